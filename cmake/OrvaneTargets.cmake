@@ -1,0 +1,86 @@
+# Helpers that every CMakeLists.txt of the project uses.
+#
+#   orvane_add_folders(<top>)
+#       adds every folder below <top> holding a CMakeLists.txt (sorted).
+#   orvane_add_library(<name> [QT] [QT_COMPONENTS c...] SOURCES s... [DEPS d...] [PRIVATE_DEPS d...])
+#       a static library; QT enables moc and a precompiled Qt header.
+#   orvane_add_test(<name> [MAIN <target>] SOURCES s... [DEPS d...])
+#       a GoogleTest executable registered with CTest (tests discovered before running).
+#   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
+#       a Google Benchmark executable; built, never run by the test command.
+
+set(ORVANE_WARNINGS -Wall -Wextra)
+
+function(orvane_add_folders top)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS
+       RELATIVE ${CMAKE_SOURCE_DIR}/${top} ${CMAKE_SOURCE_DIR}/${top}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l IN LISTS lists)
+    get_filename_component(dir ${l} DIRECTORY)
+    if(top STREQUAL "tests" AND dir STREQUAL "support")
+      continue()
+    endif()
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${top}/${dir} ${CMAKE_BINARY_DIR}/${top}/${dir})
+  endforeach()
+endfunction()
+
+function(_orvane_common target)
+  target_compile_options(${target} PRIVATE ${ORVANE_WARNINGS})
+  # No Qt API that is deprecated in the Qt version we build against.
+  target_compile_definitions(${target} PRIVATE QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+endfunction()
+
+function(orvane_add_library name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS;PRIVATE_DEPS;QT_COMPONENTS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  _orvane_common(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(A_QT OR A_QT_COMPONENTS)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    set(comps Core ${A_QT_COMPONENTS})
+    list(REMOVE_DUPLICATES comps)
+    foreach(c IN LISTS comps)
+      target_link_libraries(${name} PUBLIC Qt6::${c})
+    endforeach()
+    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt_core.h)
+  endif()
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  if(A_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+function(orvane_add_test name)
+  cmake_parse_arguments(A "" "MAIN" "SOURCES;DEPS" ${ARGN})
+  set(srcs)
+  foreach(s IN LISTS A_SOURCES)
+    if(ORVANE_TEST_FILTER STREQUAL "" OR "${CMAKE_CURRENT_SOURCE_DIR}/${s}" MATCHES "${ORVANE_TEST_FILTER}")
+      list(APPEND srcs ${s})
+    endif()
+  endforeach()
+  if(NOT srcs)
+    return()
+  endif()
+  if(NOT A_MAIN)
+    set(A_MAIN orvane_test_main)
+  endif()
+  add_executable(${name} ${srcs})
+  _orvane_common(${name})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support GTest::gtest GTest::gmock ${A_DEPS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+function(orvane_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  _orvane_common(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${A_DEPS})
+endfunction()

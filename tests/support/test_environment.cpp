@@ -1,0 +1,62 @@
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace orvane::test {
+namespace {
+
+std::unique_ptr<QTemporaryDir>& rootDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void setEnv(const char* name, const QString& value)
+{
+    qputenv(name, QFile::encodeName(value));
+}
+
+QString makeFolder(const QString& root, const QString& name)
+{
+    const QString path = root + QLatin1Char('/') + name;
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace
+
+void isolateEnvironment()
+{
+    auto& dir = rootDir();
+    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvane-test-XXXXXX"));
+    if (!dir->isValid()) {
+        std::abort();
+    }
+    const QString root = dir->path();
+    const QString home = makeFolder(root, QStringLiteral("home"));
+    setEnv("HOME", home);
+    setEnv("XDG_CONFIG_HOME", makeFolder(root, QStringLiteral("home/.config")));
+    setEnv("XDG_DATA_HOME", makeFolder(root, QStringLiteral("home/.local/share")));
+    setEnv("XDG_CACHE_HOME", makeFolder(root, QStringLiteral("home/.cache")));
+    setEnv("XDG_STATE_HOME", makeFolder(root, QStringLiteral("home/.local/state")));
+    const QString runtime = makeFolder(root, QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setEnv("XDG_RUNTIME_DIR", runtime);
+    setEnv("TMPDIR", makeFolder(root, QStringLiteral("tmp")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+QString isolatedRoot()
+{
+    const auto& dir = rootDir();
+    return dir ? dir->path() : QString();
+}
+
+} // namespace orvane::test

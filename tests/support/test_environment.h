@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane::test {
+
+// Points HOME, the XDG folders (including XDG_RUNTIME_DIR) and TMPDIR at a
+// fresh temporary folder that belongs to this process, and selects the
+// offscreen Qt platform. Call before any QCoreApplication exists. The folder
+// is removed at process exit.
+void isolateEnvironment();
+
+// The temporary folder chosen by isolateEnvironment() (empty before).
+QString isolatedRoot();
+
+} // namespace orvane::test
