@@ -1,0 +1,12 @@
+#pragma once
+// The layer's global settings (configSet / configGet).
+
+#include "platform/sound/sound.h"
+
+namespace snd::detail {
+
+int updatePeriodMs();
+float globalStreamGain();  // GlobalStreamVolume / 10000
+int nullOutputChannels();
+
+}  // namespace snd::detail

@@ -1,0 +1,51 @@
+#include "platform/sound/thread_state.h"
+
+namespace snd::detail {
+
+ThreadState& threadState()
+{
+    thread_local ThreadState state;
+    return state;
+}
+
+bool holds(const Channel* channel)
+{
+    const auto& s = threadState();
+    for (int i = 0; i < s.heldCount; ++i)
+        if (s.held[i] == channel)
+            return true;
+    return false;
+}
+
+bool pushHeld(const Channel* channel)
+{
+    auto& s = threadState();
+    if (s.heldCount == ThreadState::kMaxHeld)
+        return false;
+    s.held[s.heldCount++] = channel;
+    return true;
+}
+
+void popHeld(const Channel* channel)
+{
+    auto& s = threadState();
+    for (int i = s.heldCount - 1; i >= 0; --i) {
+        if (s.held[i] == channel) {
+            for (int j = i; j + 1 < s.heldCount; ++j)
+                s.held[j] = s.held[j + 1];
+            --s.heldCount;
+            return;
+        }
+    }
+}
+
+bool insideCallback() { return threadState().heldCount > 0 || threadState().rendering; }
+
+}  // namespace snd::detail
+
+namespace snd {
+
+Error lastError() { return detail::threadState().error; }
+int lastErrorCode() { return int(detail::threadState().error); }
+
+}  // namespace snd
