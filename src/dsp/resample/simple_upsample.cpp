@@ -1,0 +1,199 @@
+#include "dsp/resample/simple_upsample.h"
+
+#include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_result.h"
+#include "dsp/base/dsp_veclib.h"
+#include "dsp/resample/upsample_filters.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+constexpr int kTableTaps = dspUpsampleFilters::kUpsampleFilterTaps;
+
+bool isSupported(int factor)
+{
+    return factor == CSimpleUpsample::kUpsampleBy4 || factor == CSimpleUpsample::kUpsampleBy6;
+}
+} // namespace
+
+CSimpleUpsample::CSimpleUpsample()
+{
+    dspVecLibDispatcher(-1);
+}
+
+CSimpleUpsample::~CSimpleUpsample()
+{
+    DeInit();
+}
+
+void* CSimpleUpsample::operator new(std::size_t size) noexcept
+{
+    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
+}
+
+void CSimpleUpsample::operator delete(void* block) noexcept
+{
+    dspAllocator::free(block);
+}
+
+int CSimpleUpsample::Init(int channels, int blockSize, CSimpleUpsample::UpsamplingFactor_t factor)
+{
+    DeInit();
+    if (!isSupported(factor)) {
+        return -1;
+    }
+    if (channels < 1 || blockSize < 1) {
+        return kDspErrInvalidArgument;
+    }
+    m_iChannels = channels;
+    m_iBlockSize = blockSize;
+    m_ppfHistory = static_cast<float**>(
+        dspAllocator::malloc(static_cast<int>(sizeof(float*)) * channels, dspAlloc::kAlign4));
+    if (!m_ppfHistory) {
+        DeInit();
+        return kDspErrMemory;
+    }
+    std::fill(m_ppfHistory, m_ppfHistory + channels, nullptr);
+    for (int c = 0; c < channels; ++c) {
+        m_ppfHistory[c] = dspfMalloc(blockSize + kHistoryMargin);
+        if (!m_ppfHistory[c]) {
+            DeInit();
+            return kDspErrMemory;
+        }
+        dspfSetZero(m_ppfHistory[c], blockSize + kHistoryMargin);
+    }
+    for (float*& branch : m_apfBranch) {
+        branch = dspfMalloc(kBranchLength);
+        if (!branch) {
+            DeInit();
+            return kDspErrMemory;
+        }
+        dspfSetZero(branch, kBranchLength);
+    }
+    SetUpsamplingFactor(factor);
+    m_iBufferedFrames = 0;
+    return kDspOk;
+}
+
+void CSimpleUpsample::DeInit()
+{
+    if (m_ppfHistory) {
+        for (int c = 0; c < m_iChannels; ++c) {
+            dspfFree(m_ppfHistory[c]);
+        }
+        dspAllocator::free(m_ppfHistory);
+        m_ppfHistory = nullptr;
+    }
+    for (float*& branch : m_apfBranch) {
+        dspfFree(branch);
+    }
+    m_iChannels = 0;
+    m_iBlockSize = 0;
+    m_iBufferedFrames = 0;
+}
+
+int CSimpleUpsample::SetUpsamplingFactor(CSimpleUpsample::UpsamplingFactor_t factor)
+{
+    if (!isSupported(factor)) {
+        return -1;
+    }
+    ResortFilterCoeffs(factor);
+    setDerived(factor);
+    return kDspOk;
+}
+
+int CSimpleUpsample::ResortFilterCoeffs(CSimpleUpsample::UpsamplingFactor_t factor)
+{
+    const int f = factor == kUpsampleBy4 ? 4 : 6;
+    const double* table = f == 4 ? dspUpsampleFilters::kFilterX4 : dspUpsampleFilters::kFilterX6;
+    if (!m_apfBranch[0]) {
+        return kDspOk;
+    }
+    // Coefficient j goes to branch j mod factor as its tap j div factor.
+    for (int j = 0; j < kTableTaps; ++j) {
+        m_apfBranch[j % f][j / f] = static_cast<float>(table[j]);
+    }
+    return kDspOk;
+}
+
+void CSimpleUpsample::setDerived(int factor)
+{
+    m_iFactor = factor;
+    m_iTaps = kTableTaps / factor;
+    m_iFilterDelay = m_iTaps * factor / 2;
+    m_iStartupFrames = m_iFilterDelay / factor;
+}
+
+void CSimpleUpsample::Reset()
+{
+    m_iBufferedFrames = 0;
+    if (m_ppfHistory) {
+        for (int c = 0; c < m_iChannels; ++c) {
+            dspfSetZero(m_ppfHistory[c], m_iBlockSize + kHistoryMargin);
+        }
+    }
+}
+
+int CSimpleUpsample::GetFramesNeeded(int outFrames) const
+{
+    const int a = outFrames / m_iFactor;
+    const int b = std::max(a + m_iStartupFrames - m_iBufferedFrames, 0);
+    return std::max(a, b);
+}
+
+int CSimpleUpsample::ProcessData(float** in, int frames, float** out)
+{
+    if (!m_ppfHistory || frames <= 0) {
+        return 0;
+    }
+    frames = std::min(frames, m_iBlockSize);
+    // Until the start-up frames are in, the input goes further back in the
+    // history, so that the first output lies at the time of the first input.
+    const int skip = std::max(m_iStartupFrames - m_iBufferedFrames, 0);
+    for (int c = 0; c < m_iChannels; ++c) {
+        std::memcpy(m_ppfHistory[c] + m_iTaps - 1 - skip, in[c], sizeof(float) * static_cast<size_t>(frames));
+    }
+    m_iBufferedFrames += frames;
+    if (m_iBufferedFrames < m_iStartupFrames) {
+        return 0;
+    }
+    const int n = frames - skip;
+    filter(n, out);
+    return n * m_iFactor;
+}
+
+int CSimpleUpsample::FlushBuffer(float** out)
+{
+    if (!m_ppfHistory) {
+        return 0;
+    }
+    for (int c = 0; c < m_iChannels; ++c) {
+        dspfSetZero(m_ppfHistory[c] + m_iTaps - 1, m_iBlockSize + kHistoryMargin - (m_iTaps - 1));
+    }
+    // Whatever was buffered (a full filter, or fewer frames before the
+    // start-up completed) now counts as complete.
+    m_iBufferedFrames = std::max(m_iBufferedFrames, m_iStartupFrames);
+    filter(m_iStartupFrames, out);
+    return m_iFilterDelay;
+}
+
+// Output sample i + factor x l of a channel is the dot product of branch
+// factor - 1 - i with history positions l .. l + taps - 1.
+void CSimpleUpsample::filter(int frames, float** out)
+{
+    if (frames <= 0) {
+        return;
+    }
+    for (int c = 0; c < m_iChannels; ++c) {
+        const float* history = m_ppfHistory[c];
+        float* dst = out[c];
+        for (int l = 0; l < frames; ++l) {
+            for (int i = 0; i < m_iFactor; ++i) {
+                dspfRealDotProduct(m_apfBranch[m_iFactor - 1 - i], history + l, dst + i + m_iFactor * l, m_iTaps);
+            }
+        }
+        std::memmove(m_ppfHistory[c], history + frames, sizeof(float) * static_cast<size_t>(m_iTaps));
+    }
+    m_iBufferedFrames -= frames;
+}
