@@ -1,0 +1,162 @@
+#pragma once
+// Drives a phase vocoder the way the stretch engine does: priming hops that
+// only fill the analysis history, then one hop after the other (steps
+// 0 .. 5 Q - 1), input taken from whole signals. Output frame o corresponds to
+// input frame (o - N/2) / stretch.
+#include "dsp/base/dsp_veclib.h"
+#include "dsp/timestretch/phase_vocoder.h"
+#include "dsp/timestretch/phase_vocoder_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace pvtest {
+
+using Signal = std::vector<float>;
+
+class VocoderDriver {
+public:
+    VocoderDriver(int N, int channels, int anaHop, int synHop)
+        : m_N(N), m_channels(channels)
+    {
+        PVCreateInstance(&m_pv);
+        m_ok = PVInitInstance(m_pv, N, synHop, anaHop, synHop, 1,
+                              100.0f * static_cast<float>(synHop) / static_cast<float>(anaHop),
+                              channels) == 0;
+        PVReset(m_pv);
+        setHops(anaHop, synHop);
+    }
+    ~VocoderDriver() { PVDeleteInstance(m_pv); }
+    VocoderDriver(const VocoderDriver&) = delete;
+    VocoderDriver& operator=(const VocoderDriver&) = delete;
+
+    bool ok() const { return m_ok; }
+    stPVData* data() const { return static_cast<stPVData*>(m_pv); }
+    void* instance() const { return m_pv; }
+
+    void setHops(int anaHop, int synHop)
+    {
+        m_anaHop = anaHop;
+        m_synHop = synHop;
+        PVSetStretchFactor(m_pv, m_N, synHop, anaHop, synHop,
+                           static_cast<float>(synHop) / static_cast<float>(anaHop));
+    }
+
+    // Feeds the next input hop (zeros past the end of the signals) and
+    // appends one output hop per channel. The first call primes first.
+    void hop(const std::vector<Signal>& input, std::vector<Signal>& output)
+    {
+        if (m_priming) {
+            for (int p = 0; p < (m_N / m_anaHop) / 2 - 1; ++p) {
+                nextChunk(input);
+                for (int c = 0; c < m_channels; ++c) {
+                    PVProcess(m_pv, m_in.data(), nullptr, -1 - c);
+                }
+            }
+            m_priming = false;
+        }
+        nextChunk(input);
+        std::vector<Signal> hopOut(m_channels, Signal(m_synHop, 0.0f));
+        std::vector<float*> out(m_channels);
+        for (int c = 0; c < m_channels; ++c) {
+            out[c] = hopOut[c].data();
+        }
+        for (int step = 0; step < 5 * m_channels; ++step) {
+            PVProcess(m_pv, m_in.data(), out.data(), step);
+        }
+        for (int c = 0; c < m_channels; ++c) {
+            output[c].insert(output[c].end(), hopOut[c].begin(), hopOut[c].end());
+        }
+    }
+
+    // Runs hops until every channel holds at least frames output frames.
+    std::vector<Signal> run(const std::vector<Signal>& input, size_t frames)
+    {
+        std::vector<Signal> output(m_channels);
+        while (output[0].size() < frames) {
+            hop(input, output);
+        }
+        return output;
+    }
+
+    int latency() const { return m_N / 2; }
+
+private:
+    void nextChunk(const std::vector<Signal>& input)
+    {
+        m_chunk.assign(m_channels, Signal(m_anaHop, 0.0f));
+        m_in.assign(m_channels, nullptr);
+        for (int c = 0; c < m_channels; ++c) {
+            for (int i = 0; i < m_anaHop; ++i) {
+                const size_t pos = m_consumed + static_cast<size_t>(i);
+                m_chunk[c][i] = pos < input[c].size() ? input[c][pos] : 0.0f;
+            }
+            m_in[c] = m_chunk[c].data();
+        }
+        m_consumed += static_cast<size_t>(m_anaHop);
+    }
+
+    void* m_pv = nullptr;
+    int m_N;
+    int m_channels;
+    int m_anaHop = 0;
+    int m_synHop = 0;
+    size_t m_consumed = 0;
+    bool m_priming = true;
+    bool m_ok = false;
+    std::vector<Signal> m_chunk;
+    std::vector<float*> m_in;
+};
+
+inline Signal sine(size_t n, double cyclesPerFrame, double amplitude, double phase = 0.0)
+{
+    Signal s(n);
+    for (size_t i = 0; i < n; ++i) {
+        s[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * cyclesPerFrame * static_cast<double>(i) + phase));
+    }
+    return s;
+}
+
+inline Signal noise(size_t n, unsigned seed, float amplitude)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> dist(-amplitude, amplitude);
+    Signal s(n);
+    for (float& v : s) {
+        v = dist(gen);
+    }
+    return s;
+}
+
+// Amplitude of the component at the given frequency over [from, from + len)
+// (len a whole number of its periods for an exact answer).
+inline double toneAmplitude(const Signal& s, size_t from, size_t len, double cyclesPerFrame)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t i = 0; i < len; ++i) {
+        const double ph = 2.0 * std::numbers::pi * cyclesPerFrame * static_cast<double>(from + i);
+        re += s[from + i] * std::cos(ph);
+        im += s[from + i] * std::sin(ph);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(len);
+}
+
+// Signal-to-error ratio in dB of out against the reference over [from, to).
+inline double snrDb(const Signal& ref, size_t refFrom, const Signal& out, size_t outFrom, size_t len)
+{
+    double sig = 0.0;
+    double err = 0.0;
+    for (size_t i = 0; i < len; ++i) {
+        const double r = ref[refFrom + i];
+        const double d = out[outFrom + i] - r;
+        sig += r * r;
+        err += d * d;
+    }
+    return 10.0 * std::log10(sig / std::max(err, 1e-300));
+}
+
+} // namespace pvtest
