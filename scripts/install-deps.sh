@@ -13,8 +13,20 @@ packages=(
   libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fonts: the compiled-in pictures' text and the font registration tests
+  fonts-dejavu-core
+  # screenshots of windows on a virtual display
+  xvfb xauth
   # signal processing
   libfftw3-dev
+  # loudness tests and benchmarks: libebur128 as a reference measurement
+  libebur128-dev
+  # sound layer: external MP3 encoder; ffmpeg decodes written files in tests
+  lame ffmpeg
+  # sound layer: hardware output and recording, live device list
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libudev-dev
+  # sound layer: file decoding (FFmpeg; the ffmpeg command above makes test fixtures)
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
 )
 
 missing=()
