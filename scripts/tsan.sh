@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$root/tests/support/tsan.supp"
 "$root/scripts/build.sh" "$root/build/tsan" Debug -DORVANE_SANITIZE=thread -DORVANE_BUILD_BENCH=OFF
 cd "$root/build/tsan"
 if [ $# -gt 0 ]; then

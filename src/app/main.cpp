@@ -1,9 +1,7 @@
-// Program entry. Until the start-up controller exists the program prints its
-// name and version and exits.
-#include <cstdio>
+// Program entry.
+#include "app/app_main.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("%s %s\n", ORVANE_PRODUCT_NAME, ORVANE_VERSION_STRING);
-    return 0;
+    return dj::main::run(argc, argv);
 }

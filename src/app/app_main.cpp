@@ -1,0 +1,64 @@
+#include "app/app_main.h"
+
+#include "app/core/dark_theme.h"
+#include "app/core/folders.h"
+#include "app/core/qt_generic_application.h"
+#include "app/core/settings_manager.h"
+#include "app/core/splash_screen.h"
+#include "app/core/startup_resources.h"
+#include "app/main_controller.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTranslator>
+#include <QtGui/QPixmap>
+
+#include <cstdlib>
+#include <memory>
+
+namespace dj::main {
+
+int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>& started)
+{
+    std::srand(unsigned(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
+
+    // Until this process knows it is the only instance, nothing may write,
+    // rename or keep aside the settings file, nor show a box about it.
+    settings_manager::set_read_only(true);
+    auto app = std::make_unique<QtGenericApplication>(argc, argv, true);
+    if (app->isRunning()) {
+        app->sendMessage(QString(), 5000);
+        return 0;
+    }
+    settings_manager::set_read_only(false);
+    apply_dark_theme();
+
+    const QString suffix =
+        settings_manager::instance()->get_property(SETTINGS_general, QStringLiteral("lang-file-sufix"));
+    QTranslator translator;
+    if (load_translation(translator, suffix, get_application_directory() + QStringLiteral("/locale")))
+        QCoreApplication::installTranslator(&translator);
+
+    add_plugin_folder(QCoreApplication::applicationDirPath());
+
+    QCoreApplication::setApplicationVersion(MainController::version());
+    register_application_fonts(get_application_directory() + QStringLiteral("/font"));
+
+    auto* splash = new dj::common::SplashScreen(nullptr, QPixmap(QStringLiteral(":/main/res/splashscreen.png")));
+    splash->show();
+    QCoreApplication::processEvents();
+
+    auto* controller = new MainController(splash, nullptr);
+    int code = 0;
+    if (controller->show()) {
+        if (started)
+            started(*app);
+        QApplication::setEffectEnabled(Qt::UI_FadeMenu, true);
+        code = app->exec();
+    }
+    delete controller;
+    delete splash;
+    app.reset();
+    return code;
+}
+
+} // namespace dj::main

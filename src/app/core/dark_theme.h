@@ -1,0 +1,14 @@
+#pragma once
+// The program's look: Qt's Fusion style with a dark palette in the colours of
+// the compiled-in pictures (black and dark greys, light-grey texts #E6E6E6,
+// the cyan accent #499eb5). Style sheets of single windows build on it.
+#include <QtGui/QPalette>
+
+namespace dj {
+
+QPalette dark_palette();
+
+// Sets the Fusion style and the dark palette on the running application.
+void apply_dark_theme();
+
+} // namespace dj

@@ -1,0 +1,116 @@
+#include "app/core/panel_expression.h"
+
+#include "ui/elements/types/virtual_panel.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace dj {
+
+namespace {
+
+// The side of the expression to show.
+QString chosenPanels(const QStringList& visible, const QString& expression)
+{
+    const QStringList sides = expression.split(u'^', Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (sides.size() != 2)
+        return sides.first().trimmed();
+    const QString left = sides.at(0).trimmed();
+    const QStringList leftNames = left.split(u';', Qt::SkipEmptyParts);
+    for (const QString& name : leftNames) {
+        if (!visible.contains(name.trimmed()))
+            return left;
+    }
+    return sides.at(1).trimmed();
+}
+
+QList<QWidget*> collectWidgets(const QString& names, const QHash<QString, QList<QWidget*>>& panels)
+{
+    QList<QWidget*> widgets;
+    for (const QString& name : names.split(u';')) {
+        for (QWidget* widget : panels.value(name.trimmed())) {
+            if (widget)
+                widgets.append(widget);
+        }
+    }
+    return widgets;
+}
+
+// Disables the enabled layout of the widget's parent, so that the window is
+// laid out once at the end; remembers it to enable it again.
+void holdParentLayout(QWidget* widget, QList<QLayout*>& held)
+{
+    QWidget* parent = widget->parentWidget();
+    QLayout* layout = parent ? parent->layout() : nullptr;
+    if (layout && layout->isEnabled()) {
+        layout->setEnabled(false);
+        held.append(layout);
+    }
+}
+
+QString panelName(QWidget* widget)
+{
+    auto* panel = qobject_cast<Virtual_panel*>(widget);
+    return panel ? panel->get_id() : QString();
+}
+
+int panelGroup(QWidget* widget)
+{
+    auto* panel = qobject_cast<Virtual_panel*>(widget);
+    return panel ? panel->get_group_id() : -1;
+}
+
+// Hides the panels that share a group with the shown ones.
+void hideGroupMates(const QList<QWidget*>& shown, QStringList& visible,
+                    const QHash<QString, QList<QWidget*>>& panels,
+                    const QHash<int, QList<QString>>& groups, bool apply)
+{
+    QStringList mates;
+    for (QWidget* widget : shown) {
+        const int group = panelGroup(widget);
+        if (group != -1)
+            mates += groups.value(group);
+    }
+    for (QWidget* widget : shown)
+        mates.removeAll(panelName(widget));
+    for (const QString& name : mates) {
+        for (QWidget* widget : panels.value(name)) {
+            if (!widget)
+                continue;
+            if (apply)
+                widget->hide();
+            visible.removeOne(panelName(widget));
+        }
+    }
+}
+
+} // namespace
+
+QStringList operate_panels(QStringList& visible, QString expression,
+                           QHash<QString, QList<QWidget*>>& panels,
+                           QHash<int, QList<QString>>& groups, bool apply)
+{
+    const QList<QWidget*> shown = collectWidgets(chosenPanels(visible, expression), panels);
+    QList<QLayout*> held;
+    bool grouped = false;
+    for (QWidget* widget : shown) {
+        if (apply) {
+            holdParentLayout(widget, held);
+            widget->show();
+        }
+        auto* panel = qobject_cast<Virtual_panel*>(widget);
+        if (!panel)
+            continue; // not a panel: shown, but it has no name and no group
+        const QString name = panel->get_id();
+        if (!visible.contains(name))
+            visible.append(name);
+        grouped = grouped || panel->get_group_id() != -1;
+    }
+    if (grouped)
+        hideGroupMates(shown, visible, panels, groups, apply);
+    for (QLayout* layout : held)
+        layout->setEnabled(true);
+    return visible;
+}
+
+} // namespace dj

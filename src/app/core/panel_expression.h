@@ -1,0 +1,25 @@
+#pragma once
+// Showing skin panels by name, with mutually exclusive panel groups.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace dj {
+
+// Shows the panels an expression names and hides the other panels of their
+// groups. 'A;B' shows A and B; 'A;B ^ C;D' shows C and D when A and B are
+// both visible, and A and B otherwise.
+//
+// `visible` lists the names of the panels shown and is updated; `panels`
+// maps a panel name to its widgets (dj::Virtual_panel); `groups` maps a group
+// number to the names of its panels. Without `apply` only the list is
+// computed and no widget changes. Returns the new list of visible panels.
+QStringList operate_panels(QStringList& visible, QString expression,
+                           QHash<QString, QList<QWidget*>>& panels,
+                           QHash<int, QList<QString>>& groups, bool apply);
+
+} // namespace dj

@@ -1,0 +1,47 @@
+#include "controllers/types/console_id.h"
+
+namespace dj {
+
+namespace {
+
+bool sysexPatternsMatch(QString a, QString b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == u'?' || b[i] == u'?') {
+            a[i] = u'0';
+            b[i] = u'0';
+        }
+    }
+    return a == b;
+}
+
+bool shareAName(const QStringList& a, const QStringList& b)
+{
+    for (const QString& name : a) {
+        if (b.contains(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool console_id::operator==(const console_id& other) const
+{
+    if (!sysex.isEmpty() && !other.sysex.isEmpty() && sysex.size() == other.sysex.size())
+        return sysexPatternsMatch(sysex, other.sysex);
+    if (vid != 0 || pid != 0 || other.vid != 0 || other.pid != 0)
+        return vid == other.vid && pid == other.pid && hid == other.hid;
+    return hid == other.hid && shareAName(names, other.names);
+}
+
+} // namespace dj
+
+namespace dj {
+
+void registerControllerMetaTypes()
+{
+    qRegisterMetaType<console_id>("console_id");
+}
+
+} // namespace dj

@@ -1,0 +1,158 @@
+// One instance per user session: a second start hands over to the first and
+// leaves the user's settings alone; a killed instance does not block the
+// next start; the exit code is the event loop's.
+#include "app/application/instance_test_support.h"
+
+#include "app/core/qt_generic_application.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+using orvane::test::Instance;
+using orvane::test::instanceEnvironment;
+using orvane::test::isolatedRoot;
+using orvane::test::makeRuntimeFolder;
+using orvane::test::settingsFileOf;
+
+const QString kHelper = QStringLiteral(ORVANE_INSTANCE_HELPER);
+const QString kProgram = QStringLiteral(ORVANE_PROGRAM);
+
+QtGenericApplication* app()
+{
+    return static_cast<QtGenericApplication*>(QCoreApplication::instance());
+}
+
+QString homeFolder(const QString& name)
+{
+    return isolatedRoot() + QStringLiteral("/homes/") + name;
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(SingleInstance, TheTestProcessIsTheFirstInstanceOfItsRuntimeFolder)
+{
+    EXPECT_FALSE(app()->isRunning());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    EXPECT_EQ(QtGenericApplication::lockFilePath(QStringLiteral("orvane-40")),
+              runtime + QStringLiteral("/orvane-40.lock"));
+    EXPECT_TRUE(QFileInfo::exists(QtGenericApplication::lockFilePath(QStringLiteral("orvane-40"))));
+    EXPECT_FALSE(app()->sendMessage(QStringLiteral("to nobody"), 100));
+}
+
+TEST(SingleInstance, AMessageFromASecondStartArrivesWhole)
+{
+    QWidget window;
+    app()->setActivationWindow(&window, true);
+    QSignalSpy received(app(), &dj::SingleApplication::messageReceived);
+    const QString text = QStringLiteral("open \"Ä track.mp3\"");
+    Instance second(kHelper, {QStringLiteral("send"), text},
+                    instanceEnvironment(homeFolder(QStringLiteral("second")), qEnvironmentVariable("XDG_RUNTIME_DIR")));
+    ASSERT_TRUE(second.waitForEnd()) << qPrintable(second.errorOutput());
+    EXPECT_EQ(second.process().exitCode(), 0) << qPrintable(second.errorOutput());
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.at(0).at(0).toString(), text);
+    // The activation window is brought to the front.
+    EXPECT_TRUE(window.isVisible());
+    app()->setActivationWindow(nullptr, true);
+}
+
+TEST(SingleInstance, ProcessesWithOtherRuntimeFoldersDoNotMeet)
+{
+    Instance other(kHelper, {QStringLiteral("send"), QStringLiteral("hello")},
+                   instanceEnvironment(homeFolder(QStringLiteral("other")), makeRuntimeFolder(QStringLiteral("other"))));
+    ASSERT_TRUE(other.waitForEnd());
+    EXPECT_EQ(other.process().exitCode(), 3);  // no instance runs there
+}
+
+// The second start exits 0 at once, the first receives the (empty) message,
+// and the second process's settings file is untouched, even when damaged.
+class SecondStart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SecondStart, HandsOverAndLeavesTheSettingsFileAsItWas)
+{
+    const QString runtime = makeRuntimeFolder(QStringLiteral("handover"));
+    Instance first(kHelper, {QStringLiteral("run")}, instanceEnvironment(homeFolder(QStringLiteral("first")), runtime));
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("ready"))) << qPrintable(first.errorOutput());
+
+    const QString secondHome = homeFolder(QStringLiteral("second"));
+    const QString settings = settingsFileOf(secondHome);
+    const QByteArray contents(GetParam());
+    writeFile(settings, contents);
+
+    Instance second(kProgram, {}, instanceEnvironment(secondHome, runtime));
+    ASSERT_TRUE(second.waitForEnd()) << qPrintable(second.errorOutput());
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_TRUE(first.waitForLine(QStringLiteral("message:")));
+
+    EXPECT_EQ(readFile(settings), contents);
+    EXPECT_EQ(QDir(QFileInfo(settings).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("config.xml")});
+
+    // Closing the first instance's main window ends it cleanly.
+    Instance closer(kHelper, {QStringLiteral("send"), QStringLiteral("close")},
+                    instanceEnvironment(homeFolder(QStringLiteral("closer")), runtime));
+    ASSERT_TRUE(closer.waitForEnd());
+    EXPECT_EQ(closer.process().exitCode(), 0);
+    ASSERT_TRUE(first.waitForEnd()) << qPrintable(first.errorOutput());
+    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process().exitCode(), 0);
+    // Its shut-down wrote its own settings file.
+    EXPECT_TRUE(QFileInfo::exists(settingsFileOf(homeFolder(QStringLiteral("first")))));
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFiles, SecondStart,
+                         ::testing::Values("<config>\n  <general>\n    <lang-file-sufix>de</lang-file-sufix>\n"
+                                           "  </general>\n</config>\n",
+                                           "<config><general><unclosed>\n"));
+
+TEST(SingleInstance, AKilledInstanceDoesNotBlockTheNextStart)
+{
+    const QString runtime = makeRuntimeFolder(QStringLiteral("stale"));
+    {
+        Instance killed(kHelper, {QStringLiteral("run")},
+                        instanceEnvironment(homeFolder(QStringLiteral("killed")), runtime));
+        ASSERT_TRUE(killed.waitForLine(QStringLiteral("ready"))) << qPrintable(killed.errorOutput());
+        killed.process().kill();
+        ASSERT_TRUE(killed.waitForEnd());
+    }
+    // The lock file and the socket of the killed instance are still there.
+    ASSERT_TRUE(QFileInfo::exists(runtime + QStringLiteral("/orvane-40.lock")));
+
+    Instance next(kHelper, {QStringLiteral("run")}, instanceEnvironment(homeFolder(QStringLiteral("next")), runtime));
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("ready"))) << qPrintable(next.errorOutput());
+
+    Instance sender(kHelper, {QStringLiteral("send"), QStringLiteral("quit")},
+                    instanceEnvironment(homeFolder(QStringLiteral("sender")), runtime));
+    ASSERT_TRUE(sender.waitForEnd());
+    EXPECT_EQ(sender.process().exitCode(), 0);
+    ASSERT_TRUE(next.waitForEnd());
+    EXPECT_TRUE(next.lines().contains(QStringLiteral("message:quit")));
+    EXPECT_EQ(next.process().exitCode(), 0);
+}
+
+TEST(ProgramEntry, TheExitCodeIsTheEventLoopsResult)
+{
+    Instance program(kHelper, {QStringLiteral("exit"), QStringLiteral("7")},
+                     instanceEnvironment(homeFolder(QStringLiteral("exit")), makeRuntimeFolder(QStringLiteral("exit"))));
+    ASSERT_TRUE(program.waitForEnd()) << qPrintable(program.errorOutput());
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 7);
+}
+
+} // namespace

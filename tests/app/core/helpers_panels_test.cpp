@@ -1,0 +1,126 @@
+#include "app/core/panel_expression.h"
+
+#include "ui/elements/types/virtual_panel.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FakePanel : public dj::Virtual_panel {
+public:
+    FakePanel(QString id, int group, QWidget* parent) : Virtual_panel(parent), m_id(std::move(id)), m_group(group) {}
+    QString get_id() override { return m_id; }
+    int get_group_id() override { return m_group; }
+
+private:
+    QString m_id;
+    int m_group;
+};
+
+// Panels A, B, C form group 1; P, Q, R belong to no group. All sit in one
+// laid-out window.
+class OperatePanels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        for (const auto& [name, group] : {std::pair{"A", 1}, {"B", 1}, {"C", 1}, {"P", -1}, {"Q", -1}, {"R", -1}}) {
+            auto* panel = new FakePanel(name, group, m_window.get());
+            layout->addWidget(panel);
+            m_panels[name].append(panel);
+        }
+        m_groups[1] = {"A", "B", "C"};
+    }
+
+    QStringList run(QStringList visible, const QString& expression, bool apply = false)
+    {
+        const QStringList result = dj::operate_panels(visible, expression, m_panels, m_groups, apply);
+        EXPECT_EQ(result, visible) << "the list given is updated the same way";
+        return result;
+    }
+
+    QWidget* widget(const QString& name) { return m_panels.value(name).value(0); }
+
+    std::unique_ptr<QWidget> m_window;
+    QHash<QString, QList<QWidget*>> m_panels;
+    QHash<int, QList<QString>> m_groups;
+};
+
+struct ExpressionCase {
+    QStringList visible;
+    QString expression;
+    QStringList expected;
+};
+
+TEST_F(OperatePanels, ComputesTheNewVisibleList)
+{
+    const ExpressionCase cases[] = {
+        {{"P"}, "P ^ Q", {"P", "Q"}},              // left side visible: the right is shown
+        {{}, "P ^ Q", {"P"}},                       // left side hidden: it is shown
+        {{"Q"}, " ^ Q", {"Q"}},                     // empty left side: always the right
+        {{}, " ^ Q", {"Q"}},
+        {{"P", "Q"}, " P ; Q ^ R ", {"P", "Q", "R"}},
+        {{"P"}, "P;Q ^ R", {"P", "Q"}},             // only part of the left side visible
+        {{}, "P ^ Q ^ R", {"P"}},                   // more than one "^": the first part only
+        {{}, "P;Missing", {"P"}},                   // a name without widgets adds nothing
+        {{}, "p", {}},                              // names are case-sensitive
+        {{"B", "P"}, "A", {"P", "A"}},              // showing A hides its group mate B
+        {{"P", "A"}, "A", {"P", "A"}},              // showing it again changes nothing
+        {{"A", "B", "C"}, "A;B", {"A", "B"}},       // both shown, the third mate hidden
+        {{"B"}, "B ^ C", {"C"}},
+        {{"C"}, "B ^ C", {"B"}},
+    };
+    for (const ExpressionCase& c : cases)
+        EXPECT_EQ(run(c.visible, c.expression), c.expected)
+            << "'" << c.expression.toStdString() << "' from " << c.visible.join(',').toStdString();
+}
+
+TEST_F(OperatePanels, ApplyShowsAndHidesTheWidgets)
+{
+    for (const char* name : {"A", "B", "C", "P"})
+        widget(name)->hide();
+    widget("B")->show();
+
+    const QStringList result = run({"B"}, "A;P", true);
+
+    EXPECT_EQ(result, QStringList({"A", "P"}));
+    EXPECT_FALSE(widget("A")->isHidden());
+    EXPECT_FALSE(widget("P")->isHidden());
+    EXPECT_TRUE(widget("B")->isHidden());
+    EXPECT_TRUE(widget("C")->isHidden());
+    EXPECT_TRUE(m_window->layout()->isEnabled()) << "the parent layout is enabled again";
+}
+
+TEST_F(OperatePanels, ComputingOnlyLeavesWidgetsAndDisabledLayoutsAlone)
+{
+    widget("A")->hide();
+    widget("B")->show();
+    run({"B"}, "A", false);
+    EXPECT_TRUE(widget("A")->isHidden());
+    EXPECT_FALSE(widget("B")->isHidden());
+
+    m_window->layout()->setEnabled(false);
+    run({}, "A", true);
+    EXPECT_FALSE(m_window->layout()->isEnabled()) << "a layout disabled before stays disabled";
+}
+
+TEST_F(OperatePanels, SkipsNullWidgetsAndWidgetsThatAreNotPanels)
+{
+    QWidget plain(m_window.get());
+    plain.hide();
+    m_panels["P"].prepend(nullptr);
+    m_panels["X"] = {&plain, nullptr};
+    m_groups[1].append("X");
+
+    EXPECT_EQ(run({}, "P;X", true), QStringList({"P"}));
+    EXPECT_FALSE(plain.isHidden()) << "a plain widget is still shown";
+    EXPECT_EQ(run({"X"}, "A", true), QStringList({"X", "A"}));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// The compiled-in pictures exist at the names and sizes the program uses.
+#include "app/pictures/pictures.h"
+
+#include <QtCore/QSet>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
+{
+    const struct {
+        const char* path;
+        int width;
+        int height;
+    } required[] = {
+        {":/main/res/splashscreen.png", 400, 300},
+        {":/closeDialog/res/btn_normal.png", 75, 23},
+        {":/closeDialog/res/btn_disabled.png", 75, 23},
+        {":/closeDialog/res/btn_hover.png", 75, 23},
+        {":/closeDialog/res/btn_pressed.png", 75, 23},
+        {":/sampler/checkbox_normal_settings.png", 15, 15},
+        {":/sampler/checkbox_selected_settings.png", 15, 15},
+        {":/sampler/btn_ok_nornal_settings.png", 75, 75},
+        {":/sampler/btn_ok_over_settings.png", 75, 75},
+        {":/sampler/btn_cancel_nornal_settings.png", 65, 65},
+        {":/sampler/btn_cancel_over_settings.png", 65, 65},
+    };
+    for (const auto& picture : required) {
+        const QImage image(QString::fromLatin1(picture.path));
+        ASSERT_FALSE(image.isNull()) << picture.path;
+        EXPECT_EQ(image.size(), QSize(picture.width, picture.height)) << picture.path;
+    }
+}
+
+TEST(Pictures, TheIndexMatchesTheResourcesAndNoPictureIsBlank)
+{
+    QSet<QString> paths;
+    for (const dj::pictures::Picture& picture : dj::pictures::all()) {
+        const QString path = QString::fromLatin1(picture.path);
+        EXPECT_FALSE(paths.contains(path)) << picture.path;
+        paths.insert(path);
+        const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << picture.path;
+        EXPECT_EQ(image.size(), QSize(picture.width, picture.height)) << picture.path;
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 2) << picture.path;
+    }
+    // The splash is opaque everywhere: the screen never shows through it.
+    const QImage splash = QImage(QStringLiteral(":/main/res/splashscreen.png")).convertToFormat(QImage::Format_ARGB32);
+    bool opaque = true;
+    for (int y = 0; y < splash.height(); ++y) {
+        for (int x = 0; x < splash.width(); ++x)
+            opaque = opaque && qAlpha(splash.pixel(x, y)) == 255;
+    }
+    EXPECT_TRUE(opaque);
+}
+
+} // namespace
