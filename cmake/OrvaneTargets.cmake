@@ -1,7 +1,8 @@
 # Helpers that every CMakeLists.txt of the project uses.
 #
 #   orvane_add_folders(<top>)
-#       adds every folder below <top> holding a CMakeLists.txt (sorted).
+#       adds every folder below <top> holding a CMakeLists.txt (sorted);
+#       src/, tools/, tests/ and bench/ are added this way.
 #   orvane_add_library(<name> [QT] [QT_COMPONENTS c...] SOURCES s... [DEPS d...] [PRIVATE_DEPS d...])
 #       a static library; QT enables moc and a precompiled Qt header.
 #   orvane_add_test(<name> [MAIN <target>] SOURCES s... [DEPS d...])

@@ -38,8 +38,7 @@ bool deviceGetInfo(int index, DeviceInfo& out)
     if (!d)
         return false;
     out = d->info();
-    if (index == kNullOutputDevice)
-        out.isDefault = true;  // the only output while no hardware is listed
+    DeviceList::instance().describe(index, out);  // enabled and default flags
     succeed();
     return true;
 }

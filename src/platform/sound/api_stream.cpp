@@ -1,11 +1,13 @@
 // Stream creation and freeing.
 #include "platform/sound/channel.h"
+#include "platform/sound/channel_links.h"
 #include "platform/sound/device.h"
 #include "platform/sound/device_list.h"
 #include "platform/sound/output_device.h"
 #include "platform/sound/push_stream.h"
 #include "platform/sound/registry.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/stream_setup.h"
 #include "platform/sound/thread_state.h"
 #include "platform/sound/user_stream.h"
 
@@ -17,34 +19,12 @@ namespace {
 
 constexpr std::uint32_t kKnownFlags = kFloat | kDecode | kPrescan | kSoftware | kNonStop;
 
-// Checks what every new stream needs; gives its device and format.
 bool prepare(int rate, int channels, std::uint32_t flags, int& deviceIndex, SampleFormat& format)
 {
-    if (rate < 1 || rate > 768000 || channels < 1 || channels > 32 || (flags & ~kKnownFlags))
-        return fail(Error::BadFormat);
-    deviceIndex = threadState().device;
-    Device* d = DeviceList::instance().at(deviceIndex);
-    if (!d)
-        return fail(Error::BadDevice);
-    if (!(flags & kDecode)) {
-        // Only output devices play streams; device 0 hosts decoding streams.
-        if (!d->asOutput())
-            return fail(Error::BadDevice);
-        if (!d->initialised())
-            return fail(Error::NotInitialised);
-    }
-    format = SampleFormat{rate, channels, (flags & kFloat) != 0};
-    return true;
+    return prepareStream(rate, channels, flags, kKnownFlags, deviceIndex, format);
 }
 
-Handle publish(std::shared_ptr<Channel> channel)
-{
-    const Handle h = channel->handle();
-    Registry::instance().add(std::move(channel));
-    Registry::instance().reap();
-    succeed();
-    return h;
-}
+Handle publish(std::shared_ptr<Channel> channel) { return publishStream(std::move(channel)); }
 
 }  // namespace
 
@@ -89,7 +69,9 @@ bool streamFree(Handle stream)
     if (Device* d = DeviceList::instance().at(channel->device()))
         if (OutputDevice* o = d->asOutput())
             o->detach(*channel);
+    unlinkBeforeFree(*channel);  // leaves its mixer
     channel->shutdown();  // waits for a running callback unless inside one
+    releaseAfterFree(*channel);  // a mixer's sources, a split's ring, filters
     Registry::instance().retire(std::move(channel));
     Registry::instance().reap();
     succeed();

@@ -60,6 +60,14 @@ public:
 
     bool lock(bool on);  // channelLock
 
+    // Undoes links to other channels once the channel is freed and no
+    // callback of it runs (a mixer lets its sources go, a split reader
+    // leaves its ring). Never on the mixing path.
+    virtual void release() {}
+    // The mixer this channel is a source of (empty when none); guarded by
+    // the mixers' membership lock (mixer_stream.h).
+    std::weak_ptr<Channel> mixerLink;
+
     std::atomic<float> volume{1.0f};
     std::atomic<float> rateAttribute;
     std::uint32_t level() const { return level_.load(std::memory_order_relaxed); }

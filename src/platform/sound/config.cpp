@@ -21,12 +21,14 @@ Option* option(Config c)
     static Option streamVolume{{10000}, 0, 10000};
     static Option sampleVolume{{10000}, 0, 10000};
     static Option nullChannels{{2}, 1, 32};
+    static Option splitBuffer{{2000}, 100, 10000};
     switch (c) {
     case Config::UpdatePeriodMs: return &updatePeriod;
     case Config::BufferMs: return &buffer;
     case Config::GlobalStreamVolume: return &streamVolume;
     case Config::GlobalSampleVolume: return &sampleVolume;
     case Config::NullOutputChannels: return &nullChannels;
+    case Config::SplitBufferMs: return &splitBuffer;
     }
     return nullptr;
 }
@@ -64,5 +66,7 @@ float globalStreamGain()
 }
 
 int nullOutputChannels() { return option(Config::NullOutputChannels)->value.load(std::memory_order_relaxed); }
+
+int splitBufferMs() { return option(Config::SplitBufferMs)->value.load(std::memory_order_relaxed); }
 
 }  // namespace snd::detail

@@ -8,5 +8,6 @@ namespace snd::detail {
 int updatePeriodMs();
 float globalStreamGain();  // GlobalStreamVolume / 10000
 int nullOutputChannels();
+int splitBufferMs();
 
 }  // namespace snd::detail

@@ -64,6 +64,7 @@ enum class Config {
     GlobalStreamVolume,  // 0..10000, default 10000: gain of every stream played on a device
     GlobalSampleVolume,  // 0..10000, default 10000: stored only (this layer has no sample channels)
     NullOutputChannels,  // 1..32, default 2: channels of the no-sound output device at its next init
+    SplitBufferMs,       // 100..10000, default 2000: ring of the split streams of a source made next
 };
 bool configSet(Config option, int value);
 int configGet(Config option);  // -1 (BadArgument) for an unknown option

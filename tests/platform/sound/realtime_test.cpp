@@ -1,6 +1,7 @@
 // The mixing path allocates nothing: operator new counts the allocations of
 // a render thread once one of its DSPs has flagged it.
 #include "platform/sound/output_clock.h"
+#include "platform/sound/sound_mixer.h"
 #include "sound_test_support.h"
 
 #include <cstdlib>
@@ -79,6 +80,66 @@ TEST_F(RealTimeTest, RenderingAllocatesNothing)
     clock->waitRendered();
     EXPECT_EQ(g_allocationsOnWatchedThreads.load(), before);
     EXPECT_EQ(snd::channelIsActive(mono), snd::ActiveState::Stalled);
+}
+
+// A played mixer with a converted source, a nested decoding mixer, a split
+// reader, filters and matrix and parameter changes: its render thread
+// allocates nothing either.
+TEST_F(RealTimeTest, MixingSplittingAndFilteringAllocateNothing)
+{
+    auto clock = std::make_shared<snd::ManualClock>();
+    ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
+    ASSERT_TRUE(snd::deviceInit(snd::kNullOutputDevice, 44100));
+    ASSERT_TRUE(snd::deviceSet(snd::kNullOutputDevice));
+    const snd::Handle out = keep(snd::mixerCreate(44100, 2, snd::kFloat | snd::kNonStop));
+    ASSERT_TRUE(snd::deviceSet(snd::kNoSoundDevice));
+    snd::channelSetDSP(out, &watchThisThread, nullptr, 100);
+
+    Ramp at48;
+    at48.chunk = 300;
+    const snd::Handle converted = keep(snd::streamCreate(48000, 2, snd::kFloat | snd::kDecode, &Ramp::proc, &at48));
+    const snd::Handle inner = keep(snd::mixerCreate(44100, 2, snd::kFloat | snd::kDecode));
+    Ramp ramp;
+    ramp.dryEvery = 5;
+    const snd::Handle splitSource = decodeRamp(ramp);
+    const int right[] = {1, -1};
+    const snd::Handle reader = keep(snd::splitCreate(splitSource, snd::kDecode, right));
+    const snd::Handle idle = keep(snd::splitCreate(splitSource, snd::kDecode, nullptr));  // never read
+    const snd::Handle pad = keep(snd::streamCreatePush(22050, 1, snd::kDecode));
+    std::vector<std::int16_t> pcm(22050, 3000);
+    snd::streamPutData(pad, pcm.data(), std::uint32_t(pcm.size() * 2));
+    ASSERT_TRUE(snd::mixerAddChannel(inner, converted, 0));
+    ASSERT_TRUE(snd::mixerAddChannel(inner, pad, 0));
+    ASSERT_TRUE(snd::mixerAddChannel(out, inner, 0));
+    ASSERT_TRUE(snd::mixerAddChannel(out, reader, snd::kMixerMatrix));
+    const snd::Handle eq = snd::channelSetFilter(inner, snd::FilterType::PeakingEq, 0);
+    const snd::Handle lowPass = snd::channelSetFilter(out, snd::FilterType::Biquad, 0);
+    snd::PeakingEqBand band;
+    band.bandwidth = 1.0f;
+    band.gainDb = -15.0f;
+    snd::filterSetParameters(eq, band);
+    ASSERT_TRUE(snd::channelPlay(out));
+
+    clock->advance(441);  // the first block flags the render thread
+    clock->waitRendered();
+    const int before = g_allocationsOnWatchedThreads.load();
+    for (int i = 0; i < 50; ++i) {
+        band.band = i % 2;
+        band.centre = 500.0f + float(i) * 10.0f;
+        snd::filterSetParameters(eq, band);
+        snd::BiquadParameters p;
+        p.centre = 2000.0f + float(i) * 100.0f;
+        snd::filterSetParameters(lowPass, p);
+        const float matrix[2] = {float(i % 2), 1.0f};
+        snd::mixerSetMatrix(reader, matrix, 2, 1);
+        snd::mixerSetSourcePaused(pad, i % 3 == 0);
+        if (i == 25)
+            snd::channelSetPosition(pad, 0);  // a rewound pad (dropping what was buffered)
+        clock->advance(441 * 3);
+        clock->waitRendered();
+    }
+    EXPECT_EQ(g_allocationsOnWatchedThreads.load(), before);
+    EXPECT_GT(snd::splitAvailable(idle), 0);
 }
 
 }  // namespace
