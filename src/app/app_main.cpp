@@ -7,8 +7,10 @@
 #include "app/core/splash_screen.h"
 #include "app/core/startup_resources.h"
 #include "app/main_controller.h"
+#include "platform/sound/sound_hw.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDebug>
 #include <QtCore/QTranslator>
 #include <QtGui/QPixmap>
 
@@ -31,6 +33,8 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
     }
     settings_manager::set_read_only(false);
     apply_dark_theme();
+    for (const std::string& line : snd::describeDevices())
+        qDebug().noquote() << QString::fromStdString(line);
 
     const QString suffix =
         settings_manager::instance()->get_property(SETTINGS_general, QStringLiteral("lang-file-sufix"));

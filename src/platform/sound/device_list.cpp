@@ -50,6 +50,8 @@ void DeviceList::build(std::shared_ptr<hw::Backend> backend)
     auto hardware = std::make_unique<HardwareDevices>(
         std::move(backend), [this](const std::function<std::unique_ptr<Device>(int)>& make) { return add(make); });
     HardwareDevices* h = hardware.get();
+    if (HardwareDevices* previous = hardware_.load(std::memory_order_acquire))
+        h->takeListenersFrom(*previous);  // the host services keep hearing of changes
     {
         std::lock_guard lock(addMutex_);
         hardwareLists_.push_back(std::move(hardware));

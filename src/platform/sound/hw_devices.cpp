@@ -204,6 +204,18 @@ void HardwareDevices::setListener(std::function<void()> listChanged, std::functi
     rateChanged_ = std::move(rateChanged);
 }
 
+void HardwareDevices::takeListenersFrom(HardwareDevices& previous)
+{
+    std::function<void()> listChanged;
+    std::function<void(std::uint32_t)> rateChanged;
+    {
+        std::lock_guard lock(previous.mutex_);
+        listChanged = previous.listChanged_;
+        rateChanged = previous.rateChanged_;
+    }
+    setListener(std::move(listChanged), std::move(rateChanged));
+}
+
 bool HardwareDevices::outputEnabled(int index) const
 {
     std::lock_guard lock(mutex_);

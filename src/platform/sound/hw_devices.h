@@ -58,6 +58,8 @@ public:
 
     // Called after the list or a rate changed (the host services' notifier).
     void setListener(std::function<void()> listChanged, std::function<void(std::uint32_t hostId)> rateChanged);
+    // Takes over the listeners of the list this one replaces (a restart).
+    void takeListenersFrom(HardwareDevices& previous);
 
     // Ends every recording on every device (the list is restarted).
     void shutdown();

@@ -2,10 +2,13 @@
 // deviceTreeChanged() per burst.
 #include "app/core/qt_generic_application.h"
 #include "app/core/settle_timer.h"
+#include "platform/sound/fake_backend.h"
+#include "platform/sound/sound_hw.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,31 @@ TEST_F(DeviceDebounce, ABurstOnTheRealTimerGivesOneSignal)
     ASSERT_TRUE(changed.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(DeviceDebounce, AChangeOfTheHostDeviceListReachesTheDebounce)
+{
+    auto backend = std::make_shared<snd::hw::FakeBackend>();
+    ASSERT_TRUE(snd::hwRestart(backend));
+    ManualSettleTimer* timer = useManualTimer();
+    QSignalSpy changed(app(), &QtGenericApplication::deviceTreeChanged);
+
+    snd::hw::DeviceDesc card;
+    card.id = "usb-card";
+    card.name = "USB card";
+    card.card = "usb-card";
+    card.outputChannels = 2;
+    card.rates = {44100};
+    card.rate = 44100;
+    backend->add(card);
+    backend->notifyListChanged();
+
+    // The host services notify on their own thread; the application object
+    // hands the notice to the GUI thread, where it starts the quiet period.
+    ASSERT_TRUE(QTest::qWaitFor([timer] { return timer->active; }, 10000));
+    timer->advance(QtGenericApplication::kSettleIntervalMs);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(snd::hwRestart(std::make_shared<snd::hw::FakeBackend>()));
 }
 
 } // namespace
