@@ -25,12 +25,12 @@ std::vector<float> noise(int n)
     return v;
 }
 
-void BM_FftForward_Ours(benchmark::State& state)
+void forwardOurs(benchmark::State& state, CdspfFFT_If::_Fft_Windows_ window)
 {
     const int n = static_cast<int>(state.range(0));
     dspVecLibDispatcher(-1);
     CdspfFFT_If* fft = nullptr;
-    dspfFFTCreateInstance(fft, n, 1, CdspfFFT_If::kWindowRectangular);
+    dspfFFTCreateInstance(fft, n, 1, window);
     float* in = dspfMalloc(n);
     float* out = dspfMalloc(n);
     const auto x = noise(n);
@@ -43,6 +43,11 @@ void BM_FftForward_Ours(benchmark::State& state)
     dspfFree(in);
     dspfFree(out);
     dspfFFTDestroyInstance(fft);
+}
+
+void BM_FftForward_Ours(benchmark::State& state)
+{
+    forwardOurs(state, CdspfFFT_If::kWindowRectangular);
 }
 
 void BM_FftForward_FftwDirect(benchmark::State& state)
@@ -111,22 +116,7 @@ void BM_FftInverse_FftwDirect(benchmark::State& state)
 
 void BM_FftForwardHann_Ours(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    dspVecLibDispatcher(-1);
-    CdspfFFT_If* fft = nullptr;
-    dspfFFTCreateInstance(fft, n, 1, CdspfFFT_If::kWindowHann);
-    float* in = dspfMalloc(n);
-    float* out = dspfMalloc(n);
-    const auto x = noise(n);
-    std::copy(x.begin(), x.end(), in);
-    for (auto _ : state) {
-        fft->dspfFFT(out, in);
-        benchmark::DoNotOptimize(out);
-        benchmark::ClobberMemory();
-    }
-    dspfFree(in);
-    dspfFree(out);
-    dspfFFTDestroyInstance(fft);
+    forwardOurs(state, CdspfFFT_If::kWindowHann);
 }
 
 } // namespace

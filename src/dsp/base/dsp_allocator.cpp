@@ -70,3 +70,13 @@ void dspAllocatorIf::setCustomDeallocator(dspAlloc::FreeFn fn)
 {
     dspAllocator::s_free.store(fn, std::memory_order_release);
 }
+
+void* dspAllocated::operator new(std::size_t size) noexcept
+{
+    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
+}
+
+void dspAllocated::operator delete(void* block) noexcept
+{
+    dspAllocator::free(block);
+}

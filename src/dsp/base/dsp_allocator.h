@@ -4,6 +4,7 @@
 // functions; the three underlying functions can be replaced (before the first
 // engine object exists) through dspAllocatorIf.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace dspAlloc {
@@ -52,4 +53,12 @@ public:
     static void setCustomAllocator(dspAlloc::MallocFn fn);
     static void setCustomReallocator(dspAlloc::ReallocFn fn);
     static void setCustomDeallocator(dspAlloc::FreeFn fn);
+};
+
+// Base of the engine classes whose objects live in memory of dspAllocator:
+// new gives null when memory could not be had.
+class dspAllocated {
+public:
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
 };

@@ -1,6 +1,5 @@
 #include "dsp/base/dsp_ccf.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_fft_fftw.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_vecops.h"
@@ -33,16 +32,6 @@ CdspfCcf_If::~CdspfCcf_If()
     if (m_pFFT) {
         dspfFFTDestroyInstance_Fftw(m_pFFT);
     }
-}
-
-void* CdspfCcf_If::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CdspfCcf_If::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
 }
 
 int CdspfCcf_If::GetCcfLength(const int* lengths)

@@ -1,15 +1,15 @@
 #pragma once
 // Cross-correlation through the real FFT. Created and destroyed through the
 // table slots dspfCCFCreateInstance / dspfCCFDestroyInstance.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
 class CdspfFFT_If;
 
-class CdspfCcf_If {
+class CdspfCcf_If : public dspAllocated {
 public:
     virtual ~CdspfCcf_If();
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
     CdspfCcf_If(const CdspfCcf_If&) = delete;
     CdspfCcf_If& operator=(const CdspfCcf_If&) = delete;
 

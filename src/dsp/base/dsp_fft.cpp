@@ -1,6 +1,5 @@
 #include "dsp/base/dsp_fft.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_vecops.h"
 
@@ -40,16 +39,6 @@ CdspfFFT_If::CdspfFFT_If(int blockLength, int zeroPadFactor, int windowType)
 CdspfFFT_If::~CdspfFFT_If()
 {
     dspvec::Free(m_pfWindow);
-}
-
-void* CdspfFFT_If::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CdspfFFT_If::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
 }
 
 int CdspfFFT_If::dspfGetWindow(float* dst) const

@@ -7,9 +7,11 @@
 // Forward: X[k] = sum x[n] e^(-2 pi i k n / N) (plain DFT, no scaling).
 // Inverse: sum X[k] e^(+2 pi i k n / N), without 1/N: inverse(forward(x)) = N x.
 // One object is used by one thread at a time; transforms allocate nothing.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
-class CdspfFFT_If {
+class CdspfFFT_If : public dspAllocated {
 public:
     enum _Fft_Windows_ : int {
         kWindowRectangular = 0,      // all 1.0, the transform skips the multiplication
@@ -23,9 +25,6 @@ public:
     };
 
     virtual ~CdspfFFT_If();
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
     CdspfFFT_If(const CdspfFFT_If&) = delete;
     CdspfFFT_If& operator=(const CdspfFFT_If&) = delete;
 

@@ -1,6 +1,7 @@
 #include "dsp/metering/channel_peaks.h"
 
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
 
 #include <algorithm>
@@ -18,6 +19,20 @@ T* allocArray(int n)
     return p;
 }
 } // namespace
+
+int CheckTruePeakSetup(float inputRate, float outputRate, int channels, int blockSize)
+{
+    if (!(inputRate > 0.f) || !(outputRate > 0.f)) {
+        return kDspErrSampleRate;
+    }
+    if (channels < 1) {
+        return kDspErrChannels;
+    }
+    if (blockSize < 1) {
+        return kDspErrInvalidArgument;
+    }
+    return kDspOk;
+}
 
 bool CChannelPeaks::Allocate(int channels, int length)
 {
@@ -64,6 +79,8 @@ void CChannelPeaks::Release()
     m_piPeakPos = nullptr;
     m_iChannels = 0;
     m_iLength = 0;
+    m_iChunkOffset = 0;
+    m_iChunkLength = 0;
 }
 
 void CChannelPeaks::BeginBlock()

@@ -1,6 +1,5 @@
 #include "dsp/metering/fast_true_peak_meter.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
 #include "dsp/metering/peak_data.h"
@@ -21,16 +20,6 @@ CFastTruePeakMeter::~CFastTruePeakMeter()
     Reset();
 }
 
-void* CFastTruePeakMeter::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CFastTruePeakMeter::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 void CFastTruePeakMeter::Reset()
 {
     delete m_pResampler;
@@ -43,14 +32,8 @@ void CFastTruePeakMeter::Reset()
 int CFastTruePeakMeter::Configure(float inputRate, float outputRate, int channels, int blockSize)
 {
     Reset();
-    if (!(inputRate > 0.f) || !(outputRate > 0.f)) {
-        return kDspErrSampleRate;
-    }
-    if (channels < 1) {
-        return kDspErrChannels;
-    }
-    if (blockSize < 1) {
-        return kDspErrInvalidArgument;
+    if (const int checked = CheckTruePeakSetup(inputRate, outputRate, channels, blockSize); checked != kDspOk) {
+        return checked;
     }
     m_pResampler = new CFastResample(channels, blockSize, CFastResample::kInterpolationHermite);
     if (!m_pResampler || m_pResampler->Init() != kDspOk) {
@@ -78,29 +61,10 @@ void CFastTruePeakMeter::ProcessNextBlock(float** in, int frames, float** out)
     if (!m_peaks.IsAllocated() || !in || frames < 0) {
         return;
     }
-    m_peaks.BeginBlock();
     const float step = m_fInputRate / m_fOutputRate;
-    float** upsampled = m_peaks.Upsampled();
-    float** inView = m_peaks.InView();
-    float** outView = m_peaks.OutView();
-    int done = 0;
-    int offset = 0;
-    do {
-        const int chunk = std::min(frames - done, m_iBlockSize);
-        for (int c = 0; c < m_iChannels; ++c) {
-            inView[c] = in[c] + done;
-            outView[c] = out ? out[c] + done : nullptr;
-        }
-        const int n = chunk > 0 ? m_pResampler->ProcessData(inView, chunk, upsampled, step) : 0;
-        for (int c = 0; c < m_iChannels; ++c) {
-            m_peaks.AnalyseChunk(c, n, offset);
-            if (out && chunk > 0) {
-                DownsamplePeaks(upsampled[c], n, 1, outView[c], chunk, 1);
-            }
-        }
-        offset += n;
-        done += chunk;
-    } while (done < frames);
+    m_peaks.ProcessInBlocks(in, frames, out, m_iBlockSize, [this, step](float** block, int chunk, float** upsampled) {
+        return m_pResampler->ProcessData(block, chunk, upsampled, step);
+    });
 }
 
 void CFastTruePeakMeter::ProcessNextBlock(float* in, int frames, float* out)

@@ -6,6 +6,7 @@
 //
 // Configure allocates; processing allocates nothing. A call longer than the
 // configured block size is processed in blocks of that size.
+#include "dsp/base/dsp_allocator.h"
 #include "dsp/metering/channel_peaks.h"
 
 #include <cstddef>
@@ -14,15 +15,12 @@ class CFastResample;
 
 namespace dspMetering {
 
-class CFastTruePeakMeter {
+class CFastTruePeakMeter : public dspAllocated {
 public:
     CFastTruePeakMeter();
     ~CFastTruePeakMeter();
     CFastTruePeakMeter(const CFastTruePeakMeter&) = delete;
     CFastTruePeakMeter& operator=(const CFastTruePeakMeter&) = delete;
-
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // As CSimpleTruePeakMeter::Configure; the interpolation runs at
     // outputRate / inputRate.

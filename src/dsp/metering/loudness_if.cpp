@@ -1,22 +1,12 @@
 #include "dsp/metering/loudness_if.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
 #include "dsp/metering/loudness_conversion.h"
 #include "dsp/metering/loudness_ebur128.h"
+#include "dsp/metering/metering_if.h"
 
 const float CLoudnessIf::kfUndefinedLUFS = dspMetering::Energy2LUFS(0.f);
-
-void* CLoudnessIf::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CLoudnessIf::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
 
 int CLoudnessIf::CreateInstance(CLoudnessIf*& out, int sampleRate, int channels, unsigned long long lengthInFrames,
                                 int blockSize)
@@ -40,21 +30,13 @@ int CLoudnessIf::DestroyInstance(CLoudnessIf*& p)
     return dspMetering::CLoudnessEBUR128::DestroyInstance(meter);
 }
 
+// Both interfaces belong to the metering library and answer its version.
 int CLoudnessIf::GetVersion(CLoudnessIf::Version_t kind)
 {
-    switch (kind) {
-    case kDspVersionMinor:
-        return 1;
-    case kDspVersionPatch:
-        return 4;
-    case kDspVersionBuild:
-        return 580;
-    default:
-        return 2;
-    }
+    return CMeteringIf::GetVersion(kind);
 }
 
 const char* CLoudnessIf::GetBuildDate()
 {
-    return "Mar 15 2014";
+    return CMeteringIf::GetBuildDate();
 }

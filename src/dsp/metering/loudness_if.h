@@ -10,9 +10,11 @@
 // Creation allocates everything that Process needs (the gating-block store is
 // sized from the announced length), so Process allocates nothing; only the
 // loudness range allocates and sorts. No locking: one thread per meter.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
-class CLoudnessIf {
+class CLoudnessIf : public dspAllocated {
 public:
     // Per channel: the weight of the channel in the loudness sum.
     enum ChannelType_t : int {
@@ -74,10 +76,6 @@ public:
     // Process; the K-weighting filter keeps running.
     virtual void ResetInstance() = 0;
     virtual ~CLoudnessIf() = default;
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
 protected:
     CLoudnessIf() = default;

@@ -1,6 +1,5 @@
 #include "dsp/metering/metering_if.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/metering/fast_true_peak_metering_adapter.h"
 #include "dsp/metering/leq_1770.h"
@@ -38,16 +37,6 @@ dspMetering::CMetering* build(int sampleRate, int channels, CMeteringIf::MeterTy
 }
 
 } // namespace
-
-void* CMeteringIf::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CMeteringIf::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
 
 int CMeteringIf::CreateInstance(CMeteringIf*& out, int sampleRate, int channels, CMeteringIf::MeterTypes_t type)
 {

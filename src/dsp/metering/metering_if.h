@@ -11,9 +11,11 @@
 // Creation allocates everything; Process and ApplyFilterFunction allocate
 // nothing and take no lock, so they may run in an audio callback. One caller
 // at a time per meter.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
-class CMeteringIf {
+class CMeteringIf : public dspAllocated {
 public:
     enum MeterTypes_t : int {
         kMeterPPM = 0,            // peak programme meter: 10 ms rise, 1500 ms decay
@@ -75,10 +77,6 @@ public:
     // the scale back to 1. 0.
     virtual int Reset(bool keepState) = 0;
     virtual ~CMeteringIf() = default;
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
 protected:
     CMeteringIf() = default;

@@ -74,16 +74,6 @@ double putChannel(double* data, int mask, int to, const float* x, int stride, in
 
 } // namespace
 
-void* CMovingWindowIntegrator::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CMovingWindowIntegrator::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 CMovingWindowIntegrator::CMovingWindowIntegrator(IntegrationMethod_t method, int windowSize, int channels)
     : m_eMethod(method)
     , m_iWindowSize(windowSize)

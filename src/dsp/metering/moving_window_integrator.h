@@ -5,13 +5,14 @@
 // window is added to a running double sum and every value leaving it is
 // subtracted, so the cost per sample is constant. No allocation after
 // construction.
+#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/ring_buffer.h"
 
 #include <cstddef>
 
 namespace dspMetering {
 
-class CMovingWindowIntegrator {
+class CMovingWindowIntegrator : public dspAllocated {
 public:
     enum IntegrationMethod_t : int {
         kMean = 0,       // mean of the values in the window
@@ -43,10 +44,6 @@ public:
     IntegrationMethod_t GetIntegrationMethod() const { return m_eMethod; }
     // Empties the window: sums, ring positions and contents to 0.
     void ResetInstance();
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
 private:
     // frames at most the window size.

@@ -1,6 +1,5 @@
 #include "dsp/metering/simple_true_peak_meter.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
 #include "dsp/metering/channel_peaks.h"
@@ -22,16 +21,6 @@ CSimpleTruePeakMeter::~CSimpleTruePeakMeter()
     Reset();
 }
 
-void* CSimpleTruePeakMeter::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CSimpleTruePeakMeter::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 void CSimpleTruePeakMeter::Reset()
 {
     delete m_pUpsampler;
@@ -39,23 +28,13 @@ void CSimpleTruePeakMeter::Reset()
     m_peaks.Release();
     m_iChannels = 0;
     m_iBlockSize = 0;
-    m_iFramesLastBlock = 0;
-    m_iUpsampledLastBlock = 0;
-    m_iUpsampledOffset = 0;
-    m_iUpsampledTotal = 0;
 }
 
 int CSimpleTruePeakMeter::Configure(float inputRate, float outputRate, int channels, int blockSize)
 {
     Reset();
-    if (!(inputRate > 0.f) || !(outputRate > 0.f)) {
-        return kDspErrSampleRate;
-    }
-    if (channels < 1) {
-        return kDspErrChannels;
-    }
-    if (blockSize < 1) {
-        return kDspErrInvalidArgument;
+    if (const int checked = CheckTruePeakSetup(inputRate, outputRate, channels, blockSize); checked != kDspOk) {
+        return checked;
     }
     const auto factor = inputRate < 44100.f ? CSimpleUpsample::kUpsampleBy6 : CSimpleUpsample::kUpsampleBy4;
     m_pUpsampler = new CSimpleUpsample();
@@ -79,36 +58,9 @@ void CSimpleTruePeakMeter::ProcessNextBlock(float** in, int frames, float** out)
     if (!m_peaks.IsAllocated() || !in || frames < 0) {
         return;
     }
-    m_peaks.BeginBlock();
-    m_iUpsampledTotal = 0;
-    float** inView = m_peaks.InView();
-    float** outView = m_peaks.OutView();
-    int done = 0;
-    do {
-        const int chunk = std::min(frames - done, m_iBlockSize);
-        for (int c = 0; c < m_iChannels; ++c) {
-            inView[c] = in[c] + done;
-            outView[c] = out ? out[c] + done : nullptr;
-        }
-        processChunk(inView, chunk, out ? outView : nullptr, done);
-        done += chunk;
-    } while (done < frames);
-    m_iFramesLastBlock = frames;
-}
-
-void CSimpleTruePeakMeter::processChunk(float** in, int frames, float** out, int /*frameOffset*/)
-{
-    float** upsampled = m_peaks.Upsampled();
-    const int n = frames > 0 ? m_pUpsampler->ProcessData(in, frames, upsampled) : 0;
-    m_iUpsampledOffset = m_iUpsampledTotal;
-    m_iUpsampledLastBlock = n;
-    for (int c = 0; c < m_iChannels; ++c) {
-        m_peaks.AnalyseChunk(c, n, m_iUpsampledOffset);
-        if (out && frames > 0) {
-            DownsamplePeaks(upsampled[c], n, 1, out[c], frames, 1);
-        }
-    }
-    m_iUpsampledTotal += n;
+    m_peaks.ProcessInBlocks(in, frames, out, m_iBlockSize, [this](float** block, int chunk, float** upsampled) {
+        return m_pUpsampler->ProcessData(block, chunk, upsampled);
+    });
 }
 
 void CSimpleTruePeakMeter::ProcessNextBlock(float* in, int frames, float* out)
@@ -147,13 +99,14 @@ int CSimpleTruePeakMeter::GetOversInLastBlock(int channel, float** result, int c
         return 0;
     }
     const float* u = m_peaks.Upsampled()[channel];
+    const int offset = m_peaks.LastChunkOffset();
     int count = 0;
     int lastFrame = -1;
-    for (int j = 0; j < m_iUpsampledLastBlock; ++j) {
+    for (int j = 0; j < m_peaks.LastChunkLength(); ++j) {
         if (!(u[j] > threshold)) {
             continue;
         }
-        const int index = m_iUpsampledOffset + j;
+        const int index = offset + j;
         const int frame = index / m_iFactor;
         const float position = static_cast<float>(index) / static_cast<float>(m_iFactor);
         if (frame != lastFrame) {

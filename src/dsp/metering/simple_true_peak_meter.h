@@ -8,6 +8,7 @@
 // Configure allocates; processing allocates nothing. A call longer than the
 // configured block size is processed in blocks of that size; the "last block"
 // readings then cover the whole call (the overs walk its final block).
+#include "dsp/base/dsp_allocator.h"
 #include "dsp/metering/channel_peaks.h"
 
 #include <cstddef>
@@ -16,16 +17,12 @@ class CSimpleUpsample;
 
 namespace dspMetering {
 
-class CSimpleTruePeakMeter {
+class CSimpleTruePeakMeter : public dspAllocated {
 public:
     CSimpleTruePeakMeter();
     ~CSimpleTruePeakMeter();
     CSimpleTruePeakMeter(const CSimpleTruePeakMeter&) = delete;
     CSimpleTruePeakMeter& operator=(const CSimpleTruePeakMeter&) = delete;
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // Releases what the meter holds, then sets it up. The output rate is
     // only validated: the meter upsamples by its factor. 0; 5000004 for a
@@ -59,15 +56,9 @@ public:
     int GetUpsamplingFactor() const { return m_iFactor; }
 
 private:
-    void processChunk(float** in, int frames, float** out, int frameOffset);
-
     CSimpleUpsample* m_pUpsampler = nullptr;
     int m_iChannels = 0;
     int m_iBlockSize = 0;
-    int m_iFramesLastBlock = 0;
-    int m_iUpsampledLastBlock = 0;    // values in the buffers (the call's final block)
-    int m_iUpsampledOffset = 0;       // upsampled values of the call before that block
-    int m_iUpsampledTotal = 0;        // upsampled values of the whole last call
     float m_fInputRate = 0.f;
     float m_fOutputRate = 0.f;
     int m_iFactor = 1;

@@ -3,6 +3,7 @@
 #include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/metering/channel_peaks.h"
 #include "dsp/metering/peak_data.h"
 #include "dsp/resample/resample.h"
 
@@ -27,16 +28,6 @@ CTruePeakMeter::~CTruePeakMeter()
     Reset();
 }
 
-void* CTruePeakMeter::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CTruePeakMeter::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 void CTruePeakMeter::Reset()
 {
     if (m_pResampler) {
@@ -56,14 +47,8 @@ void CTruePeakMeter::Reset()
 int CTruePeakMeter::Configure(float inputRate, float outputRate, int channels, int blockSize, int zeroCrossings)
 {
     Reset();
-    if (!(inputRate > 0.f) || !(outputRate > 0.f)) {
-        return kDspErrSampleRate;
-    }
-    if (channels < 1) {
-        return kDspErrChannels;
-    }
-    if (blockSize < 1) {
-        return kDspErrInvalidArgument;
+    if (const int checked = CheckTruePeakSetup(inputRate, outputRate, channels, blockSize); checked != kDspOk) {
+        return checked;
     }
     const int created = ResampleCreateInstance(&m_pResampler, zeroCrossings, blockSize, channels, 0, 0);
     if (created != kDspOk) {

@@ -7,19 +7,18 @@
 //
 // Configure allocates; processing allocates nothing. A call longer than the
 // configured block size is processed in blocks of that size.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
 namespace dspMetering {
 
-class CTruePeakMeter {
+class CTruePeakMeter : public dspAllocated {
 public:
     CTruePeakMeter();
     ~CTruePeakMeter();
     CTruePeakMeter(const CTruePeakMeter&) = delete;
     CTruePeakMeter& operator=(const CTruePeakMeter&) = delete;
-
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // As CSimpleTruePeakMeter::Configure, with the resampler's zero
     // crossings; a failing resampler creation returns its own code.

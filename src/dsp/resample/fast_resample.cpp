@@ -22,16 +22,6 @@ CFastResample::~CFastResample()
     DeInit();
 }
 
-void* CFastResample::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CFastResample::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 int CFastResample::Init(int blockSize)
 {
     m_iBlockSize = blockSize;

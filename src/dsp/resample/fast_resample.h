@@ -7,9 +7,11 @@
 // consecutive input samples, so it lags the input by two frames.
 //
 // Init allocates; processing allocates nothing. One thread at a time.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
-class CFastResample {
+class CFastResample : public dspAllocated {
 public:
     // 1 selects cubic Hermite interpolation, every other value plain cubic.
     enum InterpolationType_t : int {
@@ -21,10 +23,6 @@ public:
     virtual ~CFastResample();
     CFastResample(const CFastResample&) = delete;
     CFastResample& operator=(const CFastResample&) = delete;
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // Allocates the zeroed channel buffers: 0, or 1000001 when memory could
     // not be had (5000003 for a channel count or block size below 1).

@@ -51,16 +51,6 @@ CResampleBase::~CResampleBase()
     DeInit();
 }
 
-void* CResampleBase::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CResampleBase::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 int CResampleBase::Create(CResampleBase*& out, int sampleType, int zeroCrossings, int maxBlockFrames, int channels,
                           int userArg)
 {

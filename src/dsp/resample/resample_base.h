@@ -18,10 +18,12 @@
 // CResampleInt (16-bit integer). The plain-function interface of resample.h
 // is the published way to use them. Every allocation happens in Init, except
 // the growth of the fixed-output buffer. One thread at a time.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 #include <cstdint>
 
-class CResampleBase {
+class CResampleBase : public dspAllocated {
 public:
     enum SampleType_t : int {
         kSampleFloat = 0,
@@ -31,10 +33,6 @@ public:
     virtual ~CResampleBase();
     CResampleBase(const CResampleBase&) = delete;
     CResampleBase& operator=(const CResampleBase&) = delete;
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // Builds and initialises an instance; out is null unless the result is 0.
     // 5000003 for a sample type other than 0 and 1, zero crossings outside

@@ -1,5 +1,7 @@
 #include "dsp/resample/resample_int.h"
 
+#include "dsp/resample/resample_wings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,45 +25,36 @@ void CResampleInt::InitTables(int length)
     diff[length - 1] = 0;
 }
 
+namespace {
 // As the float converter, in fixed point: coefficients interpolated with a
-// 7-bit fraction, products shifted right by 8 and summed in 64 bits.
+// 7-bit fraction, products shifted right by 8 and summed in 64 bits; the
+// output saturates at the 16-bit range.
+struct Int16Format {
+    using Sample = int16_t;
+    using Sum = int64_t;
+
+    int64_t Tap(int h, int16_t x) const
+    {
+        const int k = h >> 7;
+        const int coefficient = table[k] + ((diff[k] * (h & 127)) >> 7);
+        return (static_cast<int64_t>(coefficient) * x) >> 8;
+    }
+    int16_t Output(int64_t sum) const
+    {
+        const int64_t value = ((sum >> 7) * scale) >> 15;
+        return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767));
+    }
+
+    const int16_t* table;
+    const int16_t* diff;
+    int64_t scale;
+};
+} // namespace
+
 double CResampleInt::ResampleData(int c, double time, double step, int count, float gain, char* out)
 {
-    const auto* table = static_cast<const int16_t*>(m_pTable);
-    const auto* diff = static_cast<const int16_t*>(m_pDiff);
-    const auto* samples = reinterpret_cast<const int16_t*>(origin()) + c;
-    auto* dst = reinterpret_cast<int16_t*>(out) + c;
-    const int channels = m_iChannels;
-    const int s = m_iTableStep;
-    const int leftEnd = m_iTableLength * 128;
-    const int rightEnd = leftEnd - 128;
-    const int64_t scale = static_cast<int64_t>(gain * 32768.0f);
-    for (int i = 0; i < count; ++i) {
-        const int64_t p = static_cast<int64_t>(time * 32768.0);
-        const int64_t frame = p >> 15;
-        const int phase = static_cast<int>(p & 32767);
-
-        int64_t left = 0;
-        const int16_t* x = samples + frame * channels;
-        for (int h = (phase * s) >> 15; h < leftEnd; h += s, x -= channels) {
-            const int k = h >> 7;
-            const int coefficient = table[k] + ((diff[k] * (h & 127)) >> 7);
-            left += (static_cast<int64_t>(coefficient) * *x) >> 8;
-        }
-        int64_t right = 0;
-        x = samples + (frame + 1) * channels;
-        int h = (static_cast<int>((-p) & 32767) * s) >> 15;
-        if (phase == 0) {
-            h += s;
-        }
-        for (; h < rightEnd; h += s, x += channels) {
-            const int k = h >> 7;
-            const int coefficient = table[k] + ((diff[k] * (h & 127)) >> 7);
-            right += (static_cast<int64_t>(coefficient) * *x) >> 8;
-        }
-        const int64_t value = (((left + right) >> 7) * scale) >> 15;
-        dst[static_cast<std::ptrdiff_t>(i) * channels] = static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767));
-        time += step;
-    }
-    return time;
+    const Int16Format format{static_cast<const int16_t*>(m_pTable), static_cast<const int16_t*>(m_pDiff),
+                             static_cast<int64_t>(gain * 32768.0f)};
+    return ResampleWings(format, reinterpret_cast<const int16_t*>(origin()) + c, reinterpret_cast<int16_t*>(out) + c,
+                         m_iChannels, m_iTableStep, m_iTableLength, time, step, count);
 }

@@ -27,16 +27,6 @@ CSimpleUpsample::~CSimpleUpsample()
     DeInit();
 }
 
-void* CSimpleUpsample::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CSimpleUpsample::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
-
 int CSimpleUpsample::Init(int channels, int blockSize, CSimpleUpsample::UpsamplingFactor_t factor)
 {
     DeInit();

@@ -9,9 +9,11 @@
 // FlushBuffer pushes the last real input out.
 //
 // Init allocates; processing allocates nothing. One thread at a time.
+#include "dsp/base/dsp_allocator.h"
+
 #include <cstddef>
 
-class CSimpleUpsample {
+class CSimpleUpsample : public dspAllocated {
 public:
     enum UpsamplingFactor_t : int {
         kUpsampleBy4 = 4,
@@ -22,10 +24,6 @@ public:
     virtual ~CSimpleUpsample();
     CSimpleUpsample(const CSimpleUpsample&) = delete;
     CSimpleUpsample& operator=(const CSimpleUpsample&) = delete;
-
-    // Objects live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
     // Releases what it held, allocates the zeroed history buffers and branch
     // arrays and fills the branches. 0; 1000001 when memory could not be had;

@@ -1,20 +1,9 @@
 #include "dsp/timestretch/stretch_if.h"
 
-#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/timestretch/stretch_mc.h"
 
 #include <cmath>
-
-void* CStretchIf::operator new(std::size_t size) noexcept
-{
-    return dspAllocator::malloc(static_cast<int>(size), dspAlloc::kAlign4);
-}
-
-void CStretchIf::operator delete(void* block) noexcept
-{
-    dspAllocator::free(block);
-}
 
 int CStretchIf::CreateInstance(CStretchIf*& out, int blockSize, int channels, float sampleRate,
                                CStretchIf::_stretch_proc_mode mode)

@@ -17,12 +17,13 @@
 // engine. GetTimePos and GetFramesBuffered may be read from another thread:
 // they answer the values published at the end of the last ProcessData, Reset
 // or factor setting.
+#include "dsp/base/dsp_allocator.h"
 #include "dsp/timestretch/stretch_mc_if.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class CStretchIf : public CStretchMCIf {
+class CStretchIf : public CStretchMCIf, public dspAllocated {
 public:
     // Kind argument of GetVersion (see DspVersionKind).
     using Version_t = int;
@@ -82,10 +83,6 @@ public:
     // Input frame of the next output frame that ProcessData will deliver
     // (negative during the start-up).
     virtual int64_t GetTimePos() = 0;
-
-    // Engines live in memory of dspAllocator; null when memory could not be had.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
 
 protected:
     CStretchIf() = default;

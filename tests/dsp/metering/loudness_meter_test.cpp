@@ -318,14 +318,24 @@ TEST(LoudnessMeter, PauseKeepsQuietBlocksOutOfTheResults)
     EXPECT_NEAR(meter->GetLoudnessRange(), 0.f, 0.1f);
 }
 
-TEST(LoudnessMeter, ResetDropsTheBlocksAtTheNextProcess)
-{
-    const Planar loud = loudness_test::sine(48000, 2, 1000.0, -15.0, 5.0);
+// A 48 kHz stereo meter announced for 15 s that has measured 5 s of a sine at
+// -15 dB; `quiet` is 10 s of the same sine at -30 dB.
+class LoudnessMeterReset : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLoudnessIf* raw = nullptr;
+        ASSERT_EQ(CLoudnessIf::CreateInstance(raw, 48000, 2, 48000 * 15, 4096), kDspOk);
+        meter.reset(raw);
+        loudness_test::feed(*meter, loudness_test::sine(48000, 2, 1000.0, -15.0, 5.0));
+    }
+
     const Planar quiet = loudness_test::sine(48000, 2, 1000.0, -30.0, 10.0);
-    CLoudnessIf* raw = nullptr;
-    ASSERT_EQ(CLoudnessIf::CreateInstance(raw, 48000, 2, 48000 * 15, 4096), kDspOk);
-    MeterPtr meter(raw);
-    loudness_test::feed(*meter, loud);
+    MeterPtr meter;
+};
+
+TEST_F(LoudnessMeterReset, ResetDropsTheBlocksAtTheNextProcess)
+{
     meter->Reset();
     // Until the next Process the old result stands.
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -15.f, 0.1f);
@@ -336,14 +346,8 @@ TEST(LoudnessMeter, ResetDropsTheBlocksAtTheNextProcess)
     EXPECT_TRUE(meter->IsRunning());
 }
 
-TEST(LoudnessMeter, ResetInstanceEmptiesTheWindowsAndStartsMeasuring)
+TEST_F(LoudnessMeterReset, ResetInstanceEmptiesTheWindowsAndStartsMeasuring)
 {
-    const Planar loud = loudness_test::sine(48000, 2, 1000.0, -15.0, 5.0);
-    const Planar quiet = loudness_test::sine(48000, 2, 1000.0, -30.0, 10.0);
-    CLoudnessIf* raw = nullptr;
-    ASSERT_EQ(CLoudnessIf::CreateInstance(raw, 48000, 2, 48000 * 15, 4096), kDspOk);
-    MeterPtr meter(raw);
-    loudness_test::feed(*meter, loud);
     meter->Pause();
     meter->ResetInstance();
     EXPECT_TRUE(meter->IsRunning());
