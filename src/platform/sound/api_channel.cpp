@@ -15,33 +15,40 @@ using namespace detail;
 
 namespace {
 
-// The output device that plays a non-decoding channel; NotAvailable for decoding ones.
-OutputDevice* playerOf(const Channel& channel)
+// A played channel and the output device that plays it.
+struct Player {
+    std::shared_ptr<Channel> channel;
+    OutputDevice* device = nullptr;  // null (error set) when either is missing
+};
+
+// NotAvailable for decoding channels, NotInitialised when the device is not.
+Player playerOf(Handle handle)
 {
-    if (channel.isDecoding()) {
+    Player p{findChannel(handle)};
+    if (!p.channel)
+        return p;
+    if (p.channel->isDecoding()) {
         threadState().error = Error::NotAvailable;
-        return nullptr;
+        return p;
     }
-    Device* d = DeviceList::instance().at(channel.device());
+    Device* d = DeviceList::instance().at(p.channel->device());
     OutputDevice* o = d ? d->asOutput() : nullptr;
     if (!o || !o->initialised()) {
         threadState().error = Error::NotInitialised;
-        return nullptr;
+        return p;
     }
-    return o;
+    p.device = o;
+    return p;
 }
 
 }  // namespace
 
 bool channelPlay(Handle handle)
 {
-    auto channel = findChannel(handle);
-    if (!channel)
+    const Player p = playerOf(handle);
+    if (!p.device)
         return false;
-    OutputDevice* o = playerOf(*channel);
-    if (!o)
-        return false;
-    if (!o->play(channel))
+    if (!p.device->play(p.channel))
         return fail(Error::Busy);
     succeed();
     return true;
@@ -49,28 +56,22 @@ bool channelPlay(Handle handle)
 
 bool channelPause(Handle handle)
 {
-    auto channel = findChannel(handle);
-    if (!channel)
+    const Player p = playerOf(handle);
+    if (!p.device)
         return false;
-    OutputDevice* o = playerOf(*channel);
-    if (!o)
-        return false;
-    if (channel->state.load() != ActiveState::Playing)
+    if (p.channel->state.load() != ActiveState::Playing)
         return fail(Error::NotAvailable);
-    o->pause(*channel);
+    p.device->pause(*p.channel);
     succeed();
     return true;
 }
 
 bool channelStop(Handle handle)
 {
-    auto channel = findChannel(handle);
-    if (!channel)
+    const Player p = playerOf(handle);
+    if (!p.device)
         return false;
-    OutputDevice* o = playerOf(*channel);
-    if (!o)
-        return false;
-    o->stop(*channel);
+    p.device->stop(*p.channel);
     succeed();
     return true;
 }

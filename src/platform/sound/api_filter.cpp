@@ -30,13 +30,9 @@ std::shared_ptr<Filter> findFilter(Handle handle)
     return f;
 }
 
-template <class Parameters>
-bool setParameters(Handle filter, const Parameters& p)
+// Sets the calling thread's error from a filter's answer.
+bool answer(Error e)
 {
-    auto f = findFilter(filter);
-    if (!f)
-        return false;
-    const Error e = f->set(p);
     if (e != Error::None)
         return fail(e);
     succeed();
@@ -44,16 +40,17 @@ bool setParameters(Handle filter, const Parameters& p)
 }
 
 template <class Parameters>
+bool setParameters(Handle filter, const Parameters& p)
+{
+    auto f = findFilter(filter);
+    return f && answer(f->set(p));
+}
+
+template <class Parameters>
 bool getParameters(Handle filter, Parameters& p)
 {
     auto f = findFilter(filter);
-    if (!f)
-        return false;
-    const Error e = f->get(p);
-    if (e != Error::None)
-        return fail(e);
-    succeed();
-    return true;
+    return f && answer(f->get(p));
 }
 
 }  // namespace

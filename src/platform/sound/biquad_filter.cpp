@@ -19,12 +19,6 @@ BiquadCoefficients design(double rate, const BiquadParameters& p)
 
 }  // namespace
 
-BiquadFilter::BiquadFilter(int rate, int channels) : Filter(rate, channels)
-{
-    // Until parameters are set the section passes everything through.
-    pending_.coefficients = active_.coefficients = BiquadCoefficients{};
-}
-
 Error BiquadFilter::set(const BiquadParameters& p)
 {
     const bool knownKind = p.kind == BiquadKind::LowPass || p.kind == BiquadKind::HighPass ||
@@ -35,37 +29,23 @@ Error BiquadFilter::set(const BiquadParameters& p)
     BiquadParameters kept = p;
     kept.centre = float(std::min<double>(p.centre, highestCentre(rate())));
     const BiquadCoefficients c = design(rate(), kept);
-    std::lock_guard lock(pendingMutex_);
-    pending_ = Setting{kept, c};
-    changed_.store(true, std::memory_order_release);
+    setting_.update([&](Setting& s) { s = Setting{kept, c}; });
     return Error::None;
 }
 
 Error BiquadFilter::get(BiquadParameters& parameters) const
 {
-    std::lock_guard lock(pendingMutex_);
-    parameters = pending_.parameters;
+    parameters = setting_.read([](const Setting& s) { return s.parameters; });
     return Error::None;
-}
-
-void BiquadFilter::takeChanges()
-{
-    if (!changed_.load(std::memory_order_acquire))
-        return;
-    std::unique_lock lock(pendingMutex_, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
-    active_ = pending_;
-    changed_.store(false, std::memory_order_release);
 }
 
 void BiquadFilter::process(float* samples, std::uint32_t frames)
 {
-    takeChanges();
+    const Setting& active = setting_.take();
     const int n = channels();
-    const int first = active_.parameters.channel < 0 ? 0 : active_.parameters.channel;
-    const int last = active_.parameters.channel < 0 ? n : active_.parameters.channel + 1;
-    processSection(active_.coefficients, state_.data(), samples, frames, n, first, last);
+    const int first = active.parameters.channel < 0 ? 0 : active.parameters.channel;
+    const int last = active.parameters.channel < 0 ? n : active.parameters.channel + 1;
+    processSection(active.coefficients, state_.data(), samples, frames, n, first, last);
 }
 
 }  // namespace snd::detail

@@ -4,16 +4,15 @@
 
 #include "platform/sound/biquad.h"
 #include "platform/sound/filter.h"
+#include "platform/sound/pending_setting.h"
 
 #include <array>
-#include <atomic>
-#include <mutex>
 
 namespace snd::detail {
 
 class BiquadFilter final : public Filter {
 public:
-    BiquadFilter(int rate, int channels);
+    BiquadFilter(int rate, int channels) : Filter(rate, channels) {}
 
     FilterType type() const override { return FilterType::Biquad; }
     Error set(const BiquadParameters& parameters) override;
@@ -27,12 +26,9 @@ private:
         BiquadParameters parameters;
         BiquadCoefficients coefficients;
     };
-    void takeChanges();
 
-    mutable std::mutex pendingMutex_;  // held for a copy of the setting only
-    Setting pending_;
-    std::atomic<bool> changed_{false};
-    Setting active_;  // the DSP's own
+    // Until parameters are set the section passes everything through.
+    PendingSetting<Setting> setting_;
     std::array<BiquadState, 32> state_{};
 };
 

@@ -43,6 +43,7 @@ Channel::Channel(Handle handle, int device, SampleFormat format, std::uint32_t f
       format_(format),
       flags_(flags),
       ownScratch_(std::size_t(kMaxBlockFrames) * format.bytesPerFrame()),
+      readScratch_((flags & kDecode) ? std::size_t(kMaxBlockFrames) * std::size_t(format.channels) : 0),
       tapScratch_(format.isFloat ? 0 : std::size_t(kMaxBlockFrames) * std::size_t(format.channels))
 {
 }
@@ -52,6 +53,26 @@ Channel::~Channel() = default;
 Channel::Block Channel::process(float* out, std::uint32_t frames)
 {
     ProcessLock lock(*this);
+    return processLocked(out, frames, lock.owns());
+}
+
+Channel::Block Channel::processInto(unsigned char* out, std::uint32_t frames, bool asFloat)
+{
+    // The float block lives in the channel's own scratch, guarded by the
+    // processing lock: a callback that reads another channel on this thread
+    // cannot overwrite it.
+    ProcessLock lock(*this);
+    const Block block = processLocked(readScratch_.data(), frames, lock.owns());
+    const std::size_t samples = std::size_t(block.frames) * std::size_t(format_.channels);
+    if (asFloat)
+        std::memcpy(out, readScratch_.data(), samples * 4);
+    else
+        floatToS16(readScratch_.data(), reinterpret_cast<std::int16_t*>(out), std::uint32_t(samples));
+    return block;
+}
+
+Channel::Block Channel::processLocked(float* out, std::uint32_t frames, bool ownsLock)
+{
     if (freed_.load(std::memory_order_acquire) || ended_.load(std::memory_order_acquire))
         return {0, true};
     frames = std::min(frames, kMaxBlockFrames);
@@ -74,7 +95,7 @@ Channel::Block Channel::process(float* out, std::uint32_t frames)
         ended_.store(true, std::memory_order_release);
         runSyncs(SyncType::End, 0, 0, 0);
     }
-    if (lock.owns()) {
+    if (ownsLock) {
         dsps_.purge();
         syncs_.purge();
         taps_.purge();
@@ -85,27 +106,15 @@ Channel::Block Channel::process(float* out, std::uint32_t frames)
 std::int64_t Channel::read(void* out, std::uint32_t bytes, bool asFloat)
 {
     const bool outFloat = asFloat || format_.isFloat;
-    const std::uint32_t samplesPerFrame = std::uint32_t(format_.channels);
-    const std::uint32_t outFrameBytes = (outFloat ? 4u : 2u) * samplesPerFrame;
+    const std::uint32_t outFrameBytes = (outFloat ? 4u : 2u) * std::uint32_t(format_.channels);
     const std::uint32_t wanted = bytes / outFrameBytes;
-
-    thread_local std::vector<float> scratch;
-    const std::size_t need = std::size_t(kMaxBlockFrames) * samplesPerFrame;
-    if (scratch.size() < need)
-        scratch.resize(need);
 
     auto* bytesOut = static_cast<unsigned char*>(out);
     std::uint32_t total = 0;
     bool sawEnd = false;
     while (total < wanted) {
         const std::uint32_t n = std::min(wanted - total, kMaxBlockFrames);
-        const Block block = process(scratch.data(), n);
-        unsigned char* dst = bytesOut + std::size_t(total) * outFrameBytes;
-        const std::uint32_t samples = block.frames * samplesPerFrame;
-        if (outFloat)
-            std::memcpy(dst, scratch.data(), std::size_t(samples) * 4);
-        else
-            floatToS16(scratch.data(), reinterpret_cast<std::int16_t*>(dst), samples);
+        const Block block = processInto(bytesOut + std::size_t(total) * outFrameBytes, n, outFloat);
         total += block.frames;
         if (block.ended) {
             sawEnd = true;
@@ -144,32 +153,10 @@ Handle Channel::addDsp(DspProc proc, void* user, int priority)
     if (!proc)
         return failWith(Error::BadArgument, Handle(0));
     auto* entry = new CallbackEntry;
-    entry->handle = Registry::instance().newHandle();
     entry->priority = priority;
     entry->user = user;
     entry->dsp = proc;
-    ProcessLock lock(*this);
-    if (freed()) {
-        delete entry;
-        return failWith(Error::BadHandle, Handle(0));
-    }
-    dsps_.insert(entry);
-    if (lock.owns())
-        tidyAfterChange();
-    succeed();
-    return entry->handle;
-}
-
-bool Channel::removeDsp(Handle dsp)
-{
-    ProcessLock lock(*this);
-    const bool found = dsps_.markRemoved(dsp);
-    if (lock.owns())
-        tidyAfterChange();
-    if (!found)
-        return fail(Error::BadHandle);
-    succeed();
-    return true;
+    return addEntry(dsps_, entry);
 }
 
 Handle Channel::addSync(SyncType type, std::uint64_t param, SyncProc proc, void* user)
@@ -177,33 +164,11 @@ Handle Channel::addSync(SyncType type, std::uint64_t param, SyncProc proc, void*
     if (!proc)
         return failWith(Error::BadArgument, Handle(0));
     auto* entry = new CallbackEntry;
-    entry->handle = Registry::instance().newHandle();
     entry->user = user;
     entry->sync = proc;
     entry->syncType = type;
     entry->param = type == SyncType::Position ? param / format_.bytesPerFrame() * format_.bytesPerFrame() : param;
-    ProcessLock lock(*this);
-    if (freed()) {
-        delete entry;
-        return failWith(Error::BadHandle, Handle(0));
-    }
-    syncs_.insert(entry);
-    if (lock.owns())
-        tidyAfterChange();
-    succeed();
-    return entry->handle;
-}
-
-bool Channel::removeSync(Handle sync)
-{
-    ProcessLock lock(*this);
-    const bool found = syncs_.markRemoved(sync);
-    if (lock.owns())
-        tidyAfterChange();
-    if (!found)
-        return fail(Error::BadHandle);
-    succeed();
-    return true;
+    return addEntry(syncs_, entry);
 }
 
 Handle Channel::addTap(TapProc proc, void* user)
@@ -211,31 +176,49 @@ Handle Channel::addTap(TapProc proc, void* user)
     if (!proc)
         return failWith(Error::BadArgument, Handle(0));
     auto* entry = new CallbackEntry;
-    entry->handle = Registry::instance().newHandle();
     entry->user = user;
     entry->tap = proc;
+    return addEntry(taps_, entry);
+}
+
+bool Channel::removeDsp(Handle dsp) { return removeEntry(dsps_, dsp); }
+bool Channel::removeSync(Handle sync) { return removeEntry(syncs_, sync); }
+bool Channel::removeTap(Handle tap) { return removeEntry(taps_, tap); }
+
+Handle Channel::addEntry(CallbackList& list, CallbackEntry* entry)
+{
+    entry->handle = Registry::instance().newHandle();
     ProcessLock lock(*this);
     if (freed()) {
         delete entry;
         return failWith(Error::BadHandle, Handle(0));
     }
-    taps_.insert(entry);
+    list.insert(entry);
     if (lock.owns())
         tidyAfterChange();
     succeed();
     return entry->handle;
 }
 
-bool Channel::removeTap(Handle tap)
+bool Channel::removeEntry(CallbackList& list, Handle entry)
 {
     ProcessLock lock(*this);
-    const bool found = taps_.markRemoved(tap);
+    const bool found = list.markRemoved(entry);
     if (lock.owns())
         tidyAfterChange();
     if (!found)
         return fail(Error::BadHandle);
     succeed();
     return true;
+}
+
+void Channel::ownScratchToFloat(float* out, std::uint32_t frames) const
+{
+    const std::uint32_t samples = frames * std::uint32_t(format_.channels);
+    if (format_.isFloat)
+        std::memcpy(out, ownScratch_.data(), std::size_t(samples) * 4);
+    else
+        s16ToFloat(reinterpret_cast<const std::int16_t*>(ownScratch_.data()), out, samples);
 }
 
 void Channel::shutdown()

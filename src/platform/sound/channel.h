@@ -86,14 +86,21 @@ protected:
 
     // Scratch in the channel's own format, kMaxBlockFrames frames.
     unsigned char* ownScratch() { return ownScratch_.data(); }
+    // The first `frames` frames of the own scratch, as float into `out`.
+    void ownScratchToFloat(float* out, std::uint32_t frames) const;
 
 private:
     class ProcessLock;
+    Block processLocked(float* out, std::uint32_t frames, bool ownsLock);
+    // process() into `out` as float or 16-bit, converted under the lock.
+    Block processInto(unsigned char* out, std::uint32_t frames, bool asFloat);
     void runDsps(float* samples, std::uint32_t frames);
     void runTaps(const float* samples, std::uint32_t frames);
     void runSyncs(SyncType type, std::uint64_t from, std::uint64_t to, std::uint32_t data);
     void updateLevel(const float* samples, std::uint32_t frames);
     void tidyAfterChange();  // purge and free removed entries (not in a callback)
+    Handle addEntry(CallbackList& list, CallbackEntry* entry);
+    bool removeEntry(CallbackList& list, Handle entry);
 
     const Handle handle_;
     const int device_;
@@ -113,7 +120,7 @@ private:
     std::atomic<bool> stalled_{false};
 
     std::vector<unsigned char> ownScratch_;
-    std::vector<float> readScratch_;
+    std::vector<float> readScratch_;  // channelGetData's float block
     std::vector<std::int16_t> tapScratch_;
 };
 

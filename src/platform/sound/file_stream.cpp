@@ -2,8 +2,6 @@
 
 #include "platform/sound/file_decoder.h"
 
-#include <cstring>
-
 namespace snd::detail {
 
 namespace {
@@ -28,14 +26,9 @@ FileStream::~FileStream() = default;
 
 Channel::Block FileStream::produce(float* out, std::uint32_t frames)
 {
-    unsigned char* own = ownScratch();
     Block block;
-    block.frames = decoder_->read(own, frames, block.ended);
-    const std::uint32_t samples = block.frames * std::uint32_t(format().channels);
-    if (format().isFloat)
-        std::memcpy(out, own, std::size_t(samples) * 4);
-    else
-        s16ToFloat(reinterpret_cast<const std::int16_t*>(own), out, samples);
+    block.frames = decoder_->read(ownScratch(), frames, block.ended);
+    ownScratchToFloat(out, block.frames);
     return block;
 }
 

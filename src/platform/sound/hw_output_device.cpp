@@ -51,20 +51,10 @@ bool HwOutputDevice::init(int rate)
     return true;
 }
 
-bool HwOutputDevice::free()
+void HwOutputDevice::stopRendering()
 {
-    if (!initialised())
-        return fail(Error::NotInitialised);
-    if (isRenderThread())
-        return fail(Error::Busy);
-    {
-        std::lock_guard lock(hardware_.streamMutex());
-        stream_.reset();  // waits for a running callback
-    }
-    releaseAll();
-    initialised_.store(false, std::memory_order_release);
-    succeed();
-    return true;
+    std::lock_guard lock(hardware_.streamMutex());
+    stream_.reset();  // waits for a running callback
 }
 
 OutputInfo HwOutputDevice::outputInfo() const
@@ -76,8 +66,6 @@ OutputInfo HwOutputDevice::outputInfo() const
     o.rate = entry_->nominalRate.load();
     return o;
 }
-
-bool HwOutputDevice::isRenderThread() const { return threadState().rendering == this; }
 
 void HwOutputDevice::fill(float* out, std::uint32_t frames)
 {

@@ -18,15 +18,14 @@ public:
     ~HwOutputDevice() override;
 
     bool init(int rate) override;  // BadDevice when the device is gone or cannot be opened
-    bool free() override;
     OutputInfo outputInfo() const override;
 
     const HwEntry& entry() const { return *entry_; }
 
 private:
+    void stopRendering() override;
     void fill(float* out, std::uint32_t frames) override;
     void take(const float*, std::uint32_t) override {}
-    bool isRenderThread() const;
 
     std::shared_ptr<HwEntry> entry_;
     HardwareDevices& hardware_;

@@ -1,8 +1,6 @@
 #include "platform/sound/mixer_stream.h"
 
 #include "platform/sound/mixer_source.h"
-#include "platform/sound/registry.h"
-#include "platform/sound/thread_state.h"
 
 #include <algorithm>
 
@@ -61,7 +59,7 @@ Error MixerStream::add(const std::shared_ptr<Channel>& self, const std::shared_p
         sources_.push_back(std::move(record));
         source->mixerLink = self;
     }
-    reapRemoved();
+    removed_.reap();
     return Error::None;
 }
 
@@ -79,11 +77,8 @@ bool MixerStream::remove(const Channel& source)
     }
     // The mixing thread may still hold the record for its current block:
     // it is freed later, once nobody holds it.
-    {
-        std::lock_guard grave(removedMutex_);
-        removed_.push_back(std::move(record));
-    }
-    reapRemoved();
+    removed_.add(std::move(record));
+    removed_.reap();
     return true;
 }
 
@@ -107,31 +102,9 @@ void MixerStream::release()
         for (const auto& r : gone)
             r->channel().mixerLink.reset();
     }
-    {
-        std::lock_guard grave(removedMutex_);
-        for (auto& r : gone)
-            removed_.push_back(std::move(r));
-    }
-    reapRemoved();
-}
-
-void MixerStream::reapRemoved()
-{
-    if (insideCallback())
-        return;  // an audio thread: the next control call frees them
-    std::vector<std::shared_ptr<MixerSource>> dead;
-    {
-        std::lock_guard grave(removedMutex_);
-        for (auto it = removed_.begin(); it != removed_.end();) {
-            if (it->use_count() == 1) {
-                dead.push_back(std::move(*it));
-                it = removed_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Destroyed here, outside the lock.
+    for (auto& r : gone)
+        removed_.add(std::move(r));
+    removed_.reap();
 }
 
 Channel::Block MixerStream::produce(float* out, std::uint32_t frames)

@@ -5,6 +5,7 @@
 // under the mixer's processing lock (parent before child).
 
 #include "platform/sound/channel.h"
+#include "platform/sound/retired_list.h"
 
 #include <array>
 #include <memory>
@@ -36,12 +37,10 @@ protected:
     bool seek(std::uint64_t frame) override;
 
 private:
-    void reapRemoved();  // frees records the mixing thread no longer holds
-
     mutable std::mutex listMutex_;  // leaf: guards sources_ (pointer work only)
     std::vector<std::shared_ptr<MixerSource>> sources_;
-    std::mutex removedMutex_;  // control threads only, never the mixing thread
-    std::vector<std::shared_ptr<MixerSource>> removed_;
+    // Removed records, freed once the mixing thread no longer holds them.
+    RetiredList<MixerSource> removed_;
     // Mixing thread only (under the processing lock).
     std::array<std::shared_ptr<MixerSource>, kMaxSources> snapshot_;
     bool producing_ = false;

@@ -38,18 +38,10 @@ bool NullOutputDevice::init(int rate)
     return true;
 }
 
-bool NullOutputDevice::free()
+void NullOutputDevice::stopRendering()
 {
-    if (!initialised())
-        return fail(Error::NotInitialised);
-    if (isRenderThread())
-        return fail(Error::Busy);
     clock_->stop();
     thread_.join();
-    releaseAll();
-    initialised_.store(false, std::memory_order_release);
-    succeed();
-    return true;
 }
 
 OutputInfo NullOutputDevice::outputInfo() const
@@ -70,8 +62,6 @@ bool NullOutputDevice::setClock(std::shared_ptr<OutputClock> clock)
     succeed();
     return true;
 }
-
-bool NullOutputDevice::isRenderThread() const { return threadState().rendering == this; }
 
 void NullOutputDevice::run()
 {

@@ -19,16 +19,15 @@ public:
     ~NullOutputDevice() override;
 
     bool init(int rate) override;
-    bool free() override;
     OutputInfo outputInfo() const override;
 
     bool setClock(std::shared_ptr<OutputClock> clock);  // only while not initialised
     // The device's own rate; the rate given to init does not change it.
     void setNominalRate(int rate) { nominalRate_.store(rate, std::memory_order_relaxed); }
     int nominalRate() const { return nominalRate_.load(std::memory_order_relaxed); }
-    bool isRenderThread() const;
 
 private:
+    void stopRendering() override;
     void run();
 
     std::shared_ptr<OutputClock> clock_;

@@ -2,6 +2,7 @@
 
 #include "platform/sound/channel.h"
 #include "platform/sound/config.h"
+#include "platform/sound/thread_state.h"
 
 #include <algorithm>
 
@@ -53,13 +54,25 @@ void OutputDevice::detach(const Channel& channel)
     }
 }
 
-void OutputDevice::releaseAll()
+bool OutputDevice::free()
 {
-    std::vector<std::shared_ptr<Channel>> keep;
-    std::lock_guard lock(listMutex_);
-    keep.swap(playing_);
-    playing_.reserve(kMaxPlaying);
+    if (!initialised())
+        return fail(Error::NotInitialised);
+    if (isRenderThread())
+        return fail(Error::Busy);
+    stopRendering();
+    std::vector<std::shared_ptr<Channel>> keep;  // released after the lock
+    {
+        std::lock_guard lock(listMutex_);
+        keep.swap(playing_);
+        playing_.reserve(kMaxPlaying);
+    }
+    initialised_.store(false, std::memory_order_release);
+    succeed();
+    return true;
 }
+
+bool OutputDevice::isRenderThread() const { return threadState().rendering == this; }
 
 void OutputDevice::setChannels(int channels) { channels_ = channels; }
 

@@ -20,6 +20,9 @@ public:
 
     OutputDevice(int index, std::string name, std::string driver);
     OutputDevice* asOutput() override { return this; }
+    // Stops the driver and forgets the played channels; Busy from the
+    // device's own render thread (the driver cannot wait for itself).
+    bool free() final;
 
     bool play(const std::shared_ptr<Channel>& channel);
     void pause(Channel& channel);
@@ -38,7 +41,9 @@ protected:
     // Renders `frames` (<= kMaxBlockFrames) into out (channels() interleaved).
     void render(float* out, std::uint32_t frames);
     void setChannels(int channels);
-    void releaseAll();  // forget every playing channel (device freed)
+    // The driver stops; no render runs after the return.
+    virtual void stopRendering() = 0;
+    bool isRenderThread() const;
 
 private:
     void mixInto(float* out, const float* in, std::uint32_t frames, int inChannels, float gain) const;

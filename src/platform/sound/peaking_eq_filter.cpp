@@ -14,9 +14,7 @@ Error PeakingEqFilter::set(const PeakingEqBand& band)
     PeakingEqBand kept = band;
     kept.centre = float(std::min<double>(band.centre, highestCentre(rate())));
     const BiquadCoefficients c = designPeaking(rate(), kept.centre, {kept.bandwidth, kept.q}, kept.gainDb);
-    std::lock_guard lock(pendingMutex_);
-    pending_[std::size_t(band.band)] = Band{true, kept, c};
-    changed_.store(true, std::memory_order_release);
+    bands_.update([&](Bands& bands) { bands[std::size_t(band.band)] = Band{true, kept, c}; });
     return Error::None;
 }
 
@@ -24,31 +22,19 @@ Error PeakingEqFilter::get(PeakingEqBand& band) const
 {
     if (band.band < 0 || band.band >= kMaxEqBands)
         return Error::BadArgument;
-    std::lock_guard lock(pendingMutex_);
-    const Band& b = pending_[std::size_t(band.band)];
+    const Band b = bands_.read([&](const Bands& bands) { return bands[std::size_t(band.band)]; });
     if (!b.used)
         return Error::BadArgument;
     band = b.parameters;
     return Error::None;
 }
 
-void PeakingEqFilter::takeChanges()
-{
-    if (!changed_.load(std::memory_order_acquire))
-        return;
-    std::unique_lock lock(pendingMutex_, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
-    active_ = pending_;
-    changed_.store(false, std::memory_order_release);
-}
-
 void PeakingEqFilter::process(float* samples, std::uint32_t frames)
 {
-    takeChanges();
+    const Bands& active = bands_.take();
     const int n = channels();
-    for (std::size_t b = 0; b < active_.size(); ++b) {
-        const Band& band = active_[b];
+    for (std::size_t b = 0; b < active.size(); ++b) {
+        const Band& band = active[b];
         if (!band.used)
             continue;
         const int first = band.parameters.channel < 0 ? 0 : band.parameters.channel;

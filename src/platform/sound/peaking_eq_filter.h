@@ -4,10 +4,9 @@
 
 #include "platform/sound/biquad.h"
 #include "platform/sound/filter.h"
+#include "platform/sound/pending_setting.h"
 
 #include <array>
-#include <atomic>
-#include <mutex>
 
 namespace snd::detail {
 
@@ -29,12 +28,8 @@ private:
         BiquadCoefficients coefficients;
     };
     using Bands = std::array<Band, kMaxEqBands>;
-    void takeChanges();
 
-    mutable std::mutex pendingMutex_;  // held for a copy of the bands only
-    Bands pending_;
-    std::atomic<bool> changed_{false};
-    Bands active_;  // the DSP's own
+    PendingSetting<Bands> bands_;
     std::array<std::array<BiquadState, 32>, kMaxEqBands> state_{};
 };
 

@@ -91,10 +91,15 @@ public:
         PaError e = Pa_OpenStream(&s->stream, request.input ? &p : nullptr, request.input ? nullptr : &p,
                                   double(request.rate), request.periodFrames, paNoFlag, &PortAudioStream::callback,
                                   s.get());
-        if (e != paNoError)
+        if (e != paNoError) {
+            s->stream = nullptr;  // nothing to close
             return nullptr;
+        }
         if (Pa_StartStream(s->stream) != paNoError) {
+            // Closed here, under the lock: the stream's destructor must not
+            // close it again (nor take the lock we hold).
             Pa_CloseStream(s->stream);
+            s->stream = nullptr;
             return nullptr;
         }
         if (const PaStreamInfo* info = Pa_GetStreamInfo(s->stream))

@@ -1,7 +1,6 @@
 #include "platform/sound/push_queue.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,7 +17,7 @@ void PushQueue::freeChain(Chunk* c)
     while (c) {
         Chunk* next = c->next;
         c->~Chunk();
-        std::free(c);
+        ::operator delete(c);
         c = next;
     }
 }
@@ -27,7 +26,7 @@ bool PushQueue::append(const void* data, std::uint32_t bytes, std::uint64_t& que
 {
     Chunk* chunk = nullptr;
     if (bytes > 0) {
-        void* raw = std::malloc(sizeof(Chunk) + bytes);
+        void* raw = ::operator new(sizeof(Chunk) + bytes, std::nothrow);
         if (!raw)
             return false;
         chunk = new (raw) Chunk{nullptr, bytes, 0};
@@ -79,17 +78,15 @@ std::uint32_t PushQueue::take(void* out, std::uint32_t bytes, std::uint32_t unit
 
 void PushQueue::clear()
 {
-    Chunk* all = nullptr;
-    Chunk* used = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        all = head_;
-        used = used_;
-        head_ = tail_ = used_ = nullptr;
-        queued_ = 0;
+    // Only relinks: a rewind may come from a callback on the mixing path, so
+    // the chunks join the used ones that the next append frees.
+    std::lock_guard lock(mutex_);
+    if (head_) {
+        tail_->next = used_;
+        used_ = head_;
     }
-    freeChain(all);
-    freeChain(used);
+    head_ = tail_ = nullptr;
+    queued_ = 0;
 }
 
 std::uint64_t PushQueue::queued() const

@@ -20,7 +20,7 @@ public:
     bool append(const void* data, std::uint32_t bytes, std::uint64_t& queuedAfter);
     // Takes up to `bytes`, in multiples of `unit`; returns the bytes taken.
     std::uint32_t take(void* out, std::uint32_t bytes, std::uint32_t unit);
-    void clear();
+    void clear();  // drops what is queued; freed by the next append
     std::uint64_t queued() const;
 
 private:

@@ -2,8 +2,6 @@
 
 #include "platform/sound/thread_state.h"
 
-#include <cstring>
-
 namespace snd::detail {
 
 PushStream::PushStream(Handle handle, int device, SampleFormat format, std::uint32_t flags)
@@ -25,13 +23,8 @@ std::int64_t PushStream::put(const void* data, std::uint32_t bytes)
 Channel::Block PushStream::produce(float* out, std::uint32_t frames)
 {
     const std::uint32_t frameBytes = format().bytesPerFrame();
-    unsigned char* own = ownScratch();
-    const std::uint32_t got = queue_.take(own, frames * frameBytes, frameBytes) / frameBytes;
-    const std::uint32_t samples = got * std::uint32_t(format().channels);
-    if (format().isFloat)
-        std::memcpy(out, own, std::size_t(samples) * 4);
-    else
-        s16ToFloat(reinterpret_cast<const std::int16_t*>(own), out, samples);
+    const std::uint32_t got = queue_.take(ownScratch(), frames * frameBytes, frameBytes) / frameBytes;
+    ownScratchToFloat(out, got);
     return {got, false};
 }
 

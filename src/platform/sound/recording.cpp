@@ -80,22 +80,16 @@ void Recording::end()
         thread_.join();
 }
 
-bool Recording::play()
-{
-    if (ended_.load())
-        return fail(Error::Ended);
-    if (state_.exchange(ActiveState::Playing) != ActiveState::Playing)
-        generation_.fetch_add(1);
-    succeed();
-    return true;
-}
+bool Recording::play() { return switchTo(ActiveState::Playing); }
 
-bool Recording::pause()
+bool Recording::pause() { return switchTo(ActiveState::Paused); }
+
+bool Recording::switchTo(ActiveState state)
 {
     if (ended_.load())
         return fail(Error::Ended);
-    if (state_.exchange(ActiveState::Paused) != ActiveState::Paused)
-        generation_.fetch_add(1);
+    if (state_.exchange(state) != state)
+        generation_.fetch_add(1);  // a partial period is dropped
     succeed();
     return true;
 }

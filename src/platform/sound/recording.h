@@ -39,6 +39,7 @@ public:
 private:
     void fill(float*, std::uint32_t) override {}
     void take(const float* in, std::uint32_t frames) override;
+    bool switchTo(ActiveState state);  // play or pause
     void run();
     void convert(const float* in, std::uint32_t frames, float gain);
     void append(const float* frames, std::uint32_t count);

@@ -42,31 +42,6 @@ std::shared_ptr<Channel> Registry::take(Handle handle)
     return channel;
 }
 
-void Registry::retire(std::shared_ptr<Channel> channel)
-{
-    std::lock_guard lock(mutex_);
-    retired_.push_back(std::move(channel));
-}
-
-void Registry::reap()
-{
-    if (insideCallback())
-        return;
-    std::vector<std::shared_ptr<Channel>> dead;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = retired_.begin(); it != retired_.end();) {
-            if (it->use_count() == 1) {
-                dead.push_back(std::move(*it));
-                it = retired_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Destroyed here, outside the lock.
-}
-
 std::vector<Handle> Registry::channelsOnDevice(int device) const
 {
     std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 // table of live channels. Freed channels wait here ("retired") until no
 // thread holds them, so the audio path never destroys a channel.
 
+#include "platform/sound/retired_list.h"
 #include "platform/sound/sound.h"
 
 #include <memory>
@@ -22,15 +23,15 @@ public:
     void add(std::shared_ptr<Channel> channel);
     std::shared_ptr<Channel> find(Handle handle) const;
     std::shared_ptr<Channel> take(Handle handle);  // removes from the table
-    void retire(std::shared_ptr<Channel> channel);
-    void reap();  // destroys retired channels nobody holds any more
+    void retire(std::shared_ptr<Channel> channel) { retired_.add(std::move(channel)); }
+    void reap() { retired_.reap(); }  // destroys retired channels nobody holds any more
     std::vector<Handle> channelsOnDevice(int device) const;
 
 private:
     Registry() = default;
     mutable std::mutex mutex_;
     std::unordered_map<Handle, std::shared_ptr<Channel>> channels_;
-    std::vector<std::shared_ptr<Channel>> retired_;
+    RetiredList<Channel> retired_;
     Handle next_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/sound/user_stream.h"
 
-#include <cstring>
-
 namespace snd::detail {
 
 UserStream::UserStream(Handle handle, int device, SampleFormat format, std::uint32_t flags,
@@ -29,11 +27,7 @@ Channel::Block UserStream::produce(float* out, std::uint32_t frames)
         if (got == 0)
             break;
     }
-    const std::uint32_t samples = block.frames * std::uint32_t(format().channels);
-    if (format().isFloat)
-        std::memcpy(out, own, std::size_t(samples) * 4);
-    else
-        s16ToFloat(reinterpret_cast<const std::int16_t*>(own), out, samples);
+    ownScratchToFloat(out, block.frames);
     return block;
 }
 

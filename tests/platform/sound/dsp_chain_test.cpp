@@ -144,5 +144,33 @@ TEST_F(DspChainTest, SixteenBitStreamGivesFloatsToDspsAndConvertsOnRead)
     EXPECT_EQ(snd::channelGetPosition(h), std::int64_t(sizeof raw + 4 * 2 * 2));
 }
 
+// A DSP that reads another decoding stream on the same thread (a side
+// chain): the inner read must leave the outer block alone, also when the
+// inner stream has more channels.
+TEST_F(DspChainTest, ReadingAnotherStreamInsideADspKeepsTheOuterBlock)
+{
+    Ramp outer;
+    outer.frames = 3000;
+    Ramp inner;
+    inner.channels = 8;
+    const snd::Handle a = decodeRamp(outer);
+    const snd::Handle b = decodeRamp(inner);
+    struct SideChain {
+        snd::Handle source;
+        std::vector<float> buffer = std::vector<float>(std::size_t(snd::kMaxBlockFrames) * 8);
+        static void dsp(snd::Handle, snd::Handle, float*, std::uint32_t bytes, void* user)
+        {
+            auto* s = static_cast<SideChain*>(user);
+            snd::channelGetData(s->source, s->buffer.data(), bytes * 4, snd::kDataFloat);
+        }
+    } side{b};
+    ASSERT_NE(snd::channelSetDSP(a, &SideChain::dsp, &side, 0), 0u);
+    std::vector<float> got(3000 * 2);
+    ASSERT_EQ(snd::channelGetData(a, got.data(), std::uint32_t(got.size() * 4)), std::int64_t(got.size() * 4));
+    const auto expected = rampData(0, 3000, 2);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << i;
+}
+
 }  // namespace
 }  // namespace orvane::test::sound

@@ -1,5 +1,6 @@
 // The mixing path allocates nothing: operator new counts the allocations of
-// a render thread once one of its DSPs has flagged it.
+// a render thread once one of its DSPs has flagged it (operator delete its
+// releases).
 #include "platform/sound/output_clock.h"
 #include "platform/sound/sound_mixer.h"
 #include "sound_test_support.h"
@@ -10,6 +11,7 @@
 namespace {
 thread_local bool t_watched = false;
 std::atomic<int> g_allocationsOnWatchedThreads{0};
+std::atomic<int> g_releasesOnWatchedThreads{0};
 }  // namespace
 
 void* operator new(std::size_t size)
@@ -22,10 +24,24 @@ void* operator new(std::size_t size)
 }
 
 void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (t_watched)
+        ++g_allocationsOnWatchedThreads;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p) noexcept
+{
+    if (p && t_watched)
+        ++g_releasesOnWatchedThreads;
+    std::free(p);
+}
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
 
 namespace orvane::test::sound {
 namespace {
@@ -140,6 +156,39 @@ TEST_F(RealTimeTest, MixingSplittingAndFilteringAllocateNothing)
     }
     EXPECT_EQ(g_allocationsOnWatchedThreads.load(), before);
     EXPECT_GT(snd::splitAvailable(idle), 0);
+}
+
+// A pad rewound from its own sync on the render thread: what was queued is
+// dropped, and freed later by the pushing thread, not by the render thread.
+TEST_F(RealTimeTest, RewindingAPushStreamInACallbackFreesNothing)
+{
+    auto clock = std::make_shared<snd::ManualClock>();
+    ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
+    ASSERT_TRUE(snd::deviceInit(snd::kNullOutputDevice, 44100));
+    ASSERT_TRUE(snd::deviceSet(snd::kNullOutputDevice));
+    const snd::Handle pad = keep(snd::streamCreatePush(44100, 1, 0));
+    std::vector<std::int16_t> pcm(441, 1000);
+    for (int i = 0; i < 20; ++i)
+        snd::streamPutData(pad, pcm.data(), std::uint32_t(pcm.size() * 2));
+    struct Rewind {
+        static void sync(snd::Handle, snd::Handle channel, std::uint32_t, void*)
+        {
+            snd::channelSetPosition(channel, 0);
+        }
+    };
+    snd::channelSetDSP(pad, &watchThisThread, nullptr, 100);
+    snd::channelSetSync(pad, snd::SyncType::Position, 441 * 2 * 3, &Rewind::sync, nullptr);
+    ASSERT_TRUE(snd::channelPlay(pad));
+    clock->advance(441);  // the first block flags the render thread
+    clock->waitRendered();
+    const int before = g_releasesOnWatchedThreads.load();
+    clock->advance(441 * 5);  // the sync rewinds the pad: the rest is dropped
+    clock->waitRendered();
+    EXPECT_EQ(g_releasesOnWatchedThreads.load(), before);
+    EXPECT_EQ(snd::channelGetPosition(pad), 0);
+    EXPECT_EQ(snd::channelIsActive(pad), snd::ActiveState::Stalled);
+    // The next push frees the dropped chunks and plays on.
+    EXPECT_EQ(snd::streamPutData(pad, pcm.data(), std::uint32_t(pcm.size() * 2)), std::int64_t(pcm.size() * 2));
 }
 
 }  // namespace
