@@ -27,10 +27,10 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
     // rename or keep aside the settings file, nor show a box about it.
     settings_manager::set_read_only(true);
     auto app = std::make_unique<QtGenericApplication>(argc, argv, true);
-    if (app->isRunning()) {
-        app->sendMessage(QString(), 5000);
+    // A first instance that ends while the message goes over leaves its
+    // place to this one.
+    if (app->isRunning() && (app->sendMessage(QString(), 5000) || !app->takeOver()))
         return 0;
-    }
     settings_manager::set_read_only(false);
     apply_dark_theme();
     for (const std::string& line : snd::describeDevices())

@@ -38,6 +38,18 @@ QPalette dark_palette()
     return palette;
 }
 
+QString dialog_button_style()
+{
+    return QStringLiteral(
+        "QPushButton {border-image:url(:/closeDialog/res/btn_normal.png);}"
+        "QPushButton:normal {border-image:url(:/closeDialog/res/btn_normal.png);}"
+        "QPushButton:disabled {border-image:url(:/closeDialog/res/btn_disabled.png);}"
+        "QPushButton:hover {border-image:url(:/closeDialog/res/btn_hover.png);}"
+        "QPushButton:pressed {border-image:url(:/closeDialog/res/btn_pressed.png);}"
+        "QPushButton::menu-indicator{background: transparent;}"
+        "QPushButton { height:23; width: 75;}");
+}
+
 void apply_dark_theme()
 {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))

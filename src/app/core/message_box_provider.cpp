@@ -1,5 +1,7 @@
 #include "app/core/message_box_provider.h"
 
+#include "app/core/dark_theme.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
@@ -13,14 +15,7 @@ const char* const kBoxStyle =
     "QDialog{background:#000000;}"
     "QMessageBox{background:#000000;}"
     "QAbstractButton{font-weight: bold;text-align: center;color:white}"
-    "QLabel{font-weight: bold;color:white}"
-    "QPushButton {border-image:url(:/closeDialog/res/btn_normal.png);}"
-    "QPushButton:normal {border-image:url(:/closeDialog/res/btn_normal.png);}"
-    "QPushButton:disabled {border-image:url(:/closeDialog/res/btn_disabled.png);}"
-    "QPushButton:hover {border-image:url(:/closeDialog/res/btn_hover.png);}"
-    "QPushButton:pressed {border-image:url(:/closeDialog/res/btn_pressed.png);}"
-    "QPushButton::menu-indicator{background: transparent;}"
-    "QPushButton { height:23; width: 75;}";
+    "QLabel{font-weight: bold;color:white}";
 
 } // namespace
 
@@ -51,7 +46,7 @@ MessageBoxProvider::~MessageBoxProvider() = default;
 
 QString MessageBoxProvider::style_sheet()
 {
-    return QString::fromLatin1(kBoxStyle);
+    return QString::fromLatin1(kBoxStyle) + dialog_button_style();
 }
 
 void MessageBoxProvider::SetParent(QWidget* parent)

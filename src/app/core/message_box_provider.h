@@ -13,6 +13,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMessageBox>
 
+#include <atomic>
+
 namespace dj {
 
 // Registers "QMessageBox::Icon" and "QMessageBox::StandardButtons".
@@ -26,7 +28,7 @@ public:
 
     // The parent of later boxes (the main window); null shows them alone.
     void SetParent(QWidget* parent);
-    // The answer of the last box.
+    // The answer of the last box; any thread.
     int GetResult() const;
     // Emits message_box_closed(res, channel) without asking.
     void SendResult(int res, int channel);
@@ -45,7 +47,7 @@ private:
     MessageBoxProvider();
     ~MessageBoxProvider() override;
 
-    int m_lastResult = 0;
+    std::atomic<int> m_lastResult{0};  // read by the asking threads
     QPointer<QWidget> m_parent;
 };
 

@@ -72,6 +72,8 @@ private:
     void consume(Token token);
     bool remains(QStringView word) const;
 
+    template <typename Container, typename ParseMember>
+    QVariant parseMembers(Token close, ParseMember parseMember);
     QVariant parseObject();
     QVariant parseArray();
     QVariant parseString();
@@ -177,65 +179,65 @@ QVariant Reader::parseValue()
     }
 }
 
-// After the opening brace. Commas are optional and may repeat.
-QVariant Reader::parseObject()
+// The members of an object or an array, after its opening mark, up to and
+// including `close`. Commas are optional and may repeat. `parseMember`
+// reads one member into the container; false when it failed.
+template <typename Container, typename ParseMember>
+QVariant Reader::parseMembers(Token close, ParseMember parseMember)
 {
     if (++m_depth > maximumDepth)
-        return fail(QVariantMap());
-    QVariantMap map;
+        return fail(Container());
+    Container container;
     for (;;) {
         const Token token = nextToken();
         if (token == Token::None)
-            return fail(QVariantMap());
+            return fail(Container());
         if (token == Token::Comma) {
             consume(token);
             continue;
         }
-        if (token == Token::CurlyClose) {
+        if (token == close) {
             consume(token);
             break;
         }
+        if (!parseMember(container))
+            return Container();
+    }
+    --m_depth;
+    return container;
+}
+
+// After the opening brace.
+QVariant Reader::parseObject()
+{
+    return parseMembers<QVariantMap>(Token::CurlyClose, [this](QVariantMap& map) {
         ++m_pos; // the key's opening quotation mark, whatever stands there
         const QString key = parseString().toString();
         if (!m_ok)
-            return QVariantMap();
-        if (nextToken() != Token::Colon)
-            return fail(QVariantMap());
+            return false;
+        if (nextToken() != Token::Colon) {
+            fail(QVariant());
+            return false;
+        }
         consume(Token::Colon);
         QVariant value = parseValue();
         if (!m_ok)
-            return QVariantMap();
+            return false;
         map.insert(key, value);
-    }
-    --m_depth;
-    return map;
+        return true;
+    });
 }
 
-// After the opening bracket. Commas are optional and may repeat.
+// After the opening bracket.
 QVariant Reader::parseArray()
 {
-    if (++m_depth > maximumDepth)
-        return fail(QVariantList());
-    QVariantList list;
-    for (;;) {
-        const Token token = nextToken();
-        if (token == Token::None)
-            return fail(QVariantList());
-        if (token == Token::Comma) {
-            consume(token);
-            continue;
-        }
-        if (token == Token::SquareClose) {
-            consume(token);
-            break;
-        }
+    return parseMembers<QVariantList>(Token::SquareClose, [this](QVariantList& list) {
         QVariant value = parseValue();
         if (!m_ok)
-            return QVariantList();
+            return false;
         list.append(value);
-    }
-    --m_depth;
-    return list;
+        return true;
+    });
 }
 
 // After the opening quotation mark, up to and including the closing one.

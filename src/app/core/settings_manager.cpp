@@ -1,5 +1,6 @@
 #include "app/core/settings_manager.h"
 
+#include "app/core/dark_theme.h"
 #include "app/core/folders.h"
 #include "app/core/settings_panel.h"
 #include "app/core/settings_window.h"
@@ -33,14 +34,7 @@ const char* const kDialogStyle =
     "QDialog{ font-weight=bold;border-width: 4px; background:#000000;}"
     "QMessageBox{background:#000000;}"
     "QAbstractButton{font-weight: bold;text-align: center;color:#E6E6E6}"
-    "QLabel{font-weight: bold;color:#E6E6E6}"
-    "QPushButton {border-image:url(:/closeDialog/res/btn_normal.png);}"
-    "QPushButton:normal {border-image:url(:/closeDialog/res/btn_normal.png);}"
-    "QPushButton:disabled {border-image:url(:/closeDialog/res/btn_disabled.png);}"
-    "QPushButton:hover {border-image:url(:/closeDialog/res/btn_hover.png);}"
-    "QPushButton:pressed {border-image:url(:/closeDialog/res/btn_pressed.png);}"
-    "QPushButton::menu-indicator{background: transparent;}"
-    "QPushButton { height:23; width: 75;}";
+    "QLabel{font-weight: bold;color:#E6E6E6}";
 
 QString categoryName(SettingsCategory_enum category)
 {
@@ -83,6 +77,16 @@ QString owned(const QString& text)
     return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
 
+// Removes the element of `key` from the category element `group`, if any.
+void removeKey(QDomElement& group, const QString& key)
+{
+    if (group.isNull())
+        return;
+    const QDomElement element = group.firstChildElement(key);
+    if (!element.isNull())
+        group.removeChild(element);
+}
+
 void showDarkBox(const QString& text)
 {
     QMessageBox box;
@@ -90,7 +94,7 @@ void showDarkBox(const QString& text)
     box.setIcon(QMessageBox::Warning);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    box.setStyleSheet(QString::fromLatin1(kDialogStyle));
+    box.setStyleSheet(QString::fromLatin1(kDialogStyle) + dialog_button_style());
     box.exec();
 }
 
@@ -98,12 +102,21 @@ void showDarkBox(const QString& text)
 
 settings_manager* settings_manager::instance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) {
-        g_instance = new settings_manager();
-        g_instance->load();
+    settings_manager* store = nullptr;
+    QString problem;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        if (!g_instance) {
+            g_instance = new settings_manager();
+            problem = g_instance->load();
+        }
+        store = g_instance;
     }
-    return g_instance;
+    // Outside the lock: the box runs an event loop, in which other code may
+    // ask for the store.
+    if (!problem.isEmpty())
+        showMessage(problem);
+    return store;
 }
 
 void settings_manager::release()
@@ -150,9 +163,11 @@ settings_manager::~settings_manager()
 }
 
 // Reads the file. An unreadable or invalid file is kept aside under a dated
-// name, reported once, and the store starts empty.
-void settings_manager::load()
+// name and the store starts empty; the text for the user is returned (empty
+// when all went well).
+QString settings_manager::load()
 {
+    QString problem;
     const QString path = settings_file_path();
     QFile file(path);
     if (file.exists()) {
@@ -169,9 +184,9 @@ void settings_manager::load()
             m_document = QDomDocument();
             if (!is_read_only()) {
                 keepAside(path);
-                showMessage(QStringLiteral("The config xml contains errors. ") + QStringLiteral("\nError: ") + error
-                            + QStringLiteral("\nLine: ") + QString::number(line) + QStringLiteral("\nColumn: ")
-                            + QString::number(column));
+                problem = QStringLiteral("The config xml contains errors. ") + QStringLiteral("\nError: ") + error
+                    + QStringLiteral("\nLine: ") + QString::number(line) + QStringLiteral("\nColumn: ")
+                    + QString::number(column);
             }
         }
     }
@@ -180,6 +195,7 @@ void settings_manager::load()
         m_root = m_document.createElement(kRootName);
         m_document.appendChild(m_root);
     }
+    return problem;
 }
 
 void settings_manager::keepAside(const QString& path)
@@ -229,6 +245,19 @@ QDomElement settings_manager::category_element(SettingsCategory_enum category, b
     return element;
 }
 
+// A new, empty element of `key` at the end of its category, in place of the
+// old one; null for a category the file does not hold.
+QDomElement settings_manager::new_key_element(SettingsCategory_enum category, const QString& key)
+{
+    QDomElement group = category_element(category, true);
+    if (group.isNull())
+        return QDomElement();
+    removeKey(group, key);
+    QDomElement element = m_document.createElement(owned(key));
+    group.appendChild(element);
+    return element;
+}
+
 // A value of blanks only goes into a CDATA section: the XML reader drops
 // whitespace-only text, which would lose the value at the next start.
 QDomNode settings_manager::text_node(const QString& value)
@@ -256,15 +285,9 @@ void settings_manager::set_property(SettingsCategory_enum category, const QStrin
     if (!checkName(key))
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    QDomElement group = category_element(category, true);
-    if (group.isNull())
-        return;
-    const QDomElement old = group.firstChildElement(key);
-    if (!old.isNull())
-        group.removeChild(old);
-    QDomElement element = m_document.createElement(owned(key));
-    element.appendChild(text_node(value));
-    group.appendChild(element);
+    QDomElement element = new_key_element(category, key);
+    if (!element.isNull())
+        element.appendChild(text_node(value));
 }
 
 QMap<QString, QString> settings_manager::read_map(SettingsCategory_enum category, const QString& key,
@@ -297,14 +320,9 @@ void settings_manager::write_map(SettingsCategory_enum category, const QString& 
 {
     if (!checkName(key) || (list_form && !checkName(item_tag)) || (list_form && !checkName(attribute_name)))
         return;
-    QDomElement group = category_element(category, true);
-    if (group.isNull())
+    QDomElement element = new_key_element(category, key);
+    if (element.isNull())
         return;
-    const QDomElement old = group.firstChildElement(key);
-    if (!old.isNull())
-        group.removeChild(old);
-    QDomElement element = m_document.createElement(owned(key));
-    group.appendChild(element);
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (!list_form) {
             if (checkName(it.key()))
@@ -347,30 +365,31 @@ void settings_manager::delete_advanced_property(SettingsCategory_enum category, 
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     QDomElement group = category_element(category, false);
-    if (group.isNull())
-        return;
-    const QDomElement element = group.firstChildElement(key);
-    if (!element.isNull())
-        group.removeChild(element);
+    removeKey(group, key);
 }
 
 bool settings_manager::save()
 {
     if (is_read_only())
         return true;
-    std::lock_guard<std::mutex> saveLock(m_saveMutex);
-    QByteArray text;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        text = m_document.toByteArray(2);
-    }
     const QString path = settings_file_path();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
-        return true;
-    const QString error = file.errorString();
-    file.cancelWriting();
+    QString error;
+    {
+        std::lock_guard<std::mutex> saveLock(m_saveMutex);
+        QByteArray text;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            text = m_document.toByteArray(2);
+        }
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+            return true;
+        error = file.errorString();
+        file.cancelWriting();
+    }
     qDebug() << "The settings could not be written to" << path << ":" << error;
+    // Outside the lock: the box runs an event loop, in which the settings
+    // window may save again.
     showMessage(QStringLiteral("The settings could not be saved.") + QStringLiteral("\nFile: ") + path
                 + QStringLiteral("\nError: ") + error);
     return false;

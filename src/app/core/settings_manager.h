@@ -89,11 +89,12 @@ private:
     settings_manager();
     ~settings_manager() override;
 
-    void load();
-    void keepAside(const QString& path);
-    void showMessage(const QString& text);
+    QString load();
+    static void keepAside(const QString& path);
+    static void showMessage(const QString& text);
     QDomNode text_node(const QString& value);
     QDomElement category_element(SettingsCategory_enum category, bool create);
+    QDomElement new_key_element(SettingsCategory_enum category, const QString& key);
     QMap<QString, QString> read_map(SettingsCategory_enum category, const QString& key, bool list_form,
                                     const QString& item_tag, const QString& attribute_name);
     void write_map(SettingsCategory_enum category, const QString& key, const QMap<QString, QString>& map,

@@ -39,8 +39,11 @@ QByteArray frame(const QString& message)
     return bytes;
 }
 
+// Milliseconds left for a wait; -1 (no limit) for a deadline that never ends.
 int remaining(const QDeadlineTimer& deadline)
 {
+    if (deadline.isForever())
+        return -1;
     return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
@@ -150,7 +153,7 @@ bool SingleApplication::sendMessage(const QString& message, int timeoutMs)
             break;
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(qMin(20, remaining(deadline)));
+        QThread::msleep(deadline.isForever() ? 20 : qMin(20, remaining(deadline)));
     }
     socket.write(bytes);
     while (socket.bytesToWrite() > 0) {
@@ -163,6 +166,17 @@ bool SingleApplication::sendMessage(const QString& message, int timeoutMs)
     }
     char receipt = 0;
     return socket.read(&receipt, 1) == 1 && receipt == kReceipt;
+}
+
+bool SingleApplication::takeOver()
+{
+    if (!m_running)
+        return true;
+    if (!m_lock->tryLock(0))
+        return false;
+    m_running = false;
+    startServer();
+    return true;
 }
 
 void SingleApplication::setActivationWindow(QWidget* window, bool activateOnMessage)

@@ -33,9 +33,14 @@ public:
     bool isRunning() const;
 
     // Sends `message` to the running instance and waits at most `timeoutMs`
-    // for its receipt. False when this is the first instance, nothing
-    // listens, or the time runs out.
+    // (-1: without limit) for its receipt. False when this is the first
+    // instance, nothing listens, or the time runs out.
     bool sendMessage(const QString& message, int timeoutMs = 5000);
+
+    // For a later instance whose message did not arrive: when the running
+    // instance has ended meanwhile (its lock is free now), takes the lock and
+    // becomes the first instance. True when this is the first instance.
+    bool takeOver();
 
     // The window raised when a message arrives (with activateOnMessage) and
     // by activateWindow(). Null clears it.

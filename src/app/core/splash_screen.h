@@ -3,8 +3,6 @@
 // action of the main window).
 #include <QtWidgets/QSplashScreen>
 
-#include <memory>
-
 namespace dj::common {
 
 class SplashScreen : public QSplashScreen {
@@ -12,10 +10,6 @@ class SplashScreen : public QSplashScreen {
 public:
     SplashScreen(QWidget* parent, const QPixmap& picture, Qt::WindowFlags flags = {});
     ~SplashScreen() override;
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
 };
 
 } // namespace dj::common

@@ -35,10 +35,6 @@ bool console_id::operator==(const console_id& other) const
     return hid == other.hid && shareAName(names, other.names);
 }
 
-} // namespace dj
-
-namespace dj {
-
 void registerControllerMetaTypes()
 {
     qRegisterMetaType<console_id>("console_id");

@@ -7,6 +7,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -42,6 +45,19 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Ends the instance `first` of `runtime` with the message "quit", sent by a
+// further start with the HOME `senderHome`; both end with 0.
+void quitThroughAnotherStart(Instance& first, const QString& runtime, const QString& senderHome)
+{
+    Instance sender(kHelper, {QStringLiteral("send"), QStringLiteral("quit")},
+                    instanceEnvironment(homeFolder(senderHome), runtime));
+    ASSERT_TRUE(sender.waitForEnd());
+    EXPECT_EQ(sender.process().exitCode(), 0);
+    ASSERT_TRUE(first.waitForEnd());
+    EXPECT_TRUE(first.lines().contains(QStringLiteral("message:quit")));
+    EXPECT_EQ(first.process().exitCode(), 0);
 }
 
 TEST(SingleInstance, TheTestProcessIsTheFirstInstanceOfItsRuntimeFolder)
@@ -137,13 +153,30 @@ TEST(SingleInstance, AKilledInstanceDoesNotBlockTheNextStart)
     Instance next(kHelper, {QStringLiteral("run")}, instanceEnvironment(homeFolder(QStringLiteral("next")), runtime));
     ASSERT_TRUE(next.waitForLine(QStringLiteral("ready"))) << qPrintable(next.errorOutput());
 
-    Instance sender(kHelper, {QStringLiteral("send"), QStringLiteral("quit")},
-                    instanceEnvironment(homeFolder(QStringLiteral("sender")), runtime));
-    ASSERT_TRUE(sender.waitForEnd());
-    EXPECT_EQ(sender.process().exitCode(), 0);
-    ASSERT_TRUE(next.waitForEnd());
-    EXPECT_TRUE(next.lines().contains(QStringLiteral("message:quit")));
-    EXPECT_EQ(next.process().exitCode(), 0);
+    quitThroughAnotherStart(next, runtime, QStringLiteral("sender"));
+}
+
+TEST(SingleInstance, AStartWhoseFirstInstanceEndsDuringTheHandOverTakesItsPlace)
+{
+    const QString runtime = makeRuntimeFolder(QStringLiteral("takeover"));
+    // A first instance that is ending: it holds the lock, and when the new
+    // start connects it lets the lock go and closes without answering.
+    QLockFile lock(runtime + QStringLiteral("/orvane-40.lock"));
+    ASSERT_TRUE(lock.tryLock(0));
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(runtime + QStringLiteral("/orvane-40.socket")));
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&] {
+        QLocalSocket* socket = server.nextPendingConnection();
+        lock.unlock();
+        server.close();
+        socket->abort();
+    });
+
+    Instance next(kHelper, {QStringLiteral("run")}, instanceEnvironment(homeFolder(QStringLiteral("takeover")), runtime));
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("ready"))) << qPrintable(next.errorOutput());
+
+    // It is the first instance now: a further start hands over to it.
+    quitThroughAnotherStart(next, runtime, QStringLiteral("takeover-sender"));
 }
 
 TEST(ProgramEntry, TheExitCodeIsTheEventLoopsResult)

@@ -152,6 +152,24 @@ TEST_F(DragZone, AZoneWithoutParentMovesNothing)
     EXPECT_EQ(alone.pos(), QPoint(0, 0));
 }
 
+TEST_F(DragZone, AWindowDeletedAfterTheZoneMovedAwayIsNotTouched)
+{
+    // The settings window moves from one main window to another while a
+    // drag runs; the old window goes away before the next press.
+    auto* old = new QWidget;
+    old->setGeometry(50, 50, 300, 200);
+    inner->setParent(old);
+    press(Qt::LeftButton, {150, 150});
+    inner->setParent(&window);
+    delete old;
+    moveTo({170, 170});
+    EXPECT_EQ(window.pos(), QPoint(100, 100));
+    // The next press finds the new window.
+    press(Qt::LeftButton, {150, 150});
+    moveTo({160, 150});
+    EXPECT_EQ(window.pos(), QPoint(110, 100));
+}
+
 TEST_F(DragZone, AShownWindowFollowsTheDragOnAPlatformWithoutSystemMove)
 {
     window.show();

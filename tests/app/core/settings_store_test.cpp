@@ -296,6 +296,31 @@ TEST_F(SettingsStore, AFailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
+// A message box runs an event loop, in which other code of the GUI thread may
+// use the store (the settings window saves when it closes): no lock of the
+// store may be held while a message is shown.
+TEST_F(SettingsStore, CodeRunWhileAMessageIsShownMayUseTheStore)
+{
+    writeAll(path, "not xml");
+    settings_manager::set_message_runner([this](const QString& text) {
+        messages << text;
+        settings_manager* store = settings_manager::instance();
+        store->set_property(dj::SETTINGS_general, QStringLiteral("shown"), QString::number(messages.size()));
+        if (messages.size() == 2) {
+            EXPECT_FALSE(store->save());  // fails again and shows the third message
+        }
+    });
+    settings_manager* store = settings_manager::instance();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("shown")), "1");
+
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(store->save());
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The settings could not be saved.")));
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("shown")), "3");
+}
+
 class FakePage : public dj::settings_panel {
 public:
     explicit FakePage(dj::SettingsCategory_enum category) : dj::settings_panel(category) {}

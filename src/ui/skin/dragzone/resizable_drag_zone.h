@@ -6,6 +6,7 @@
 // window itself and keeps its top edge at y >= 22. A window that exactly
 // covers the primary screen at (0, 0) is not moved.
 #include <QtCore/QPoint>
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtWidgets/QWidget>
 
@@ -40,7 +41,9 @@ private:
 
     bool m_dragging = false;
     QPoint m_lastGlobal;
-    QWidget* m_window = nullptr;
+    // The window found at the last press; guarded, since the zone may move to
+    // another window and the old one be deleted before the next press.
+    QPointer<QWidget> m_window;
 };
 
 } // namespace dj::view
