@@ -60,11 +60,11 @@ void analysePhase(stPVData* pv, int c)
 {
     const int half = pv->M / 2;
     const int K = pv->cutOffBin;
-    const float* spec = pv->spectrum[c];
+    const float* bins = pv->spectrum[c];
     float* phase = pv->phase;
     float* adv = pv->advance;
 
-    dspfCompPhase(phase, spec, half);
+    dspfCompPhase(phase, bins, half);
     // advance = omega + princarg(phase - previous - omega)
     copyFloats(adv, pv->prevPhase[c], K);
     dspfRealAdd_I(adv, pv->omega, K);
@@ -74,18 +74,18 @@ void analysePhase(stPVData* pv, int c)
     adv[0] = 0.0f;
     dspfRealAdd_I(adv, pv->omega, K);
 
-    phase[0] = spec[0] < 0.0f ? kPi : 0.0f;
-    phase[half] = spec[half] < 0.0f ? kPi : 0.0f;
+    phase[0] = bins[0] < 0.0f ? kPi : 0.0f;
+    phase[half] = bins[half] < 0.0f ? kPi : 0.0f;
 
     if (c == 0) {
         float* oldest = pv->magnitude[2];
         pv->magnitude[2] = pv->magnitude[1];
         pv->magnitude[1] = pv->magnitude[0];
         pv->magnitude[0] = oldest;
-        dspfCompAbs(pv->magnitude[0], spec, half);
+        dspfCompAbs(pv->magnitude[0], bins, half);
     }
-    pv->magnitude[0][0] = std::fabs(spec[0]) * 0.5f;
-    pv->magnitude[0][half] = std::fabs(spec[half]) * 0.5f;
+    pv->magnitude[0][0] = std::fabs(bins[0]) * 0.5f;
+    pv->magnitude[0][half] = std::fabs(bins[half]) * 0.5f;
 }
 
 void storeRotation(stPVData* pv, int bin, double newPhase)
@@ -132,7 +132,7 @@ void buildOutputSpectrum(stPVData* pv, int c)
     const int M = pv->M;
     const int half = M / 2;
     const int K = pv->cutOffBin;
-    const float* spec = pv->spectrum[c];
+    const float* bins = pv->spectrum[c];
     const float* A = pv->phase;
     const float* mag = pv->magnitude[0];
     float* out = pv->outSpectrum[c];
@@ -142,8 +142,8 @@ void buildOutputSpectrum(stPVData* pv, int c)
     for (int k = 1; k < K; ++k) {
         const int r = pv->binToPeak[k];
         S[k] = pv->rotation[r] + A[k];
-        const float re = spec[k];
-        const float im = spec[half + k];
+        const float re = bins[k];
+        const float im = bins[half + k];
         const float cs = pv->rotCos[r];
         const float sn = pv->rotSin[r];
         out[k] = re * cs - im * sn;

@@ -216,7 +216,7 @@ TEST_F(PhaseVocoderPropagation, ATransientPeakKeepsItsAnalysisPhase)
     }
     EXPECT_GT(transients, d->peakCount * 3 / 4);
     // Bins of those peaks are synthesised as analysed.
-    const float* spec = d->spectrum[0];
+    const float* bins = d->spectrum[0];
     const float* synth = d->outSpectrum[0];
     for (int k = 1; k < kHalf; ++k) {
         const int r = d->binToPeak[k];
@@ -224,8 +224,8 @@ TEST_F(PhaseVocoderPropagation, ATransientPeakKeepsItsAnalysisPhase)
         if (d->transient[i] < 0.0f) {
             continue;
         }
-        ASSERT_NEAR(synth[k], spec[k], 1e-5f * (std::fabs(spec[k]) + 1e-3f)) << "bin " << k;
-        ASSERT_NEAR(synth[kHalf + k], spec[kHalf + k], 1e-5f * (std::fabs(spec[kHalf + k]) + 1e-3f)) << "bin " << k;
+        ASSERT_NEAR(synth[k], bins[k], 1e-5f * (std::fabs(bins[k]) + 1e-3f)) << "bin " << k;
+        ASSERT_NEAR(synth[kHalf + k], bins[kHalf + k], 1e-5f * (std::fabs(bins[kHalf + k]) + 1e-3f)) << "bin " << k;
     }
 }
 

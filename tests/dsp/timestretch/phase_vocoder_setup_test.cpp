@@ -199,14 +199,14 @@ TEST(PhaseVocoderCutOff, BinsFromTheCutOffUpAreNotSynthesised)
     pv.hop(in, out);
     PVSetCutOffBin(pv.instance(), 100);
     pv.hop(in, out);
-    const float* spec = pv.data()->outSpectrum[0];
-    EXPECT_NE(spec[99], 0.0f);
-    EXPECT_NE(spec[kN / 2 + 99], 0.0f);
+    const float* bins = pv.data()->outSpectrum[0];
+    EXPECT_NE(bins[99], 0.0f);
+    EXPECT_NE(bins[kN / 2 + 99], 0.0f);
     for (int k = 100; k < kN / 2; ++k) {
-        ASSERT_EQ(spec[k], 0.0f) << "re " << k;
-        ASSERT_EQ(spec[kN / 2 + k], 0.0f) << "im " << k;
+        ASSERT_EQ(bins[k], 0.0f) << "re " << k;
+        ASSERT_EQ(bins[kN / 2 + k], 0.0f) << "im " << k;
     }
-    EXPECT_EQ(spec[kN / 2], 0.0f);
+    EXPECT_EQ(bins[kN / 2], 0.0f);
 }
 
 TEST(PhaseVocoderCutOff, IsKeptWithinTheSpectrum)

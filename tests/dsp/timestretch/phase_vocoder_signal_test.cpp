@@ -206,13 +206,13 @@ std::vector<double> powerSpectrum(const Signal& x, size_t from, size_t to)
     CdspfFFT_If* fft = nullptr;
     dspfFFTCreateInstance(fft, kN, 1, CdspfFFT_If::kWindowHann);
     std::vector<double> power(kN / 2 + 1, 0.0);
-    Signal spec(kN);
+    Signal bins(kN);
     for (size_t b = from; b + kN <= to; b += kN / 2) {
-        fft->dspfFFT(spec.data(), x.data() + b);
-        power[0] += spec[0] * spec[0];
-        power[kN / 2] += spec[kN / 2] * spec[kN / 2];
+        fft->dspfFFT(bins.data(), x.data() + b);
+        power[0] += bins[0] * bins[0];
+        power[kN / 2] += bins[kN / 2] * bins[kN / 2];
         for (int k = 1; k < kN / 2; ++k) {
-            power[k] += spec[k] * spec[k] + spec[kN / 2 + k] * spec[kN / 2 + k];
+            power[k] += bins[k] * bins[k] + bins[kN / 2 + k] * bins[kN / 2 + k];
         }
     }
     dspfFFTDestroyInstance(fft);
