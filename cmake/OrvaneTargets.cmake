@@ -9,6 +9,8 @@
 #       a GoogleTest executable registered with CTest (tests discovered before running).
 #   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
 #       a Google Benchmark executable; built, never run by the test command.
+#   orvane_link_loudness_reference(<target>)
+#       links the reference loudness library into a test or benchmark when present.
 
 set(ORVANE_WARNINGS -Wall -Wextra)
 
@@ -84,4 +86,17 @@ function(orvane_add_benchmark name)
   _orvane_common(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${A_DEPS})
+endfunction()
+
+# Links libebur128, the reference loudness measurement, into a test or benchmark
+# target when it is installed (defines ORVANE_HAVE_LIBEBUR128). Never linked into
+# the program itself.
+function(orvane_link_loudness_reference target)
+  if(NOT TARGET PkgConfig::EBUR128)
+    pkg_check_modules(EBUR128 QUIET IMPORTED_TARGET GLOBAL libebur128)
+  endif()
+  if(TARGET PkgConfig::EBUR128)
+    target_link_libraries(${target} PRIVATE PkgConfig::EBUR128)
+    target_compile_definitions(${target} PRIVATE ORVANE_HAVE_LIBEBUR128=1)
+  endif()
 endfunction()
