@@ -32,6 +32,7 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
     if (app->isRunning() && (app->sendMessage(QString(), 5000) || !app->takeOver()))
         return 0;
     settings_manager::set_read_only(false);
+    app->watchDeviceList();
     apply_dark_theme();
     for (const std::string& line : snd::describeDevices())
         qDebug().noquote() << QString::fromStdString(line);

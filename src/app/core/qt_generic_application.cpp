@@ -21,12 +21,20 @@ QtGenericApplication::QtGenericApplication(int& argc, char** argv, bool /*gui*/)
 {
     setSettleTimer(std::make_unique<dj::QtSettleTimer>());
     connect(&emiter, &Emiter::start_event_timer, this, &QtGenericApplication::startEventTimer);
-    snd::host::addListener(snd::host::kSystemObject, snd::host::Property::DeviceList, &deviceListChanged, this);
 }
 
 QtGenericApplication::~QtGenericApplication()
 {
-    snd::host::removeListener(snd::host::kSystemObject, snd::host::Property::DeviceList, &deviceListChanged, this);
+    if (m_watchingDevices)
+        snd::host::removeListener(snd::host::kSystemObject, snd::host::Property::DeviceList, &deviceListChanged, this);
+}
+
+void QtGenericApplication::watchDeviceList()
+{
+    if (m_watchingDevices)
+        return;
+    snd::host::addListener(snd::host::kSystemObject, snd::host::Property::DeviceList, &deviceListChanged, this);
+    m_watchingDevices = true;
 }
 
 void QtGenericApplication::device_changed(void* /*clientData*/)

@@ -32,6 +32,10 @@ public:
 
     // The device-list callback of the host device services; any thread.
     static void device_changed(void* clientData);
+    // Registers device_changed() with the host device services. Called once
+    // this process knows it is the only instance, so a second start that only
+    // hands over never starts the sound layer.
+    void watchDeviceList();
 
     // The quiet period after the last notification.
     static constexpr int kSettleIntervalMs = 3000;
@@ -51,4 +55,5 @@ private slots:
 private:
     std::unique_ptr<dj::SettleTimer> m_timer;
     int m_settleInterval = kSettleIntervalMs;
+    bool m_watchingDevices = false;
 };

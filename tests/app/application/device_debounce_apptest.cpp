@@ -128,6 +128,7 @@ TEST_F(DeviceDebounce, ABurstOnTheRealTimerGivesOneSignal)
 
 TEST_F(DeviceDebounce, AChangeOfTheHostDeviceListReachesTheDebounce)
 {
+    app()->watchDeviceList();
     auto backend = std::make_shared<snd::hw::FakeBackend>();
     ASSERT_TRUE(snd::hwRestart(backend));
     ManualSettleTimer* timer = useManualTimer();
