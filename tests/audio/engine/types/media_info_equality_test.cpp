@@ -1,6 +1,6 @@
 // Two media records are the same file's information when texts, numbers and
 // covers agree; the producer's int and the comment do not count.
-#include "audio/engine/types/audio_media_info.h"
+#include "audio/engine/types/media_info_fixture.h"
 
 #include <QtGui/QColor>
 
@@ -11,30 +11,6 @@
 namespace {
 
 using dj::AudioMediaInfo;
-
-AudioMediaInfo filled()
-{
-    AudioMediaInfo info;
-    info.id = 1;
-    info.path = QStringLiteral("/music/track.mp3");
-    info.fileName = QStringLiteral("track.mp3");
-    info.artist = QStringLiteral("Artist");
-    info.title = QStringLiteral("Title");
-    info.album = QStringLiteral("Album");
-    info.genre = QStringLiteral("Techno");
-    info.year = QStringLiteral("2004");
-    info.comment = QStringLiteral("great");
-    info.trackNumber = QStringLiteral("3");
-    info.composer = QStringLiteral("Composer");
-    info.albumArtist = QStringLiteral("Album Artist");
-    info.bpm = 130.0f;
-    info.length = 240.5;
-    info.bitrate = 192.0;
-    info.sampleRate = 48000.0f;
-    info.cover = QImage(2, 2, QImage::Format_RGB32);
-    info.cover.fill(QColor(Qt::blue));
-    return info;
-}
 
 struct Difference {
     const char* member;
@@ -65,7 +41,7 @@ TEST(MediaInfoEquality, OnlyTheIdAndTheCommentAreIgnored)
         {"no cover", [](AudioMediaInfo& m) { m.cover = QImage(); }, false},
         {"empty artist", [](AudioMediaInfo& m) { m.artist.clear(); }, false},
     };
-    const AudioMediaInfo original = filled();
+    const AudioMediaInfo original = orvane::test::engine::filledMediaInfo();
     for (const Difference& c : cases) {
         SCOPED_TRACE(c.member);
         AudioMediaInfo changed = original;
@@ -77,7 +53,7 @@ TEST(MediaInfoEquality, OnlyTheIdAndTheCommentAreIgnored)
 
 TEST(MediaInfoEquality, ACopyIsEqualAndSharesItsCover)
 {
-    const AudioMediaInfo original = filled();
+    const AudioMediaInfo original = orvane::test::engine::filledMediaInfo();
     AudioMediaInfo copy = original;
     EXPECT_TRUE(copy == original);
     EXPECT_EQ(copy.cover.constBits(), original.cover.constBits());

@@ -1,6 +1,7 @@
 // Every registered audio payload crosses from a worker thread to the main
 // thread in a queued signal and arrives unchanged, under its registered name.
 #include "audio/engine/types/audio_meta_types.h"
+#include "audio/engine/types/media_info_fixture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QObject>
@@ -27,30 +28,6 @@ using namespace dj;
 UIDJError sampleError()
 {
     return {8, QStringLiteral("Cannot open file"), 95, 2};
-}
-
-AudioMediaInfo sampleMediaInfo()
-{
-    AudioMediaInfo info;
-    info.id = 2;
-    info.path = QStringLiteral("/music/a b.flac");
-    info.fileName = QStringLiteral("a b.flac");
-    info.artist = QStringLiteral("Artist");
-    info.title = QStringLiteral("Title");
-    info.album = QStringLiteral("Album");
-    info.genre = QStringLiteral("House");
-    info.year = QStringLiteral("1999");
-    info.comment = QStringLiteral("comment");
-    info.trackNumber = QStringLiteral("7");
-    info.composer = QStringLiteral("Composer");
-    info.albumArtist = QStringLiteral("Various");
-    info.bpm = 124.5f;
-    info.length = 312.25;
-    info.bitrate = 320.0;
-    info.sampleRate = 44100.0f;
-    info.cover = QImage(3, 2, QImage::Format_ARGB32);
-    info.cover.fill(QColor(10, 200, 30));
-    return info;
 }
 
 AUDIOBPMResults sampleBpm()
@@ -119,7 +96,7 @@ ORVANE_PAYLOAD(AUDIOEffects, "dj::AUDIOEffects", [] {
     echo.params[5] = {32766.0, 1.0, 0.0, {false, false}};
     return AUDIOEffects{{echo, AUDIOEffect{7, QStringLiteral("Flanger"), false, {}}}, 1, {7, 4, 2}};
 }())
-ORVANE_PAYLOAD(AudioMediaInfo, "dj::AudioMediaInfo", sampleMediaInfo())
+ORVANE_PAYLOAD(AudioMediaInfo, "dj::AudioMediaInfo", filledMediaInfo())
 ORVANE_PAYLOAD(AudioAnalyzeData, "dj::AudioAnalyzeData",
                AudioAnalyzeData{3, UIDJError{4, QStringLiteral("Error analyzing /m/a.mp3 ..."), 50, 0},
                                 QStringLiteral("/m/a.mp3"), 100.0f, -1.0f, 5, true, 2, 9, -20.5f})
@@ -150,7 +127,7 @@ ORVANE_PAYLOAD(control_value, "control_value", [] {
     return v;
 }())
 ORVANE_PAYLOAD(AUDIOTrackInfo, "dj::AUDIOTrackInfo",
-               AUDIOTrackInfo{sampleMediaInfo(), sampleBpm(), {0.5, 0.97}, 4, sampleKey(), 0.125,
+               AUDIOTrackInfo{filledMediaInfo(), sampleBpm(), {0.5, 0.97}, 4, sampleKey(), 0.125,
                               true, -9.5f})
 
 #undef ORVANE_PAYLOAD
