@@ -216,9 +216,14 @@ float CBeatTrack::tempoInertia(const stBeatGrid& k) const
     return x * x + 0.7f;
 }
 
-void CBeatTrack::restartGrids(float tempo)
+void CBeatTrack::restartGrids(float tempo, Direction direction)
 {
-    const float p = static_cast<float>(toFrame(ref().nextBeat));
+    // Forwards the grids restart at the predicted next beat; backwards at the
+    // beat one reference period before the last (the grids' nextBeat lies
+    // after lastBeat in both directions, so restarting there backwards would
+    // step forwards again and never reach the start).
+    const float at = direction == Direction::Backward ? ref().lastBeat - ref().period : ref().nextBeat;
+    const float p = static_cast<float>(toFrame(at));
     for (stBeatGrid& g : m_grids) {
         g.period = (m_sampleRate * 30.0f / tempo) * g.periodFactor;
         g.tempo = g.periodFactor * m_sampleRate * 30.0f / g.period;
@@ -262,7 +267,7 @@ void CBeatTrack::trackBeat(int start, Direction direction)
     }
     const float w = tempoInertia(k);
     if (size > h * basePeriod) {
-        restartGrids(k.tempo);
+        restartGrids(k.tempo, direction);
         if (warmUp) {
             m_power = 1.0f;
         }
@@ -293,8 +298,12 @@ int CBeatTrack::PreProcessData()
         const int start = ref().onsetIndex;
         ++m_beatCount;
         const float e = m_refOnset >= 0 ? energy(m_refOnset) : 0.0f;
+        const float before = m_grids[m_longestGrid].nextBeat;
         m_beats->AddMark(toFrame(ref().lastBeat), e, ref().tempo, ref().score);
         trackBeat(start, Direction::WarmUp);
+        if (!(m_grids[m_longestGrid].nextBeat > before)) {
+            break;
+        }
     }
     return kDspOk;
 }
@@ -303,11 +312,15 @@ int CBeatTrack::ProcessData()
 {
     const float last = static_cast<float>(m_onsets->GetLastMark());
     while (last > ref().nextBeat && ref().period >= 1.0f) {
+        const float before = ref().nextBeat;
         const int start = ref().onsetIndex;
         const float e = markEnergy();
         ++m_beatCount;
         m_beats->AddMark(toFrame(ref().lastBeat), e, ref().tempo, markConfidence());
         trackBeat(start, Direction::Forward);
+        if (!(ref().nextBeat > before)) {
+            break;
+        }
     }
     const float e = m_refOnset >= 0 ? energy(m_refOnset) : 0.0f;
     m_beats->AddMark(toFrame(ref().lastBeat), e, ref().tempo, markConfidence());
@@ -325,12 +338,13 @@ int CBeatTrack::ProcessDataBkwd()
         g.nextBeat -= std::floor(3.0f * g.period);
     }
     while (toFrame(ref().lastBeat) >= 0 && ref().period >= 1.0f) {
+        const float before = ref().lastBeat;
         const int start = ref().onsetIndex;
         const float e = markEnergy();
         ++m_beatCount;
         m_beats->InsertMark(0, toFrame(ref().lastBeat), e, ref().tempo, markConfidence());
         trackBeat(start, Direction::Backward);
-        if (m_refOnset == -1) {
+        if (m_refOnset == -1 || !(ref().lastBeat < before)) {
             break;
         }
     }

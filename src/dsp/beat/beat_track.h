@@ -75,7 +75,7 @@ private:
     float tempoInertia(const stBeatGrid& k) const;
     // One tracked beat: match, then move the grids on or restart them.
     void trackBeat(int start, Direction direction);
-    void restartGrids(float tempo);
+    void restartGrids(float tempo, Direction direction);
     void findIndices();
     int chooseStart(int start, bool snap);
     int closestOnsetPosition(int position);
