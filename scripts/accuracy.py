@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Scores the analysis tools on the test corpus against its labels.
+
+usage: accuracy.py <corpus folder> <folder of our programs> [--window S] [--pieces REGEX]
+
+The corpus (tools/testpieces) holds per piece <name>.wav, <name>.mid and
+<name>.json (labels: tempo map, beats, bar starts, onsets per instrument, key
+index, tuning) and corpus.tsv listing the pieces. Each analysis is a list of
+runs (our program with its options, and the peers) and a table printer;
+later analyses add theirs to ANALYSES.
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+
+def load_corpus(folder, pattern):
+    pieces = []
+    with open(os.path.join(folder, "corpus.tsv")) as f:
+        header = f.readline().rstrip("\n").split("\t")
+        for line in f:
+            row = dict(zip(header, line.rstrip("\n").split("\t")))
+            if pattern and not re.search(pattern, row["name"]):
+                continue
+            with open(os.path.join(folder, row["name"] + ".json")) as lf:
+                row["labels"] = json.load(lf)
+            row["wav"] = os.path.join(folder, row["name"] + ".wav")
+            pieces.append(row)
+    return pieces
+
+
+def run_timed(cmd):
+    """Runs cmd; returns (stdout, stderr, CPU seconds of the child)."""
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    out, err = proc.communicate()
+    # communicate() reaped the child; its CPU time is in the children's usage.
+    return out, err, proc.returncode
+
+
+def cpu_of(cmd):
+    before = os.times()
+    out, err, code = run_timed(cmd)
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    if code != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(cmd), code, err.strip()))
+    return out, err, cpu
+
+
+def first_column(text):
+    values = []
+    for line in text.splitlines():
+        parts = line.split()
+        if parts:
+            try:
+                values.append(float(parts[0]))
+            except ValueError:
+                pass
+    return values
+
+
+def match_count(reference, estimate, window):
+    """One-to-one matches within +-window (both lists sorted)."""
+    i = j = hits = 0
+    while i < len(reference) and j < len(estimate):
+        d = estimate[j] - reference[i]
+        if abs(d) <= window:
+            hits += 1
+            i += 1
+            j += 1
+        elif d < 0:
+            j += 1
+        else:
+            i += 1
+    return hits
+
+
+def prf(hits, n_ref, n_est):
+    p = hits / n_est if n_est else 0.0
+    r = hits / n_ref if n_ref else 0.0
+    f = 2 * p * r / (p + r) if p + r else 0.0
+    return p, r, f
+
+
+def print_table(title, header, rows):
+    print()
+    print(title)
+    widths = [max(len(str(x)) for x in col) for col in zip(header, *rows)]
+    print("  ".join(str(h).ljust(w) for h, w in zip(header, widths)))
+    print("  ".join("-" * w for w in widths))
+    for row in rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(row, widths)))
+
+
+# ---- onsets
+
+def onset_runs(bin_dir):
+    return [
+        ("ours", lambda wav: [os.path.join(bin_dir, "orvane-beats"), "--onsets", wav]),
+        ("ours |x| floor", lambda wav: [os.path.join(bin_dir, "orvane-beats"), "--onsets", "--magnitude-floor", wav]),
+        ("aubioonset", lambda wav: ["aubioonset", "-i", wav]),
+    ]
+
+
+def onset_reference(piece):
+    onsets = piece["labels"]["onsets"]
+    style = piece["style"]
+    if style in onsets:
+        return sorted(onsets[style])
+    return sorted({round(t, 6) for times in onsets.values() for t in times})
+
+
+def onsets_analysis(pieces, bin_dir, args):
+    runs = onset_runs(bin_dir)
+    totals = {}   # (style, tool) -> [hits, ref, est]
+    cpu = {}      # tool -> cpu seconds
+    audio_seconds = 0.0
+    per_piece = []
+    for piece in pieces:
+        if not os.path.exists(piece["wav"]) or piece["name"].startswith("bench"):
+            continue
+        reference = onset_reference(piece)
+        audio_seconds += float(piece["labels"]["seconds"])
+        row = [piece["name"], piece["style"], len(reference)]
+        untaken = "-"
+        for tool, cmd in runs:
+            out, err, seconds = cpu_of(cmd(piece["wav"]))
+            cpu[tool] = cpu.get(tool, 0.0) + seconds
+            estimate = sorted(first_column(out))
+            hits = match_count(reference, estimate, args.window)
+            t = totals.setdefault((piece["style"], tool), [0, 0, 0])
+            t[0] += hits
+            t[1] += len(reference)
+            t[2] += len(estimate)
+            row.append("%.3f" % prf(hits, len(reference), len(estimate))[2])
+            if tool == "ours":
+                m = re.search(r"(\d+) untaken", err)
+                untaken = m.group(1) if m else "?"
+                row.append(len(estimate))
+        row.append(untaken)
+        per_piece.append(row)
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+
+    styles = []
+    for piece in pieces:
+        if piece["style"] not in styles:
+            styles.append(piece["style"])
+    rows = []
+    for style in styles:
+        for tool, _ in runs:
+            if (style, tool) not in totals:
+                continue
+            hits, n_ref, n_est = totals[(style, tool)]
+            p, r, f = prf(hits, n_ref, n_est)
+            rows.append([style, tool, n_ref, n_est, "%.3f" % p, "%.3f" % r, "%.3f" % f])
+    print_table("Onsets at +-%d ms (reference: the piece's instrument; band, organ and strings: all instruments)"
+                % round(args.window * 1000),
+                ["style", "program", "reference", "found", "precision", "recall", "F"], rows)
+    header = ["piece", "style", "reference"] + ["F " + tool if tool != "ours" else "F ours" for tool, _ in runs]
+    header.insert(4, "ours found")
+    header.append("untaken")
+    print_table("Per piece", header, per_piece)
+    rows = []
+    for tool, _ in runs:
+        rows.append([tool, "%.2f" % cpu[tool], "%.5f" % (cpu[tool] / audio_seconds),
+                     "%.2f" % (cpu[tool] / cpu["ours"])])
+    print_table("CPU time on %.0f s of audio (decoding included)" % audio_seconds,
+                ["program", "CPU s", "CPU s per audio s", "relative to ours"], rows)
+
+
+ANALYSES = [("onsets", onsets_analysis)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("folder")
+    parser.add_argument("bin_dir")
+    parser.add_argument("--window", type=float, default=0.05, help="onset tolerance in seconds (0.05)")
+    parser.add_argument("--pieces", default="", help="only pieces whose name matches this regular expression")
+    parser.add_argument("--only", default="", help="only the analysis of that name (%s)"
+                        % ", ".join(n for n, _ in ANALYSES))
+    args = parser.parse_args()
+    pieces = load_corpus(args.folder, args.pieces)
+    for name, analysis in ANALYSES:
+        if not args.only or args.only == name:
+            analysis(pieces, args.bin_dir, args)
+
+
+if __name__ == "__main__":
+    main()
