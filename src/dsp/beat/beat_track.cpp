@@ -425,7 +425,7 @@ int CBeatTrack::chooseStart(int start, bool snap)
     return n > 0 ? position(chosen) : 0;
 }
 
-int CBeatTrack::Reset(float tempo, const stBeatGrid* grids, float power, int start, int snapStart)
+void CBeatTrack::loadGrids(float tempo, const stBeatGrid* grids, float power)
 {
     if (grids != m_grids) {
         std::copy_n(grids, kGridCount, m_grids);
@@ -438,6 +438,11 @@ int CBeatTrack::Reset(float tempo, const stBeatGrid* grids, float power, int sta
         }
     }
     findIndices();
+}
+
+int CBeatTrack::Reset(float tempo, const stBeatGrid* grids, float power, int start, int snapStart)
+{
+    loadGrids(tempo, grids, power);
     const int b = chooseStart(start, snapStart != 0);
 
     const int n = m_onsets->GetNumOfMarks();
@@ -489,17 +494,7 @@ int CBeatTrack::Reset(float tempo, const stBeatGrid* grids, float power, int sta
 
 int CBeatTrack::Reset(float tempo, float speed, const stBeatGrid* grids, float power, int start)
 {
-    if (grids != m_grids) {
-        std::copy_n(grids, kGridCount, m_grids);
-    }
-    m_power = power;
-    if (tempo != 0.0f) {
-        for (stBeatGrid& g : m_grids) {
-            g.period = g.periodFactor * m_sampleRate * 30.0f / tempo;
-            g.tempo = tempo;
-        }
-    }
-    findIndices();
+    loadGrids(tempo, grids, power);
     const int b = ref().periodFactor != 0.0f ? chooseStart(start, false) : 0;
     for (stBeatGrid& g : m_grids) {
         g.lastBeat = static_cast<float>(b);

@@ -76,6 +76,9 @@ private:
     // One tracked beat: match, then move the grids on or restart them.
     void trackBeat(int start, Direction direction);
     void restartGrids(float tempo, Direction direction);
+    // Steps shared by both resets: the grids and power, the periods of a
+    // given tempo, the grid indices.
+    void loadGrids(float tempo, const stBeatGrid* grids, float power);
     void findIndices();
     int chooseStart(int start, bool snap);
     int closestOnsetPosition(int position);

@@ -137,7 +137,8 @@ COnsetTrackingIntern::~COnsetTrackingIntern()
     }
 }
 
-int COnsetTrackingIntern::PushIntoBuffer(float** channels, int frames)
+template <typename Sample>
+int COnsetTrackingIntern::pushMean(int frames, Sample sample)
 {
     const int take = std::clamp(frames, 0, static_cast<int>(m_input.size()) - m_inputFill);
     float* dst = m_input.data() + m_inputFill;
@@ -145,7 +146,7 @@ int COnsetTrackingIntern::PushIntoBuffer(float** channels, int frames)
     for (int i = 0; i < take; ++i) {
         float sum = 0.0f;
         for (int c = 0; c < m_channels; ++c) {
-            sum += channels[c][i];
+            sum += sample(c, i);
         }
         dst[i] = sum * scale;
     }
@@ -153,20 +154,16 @@ int COnsetTrackingIntern::PushIntoBuffer(float** channels, int frames)
     return take;
 }
 
+int COnsetTrackingIntern::PushIntoBuffer(float** channels, int frames)
+{
+    return pushMean(frames, [channels](int c, int i) { return channels[c][i]; });
+}
+
 int COnsetTrackingIntern::PushIntoBuffer(const float* interleaved, int frames)
 {
-    const int take = std::clamp(frames, 0, static_cast<int>(m_input.size()) - m_inputFill);
-    float* dst = m_input.data() + m_inputFill;
-    const float scale = 1.0f / static_cast<float>(m_channels);
-    for (int i = 0; i < take; ++i) {
-        float sum = 0.0f;
-        for (int c = 0; c < m_channels; ++c) {
-            sum += interleaved[static_cast<size_t>(i) * m_channels + c];
-        }
-        dst[i] = sum * scale;
-    }
-    m_inputFill += take;
-    return take;
+    const int stride = m_channels;
+    return pushMean(frames,
+                    [interleaved, stride](int c, int i) { return interleaved[static_cast<size_t>(i) * stride + c]; });
 }
 
 void COnsetTrackingIntern::FlushBuffer(int frames)

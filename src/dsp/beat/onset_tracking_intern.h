@@ -65,6 +65,8 @@ private:
     COnsetTrackingIntern(int sampleRate, int channels, int mode, int updateMs);
     bool setUp(int bandCount, const int* bandEdgesHz);
 
+    template <typename Sample>
+    int pushMean(int frames, Sample sample);
     void runFrames(float& weight);
     void analyseFrame(float& weight);
     void probeAmplitude();
