@@ -127,9 +127,13 @@ const std::vector<stBeatInfoEntry>& onsetsOf(int repeats)
     return list;
 }
 
-// Warm-up and reset as the tracker's driver does, then one pass.
-void BM_GridTracking(benchmark::State& state, bool backward)
+enum class Pass { Backward, BackwardFromEnd, Forward };
+
+// Warm-up and reset as the tracker's driver does (the reset choosing its start
+// among the early onsets, or anchored at the last onset), then one pass.
+void BM_GridTracking(benchmark::State& state, Pass pass)
 {
+    const bool backward = pass != Pass::Forward;
     const DecodedAudio& a = audio();
     if (!a.error.empty()) {
         state.SkipWithError(a.error.c_str());
@@ -152,7 +156,8 @@ void BM_GridTracking(benchmark::State& state, bool backward)
     tracker->SetUseEnergyRatio(0.05f);
     for (auto _ : state) {
         state.PauseTiming();
-        tracker->Reset(0.0f, saved.data(), power, 0, 1);
+        const int start = pass == Pass::BackwardFromEnd ? onsets.GetLastMark() : 0;
+        tracker->Reset(0.0f, saved.data(), power, start, 1);
         beats.Reset();
         if (!backward) {
             tracker->ProcessDataBkwd();
@@ -169,7 +174,11 @@ void BM_GridTracking(benchmark::State& state, bool backward)
     state.counters["marks"] = beats.GetNumOfMarks();
     CBeatTrackIf::DestroyInstance(tracker);
 }
-BENCHMARK_CAPTURE(BM_GridTracking, backward, true)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_GridTracking, forward, false)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridTracking, backward, Pass::Backward)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridTracking, backward_from_end, Pass::BackwardFromEnd)
+    ->Arg(1)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GridTracking, forward, Pass::Forward)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
 
 } // namespace
