@@ -82,3 +82,35 @@ TEST(OnsetBlockTest, ResetAndTheSameInputGiveTheListOfANewTracker)
 }
 
 } // namespace
+
+namespace {
+
+struct Setting {
+    int mode;
+    int bands;
+};
+
+// The settings the beat trackers do not use: mode 1 (the stronger of two
+// close onsets kept while processing) and several bands.
+TEST(OnsetSettingsTest, OtherModesAndBandsFindEachBurst)
+{
+    const int rate = 44100;
+    const int frames = rate * 6;
+    const std::vector<int> starts = everyFrames(rate / 4 + 37, rate / 2, frames - rate / 4);
+    const std::vector<float> signal = bursts(frames, rate, starts);
+    const int edges[] = {2000};
+    for (const Setting s : {Setting{1, 1}, Setting{0, 2}, Setting{1, 2}}) {
+        COnsetTracking* tracker = nullptr;
+        ASSERT_EQ(COnsetTrackingIntern::CreateInstance(tracker, rate, 1, s.mode, s.bands, edges, 0), 0);
+        const OnsetList onsets = trackOnsets(*tracker, signal, 4096);
+        COnsetTracking::DestroyInstance(tracker);
+        ASSERT_EQ(onsets.positions.size(), starts.size()) << "mode " << s.mode << ", " << s.bands << " band(s)";
+        for (size_t i = 0; i < starts.size(); ++i) {
+            EXPECT_LE(std::llabs(onsets.positions[i] - starts[i]), 256) << "burst " << i;
+            EXPECT_GT(onsets.energies[i], 0.0f);
+            EXPECT_LE(onsets.energies[i], 1.0f);
+        }
+    }
+}
+
+} // namespace
