@@ -11,6 +11,10 @@
 #       a Google Benchmark executable; built, never run by the test command.
 #   orvane_link_loudness_reference(<target>)
 #       links the reference loudness library into a test or benchmark when present.
+#   orvane_forbid_link(<target> <library>)
+#       fails the configuration when <library> is among <target>'s link
+#       libraries, directly or through any target it links (checked once every
+#       folder is added).
 
 set(ORVANE_WARNINGS -Wall -Wextra)
 
@@ -99,4 +103,52 @@ function(orvane_link_loudness_reference target)
     target_link_libraries(${target} PRIVATE PkgConfig::EBUR128)
     target_compile_definitions(${target} PRIVATE ORVANE_HAVE_LIBEBUR128=1)
   endif()
+endfunction()
+
+# The link libraries of `target` and of every target it links, into `out`.
+function(_orvane_link_closure target out)
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(libs)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(own ${t} LINK_LIBRARIES)
+      if(own)
+        list(APPEND libs ${own})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND libs ${iface})
+    endif()
+    foreach(l IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(NOT l MATCHES "^\\$<")
+        list(APPEND queue ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_orvane_check_forbidden_link target library)
+  _orvane_link_closure(${target} closure)
+  if(library IN_LIST closure)
+    message(FATAL_ERROR "${target} links ${library} (directly or through a target it links); it must not.")
+  endif()
+endfunction()
+
+function(orvane_forbid_link target library)
+  # Deferred arguments are read when the call runs: pass the values.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL _orvane_check_forbidden_link \"${target}\" \"${library}\")")
 endfunction()

@@ -1,9 +1,10 @@
 #include "app/app_main.h"
 
+#include "app/base/folders.h"
+#include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
-#include "app/core/folders.h"
+#include "app/core/gui_services.h"
 #include "app/core/qt_generic_application.h"
-#include "app/core/settings_manager.h"
 #include "app/core/splash_screen.h"
 #include "app/core/startup_resources.h"
 #include "app/main_controller.h"
@@ -23,6 +24,8 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
 {
     std::srand(unsigned(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
 
+    install_settings_window();
+    install_message_boxes();
     // Until this process knows it is the only instance, nothing may write,
     // rename or keep aside the settings file, nor show a box about it.
     settings_manager::set_read_only(true);

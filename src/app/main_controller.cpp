@@ -1,6 +1,6 @@
 #include "app/main_controller.h"
 
-#include "app/core/settings_manager.h"
+#include "app/base/settings_manager.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 

@@ -6,8 +6,9 @@
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" settings_screenshot settings.png
 // The settings file is only read, never written.
+#include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
-#include "app/core/settings_manager.h"
+#include "app/core/gui_services.h"
 #include "app/core/settings_panel.h"
 #include "app/core/settings_panel_group.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
         return 2;
     }
     dj::settings_manager::set_read_only(true);
+    dj::install_settings_window();
     QApplication app(argc, argv);
     dj::apply_dark_theme();
     const QString output = QString::fromLocal8Bit(argv[1]);

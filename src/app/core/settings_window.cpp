@@ -1,7 +1,7 @@
 #include "app/core/settings_window.h"
 
-#include "app/core/app_settings.h"
-#include "app/core/settings_manager.h"
+#include "app/base/app_settings.h"
+#include "app/base/settings_manager.h"
 #include "app/core/settings_panel.h"
 #include "app/core/vertical_tab_widget.h"
 

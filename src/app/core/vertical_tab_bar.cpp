@@ -1,6 +1,6 @@
 #include "app/core/vertical_tab_bar.h"
 
-#include "app/core/app_settings.h"
+#include "app/base/app_settings.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyleOptionTab>

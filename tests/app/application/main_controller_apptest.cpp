@@ -2,8 +2,8 @@
 // activation window; the shut-down takes both back and writes the settings.
 #include "app/main_controller.h"
 
+#include "app/base/settings_manager.h"
 #include "app/core/qt_generic_application.h"
-#include "app/core/settings_manager.h"
 #include "app/core/splash_screen.h"
 
 #include <QtCore/QFile>

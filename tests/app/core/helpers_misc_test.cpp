@@ -1,5 +1,5 @@
-#include "app/core/alert.h"
-#include "app/core/common_helpers.h"
+#include "app/base/alert.h"
+#include "app/base/common_helpers.h"
 #include "app/core/file_name_validator.h"
 
 #include <QObject>

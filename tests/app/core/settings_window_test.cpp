@@ -1,10 +1,11 @@
 // The settings window and page groups drive recording pages through the
 // page protocol; the store shows, hides and re-parents the window.
-#include "app/core/app_settings.h"
-#include "app/core/settings_manager.h"
+#include "app/base/app_settings.h"
+#include "app/base/settings_manager.h"
+#include "app/base/settings_test_support.h"
+#include "app/core/gui_services.h"
 #include "app/core/settings_panel.h"
 #include "app/core/settings_panel_group.h"
-#include "app/core/settings_test_support.h"
 #include "app/core/settings_window.h"
 #include "app/core/vertical_tab_bar.h"
 #include "app/core/vertical_tab_widget.h"
@@ -346,8 +347,78 @@ TEST_F(SettingsWindowDrag, APressOverTheTabsStartsNoDragButOneOnTheTitleMovesThe
     EXPECT_EQ(host.pos(), start + QPoint(40, -10));
 }
 
-// The store builds the window from its registered pages, over the main window.
-class SettingsStoreWindow : public orvane::test::SettingsStoreTest {};
+// The store, with the widget side the program installs, owns the registered
+// pages and builds the window from them, over the main window.
+class SettingsStoreWindow : public orvane::test::SettingsStoreTest {
+protected:
+    void SetUp() override
+    {
+        SettingsStoreTest::SetUp();
+        dj::install_settings_window();
+    }
+
+    void TearDown() override
+    {
+        SettingsStoreTest::TearDown();
+        settings_manager::set_window_factory({});
+    }
+};
+
+class FakePage : public dj::settings_panel {
+public:
+    explicit FakePage(dj::SettingsCategory_enum category) : dj::settings_panel(category) {}
+};
+
+TEST_F(SettingsStoreWindow, PageRegistryOwnsItsPages)
+{
+    settings_manager* store = settings_manager::instance();
+    QPointer<FakePage> first = new FakePage(dj::SETTINGS_general);
+    QPointer<FakePage> second = new FakePage(dj::SETTINGS_general);
+    QPointer<FakePage> other = new FakePage(dj::SETTINGS_mixer);
+
+    store->register_settings_panel(dj::SETTINGS_general, first);
+    store->register_settings_panel(dj::SETTINGS_general, first);
+    EXPECT_EQ(store->getSettingsPannel(dj::SETTINGS_general), first.data());
+    EXPECT_FALSE(first.isNull());
+
+    store->register_settings_panel(dj::SETTINGS_general, second);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(store->getSettingsPannel(dj::SETTINGS_general), second.data());
+
+    store->register_settings_panel(static_cast<dj::SettingsCategory_enum>(20), other);
+    EXPECT_EQ(store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(20)), nullptr);
+    store->register_settings_panel(dj::SETTINGS_notice_19, other);
+    EXPECT_EQ(store->getSettingsPannel(dj::SETTINGS_notice_19), other.data());
+    EXPECT_EQ(store->getSettingsPannel(dj::SETTINGS_audio), nullptr);
+    EXPECT_EQ(second->category(), dj::SETTINGS_general);
+
+    // A page deleted by someone else leaves an empty slot, not a dangling one.
+    QPointer<FakePage> gone = new FakePage(dj::SETTINGS_browser);
+    store->register_settings_panel(dj::SETTINGS_browser, gone);
+    delete gone.data();
+    EXPECT_EQ(store->getSettingsPannel(dj::SETTINGS_browser), nullptr);
+
+    settings_manager::release();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(other.isNull());
+}
+
+TEST_F(SettingsStoreWindow, MainWindowIsReplacedOnlyByItsPredecessor)
+{
+    settings_manager* store = settings_manager::instance();
+    QWidget first;
+    QWidget second;
+    store->set_main_window(nullptr, &first);
+    EXPECT_EQ(store->main_window(), &first);
+    store->set_main_window(nullptr, &second);
+    EXPECT_EQ(store->main_window(), &first);
+    store->set_main_window(&first, &second);
+    EXPECT_EQ(store->main_window(), &second);
+    store->set_main_window(&second, nullptr);
+    EXPECT_EQ(store->main_window(), nullptr);
+    EXPECT_EQ(store->settings_window(), nullptr);
+}
+
 
 TEST_F(SettingsStoreWindow, ShowsThePagesInCategoryOrderOverTheMainWindowAndSurvivesIt)
 {

@@ -1,0 +1,66 @@
+#include "app/core/gui_services.h"
+
+#include "app/base/file_utils.h"
+#include "app/base/settings_manager.h"
+#include "app/core/dark_theme.h"
+#include "app/core/settings_window_host.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+namespace dj {
+
+namespace {
+
+const char* const kDialogStyle =
+    "QDialog{ font-weight=bold;border-width: 4px; background:#000000;}"
+    "QMessageBox{background:#000000;}"
+    "QAbstractButton{font-weight: bold;text-align: center;color:#E6E6E6}"
+    "QLabel{font-weight: bold;color:#E6E6E6}";
+
+void showDarkBox(const QString& text)
+{
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("ORVANE"));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setStyleSheet(QString::fromLatin1(kDialogStyle) + dialog_button_style());
+    box.exec();
+}
+
+void showStoreMessage(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app)) {
+        qWarning().noquote() << text;
+        return;
+    }
+    if (QThread::currentThread() == app->thread())
+        showDarkBox(text);
+    else
+        QMetaObject::invokeMethod(app, [text] { showDarkBox(text); }, Qt::QueuedConnection);
+}
+
+bool askYesNo(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
+void install_settings_window()
+{
+    settings_manager::set_window_factory([] { return std::make_unique<settings_window_host>(); });
+}
+
+void install_message_boxes()
+{
+    settings_manager::set_message_runner(showStoreMessage);
+    FileUtils::setQuestionRunner(askYesNo);
+}
+
+} // namespace dj

@@ -1,0 +1,335 @@
+// The settings store against small settings files in the test's own HOME.
+#include "app/base/settings_manager.h"
+#include "app/base/settings_test_support.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+using dj::settings_manager;
+using orvane::test::canonicalXml;
+using orvane::test::readAll;
+using orvane::test::writeAll;
+
+class SettingsStore : public orvane::test::SettingsStoreTest {};
+
+TEST_F(SettingsStore, KeyWrittenTwiceEndsAsOneElementAtTheEndOfItsCategory)
+{
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("800*600"));
+    store->set_property(dj::SETTINGS_general, QStringLiteral("song-end-alert"), QStringLiteral("30"));
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1440*900"));
+    settings_manager::release();
+
+    EXPECT_EQ(canonicalXml(readAll(path)),
+              "config\n"
+              "  general\n"
+              "    song-end-alert \"30\"\n"
+              "    resolution \"1440*900\"\n");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsStore, CategoriesStandInTheOrderOfFirstUse)
+{
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_general, QStringLiteral("a"), QStringLiteral("1"));
+    store->set_property(dj::SETTINGS_audio, QStringLiteral("b"), QStringLiteral("2"));
+    store->set_property(dj::SETTINGS_general, QStringLiteral("c"), QStringLiteral("3"));
+    // Unnamed notices are no categories of the file.
+    store->set_property(dj::SETTINGS_eq_switch, QStringLiteral("d"), QStringLiteral("4"));
+    EXPECT_EQ(store->get_property(dj::SETTINGS_eq_switch, QStringLiteral("d")), QString());
+    settings_manager::release();
+
+    EXPECT_EQ(canonicalXml(readAll(path)),
+              "config\n"
+              "  general\n"
+              "    a \"1\"\n"
+              "    c \"3\"\n"
+              "  audio\n"
+              "    b \"2\"\n");
+}
+
+TEST_F(SettingsStore, AnElementBeatsAnAttributeAndAnAttributeIsTheFallback)
+{
+    writeAll(path, "<config>\n"
+                   "  <general lang-file-sufix=\"de\" resolution=\"640*480\">\n"
+                   "    <lang-file-sufix>en</lang-file-sufix>\n"
+                   "  </general>\n"
+                   "</config>\n");
+    settings_manager* store = settings_manager::instance();
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("lang-file-sufix")), "en");
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("resolution")), "640*480");
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("missing")), QString());
+    EXPECT_EQ(store->get_property(dj::SETTINGS_audio, QStringLiteral("lang-file-sufix")), QString());
+}
+
+TEST_F(SettingsStore, ReadsBothMapForms)
+{
+    writeAll(path, "<config>\n"
+                   "  <browser>\n"
+                   "    <genres>Techno<style color=\"red\">Rock</style><Style color=\"blue\">Jazz</Style>"
+                   "<other color=\"x\">Pop</other><STYLE>Rap</STYLE><style color=\"green\">Rock</style></genres>\n"
+                   "  </browser>\n"
+                   "  <mixer><crossfader_deck_a x0=\"0\" x1=\"100\"/></mixer>\n"
+                   "</config>\n");
+    settings_manager* store = settings_manager::instance();
+
+    const QMap<QString, QString> genres = store->get_advanced_property(
+        dj::SETTINGS_browser, QStringLiteral("genres"), true, QStringLiteral("style"), QStringLiteral("color"));
+    const QMap<QString, QString> expectedGenres{{"Rock", "green"}, {"Jazz", "blue"}, {"Rap", ""}};
+    EXPECT_EQ(genres, expectedGenres);
+
+    const QMap<QString, QString> curve =
+        store->get_advanced_property(dj::SETTINGS_mixer, QStringLiteral("crossfader_deck_a"));
+    const QMap<QString, QString> expectedCurve{{"x0", "0"}, {"x1", "100"}};
+    EXPECT_EQ(curve, expectedCurve);
+
+    EXPECT_TRUE(store->get_advanced_property(dj::SETTINGS_mixer, QStringLiteral("crossfader_deck_b")).isEmpty());
+    EXPECT_TRUE(store->get_advanced_property(dj::SETTINGS_about, QStringLiteral("genres")).isEmpty());
+}
+
+TEST_F(SettingsStore, WritesBothMapFormsAndSettingOneEntryGivesTheAttributeForm)
+{
+    settings_manager* store = settings_manager::instance();
+    const QMap<QString, QString> genres{{"Techno", "green"}, {"Jazz", "black"}};
+    store->set_advanced_property(dj::SETTINGS_browser, QStringLiteral("genres"), genres, true,
+                                 QStringLiteral("style"), QStringLiteral("color"));
+    store->set_advanced_property(dj::SETTINGS_audio, QStringLiteral("sample1-1"),
+                                 QMap<QString, QString>{{"file", "/a.wav"}, {"volume", "0.5"}});
+    store->set_advanced_property(dj::SETTINGS_audio, QStringLiteral("sample1-1"), QStringLiteral("loop"),
+                                 QStringLiteral("1"));
+    store->set_advanced_property(dj::SETTINGS_browser, QStringLiteral("genre-color"), genres, true,
+                                 QStringLiteral("style"), QStringLiteral("color"));
+    store->set_advanced_property(dj::SETTINGS_browser, QStringLiteral("genre-color"), QStringLiteral("Rap"),
+                                 QStringLiteral("yellow"));
+    store->set_property(dj::SETTINGS_browser, QStringLiteral("gone"), QStringLiteral("x"));
+    store->delete_advanced_property(dj::SETTINGS_browser, QStringLiteral("gone"));
+    store->delete_advanced_property(dj::SETTINGS_about, QStringLiteral("never-there"));
+    settings_manager::release();
+
+    EXPECT_EQ(canonicalXml(readAll(path)),
+              "config\n"
+              "  browser\n"
+              "    genres\n"
+              "      style color=black \"Jazz\"\n"
+              "      style color=green \"Techno\"\n"
+              "    genre-color Rap=yellow\n"
+              "  audio\n"
+              "    sample1-1 file=/a.wav loop=1 volume=0.5\n");
+}
+
+TEST_F(SettingsStore, AFileWrittenByOneRunIsReadBackByTheNextWithEveryValueIntact)
+{
+    const QList<QPair<QString, QString>> values{
+        {"record-directory", QStringLiteral("/home/dj/Mixes & <Sets> \"live\" 'n' stuff")},
+        {"record-filename", QStringLiteral("Für Élise – 東京")},
+        {"midi-devices", QStringLiteral("Pad One&0&0&&0;Deck@Two&1234&ab&F0?7&1")},
+        {"empty", QString()},
+        {"padded", QStringLiteral("  a  b  ")},
+        {"lines", QStringLiteral("first\nsecond\ttab")},
+        {"number", QStringLiteral("0.15")},
+        {"blank", QStringLiteral(" ")},
+        {"crlf", QStringLiteral("a\r\nb")},
+    };
+    settings_manager* store = settings_manager::instance();
+    for (const auto& [key, value] : values)
+        store->set_property(dj::SETTINGS_midi, key, value);
+    const QMap<QString, QString> map{{"a-b", "<1> & \"2\""}, {"c", "\"2\"\n'x'"}};
+    store->set_advanced_property(dj::SETTINGS_audio, QStringLiteral("FX-effect-1"), map);
+    store->set_advanced_property(dj::SETTINGS_browser, QStringLiteral("genres"), map, true,
+                                 QStringLiteral("style"), QStringLiteral("color"));
+    settings_manager::release();
+
+    store = settings_manager::instance();
+    for (const auto& [key, value] : values)
+        EXPECT_EQ(store->get_property(dj::SETTINGS_midi, key), value) << key.toStdString();
+    EXPECT_EQ(store->get_advanced_property(dj::SETTINGS_audio, QStringLiteral("FX-effect-1")), map);
+    EXPECT_EQ(store->get_advanced_property(dj::SETTINGS_browser, QStringLiteral("genres"), true,
+                                           QStringLiteral("style"), QStringLiteral("color")),
+              map);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsStore, NamesTheFileCannotHoldAreRefusedSoTheFileStaysReadable)
+{
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("800*600"));
+    store->set_property(dj::SETTINGS_general, QStringLiteral("bad key"), QStringLiteral("1"));
+    store->set_property(dj::SETTINGS_general, QStringLiteral("1st"), QStringLiteral("1"));
+    store->set_advanced_property(dj::SETTINGS_browser, QStringLiteral("genre-color"), QStringLiteral("Hip Hop"),
+                                 QStringLiteral("red"));
+    store->set_advanced_property(dj::SETTINGS_browser, QStringLiteral("genre-color"), QStringLiteral("Rock"),
+                                 QStringLiteral("blue"));
+    settings_manager::release();
+
+    store = settings_manager::instance();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("resolution")), "800*600");
+    const QMap<QString, QString> expected{{"Rock", "blue"}};
+    EXPECT_EQ(store->get_advanced_property(dj::SETTINGS_browser, QStringLiteral("genre-color")), expected);
+}
+
+TEST_F(SettingsStore, AMissingFileGivesAnEmptyStoreWithoutMessage)
+{
+    settings_manager* store = settings_manager::instance();
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("resolution")), QString());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(keptAsideFiles().isEmpty());
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray content;
+    const char* expectedPart;
+};
+
+class DamagedSettingsFile : public orvane::test::SettingsStoreTest,
+                            public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedSettingsFile, IsReportedOnceKeptAsideAndReplacedAtRelease)
+{
+    const DamagedCase& c = GetParam();
+    writeAll(path, c.content);
+
+    settings_manager* store = settings_manager::instance();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The config xml contains errors. \nError: ")));
+    EXPECT_TRUE(messages[0].contains(QLatin1String(c.expectedPart))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\nLine: ")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\nColumn: ")));
+
+    // Kept aside at once, byte for byte, under a dated name.
+    const QStringList aside = keptAsideFiles();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^config\\.xml\\.bad-\\d{8}-\\d{6}$")).match(aside[0]).hasMatch())
+        << aside[0].toStdString();
+    EXPECT_EQ(readAll(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside[0]), c.content);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("resolution")), QString());
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1024*768"));
+    settings_manager::release();
+
+    EXPECT_EQ(canonicalXml(readAll(path)),
+              "config\n"
+              "  general\n"
+              "    resolution \"1024*768\"\n");
+    EXPECT_EQ(messages.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSettingsFile,
+    ::testing::Values(DamagedCase{"NotXml", "this is not xml", ""},
+                      DamagedCase{"Truncated", "<config>\n  <general>\n    <resolution>800", ""},
+                      DamagedCase{"Empty", "", ""},
+                      DamagedCase{"OtherRoot", "<settings><general/></settings>", "config"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStore, TwoDamagedFilesInOneSecondAreBothKeptAside)
+{
+    writeAll(path, "broken one");
+    settings_manager::instance();
+    dropStore();
+    writeAll(path, "broken two");
+    settings_manager::instance();
+    const QStringList aside = keptAsideFiles();
+    ASSERT_EQ(aside.size(), 2);
+    QList<QByteArray> contents;
+    for (const QString& name : aside)
+        contents << readAll(QFileInfo(path).absolutePath() + QLatin1Char('/') + name);
+    EXPECT_TRUE(contents.contains("broken one"));
+    EXPECT_TRUE(contents.contains("broken two"));
+}
+
+TEST_F(SettingsStore, ReadOnlyModeNeverTouchesTheFileAndShowsNoBox)
+{
+    const QByteArray damaged = "<config><general>";
+    writeAll(path, damaged);
+    settings_manager::set_read_only(true);
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1*1"));
+    EXPECT_TRUE(store->save());
+    settings_manager::release();
+    settings_manager::set_read_only(false);
+
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(keptAsideFiles().isEmpty());
+    EXPECT_EQ(readAll(path), damaged);
+}
+
+TEST_F(SettingsStore, ReadOnlyModeReadsAValidFile)
+{
+    writeAll(path, "<config><general><resolution>800*600</resolution></general></config>");
+    settings_manager::set_read_only(true);
+    EXPECT_EQ(settings_manager::instance()->get_property(dj::SETTINGS_general, QStringLiteral("resolution")),
+              "800*600");
+    settings_manager::release();
+    settings_manager::set_read_only(false);
+}
+
+TEST_F(SettingsStore, SaveWritesTheCurrentValuesBeforeRelease)
+{
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_about, QStringLiteral("latest_version"), QStringLiteral("2.1"));
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(canonicalXml(readAll(path)),
+              "config\n"
+              "  about\n"
+              "    latest_version \"2.1\"\n");
+    // No temporary files are left beside it.
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("config.xml")});
+}
+
+TEST_F(SettingsStore, AFailedWriteIsReportedAndKeepsTheOldFile)
+{
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1*1"));
+    // A folder where the file should be: nothing can be written there.
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(store->save());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The settings could not be saved.")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+// A message box runs an event loop, in which other code of the GUI thread may
+// use the store (the settings window saves when it closes): no lock of the
+// store may be held while a message is shown.
+TEST_F(SettingsStore, CodeRunWhileAMessageIsShownMayUseTheStore)
+{
+    writeAll(path, "not xml");
+    settings_manager::set_message_runner([this](const QString& text) {
+        messages << text;
+        settings_manager* store = settings_manager::instance();
+        store->set_property(dj::SETTINGS_general, QStringLiteral("shown"), QString::number(messages.size()));
+        if (messages.size() == 2) {
+            EXPECT_FALSE(store->save());  // fails again and shows the third message
+        }
+    });
+    settings_manager* store = settings_manager::instance();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("shown")), "1");
+
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(store->save());
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The settings could not be saved.")));
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("shown")), "3");
+}
+
+// Without the widget side (a program that installs no window factory) the
+// store takes no page and has no window; the page stays with its caller.
+TEST_F(SettingsStore, WithoutAWindowFactoryNoPageIsTakenAndNoWindowMade)
+{
+    settings_manager::set_window_factory({});
+    settings_manager* store = settings_manager::instance();
+    store->register_settings_panel(dj::SETTINGS_general, nullptr);
+    EXPECT_EQ(store->getSettingsPannel(dj::SETTINGS_general), nullptr);
+    store->show_settings_window(true);
+    store->hide_settings_window(true);
+    EXPECT_EQ(store->settings_window(), nullptr);
+    EXPECT_EQ(store->main_window(), nullptr);
+}
+
+} // namespace
