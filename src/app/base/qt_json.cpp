@@ -4,7 +4,10 @@
 #include <QMap>
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace QtJson {
 
@@ -63,7 +66,8 @@ public:
     {
     }
 
-    QVariant parseValue();
+    // The value and nothing but blanks after it.
+    QVariant parseDocument();
     bool ok() const { return m_ok; }
 
 private:
@@ -72,11 +76,14 @@ private:
     void consume(Token token);
     bool remains(QStringView word) const;
 
+    QVariant parseValue();
     template <typename Container, typename ParseMember>
     QVariant parseMembers(Token close, ParseMember parseMember);
     QVariant parseObject();
     QVariant parseArray();
-    QVariant parseString();
+    bool parseString(QString& out);
+    bool parseKey(QString& key);
+    bool parseEscape(QString& out);
     QVariant parseNumber();
     QVariant fail(QVariant value)
     {
@@ -89,7 +96,14 @@ private:
     qsizetype m_pos = 0;
     int m_depth = 0;
     bool m_ok = true;
+    // Keys seen so far, so that the objects of a long array share their key
+    // texts instead of allocating each one again. Bounded: text with many
+    // different keys stops adding to it.
+    QHash<QStringView, QString> m_keys;
 };
+
+constexpr qsizetype kMaximumSharedKeys = 4096;
+constexpr qsizetype kMaximumSharedKeyLength = 64;
 
 void Reader::eatWhitespace()
 {
@@ -150,13 +164,27 @@ void Reader::consume(Token token)
     }
 }
 
+QVariant Reader::parseDocument()
+{
+    QVariant value = parseValue();
+    if (m_ok && nextToken() != Token::None)
+        return fail(QVariant());
+    if (m_ok && m_pos < m_size)
+        return fail(QVariant()); // a character that is no token
+    return value;
+}
+
 QVariant Reader::parseValue()
 {
     const Token token = nextToken();
     switch (token) {
-    case Token::String:
+    case Token::String: {
         consume(token);
-        return parseString();
+        QString text;
+        if (!parseString(text))
+            return fail(QVariant());
+        return QVariant(std::move(text));
+    }
     case Token::Number:
         return parseNumber();
     case Token::CurlyOpen:
@@ -204,16 +232,15 @@ QVariant Reader::parseMembers(Token close, ParseMember parseMember)
             return Container();
     }
     --m_depth;
-    return container;
+    return QVariant(std::move(container));
 }
 
 // After the opening brace.
 QVariant Reader::parseObject()
 {
     return parseMembers<QVariantMap>(Token::CurlyClose, [this](QVariantMap& map) {
-        ++m_pos; // the key's opening quotation mark, whatever stands there
-        const QString key = parseString().toString();
-        if (!m_ok)
+        QString key;
+        if (!parseKey(key))
             return false;
         if (nextToken() != Token::Colon) {
             fail(QVariant());
@@ -223,7 +250,7 @@ QVariant Reader::parseObject()
         QVariant value = parseValue();
         if (!m_ok)
             return false;
-        map.insert(key, value);
+        map.insert(key, std::move(value));
         return true;
     });
 }
@@ -235,55 +262,156 @@ QVariant Reader::parseArray()
         QVariant value = parseValue();
         if (!m_ok)
             return false;
-        list.append(value);
+        list.append(std::move(value));
         return true;
     });
 }
 
-// After the opening quotation mark, up to and including the closing one.
-QVariant Reader::parseString()
+// A key at the current position: a string, its opening quotation mark
+// included. A key without escapes that was seen before shares its text.
+bool Reader::parseKey(QString& key)
 {
-    QString out;
+    if (m_text[m_pos] != u'"') {
+        fail(QVariant());
+        return false;
+    }
+    const qsizetype start = ++m_pos;
+    qsizetype end = start;
+    while (end < m_size && m_text[end] != u'"' && m_text[end] != u'\\')
+        ++end;
+    if (end >= m_size || m_text[end] != u'"' || end - start > kMaximumSharedKeyLength) {
+        if (parseString(key))
+            return true;
+        fail(QVariant());
+        return false;
+    }
+    const QStringView view(m_text + start, end - start);
+    m_pos = end + 1;
+    const auto found = m_keys.constFind(view);
+    if (found != m_keys.constEnd()) {
+        key = *found;
+        return true;
+    }
+    key = view.toString();
+    if (m_keys.size() < kMaximumSharedKeys)
+        m_keys.insert(view, key);
+    return true;
+}
+
+// After the opening quotation mark, up to and including the closing one.
+bool Reader::parseString(QString& out)
+{
+    const qsizetype first = m_pos;
+    while (m_pos < m_size && m_text[m_pos] != u'"' && m_text[m_pos] != u'\\')
+        ++m_pos;
+    if (m_pos < m_size && m_text[m_pos] == u'"') {
+        out = QString(m_text + first, m_pos - first);
+        ++m_pos;
+        return true;
+    }
+    out = QString(m_text + first, m_pos - first);
     for (;;) {
+        if (m_pos >= m_size)
+            return false;
+        if (m_text[m_pos] == u'"') {
+            ++m_pos;
+            return true;
+        }
+        ++m_pos; // the backslash
+        if (!parseEscape(out))
+            return false;
         const qsizetype runStart = m_pos;
         while (m_pos < m_size && m_text[m_pos] != u'"' && m_text[m_pos] != u'\\')
             ++m_pos;
         out.append(m_text + runStart, m_pos - runStart);
-        if (m_pos >= m_size)
-            return fail(QVariant());
-        if (m_text[m_pos] == u'"') {
-            ++m_pos;
-            return out;
-        }
-        ++m_pos; // the backslash
-        if (m_pos >= m_size)
-            return fail(QVariant());
-        const char16_t escaped = m_text[m_pos++].unicode();
-        switch (escaped) {
-        case u'"': out.append(u'"'); break;
-        case u'\\': out.append(u'\\'); break;
-        case u'/': out.append(u'/'); break;
-        case u'b': out.append(QChar(8)); break;
-        case u'f': out.append(QChar(12)); break;
-        case u'n': out.append(QChar(10)); break;
-        case u'r': out.append(QChar(13)); break;
-        case u't': out.append(QChar(9)); break;
-        case u'u': {
-            if (m_size - m_pos < 4)
-                return fail(QVariant());
-            int code = 0;
-            for (int i = 0; i < 4 && code >= 0; ++i) {
-                const int digit = hexValue(m_text[m_pos + i].unicode());
-                code = digit < 0 ? -1 : code * 16 + digit;
-            }
-            out.append(QChar(char16_t(code < 0 ? 0 : code)));
-            m_pos += 4;
-            break;
-        }
-        default:
-            break; // an unknown escape drops both characters
-        }
     }
+}
+
+// After a backslash: the escaped character into `out`. An unknown escape is
+// dropped with the whole character it escapes (both halves of a character
+// outside the Basic Multilingual Plane). False on an error.
+bool Reader::parseEscape(QString& out)
+{
+    if (m_pos >= m_size)
+        return false;
+    const QChar escapedChar = m_text[m_pos++];
+    switch (escapedChar.unicode()) {
+    case u'"': out.append(u'"'); break;
+    case u'\\': out.append(u'\\'); break;
+    case u'/': out.append(u'/'); break;
+    case u'b': out.append(QChar(8)); break;
+    case u'f': out.append(QChar(12)); break;
+    case u'n': out.append(QChar(10)); break;
+    case u'r': out.append(QChar(13)); break;
+    case u't': out.append(QChar(9)); break;
+    case u'u': {
+        if (m_size - m_pos < 4)
+            return false;
+        int code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(m_text[m_pos + i].unicode());
+            if (digit < 0)
+                return false;
+            code = code * 16 + digit;
+        }
+        out.append(QChar(char16_t(code)));
+        m_pos += 4;
+        break;
+    }
+    default:
+        if (escapedChar.isHighSurrogate() && m_pos < m_size && m_text[m_pos].isLowSurrogate())
+            ++m_pos;
+        break;
+    }
+    return true;
+}
+
+// Plain decimal digits after an optional minus sign, with the range checked;
+// false for any other text.
+template <typename Integer>
+bool readDecimal(QStringView text, Integer& value)
+{
+    const bool negative = text.startsWith(u'-');
+    const qsizetype first = negative ? 1 : 0;
+    if (text.size() == first)
+        return false;
+    using Wide = unsigned long long;
+    const Wide limit = negative ? Wide(std::numeric_limits<long long>::max()) + 1
+                                : std::numeric_limits<Wide>::max();
+    Wide magnitude = 0;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (!isAsciiDigit(u))
+            return false;
+        const Wide digit = Wide(u - u'0');
+        if (magnitude > (limit - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    if constexpr (std::is_signed_v<Integer>)
+        value = negative ? Integer(0 - magnitude) : Integer(magnitude);
+    else
+        value = Integer(magnitude);
+    return true;
+}
+
+// The text as a double; the characters are the reader's number characters
+// only (all ASCII). Falls back on Qt's conversion for what the fast one
+// does not take whole, so both agree on every edge.
+bool readDouble(QStringView text, double& value)
+{
+    char buffer[64];
+    if (text.size() <= qsizetype(sizeof buffer)) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            buffer[i] = char(text[i].unicode());
+        const char* end = buffer + text.size();
+        const auto [stop, error] = std::from_chars(buffer, end, value);
+        if (error == std::errc() && stop == end)
+            return true;
+    }
+    bool converted = false;
+    value = text.toDouble(&converted);
+    return converted;
 }
 
 QVariant Reader::parseNumber()
@@ -296,18 +424,17 @@ QVariant Reader::parseNumber()
         ++m_pos;
     }
     const QStringView text(m_text + start, m_pos - start);
-    bool converted = false;
-    QVariant value;
-    if (isDouble)
-        value = text.toDouble(&converted);
-    else if (text.startsWith(u'-'))
-        value = text.toLongLong(&converted, 10);
-    else
-        value = text.toULongLong(&converted, 10);
     // Malformed text and values out of range are errors, never 0.
-    if (!converted)
-        return fail(QVariant());
-    return value;
+    if (isDouble) {
+        double value = 0;
+        return readDouble(text, value) ? QVariant(value) : fail(QVariant());
+    }
+    if (text.startsWith(u'-')) {
+        qlonglong value = 0;
+        return readDecimal(text, value) ? QVariant(value) : fail(QVariant());
+    }
+    qulonglong value = 0;
+    return readDecimal(text, value) ? QVariant(value) : fail(QVariant());
 }
 
 // ---------------------------------------------------------------- writer
@@ -479,7 +606,7 @@ QVariant parse(const QString& json, bool& success)
     if (json.isNull())
         return QVariant();
     Reader reader(json);
-    QVariant result = reader.parseValue();
+    QVariant result = reader.parseDocument();
     success = reader.ok();
     return result;
 }

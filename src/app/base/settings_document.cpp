@@ -2,6 +2,13 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QXmlStreamReader>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dj {
 
@@ -42,6 +49,85 @@ void removeKey(QDomElement& group, const QString& key)
         group.removeChild(element);
 }
 
+using ReadResult = settings_document::ReadResult;
+
+ReadResult failure(ReadResult::Status status, const QString& error, int line = 0, int column = 0)
+{
+    ReadResult result;
+    result.status = status;
+    result.error = error;
+    result.line = line;
+    result.column = column;
+    return result;
+}
+
+// The bytes of the file at `path` (a symbolic link is followed). A folder or
+// a file that cannot be opened is unreadable; anything but a regular file
+// (a named pipe, a device, a socket) is damaged and is opened without
+// blocking, or not at all.
+ReadResult readBytes(const QString& path, QByteArray& data)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0)
+        return failure(ReadResult::Unreadable, qt_error_string(errno));
+    if (S_ISDIR(status.st_mode))
+        return failure(ReadResult::Unreadable, qt_error_string(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        return failure(ReadResult::Damaged, QStringLiteral("it is not a regular file"));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failure(ReadResult::Unreadable, qt_error_string(errno));
+    // Replaced between the two looks: check what was opened.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return failure(ReadResult::Damaged, QStringLiteral("it is not a regular file"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failure(ReadResult::Unreadable, file.errorString());
+    }
+    data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failure(ReadResult::Unreadable, file.errorString());
+    return ReadResult();
+}
+
+// Reads the text once without building a tree: a settings file has no
+// document type or entity declarations and nests no deeper than
+// kMaximumDepth. Stops at the first fault, so neither a deep file nor a
+// declared entity used many times costs time or memory.
+ReadResult checkShape(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > settings_document::kMaximumDepth)
+                return failure(ReadResult::Damaged,
+                               QStringLiteral("the elements nest deeper than %1 levels")
+                                   .arg(settings_document::kMaximumDepth),
+                               int(xml.lineNumber()), int(xml.columnNumber()));
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            return failure(ReadResult::Damaged,
+                           QStringLiteral("the file declares a document type or entities"),
+                           int(xml.lineNumber()), int(xml.columnNumber()));
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        return failure(ReadResult::Damaged, xml.errorString(), int(xml.lineNumber()), int(xml.columnNumber()));
+    return ReadResult();
+}
+
 } // namespace
 
 QString settings_category_name(SettingsCategory_enum category)
@@ -66,25 +152,23 @@ void settings_document::reset()
 
 settings_document::ReadResult settings_document::read(const QString& path)
 {
-    ReadResult result;
-    QFile file(path);
-    result.ok = file.open(QIODevice::ReadOnly)
-        && m_document.setContent(&file, &result.error, &result.line, &result.column);
-    file.close();
-    if (result.ok && !m_document.documentElement().isNull()
-        && m_document.documentElement().tagName() != kRootName) {
-        result.ok = false;
+    QByteArray data;
+    ReadResult result = readBytes(path, data);
+    if (result.status == ReadResult::Read)
+        result = checkShape(data);
+    if (result.status == ReadResult::Read
+        && !m_document.setContent(data, &result.error, &result.line, &result.column))
+        result.status = ReadResult::Damaged;
+    if (result.status == ReadResult::Read && m_document.documentElement().tagName() != kRootName) {
+        result.status = ReadResult::Damaged;
         result.error = QStringLiteral("the root element is not \"%1\"").arg(kRootName);
+        result.line = result.column = 0;
     }
-    if (!result.ok) {
+    if (result.status != ReadResult::Read) {
         reset();
         return result;
     }
-    m_root = m_document.firstChildElement(kRootName);
-    if (m_root.isNull()) {
-        m_root = m_document.createElement(kRootName);
-        m_document.appendChild(m_root);
-    }
+    m_root = m_document.documentElement();
     return result;
 }
 

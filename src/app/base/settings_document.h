@@ -17,18 +17,30 @@ namespace dj {
 
 class settings_document {
 public:
+    // The store's own file never nests deeper than a few levels; a file
+    // deeper than this is damaged.
+    static constexpr int kMaximumDepth = 64;
+
     // What reading a file gave.
     struct ReadResult {
-        bool ok = true;  // false: the file is damaged; the document is empty
-        QString error;   // the reader's message
-        int line = 0;
+        enum Status {
+            Read,        // the document holds the file
+            Damaged,     // not a settings file: not XML, too deep, a document
+                         // type or entity declaration, not a regular file
+            Unreadable,  // the file could not be read (permission, a folder)
+        };
+        Status status = Read;
+        QString error;  // the cause, for the user
+        int line = 0;   // where the XML reader stopped (0 when not read)
         int column = 0;
     };
 
     settings_document();
 
-    // Replaces the document with the content of `path`. A damaged file leaves
-    // an empty document (its root only).
+    // Replaces the document with the content of `path`. A damaged or
+    // unreadable file leaves an empty document (its root only). Never
+    // blocks on a named pipe or device; the depth and the declarations are
+    // checked while reading, before the tree is built.
     ReadResult read(const QString& path);
 
     // The document as indented text.

@@ -5,11 +5,15 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 
 namespace dj {
 
@@ -21,6 +25,19 @@ std::atomic<bool> g_readOnly{false};
 std::mutex g_hooksMutex;  // the runner and the factory
 settings_manager::MessageRunner g_messageRunner;
 settings_manager::WindowFactory g_windowFactory;
+
+// Creates the folder of `path` when missing; the cause when that failed,
+// naming the folder, else an empty text.
+QString makeFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    std::error_code failure;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), failure);
+    if (!failure)
+        return QString();
+    return QStringLiteral("The folder %1 could not be created: %2")
+        .arg(folder, QString::fromLocal8Bit(failure.message().c_str()));
+}
 
 } // namespace
 
@@ -90,31 +107,74 @@ settings_manager::settings_manager() = default;
 
 settings_manager::~settings_manager() = default;
 
-// Reads the file. An unreadable or invalid file is kept aside under a dated
-// name and the store starts empty; the text for the user is returned (empty
-// when all went well).
+// Reads the file. A damaged file is kept aside under a dated name and the
+// store starts empty; a file that cannot be read stays where it is and the
+// store starts empty without ever writing it. Returns the text for the user
+// (empty when all went well).
 QString settings_manager::load()
 {
     const QString path = settings_file_path();
-    if (!QFile::exists(path))
+    if (!is_read_only())
+        removeStaleSaveCopies(path);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return QString();
     const settings_document::ReadResult result = m_document.read(path);
-    if (result.ok || is_read_only())
+    if (result.status == settings_document::ReadResult::Read || is_read_only())
         return QString();
-    keepAside(path);
-    return QStringLiteral("The config xml contains errors. ") + QStringLiteral("\nError: ") + result.error
+    const QString file = QStringLiteral("\nFile: ") + path;
+    const QString notSaved =
+        QStringLiteral("\nThe program runs with the default settings and saves no settings until it is started again.");
+    if (result.status == settings_document::ReadResult::Unreadable) {
+        m_keepFile = true;
+        return QStringLiteral("The settings file cannot be read.") + file + QStringLiteral("\nError: ") + result.error
+            + QStringLiteral("\nThe file is left as it is.") + notSaved;
+    }
+    QString text = QStringLiteral("The config xml contains errors. ") + QStringLiteral("\nError: ") + result.error
         + QStringLiteral("\nLine: ") + QString::number(result.line) + QStringLiteral("\nColumn: ")
         + QString::number(result.column);
+    const QString kept = keepAside(path);
+    if (kept.isEmpty()) {
+        m_keepFile = true;
+        return text + file + QStringLiteral("\nThe file could not be kept aside and is left as it is.") + notSaved;
+    }
+    return text + QStringLiteral("\nThe damaged file was kept aside as ") + kept;
 }
 
-void settings_manager::keepAside(const QString& path)
+// The dated name the damaged file now has, or an empty text when it could
+// not be renamed.
+QString settings_manager::keepAside(const QString& path)
 {
     const QString base = path + QStringLiteral(".bad-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target))
-        qDebug() << "The damaged settings file could not be kept aside as" << target;
+    if (QFile::rename(path, target))
+        return target;
+    qDebug() << "The damaged settings file could not be kept aside as" << target;
+    return QString();
+}
+
+// A save writes a temporary copy beside the file (its name plus a dot and
+// six random letters) and renames it over the file; a process killed during
+// the write leaves the copy behind. Only this process writes the file (the
+// program holds the settings lock), so any such copy is stale. A name of six
+// lower-case letters is left alone: it may be the user's own ("backup").
+void settings_manager::removeStaleSaveCopies(const QString& path)
+{
+    const QFileInfo file(path);
+    QDir folder = file.absoluteDir();
+    static const QRegularExpression copyName(QStringLiteral("^[A-Za-z]{6}$"));
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    const QStringList names = folder.entryList(QStringList{prefix + QStringLiteral("??????")},
+                                               QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString random = name.mid(prefix.size());
+        if (!copyName.match(random).hasMatch() || random == random.toLower())
+            continue;
+        if (folder.remove(name))
+            qDebug() << "Removed the stale settings copy" << folder.filePath(name);
+    }
 }
 
 void settings_manager::showMessage(const QString& text)
@@ -180,8 +240,12 @@ bool settings_manager::save()
     if (is_read_only())
         return true;
     const QString path = settings_file_path();
-    QString error;
-    {
+    if (m_keepFile) {
+        qDebug() << "The settings are not saved: the file" << path << "is left as it was found";
+        return false;
+    }
+    QString error = makeFolderOf(path);
+    if (error.isEmpty()) {
         std::lock_guard<std::mutex> saveLock(m_saveMutex);
         QByteArray text;
         {

@@ -78,8 +78,12 @@ public:
                                const QString& value);
     void delete_advanced_property(SettingsCategory_enum category, const QString& key);
 
-    // Writes the file atomically. A failure writes a debug line, shows a
-    // message and returns false. In read-only mode nothing is written.
+    // Writes the file atomically, creating the user folder when missing. A
+    // failure writes a debug line, shows a message naming the cause (the
+    // folder that could not be created and why) and returns false. In
+    // read-only mode nothing is written (true); when the file found at start
+    // could not be read or kept aside, nothing is written either (false,
+    // without a further message: the start said so).
     bool save();
 
     // The store owns registered pages: a different page already in the slot
@@ -100,7 +104,8 @@ private:
     ~settings_manager() override;
 
     QString load();
-    static void keepAside(const QString& path);
+    static QString keepAside(const QString& path);
+    static void removeStaleSaveCopies(const QString& path);
     static void showMessage(const QString& text);
     // The widget side, made by the factory on first use; null without one.
     settings_ui* ui() const;
@@ -110,6 +115,9 @@ private:
     mutable std::mutex m_uiMutex;  // making the widget side
     settings_document m_document;
     mutable std::unique_ptr<settings_ui> m_ui;
+    // The file was found but could not be read or kept aside: it is never
+    // written by this store.
+    bool m_keepFile = false;
 };
 
 } // namespace dj

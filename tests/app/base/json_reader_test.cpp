@@ -37,8 +37,7 @@ const ReadCase readCases[] = {
     {"nested", R"({"a": {"b": [1, {"c": "d"}]}, "e": []})", true, R"({a:{b:[u:1,{c:"d"}]},e:[]})"},
     {"repeated_key_keeps_last", R"({"a": 1, "a": 2})", true, "{a:u:2}"},
     {"blanks_are_four_characters", " \t\n\r[ 1 ]\r\n", true, "[u:1]"},
-    {"text_after_the_value_ignored", "true and more", true, "b:true"},
-    {"closing_surplus_ignored", "[1]]]", true, "[u:1]"},
+    {"blanks_after_the_value", "[1] \r\n\t ", true, "[u:1]"},
     // Lenient separators.
     {"array_without_commas", "[1 2\t3]", true, "[u:1,u:2,u:3]"},
     {"array_repeated_commas", "[,1,,2,]", true, "[u:1,u:2]"},
@@ -49,7 +48,8 @@ const ReadCase readCases[] = {
     {"unknown_escape_dropped", R"("a\qb")", true, "\"ab\""},
     {"unicode_escape", R"("caf\u00e9 \u00E9")", true, QString::fromUtf16(u"\"café é\"")},
     {"surrogate_pair_escapes", R"("\ud83c\udfb5")", true, QString::fromUtf16(u"\"\U0001F3B5\"")},
-    {"non_hex_escape_is_code_0", R"("\u12zz")", true, QString::fromUtf16(u"\"") + QChar(0) + u'"'},
+    {"escaped_character_outside_the_bmp_dropped_whole", QString::fromUtf16(u"[\"a\\\U0001F3B5b\"]"), true,
+     QString::fromUtf16(u"[\"ab\"]")},
     {"raw_control_characters_accepted", QString::fromUtf16(u"\"a\tb\x01\""), true, QString::fromUtf16(u"\"a\tb\x01\"")},
     {"non_latin_text", QString::fromUtf16(u"[\"日本\"]"), true, QString::fromUtf16(u"[\"日本\"]")},
     // Integer limits.
@@ -77,6 +77,20 @@ const ReadCase readCases[] = {
     {"malformed_number", "1-2", false, "null"},
     {"lone_minus", "-", false, "null"},
     {"double_point", "1..2", false, "null"},
+    // Text after the value: only blanks may follow it.
+    {"second_document_after_the_value", R"({"k":"v"}{"other":"doc"})", false, "null"},
+    {"text_after_an_array", "[1]x", false, "null"},
+    {"surplus_closing_brace", "{}}", false, "null"},
+    {"surplus_closing_brackets", "[1]]]", false, "null"},
+    {"character_after_a_number", "2@", false, "null"},
+    {"words_after_a_literal", "true and more", false, "null"},
+    // Escapes that are not four hexadecimal digits.
+    {"non_hex_escape", R"(["a\uqqqqb"])", false, "[]"},
+    {"partly_hex_escape", R"("\u12zz")", false, "null"},
+    // Keys without their opening quotation mark.
+    {"key_starting_with_a_digit", R"({1":2})", false, "{}"},
+    {"key_starting_with_a_literal", R"({true":1})", false, "{}"},
+    {"key_without_quotes", R"({a:1})", false, "{}"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonReader, ::testing::ValuesIn(readCases),

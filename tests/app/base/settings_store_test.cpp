@@ -2,7 +2,17 @@
 #include "app/base/settings_manager.h"
 #include "app/base/settings_test_support.h"
 
+#include "support/test_environment.h"
+
 #include <QtCore/QRegularExpression>
+
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,9 +208,12 @@ TEST_P(DamagedSettingsFile, IsReportedOnceKeptAsideAndReplacedAtRelease)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("\nLine: ")));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("\nColumn: ")));
 
-    // Kept aside at once, byte for byte, under a dated name.
+    // Kept aside at once, byte for byte, under a dated name that the message gives.
     const QStringList aside = keptAsideFiles();
     ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("kept aside as ") + QFileInfo(path).absolutePath()
+                                     + QLatin1Char('/') + aside[0]))
+        << messages[0].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^config\\.xml\\.bad-\\d{8}-\\d{6}$")).match(aside[0]).hasMatch())
         << aside[0].toStdString();
     EXPECT_EQ(readAll(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside[0]), c.content);
@@ -222,8 +235,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamagedCase{"NotXml", "this is not xml", ""},
                       DamagedCase{"Truncated", "<config>\n  <general>\n    <resolution>800", ""},
                       DamagedCase{"Empty", "", ""},
-                      DamagedCase{"OtherRoot", "<settings><general/></settings>", "config"}),
+                      DamagedCase{"OtherRoot", "<settings><general/></settings>", "config"},
+                      // Deeper than the store ever writes: saving it again
+                      // would overflow the stack of the XML writer.
+                      DamagedCase{"DeepNesting", "<config>" + QByteArray("<a>").repeated(5000)
+                                                     + QByteArray("</a>").repeated(5000) + "</config>",
+                                  "deeper than 64 levels"},
+                      DamagedCase{"OneLevelTooDeep", "<config>" + QByteArray("<a>").repeated(64)
+                                                         + QByteArray("</a>").repeated(64) + "</config>",
+                                  "deeper than 64 levels"},
+                      // An entity used many times would take gigabytes once expanded.
+                      DamagedCase{"EntityDeclaration",
+                                  "<!DOCTYPE config [<!ENTITY big \"" + QByteArray(4000, 'x') + "\">]>\n<config><general>"
+                                      + QByteArray("&big;").repeated(1000) + "</general></config>",
+                                  "document type or entities"},
+                      DamagedCase{"DocumentType", "<!DOCTYPE config SYSTEM \"other.dtd\">\n<config/>",
+                                  "document type or entities"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStore, NestingUpToTheLimitIsRead)
+{
+    writeAll(path, "<config><general><resolution>800*600</resolution></general>" + QByteArray("<a>").repeated(62)
+                       + QByteArray("</a>").repeated(62) + "</config>");
+    EXPECT_EQ(settings_manager::instance()->get_property(dj::SETTINGS_general, QStringLiteral("resolution")),
+              "800*600");
+    EXPECT_TRUE(messages.isEmpty());
+}
 
 TEST_F(SettingsStore, TwoDamagedFilesInOneSecondAreBothKeptAside)
 {
@@ -316,6 +353,162 @@ TEST_F(SettingsStore, CodeRunWhileAMessageIsShownMayUseTheStore)
     ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The settings could not be saved.")));
     EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("shown")), "3");
+}
+
+// What stands at the settings file's place is no file the store can read.
+// Nothing hangs or crashes, the user's bytes stay, and the message names
+// the cause. A named pipe is damaged (kept aside); a folder or a file the
+// user may not read is left where it is, and the store then never writes.
+struct SpecialFile {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    bool keptAside;
+    QString expectedPart;
+};
+
+void PrintTo(const SpecialFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpecialSettingsFile : public orvane::test::SettingsStoreTest,
+                            public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(SpecialSettingsFile, NeverBlocksNamesTheCauseAndKeepsTheUsersData)
+{
+    const SpecialFile& c = GetParam();
+    c.make(path);
+    // A fixed deadline: a start that blocks on the file fails here, and
+    // opening the pipe for writing then lets it go.
+    auto started = std::async(std::launch::async, [] { return settings_manager::instance(); });
+    if (started.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int unblock = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        started.wait();
+        if (unblock >= 0)
+            ::close(unblock);
+        FAIL() << "the store blocked on " << c.name;
+    }
+    settings_manager* store = started.get();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(c.expectedPart)) << messages[0].toStdString();
+    QDir folder(QFileInfo(path).absolutePath());
+    const QStringList aside = folder.entryList(QStringList{QStringLiteral("config.xml.bad-*")},
+                                               QDir::AllEntries | QDir::System | QDir::Hidden);
+    EXPECT_EQ(aside.size(), c.keptAside ? 1 : 0);
+    for (const QString& name : aside)
+        folder.remove(name);
+    EXPECT_EQ(QFileInfo::exists(path), !c.keptAside);
+    if (!c.keptAside) {
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The settings file cannot be read.")));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("saves no settings"))) << messages[0].toStdString();
+        store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1*1"));
+        EXPECT_FALSE(store->save());
+        settings_manager::release();
+        EXPECT_EQ(messages.size(), 1);
+    } else {
+        settings_manager::release();
+        EXPECT_TRUE(QFileInfo(path).isFile());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialSettingsFile,
+    ::testing::Values(
+        SpecialFile{"NamedPipe",
+                    [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+                    true, QStringLiteral("not a regular file")},
+        SpecialFile{"LinkToADevice",
+                    [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path)); }, true,
+                    QStringLiteral("not a regular file")},
+        SpecialFile{"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside"))); },
+                    false, QStringLiteral("Is a directory")}),
+    [](const ::testing::TestParamInfo<SpecialFile>& info) { return std::string(info.param.name); });
+
+// A file the user may not read: run as another user where this process can
+// drop its privileges (as root), else as this user with the file's read
+// permission taken away.
+TEST_F(SettingsStore, AnUnreadableFileIsReportedAndNeverOverwritten)
+{
+    const QByteArray content = "<config><general><resolution>800*600</resolution></general></config>";
+    writeAll(path, content);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    const bool root = ::geteuid() == 0;
+    // As root: the folders down to the file searchable by everybody, the
+    // file owned by root and unreadable to others.
+    std::vector<std::pair<QByteArray, QFileDevice::Permissions>> opened;
+    if (root) {
+        const QString top = QDir(orvane::test::isolatedRoot()).absolutePath();
+        for (QString folder = QFileInfo(path).absolutePath(); folder.startsWith(top) && folder.size() >= top.size();
+             folder = QFileInfo(folder).absolutePath()) {
+            const QFileDevice::Permissions before = QFile::permissions(folder);
+            opened.emplace_back(QFile::encodeName(folder), before);
+            QFile::setPermissions(folder, before | QFileDevice::ExeOther);
+            if (folder == top)
+                break;
+        }
+        if (::seteuid(65534) != 0)
+            GTEST_SKIP() << "running as root and cannot drop privileges to another user";
+    } else if (QFile(path).open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "this user reads files without read permission";
+    }
+    settings_manager* store = settings_manager::instance();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    for (const auto& [folder, permissions] : opened)
+        QFile::setPermissions(QFile::decodeName(folder), permissions);
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The settings file cannot be read.")));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Permission denied"))) << messages[0].toStdString();
+    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("resolution")), QString());
+    store->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1*1"));
+    EXPECT_FALSE(store->save());
+    settings_manager::release();
+    EXPECT_TRUE(keptAsideFiles().isEmpty());
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(readAll(path), content);
+}
+
+// Copies of interrupted saves (the file's name, a dot and six random
+// letters) are removed at start; other names beside the file stay.
+TEST_F(SettingsStore, StaleSaveCopiesAreRemovedAtStart)
+{
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    writeAll(path, "<config/>");
+    const QStringList stale{QStringLiteral("config.xml.TBMgZk"), QStringLiteral("config.xml.aBcDeF")};
+    const QStringList kept{QStringLiteral("config.xml.backup"), QStringLiteral("config.xml.AB12CD"),
+                           QStringLiteral("config.xml.ABCDEFG"), QStringLiteral("other.xml.TBMgZk")};
+    for (const QString& name : stale + kept)
+        writeAll(folder + name, "<config><gen");
+    settings_manager::instance();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(folder + name)) << name.toStdString();
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A user folder that cannot be created (a read-only home): the message names
+// the folder and the cause.
+TEST_F(SettingsStore, AFolderThatCannotBeCreatedIsNamedWithTheCause)
+{
+    settings_manager* store = settings_manager::instance();
+    const QString folder = QFileInfo(path).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    // A file where the folder's parent should be.
+    const QString parent = QFileInfo(folder).absolutePath();
+    const QString parentBackup = parent + QStringLiteral(".moved");
+    ASSERT_TRUE(QDir().rename(parent, parentBackup));
+    writeAll(parent, "in the way");
+    EXPECT_FALSE(store->save());
+    QFile::remove(parent);
+    ASSERT_TRUE(QDir().rename(parentBackup, parent));
+    QDir().mkpath(folder);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("The folder ") + folder + QStringLiteral(" could not be created: ")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("No such file or directory")));
 }
 
 // Without the widget side (a program that installs no window factory) the
