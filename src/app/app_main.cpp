@@ -12,28 +12,144 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 #include <QtCore/QTranslator>
 #include <QtGui/QPixmap>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace dj::main {
+
+namespace {
+
+const QString kProduct = QStringLiteral(ORVANE_PRODUCT_NAME);
+
+void sayOnStandardError(const QString& text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// On standard error and in a box.
+void tell(const QString& text)
+{
+    sayOnStandardError(text);
+    show_warning(text);
+}
+
+QString noDisplayText(const QString& why)
+{
+    return kProduct + QStringLiteral(" needs a graphical display (an X11 or Wayland desktop session), and none could "
+                                     "be opened: ")
+        + why + QStringLiteral(".\nStart it from a desktop session.");
+}
+
+// Why no display can be opened, judged from the environment before Qt
+// tries; empty when one may be. Platforms other than X11 and Wayland (for
+// example "offscreen") need none.
+QString missingDisplay(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0)
+            return QString();
+    }
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (platforms.isEmpty())
+        return x11 || wayland ? QString() : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    for (const QString& platform : platforms) {
+        const QString name = platform.section(QLatin1Char(':'), 0, 0);
+        if (name == QLatin1String("xcb") ? x11 : name == QLatin1String("wayland") ? wayland : true)
+            return QString();
+    }
+    return QStringLiteral("the platform \"%1\" has no display to connect to (DISPLAY or WAYLAND_DISPLAY is not set)")
+        .arg(platforms.join(QLatin1Char(';')));
+}
+
+// While the application object is made: a fatal message there means the
+// windowing system could not be opened; it ends the program with a clear
+// text instead of an abort.
+QtMessageHandler g_previousHandler = nullptr;
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        sayOnStandardError(message);
+        sayOnStandardError(noDisplayText(QStringLiteral("the windowing system could not be opened")));
+        std::_Exit(1);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        sayOnStandardError(qFormatLogMessage(type, context, message));
+}
+
+std::unique_ptr<QtGenericApplication> makeApplication(int& argc, char** argv)
+{
+    g_previousHandler = qInstallMessageHandler(startupMessageHandler);
+    auto app = std::make_unique<QtGenericApplication>(argc, argv, true);
+    qInstallMessageHandler(g_previousHandler);
+    return app;
+}
+
+// The lock beside the settings file: two processes never use one settings
+// file, even when they do not meet as instances (other runtime folders).
+// False when another live process holds it (the user was told).
+bool lockSettingsFile(QLockFile& lock)
+{
+    lock.setStaleLockTime(0);  // stale only when its process has ended
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError) {
+        qDebug() << "The settings lock" << lock.fileName() << "could not be made; going on without it";
+        return true;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock.getLockInfo(&pid, &host, &application);
+    tell(kProduct + QStringLiteral(" is already running with the settings in %1 (process %2 on %3), but it does not "
+                                   "answer as an instance of this session.\nClose it and start the program again.")
+                        .arg(QFileInfo(lock.fileName()).absolutePath(), QString::number(pid), host));
+    return false;
+}
+
+} // namespace
 
 int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>& started)
 {
     std::srand(unsigned(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
 
+    const QString noDisplay = missingDisplay(argc, argv);
+    if (!noDisplay.isEmpty()) {
+        sayOnStandardError(noDisplayText(noDisplay));
+        return 1;
+    }
     install_settings_window();
     install_message_boxes();
     // Until this process knows it is the only instance, nothing may write,
     // rename or keep aside the settings file, nor show a box about it.
     settings_manager::set_read_only(true);
-    auto app = std::make_unique<QtGenericApplication>(argc, argv, true);
-    // A first instance that ends while the message goes over leaves its
-    // place to this one.
-    if (app->isRunning() && (app->sendMessage(QString(), 5000) || !app->takeOver()))
-        return 0;
+    auto app = makeApplication(argc, argv);
+    if (app->isRunning()) {
+        if (app->sendMessage(QString(), 5000))
+            return 0;
+        // A first instance that ends while the message goes over leaves its
+        // place to this one; one that is alive but does not answer keeps it.
+        if (!app->takeOver()) {
+            tell(kProduct + QStringLiteral(" is already running but does not answer.\nWait for it, or end it, and "
+                                           "start the program again."));
+            return 1;
+        }
+    }
+    QLockFile settingsLock(settings_manager::settings_file_path() + QStringLiteral(".lock"));
+    if (!lockSettingsFile(settingsLock))
+        return 1;
     settings_manager::set_read_only(false);
     app->watchDeviceList();
     apply_dark_theme();

@@ -31,7 +31,9 @@ void showDarkBox(const QString& text)
     box.exec();
 }
 
-void showStoreMessage(const QString& text)
+} // namespace
+
+void show_warning(const QString& text)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!qobject_cast<QApplication*>(app)) {
@@ -43,6 +45,8 @@ void showStoreMessage(const QString& text)
     else
         QMetaObject::invokeMethod(app, [text] { showDarkBox(text); }, Qt::QueuedConnection);
 }
+
+namespace {
 
 bool askYesNo(const QString& title, const QString& text)
 {
@@ -59,7 +63,7 @@ void install_settings_window()
 
 void install_message_boxes()
 {
-    settings_manager::set_message_runner(showStoreMessage);
+    settings_manager::set_message_runner(show_warning);
     FileUtils::setQuestionRunner(askYesNo);
 }
 

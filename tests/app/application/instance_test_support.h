@@ -108,7 +108,27 @@ public:
         return m_lines;
     }
 
-    QString errorOutput() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // Everything the instance wrote to standard error so far.
+    QString errorOutput()
+    {
+        m_errors += m_process.readAllStandardError();
+        return QString::fromUtf8(m_errors);
+    }
+
+    // Waits (serving this process's events) until the instance wrote `text`
+    // to standard error; false when it ended or the time ran out first.
+    bool waitForError(const QString& text, int timeoutMs = 30000)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            if (errorOutput().contains(text))
+                return true;
+            if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            QSignalSpy output(&m_process, &QProcess::readyReadStandardError);
+            output.wait(int(qBound(qint64(1), deadline.remainingTime(), qint64(500))));
+        }
+    }
 
 private:
     void readLines()
@@ -119,6 +139,7 @@ private:
 
     QProcess m_process;
     QStringList m_lines;
+    QByteArray m_errors;
 };
 
 } // namespace orvane::test

@@ -179,6 +179,82 @@ TEST(SingleInstance, AStartWhoseFirstInstanceEndsDuringTheHandOverTakesItsPlace)
     quitThroughAnotherStart(next, runtime, QStringLiteral("takeover-sender"));
 }
 
+// A first instance that holds its place but does not answer (frozen): the
+// new start says so on standard error (and in a box, which stays up) instead
+// of ending silently.
+TEST(SingleInstance, AFirstInstanceThatDoesNotAnswerIsReported)
+{
+    const QString runtime = makeRuntimeFolder(QStringLiteral("frozen"));
+    QLockFile lock(runtime + QStringLiteral("/orvane-40.lock"));
+    ASSERT_TRUE(lock.tryLock(0));
+    QLocalServer server;  // accepts connections, never reads them
+    ASSERT_TRUE(server.listen(runtime + QStringLiteral("/orvane-40.socket")));
+
+    const QString home = homeFolder(QStringLiteral("frozen"));
+    Instance next(kProgram, {}, instanceEnvironment(home, runtime));
+    ASSERT_TRUE(next.waitForError(QStringLiteral("is already running but does not answer")))
+        << qPrintable(next.errorOutput());
+    EXPECT_EQ(next.process().state(), QProcess::Running);  // the box is up
+    EXPECT_FALSE(QFileInfo::exists(settingsFileOf(home)));
+}
+
+// Two processes whose runtime folders differ do not meet as instances, but
+// never share one settings file: the second one says so and writes nothing.
+TEST(SingleInstance, TheSettingsFileIsLockedAcrossRuntimeFolders)
+{
+    const QString home = homeFolder(QStringLiteral("shared"));
+    Instance first(kHelper, {QStringLiteral("run")},
+                   instanceEnvironment(home, makeRuntimeFolder(QStringLiteral("shared-one"))));
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("ready"))) << qPrintable(first.errorOutput());
+    ASSERT_TRUE(QFileInfo::exists(settingsFileOf(home) + QStringLiteral(".lock")));
+
+    Instance second(kProgram, {}, instanceEnvironment(home, makeRuntimeFolder(QStringLiteral("shared-two"))));
+    ASSERT_TRUE(second.waitForError(QStringLiteral("is already running with the settings in")))
+        << qPrintable(second.errorOutput());
+    second.process().kill();
+    ASSERT_TRUE(second.waitForEnd());
+    quitThroughAnotherStart(first, makeRuntimeFolder(QStringLiteral("shared-one")), QStringLiteral("shared-sender"));
+    EXPECT_FALSE(QFileInfo::exists(settingsFileOf(home) + QStringLiteral(".lock")));
+}
+
+// Without a display the program says that it needs one and ends with 1,
+// instead of aborting.
+struct NoDisplayCase {
+    const char* name;
+    QStringList set;  // NAME=value
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, TheProgramSaysItNeedsADisplayAndEnds)
+{
+    QProcessEnvironment env = instanceEnvironment(homeFolder(QStringLiteral("nodisplay")),
+                                                  makeRuntimeFolder(QStringLiteral("nodisplay")));
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& setting : GetParam().set)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    Instance program(kProgram, {}, env);
+    ASSERT_TRUE(program.waitForEnd()) << qPrintable(program.errorOutput());
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 1);
+    EXPECT_TRUE(program.errorOutput().contains(QStringLiteral("needs a graphical display")))
+        << qPrintable(program.errorOutput());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDisplay,
+    ::testing::Values(NoDisplayCase{"NothingSet", {}},
+                      NoDisplayCase{"X11WithoutDisplay", {QStringLiteral("QT_QPA_PLATFORM=xcb")}},
+                      NoDisplayCase{"DisplayWithoutServer",
+                                    {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=:97")}}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
+
 TEST(ProgramEntry, TheExitCodeIsTheEventLoopsResult)
 {
     Instance program(kHelper, {QStringLiteral("exit"), QStringLiteral("7")},
