@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,8 @@ namespace {
 
 QDir corpusFolder()
 {
-    return QDir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/fuzz/corpus"));
+    // From the build: __FILE__ may be relative to the build folder (ccache).
+    return QDir(QStringLiteral(ORVANE_JSON_FUZZ_CORPUS));
 }
 
 TEST(JsonFuzzCorpus, EveryInputIsReadSafelyAndSurvivesARoundTrip)
