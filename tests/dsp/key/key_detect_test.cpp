@@ -1,0 +1,377 @@
+// Key detection: result codes, names and the answer's edge cases, then the
+// key and tuning of chord progressions made here.
+#include "dsp/key/key_scan_if.h"
+
+#include "dsp/base/dsp_result.h"
+#include "dsp/key/key_detect.h"
+#include "dsp/key/key_names.h"
+#include "dsp/key/key_recognition.h"
+#include "dsp/key/key_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using key_test::majorCadence;
+using key_test::minorCadence;
+using key_test::render;
+
+constexpr int kC4 = 60;
+constexpr int kA3 = 57;
+constexpr int kG3 = 55 + 12;  // G4: keeps the bass at G3
+
+struct DetectorDeleter {
+    void operator()(CKeyScan_If* p) const { CKeyScan_If::DestroyInstance(p); }
+};
+using Detector = std::unique_ptr<CKeyScan_If, DetectorDeleter>;
+
+Detector makeDetector(int rate, int channels, float concertPitch = 0.f, bool fast = false)
+{
+    CKeyScan_If* raw = nullptr;
+    EXPECT_EQ(CKeyScan_If::CreateInstance(raw, rate, channels, concertPitch, fast), kDspOk);
+    return Detector(raw);
+}
+
+struct Answer {
+    CKeyScan_If::Results_t_tag result{};
+    float chroma[12] = {};
+    float probabilities[24] = {};
+};
+
+// Feeds interleaved audio in calls of `block` frames and asks for the answer.
+Answer detect(CKeyScan_If& detector, const std::vector<float>& audio, int channels, int block = 4096)
+{
+    const int frames = static_cast<int>(audio.size() / channels);
+    for (int pos = 0; pos < frames; pos += block) {
+        const int n = std::min(block, frames - pos);
+        EXPECT_EQ(detector.Process(audio.data() + static_cast<size_t>(pos) * channels, n), kDspOk);
+    }
+    Answer a;
+    EXPECT_EQ(detector.GetOverallResults(&a.result, a.chroma, a.probabilities), kDspOk);
+    return a;
+}
+
+Answer detect(const std::vector<float>& audio, int rate, int channels, int block = 4096, float pitch = 0.f,
+              bool fast = false)
+{
+    Detector d = makeDetector(rate, channels, pitch, fast);
+    return detect(*d, audio, channels, block);
+}
+
+int keyOf(int midiTonic, bool minor)
+{
+    return ((midiTonic - 69) % 12 + 12) % 12 + (minor ? 12 : 0);
+}
+
+// ---- result codes, names and the edge cases of the answer
+
+TEST(KeyDetect, NamesFollowTheIndexFromA)
+{
+    struct Row {
+        int index;
+        const char* name;
+    };
+    for (const Row& row : {Row{0, "A  Maj"}, Row{3, "C  Maj"}, Row{7, "E  Maj"}, Row{11, "G# Maj"},
+                           Row{12, "a  min"}, Row{19, "e  min"}, Row{23, "g# min"}, Row{-1, "-"}, Row{24, "-"}}) {
+        EXPECT_STREQ(dspKeyScan::GetKeyName(row.index), row.name) << row.index;
+    }
+}
+
+TEST(KeyDetect, CreationAndProcessRefuseBadArguments)
+{
+    CKeyScan_If* raw = reinterpret_cast<CKeyScan_If*>(0x1);
+    EXPECT_EQ(CKeyScan_If::CreateInstance(raw, 8000, 2, 440.f, false), kDspErrSampleRate);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(CKeyScan_If::CreateInstance(raw, 44100, 0, 440.f, false), kDspErrChannels);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(CKeyScan_If::DestroyInstance(raw), kDspErrInvalidArgument);
+
+    Detector d = makeDetector(44100, 2);
+    std::vector<float> audio(2 * 16385, 0.1f);
+    EXPECT_EQ(d->Process(audio.data(), 16385), kDspErrInvalidArgument);
+    EXPECT_EQ(d->Process(audio.data(), 0), kDspErrInvalidArgument);
+    EXPECT_EQ(d->Process(static_cast<const float*>(nullptr), 100), kDspErrInvalidArgument);
+    EXPECT_EQ(d->Process(static_cast<const float* const*>(nullptr), 100), kDspErrInvalidArgument);
+    const float* planar[2] = {audio.data(), nullptr};
+    EXPECT_EQ(d->Process(planar, 100), kDspErrInvalidArgument);
+    EXPECT_EQ(d->Process(audio.data(), 16384), kDspOk);
+    EXPECT_EQ(CKeyScan_If::GetVersion(3), 397);
+    EXPECT_EQ(CKeyScan_If::GetVersion(1), 1);
+    EXPECT_EQ(CKeyScan_If::GetVersion(0), 2);
+    EXPECT_STREQ(CKeyScan_If::GetBuildDate(), "Jan 25 2014");
+}
+
+TEST(KeyDetect, ConcertPitchAtOrBelow400StartsAt440)
+{
+    for (float pitch : {0.f, 400.f, -5.f, std::nanf("")}) {
+        Detector d = makeDetector(44100, 1, pitch);
+        CKeyScan_If::Results_t_tag r{};
+        d->GetOverallResults(&r, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(r.frequency, 440.f) << pitch;
+    }
+    Detector d = makeDetector(44100, 1, 432.f);
+    CKeyScan_If::Results_t_tag r{};
+    d->GetOverallResults(&r, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(r.frequency, 432.f);
+}
+
+TEST(KeyDetect, ShorterThanOneBlockAnswersNoKey)
+{
+    const auto audio = render(majorCadence(kC4), 0.45, 44100, 2);
+    const Answer a = detect(audio, 44100, 2);
+    EXPECT_EQ(a.result.keyIndex, -1);
+    EXPECT_STREQ(a.result.keyName, "-");
+    EXPECT_EQ(a.result.secondKeyIndex, -1);
+    EXPECT_FLOAT_EQ(a.result.strength, 0.f);
+}
+
+TEST(KeyDetect, SilenceGivesTheFirstKeyOfAModeWithStrengthZero)
+{
+    const std::vector<float> audio(2 * 44100 * 6, 0.f);
+    const Answer a = detect(audio, 44100, 2);
+    EXPECT_TRUE(a.result.keyIndex == 0 || a.result.keyIndex == 12) << a.result.keyIndex;
+    EXPECT_FLOAT_EQ(a.result.strength, 0.f);
+    for (float c : a.chroma) {
+        EXPECT_FLOAT_EQ(c, 0.f);
+    }
+}
+
+TEST(KeyRecognition, AProfileRotatedToATonicIsAtDistanceZero)
+{
+    dspKeyScan::CKeyRecognition* raw = nullptr;
+    ASSERT_EQ(dspKeyScan::CKeyRecognition::CreateInstance(raw), kDspOk);
+    std::unique_ptr<dspKeyScan::CKeyRecognition, void (*)(dspKeyScan::CKeyRecognition*)> rec(
+        raw, [](dspKeyScan::CKeyRecognition* p) { dspKeyScan::CKeyRecognition::DestroyInstance(p); });
+    for (int t = 0; t < 4; ++t) {
+        const auto tmpl = static_cast<dspKeyScan::CKeyRecognition::KeyTemplates_t>(t);
+        const float* profile = rec->GetProfile(tmpl);
+        for (int mode = 0; mode < 2; ++mode) {
+            float sum = 0.f;
+            for (int k = 0; k < 12; ++k) {
+                sum += profile[mode * 12 + k];
+            }
+            EXPECT_NEAR(sum, 1.f, 1e-5f);
+            for (int tonic : {0, 5, 11}) {
+                float chroma[12];
+                for (int j = 0; j < 12; ++j) {
+                    chroma[j] = profile[mode * 12 + (j - tonic + 12) % 12];
+                }
+                float out[24];
+                rec->GetKeySimilarity(chroma, out, tmpl);
+                EXPECT_NEAR(out[mode * 12 + tonic], 1.f, 1e-5f) << t << " " << mode << " " << tonic;
+                EXPECT_LT(out[(1 - mode) * 12 + tonic], 1.f);
+            }
+        }
+    }
+    // Template 0's major profile widened by the harmonics: 2.75 T[k] +
+    // 0.2 T[k - 4] + 0.5 T[k - 7], over a sum of 3.45 x 7.
+    const float* p0 = rec->GetProfile(dspKeyScan::CKeyRecognition::kTemplate0);
+    EXPECT_NEAR(p0[0], 3.25f / 24.15f, 1e-6f);
+    EXPECT_NEAR(p0[1], 0.2f / 24.15f, 1e-6f);
+    EXPECT_NEAR(p0[2], 3.25f / 24.15f, 1e-6f);
+}
+
+TEST(KeyRecognition, FourSourcesForFourKeysGiveTheLowestIndex)
+{
+    struct Row {
+        int keys[8];
+        float confidences[8];
+        int key;
+        float strength;
+    };
+    const Row rows[] = {
+        // four different keys among sources 1, 2, 5 and 6
+        {{9, 14, 7, 0, 0, 3, 20, 1}, {0.5f, 0.25f, 1.f, 0.75f, 1.f, 1.f, 1.f, 1.f}, 3, 2.5f / 16.f},
+        // two votes win over a lower key with one
+        {{0, 6, 2, 0, 0, 6, 9, 0}, {1.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f, 0.f}, 6, 4.f * 2.f / 16.f},
+        // unanimous
+        {{1, 5, 5, 1, 1, 5, 5, 1}, {1.f, 0.5f, 0.5f, 1.f, 0.f, 0.f, 0.f, 0.f}, 5, 3.f * 4.f / 16.f},
+    };
+    for (const Row& row : rows) {
+        float strength = -1.f;
+        EXPECT_EQ(dspKeyScan::CKeyRecognition::Vote(row.keys, row.confidences, &strength), row.key);
+        EXPECT_FLOAT_EQ(strength, row.strength);
+    }
+}
+
+// ---- progressions in a known key
+
+TEST(KeyDetect, CadencesInCMajorAMinorAndGMajor)
+{
+    struct Row {
+        std::vector<key_test::Chord> chords;
+        int key;
+        const char* name;
+    };
+    const Row rows[] = {
+        {majorCadence(kC4), 3, "C  Maj"},
+        {minorCadence(kA3), 12, "a  min"},
+        {majorCadence(kG3), 10, "G  Maj"},
+    };
+    for (const Row& row : rows) {
+        const Answer a = detect(render(row.chords, 24.0, 44100, 2), 44100, 2);
+        EXPECT_EQ(a.result.keyIndex, row.key) << row.name;
+        EXPECT_STREQ(a.result.keyName, row.name);
+        EXPECT_GT(a.result.strength, 0.f);
+        EXPECT_LE(a.result.strength, 1.f);
+        EXPECT_NEAR(a.result.frequency, 440.f, 2.f);
+        float sum = 0.f;
+        for (float p : a.probabilities) {
+            sum += p;
+        }
+        EXPECT_NEAR(sum, 1.f, 1e-4f);
+        EXPECT_EQ(std::max_element(a.probabilities, a.probabilities + 24) - a.probabilities, row.key) << row.name;
+    }
+}
+
+TEST(KeyDetect, EveryTonicInBothModes)
+{
+    for (int minor = 0; minor < 2; ++minor) {
+        for (int tonic = kA3; tonic < kA3 + 12; ++tonic) {
+            const auto chords = minor ? minorCadence(tonic) : majorCadence(tonic);
+            const Answer a = detect(render(chords, 20.0, 44100, 1), 44100, 1, 16384);
+            EXPECT_EQ(a.result.keyIndex, keyOf(tonic, minor != 0))
+                << "tonic " << tonic << (minor ? " minor" : " major") << ": " << a.result.keyName;
+        }
+    }
+}
+
+TEST(KeyDetect, TuningAt445KeepsTheKeyAndIsTracked)
+{
+    const Answer a = detect(render(majorCadence(kC4), 24.0, 44100, 2, 445.0), 44100, 2);
+    EXPECT_EQ(a.result.keyIndex, 3);
+    EXPECT_GT(a.result.frequency, 442.5f);
+    EXPECT_LT(a.result.frequency, 448.f);
+}
+
+TEST(KeyDetect, OtherRatesAndTheCubicResamplerGiveTheSameKey)
+{
+    struct Row {
+        int rate;
+        bool fast;
+    };
+    for (const Row& row : {Row{22050, false}, Row{48000, false}, Row{44100, true}}) {
+        const Answer a = detect(render(majorCadence(kC4), 24.0, row.rate, 2), row.rate, 2, 4096, 0.f, row.fast);
+        EXPECT_EQ(a.result.keyIndex, 3) << row.rate << (row.fast ? " fast" : "");
+        EXPECT_NEAR(a.result.frequency, 440.f, 2.f) << row.rate;
+    }
+}
+
+TEST(KeyDetect, LargeCallsAtALowRateLoseNothing)
+{
+    // At 9000 Hz a call of 16384 frames resamples to about 14900 samples,
+    // more than the sample queue has room for after a partial block.
+    const int rate = 9000;
+    const auto audio = render(minorCadence(kA3 + 5), 24.0, rate, 2);
+    Detector small = makeDetector(rate, 2);
+    Detector large = makeDetector(rate, 2);
+    const Answer a = detect(*small, audio, 2, 4096);
+    const Answer b = detect(*large, audio, 2, 16384);
+    auto* ds = dynamic_cast<dspKeyScan::CKeyDetect*>(small.get());
+    auto* dl = dynamic_cast<dspKeyScan::CKeyDetect*>(large.get());
+    ASSERT_TRUE(ds && dl);
+    EXPECT_EQ(dl->GetNumBlocks(), ds->GetNumBlocks());
+    EXPECT_EQ(b.result.keyIndex, a.result.keyIndex);
+    EXPECT_EQ(a.result.keyIndex, keyOf(kA3 + 5, true));
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_NEAR(b.chroma[i], a.chroma[i], 1e-3f) << i;
+    }
+}
+
+TEST(KeyDetect, PlanarAndInterleavedInputAgree)
+{
+    const auto audio = render(majorCadence(kC4 + 2), 12.0, 44100, 2);
+    const int frames = static_cast<int>(audio.size() / 2);
+    std::vector<float> left(frames);
+    std::vector<float> right(frames);
+    for (int i = 0; i < frames; ++i) {
+        left[i] = audio[2 * i];
+        right[i] = audio[2 * i + 1];
+    }
+    Detector planar = makeDetector(44100, 2);
+    for (int pos = 0; pos < frames; pos += 4096) {
+        const float* ch[2] = {left.data() + pos, right.data() + pos};
+        ASSERT_EQ(planar->Process(ch, std::min(4096, frames - pos)), kDspOk);
+    }
+    Answer p;
+    planar->GetOverallResults(&p.result, p.chroma, p.probabilities);
+    const Answer i = detect(audio, 44100, 2);
+    EXPECT_EQ(p.result.keyIndex, i.result.keyIndex);
+    EXPECT_FLOAT_EQ(p.result.strength, i.result.strength);
+    for (int k = 0; k < 12; ++k) {
+        EXPECT_FLOAT_EQ(p.chroma[k], i.chroma[k]);
+    }
+}
+
+// Records what GetResult hands over, in order.
+class RecordingSink : public CKeyScanResultIf {
+public:
+    void SetKey(int result, int key, float strength) override
+    {
+        calls.push_back("key" + std::to_string(result));
+        keys[result] = key;
+        strengths[result] = strength;
+    }
+    void SetChroma(const float*) override { calls.push_back("chroma"); }
+    void SetKeyProbabilities(const float*) override { calls.push_back("probabilities"); }
+    void SetFrequency(float hz) override
+    {
+        calls.push_back("frequency");
+        frequency = hz;
+    }
+    void SetNumEntries(int count) override
+    {
+        calls.push_back("entries");
+        entries = count;
+    }
+    void SetEntry(int position, float time, int key, float) override
+    {
+        positions.push_back(position);
+        times.push_back(time);
+        entryKeys.push_back(key);
+    }
+
+    std::vector<std::string> calls;
+    int keys[2] = {-2, -2};
+    float strengths[2] = {};
+    float frequency = 0.f;
+    int entries = -1;
+    std::vector<int> positions;
+    std::vector<float> times;
+    std::vector<int> entryKeys;
+};
+
+TEST(KeyDetect, GetResultHandsOverTheAnswerAndEveryBlock)
+{
+    // 30 s: 60 blocks, so the block list grows past its first 20 entries.
+    Detector d = makeDetector(44100, 2);
+    const Answer a = detect(*d, render(majorCadence(kC4), 30.0, 44100, 2), 2);
+    EXPECT_EQ(d->GetResult(nullptr), kDspErrInvalidArgument);
+    RecordingSink sink;
+    ASSERT_EQ(d->GetResult(&sink), kDspOk);
+    const std::vector<std::string> order = {"key0", "key1", "chroma", "probabilities", "frequency", "entries"};
+    EXPECT_EQ(sink.calls, order);
+    EXPECT_EQ(sink.keys[0], a.result.keyIndex);
+    EXPECT_EQ(sink.keys[1], a.result.secondKeyIndex);
+    EXPECT_EQ(sink.keys[1], 3);  // the histogram agrees on a plain cadence
+    EXPECT_GT(sink.strengths[1], 0.f);
+    EXPECT_FLOAT_EQ(sink.frequency, a.result.frequency);
+    const int blocks = dynamic_cast<dspKeyScan::CKeyDetect&>(*d).GetNumBlocks();
+    EXPECT_GE(blocks, 58);
+    ASSERT_EQ(sink.entries, blocks);
+    ASSERT_EQ(static_cast<int>(sink.times.size()), blocks);
+    for (int i = 0; i < blocks; ++i) {
+        EXPECT_EQ(sink.positions[i], i);
+        EXPECT_FLOAT_EQ(sink.times[i], 0.5f * i - 4.f);
+    }
+    // Once the window is full, the per-block answers settle on the key.
+    EXPECT_EQ(sink.entryKeys.back(), 3);
+}
+
+} // namespace
