@@ -97,12 +97,12 @@ void CKeyAnalysisV2::SetFilterFrequencies()
 float CKeyAnalysisV2::Process(const float* block, int frames, float* chroma)
 {
     frames = std::min(frames, m_iBlockSize);
-    trackTuning(block, frames);
-    chromaOfBlock(block, frames, chroma);
+    TrackTuning(block, frames);
+    ChromaOfBlock(block, frames, chroma);
     return m_fConcertPitch;
 }
 
-void CKeyAnalysisV2::trackTuning(const float* block, int frames)
+void CKeyAnalysisV2::TrackTuning(const float* block, int frames)
 {
     for (int start = 0; start + kSubBlock <= frames; start += kSubBlock) {
         for (int r = 0; r < kResonators; ++r) {
@@ -113,7 +113,7 @@ void CKeyAnalysisV2::trackTuning(const float* block, int frames)
     }
 }
 
-void CKeyAnalysisV2::chromaOfBlock(const float* block, int frames, float* chroma)
+void CKeyAnalysisV2::ChromaOfBlock(const float* block, int frames, float* chroma)
 {
     float* current = m_pfFftBuffer + m_iBlockSize;
     std::copy(block, block + frames, current);

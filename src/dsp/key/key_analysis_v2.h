@@ -40,9 +40,12 @@ public:
     // Centre of band i in FFT bins.
     float GetBandCentre(int i) const { return m_pfBandCentre[i]; }
 
+    // The two stages of Process: the resonator bank with the concert-pitch
+    // tracker, then the chroma of the block (windowed chroma out).
+    void TrackTuning(const float* block, int frames);
+    void ChromaOfBlock(const float* block, int frames, float* chroma);
+
 private:
-    void trackTuning(const float* block, int frames);
-    void chromaOfBlock(const float* block, int frames, float* chroma);
     // The band's weighted peak, or 0 when it leans on a larger neighbour.
     float bandPeak(float* mag, int band) const;
 
