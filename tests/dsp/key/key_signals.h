@@ -40,11 +40,13 @@ inline std::vector<float> render(const std::vector<Chord>& chords, double second
 {
     const auto frames = static_cast<size_t>(seconds * rate);
     const auto chordFrames = static_cast<size_t>(chordSeconds * rate);
-    const auto ramp = static_cast<size_t>(0.02 * rate);
+    const double ramp = 0.02 * rate;
     std::vector<float> out(frames * static_cast<size_t>(channels), 0.f);
+    std::vector<double> chordSound(chordFrames);
     for (size_t start = 0, c = 0; start < frames; start += chordFrames, ++c) {
         const Chord& chord = chords[c % chords.size()];
-        const size_t end = std::min(frames, start + chordFrames);
+        const size_t length = std::min(frames - start, chordFrames);
+        std::fill(chordSound.begin(), chordSound.end(), 0.0);
         for (int note : chord.notes) {
             const double f = concertPitch * std::exp2((note - 69) / 12.0);
             for (int h = 1; h <= 4; ++h) {
@@ -55,19 +57,22 @@ inline std::vector<float> render(const std::vector<Chord>& chords, double second
                 const double a = 0.08 / h;
                 double re = 1.0;
                 double im = 0.0;
-                for (size_t i = start; i < end; ++i) {
-                    const size_t fromStart = i - start;
-                    const size_t toEnd = end - 1 - i;
-                    const double env = std::min({1.0, static_cast<double>(fromStart) / ramp,
-                                                 static_cast<double>(toEnd) / ramp});
-                    const auto v = static_cast<float>(a * env * im);
-                    for (int ch = 0; ch < channels; ++ch) {
-                        out[i * channels + ch] += v;
-                    }
-                    const double nre = re * cw - im * sw;
+                double* x = chordSound.data();
+                for (size_t i = 0; i < length; ++i) {
+                    x[i] += a * im;
+                    const double next = re * cw - im * sw;
                     im = re * sw + im * cw;
-                    re = nre;
+                    re = next;
                 }
+            }
+        }
+        // A short attack and release.
+        for (size_t i = 0; i < length; ++i) {
+            const double edge = static_cast<double>(i < length - 1 - i ? i : length - 1 - i);
+            const auto v = static_cast<float>(chordSound[i] * (edge < ramp ? edge / ramp : 1.0));
+            float* frame = out.data() + (start + i) * static_cast<size_t>(channels);
+            for (int ch = 0; ch < channels; ++ch) {
+                frame[ch] = v;
             }
         }
     }
