@@ -24,23 +24,6 @@ struct DetectorDeleter {
     void operator()(CKeyScan_If* p) const { CKeyScan_If::DestroyInstance(p); }
 };
 
-class StreamGuard {
-public:
-    explicit StreamGuard(snd::Handle h) : m_handle(h) {}
-    ~StreamGuard()
-    {
-        if (m_handle) {
-            snd::streamFree(m_handle);
-        }
-    }
-    StreamGuard(const StreamGuard&) = delete;
-    StreamGuard& operator=(const StreamGuard&) = delete;
-    snd::Handle get() const { return m_handle; }
-
-private:
-    snd::Handle m_handle;
-};
-
 // Splits interleaved frames into channel buffers with the analysis queue's
 // sample floor: every value below 0.000001 becomes 0 (negative ones too), or
 // with the magnitude floor only |x| < 0.000001; non-finite values become 0.
@@ -79,19 +62,12 @@ private:
     ScanResult& m_r;
 };
 
-} // namespace
-
-ScanResult scan(const ScanRequest& request)
+// Feeds the decoded stream to a detector and collects its answer.
+ScanResult scanStream(snd::Handle input, const ScanRequest& request)
 {
     ScanResult result;
-    snd::deviceSet(snd::kNoSoundDevice);
-    StreamGuard input(snd::streamCreateFile(request.path, snd::kDecode | snd::kFloat | snd::kPrescan));
-    if (!input.get()) {
-        result.error = soundError("cannot decode \"" + request.path + "\"");
-        return result;
-    }
     snd::ChannelInfo info;
-    if (!snd::channelGetInfo(input.get(), info) || info.channels < 1) {
+    if (!snd::channelGetInfo(input, info) || info.channels < 1) {
         result.error = soundError("cannot read the stream format");
         return result;
     }
@@ -115,7 +91,7 @@ ScanResult scan(const ScanRequest& request)
     }
     const auto frameBytes = static_cast<std::int64_t>(sizeof(float)) * info.channels;
     for (;;) {
-        const std::int64_t n = snd::channelGetData(input.get(), interleaved.data(),
+        const std::int64_t n = snd::channelGetData(input, interleaved.data(),
                                                    static_cast<std::uint32_t>(interleaved.size() * sizeof(float)),
                                                    snd::kDataFloat);
         if (n == snd::kReadEnded || n == 0) {
@@ -140,6 +116,22 @@ ScanResult scan(const ScanRequest& request)
     ResultSink sink(result);
     detector->GetResult(&sink);
     result.ok = true;
+    return result;
+}
+
+} // namespace
+
+ScanResult scan(const ScanRequest& request)
+{
+    snd::deviceSet(snd::kNoSoundDevice);
+    const snd::Handle input = snd::streamCreateFile(request.path, snd::kDecode | snd::kFloat | snd::kPrescan);
+    if (!input) {
+        ScanResult failed;
+        failed.error = soundError("cannot decode \"" + request.path + "\"");
+        return failed;
+    }
+    ScanResult result = scanStream(input, request);
+    snd::streamFree(input);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "dsp/key/key_analysis_if.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/key/engine_factory.h"
 #include "dsp/key/key_analysis_v2.h"
 
 #include <algorithm>
@@ -24,27 +25,12 @@ int CKeyAnalysisIf::CreateInstance(CKeyAnalysisIf*& out, int rate, int blockSize
         110.0 * std::ldexp(1.0, octaves) > rate / 2.0) {
         return kDspErrInvalidArgument;
     }
-    auto* analysis = new CKeyAnalysisV2(rate, blockSize, octaves, concertPitch);
-    if (!analysis) {
-        return kDspErrMemory;
-    }
-    const int result = analysis->Init();
-    if (result != kDspOk) {
-        delete analysis;
-        return result;
-    }
-    out = analysis;
-    return kDspOk;
+    return AdoptInitialised(out, new CKeyAnalysisV2(rate, blockSize, octaves, concertPitch));
 }
 
 int CKeyAnalysisIf::DestroyInstance(CKeyAnalysisIf*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return DestroyObject(p);
 }
 
 float CKeyAnalysisIf::UpdateConcertPitch(int frames, float weight)

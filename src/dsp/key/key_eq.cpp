@@ -2,6 +2,7 @@
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/key/engine_factory.h"
 
 #include <cmath>
 
@@ -20,27 +21,12 @@ int CEqIf::CreateInstance(CEqIf*& out, int sampleRate, int channels, CEqIf::_EQ_
     if (sampleRate <= 0 || channels < 1 || type != kHighPass) {
         return kDspErrInvalidArgument;
     }
-    auto* eq = new CEQ(sampleRate, channels);
-    if (!eq) {
-        return kDspErrMemory;
-    }
-    const int result = eq->Init();
-    if (result != kDspOk) {
-        delete eq;
-        return result;
-    }
-    out = eq;
-    return kDspOk;
+    return AdoptInitialised(out, new CEQ(sampleRate, channels));
 }
 
 int CEqIf::DestroyInstance(CEqIf*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return DestroyObject(p);
 }
 
 CEQ::CEQ(int sampleRate, int channels) : m_fSampleRate(static_cast<float>(sampleRate)), m_iChannels(channels)

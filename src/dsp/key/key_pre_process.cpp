@@ -2,6 +2,7 @@
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/key/engine_factory.h"
 #include "dsp/key/key_eq.h"
 #include "dsp/resample/fast_resample.h"
 #include "dsp/resample/resample.h"
@@ -24,26 +25,12 @@ int CKeyPreProcess::CreateInstance(CKeyPreProcess*& out, int inputRate, int targ
     if (inputRate < 1 || targetRate < 1 || channels < 1 || maxBlock < 1) {
         return kDspErrInvalidArgument;
     }
-    auto* p = new CKeyPreProcess(inputRate, targetRate, channels, maxBlock, fastResampler != 0);
-    if (!p) {
-        return kDspErrMemory;
-    }
-    if (p->Init() != kDspOk) {
-        delete p;
-        return kDspErrMemory;
-    }
-    out = p;
-    return kDspOk;
+    return AdoptInitialised(out, new CKeyPreProcess(inputRate, targetRate, channels, maxBlock, fastResampler != 0));
 }
 
 int CKeyPreProcess::DestroyInstance(CKeyPreProcess*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return DestroyObject(p);
 }
 
 CKeyPreProcess::CKeyPreProcess(int inputRate, int targetRate, int channels, int maxBlock, bool fastResampler)

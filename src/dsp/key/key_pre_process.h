@@ -36,10 +36,11 @@ public:
 
     // Upper bound of the resampled frames that `frames` input frames give.
     int GetMaxOutputFrames(int frames) const;
+    // Makes the resampler, the filter and the buffers: 0 or 1000001.
+    int Init();
 
 private:
     CKeyPreProcess(int inputRate, int targetRate, int channels, int maxBlock, bool fastResampler);
-    int Init();
     // Resamples and filters the summed frames in m_pfMix; appends them to the queue.
     int finish(CRingBuffer<float>* queue, int frames);
 

@@ -2,6 +2,7 @@
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/key/engine_factory.h"
 #include "dsp/key/moving_average.h"
 
 #include <algorithm>
@@ -64,27 +65,12 @@ int bestKey(const float* v, float* gap)
 
 int CKeyRecognition::CreateInstance(CKeyRecognition*& out)
 {
-    out = nullptr;
-    auto* r = new CKeyRecognition();
-    if (!r) {
-        return kDspErrMemory;
-    }
-    if (r->Init() != kDspOk) {
-        delete r;
-        return kDspErrMemory;
-    }
-    out = r;
-    return kDspOk;
+    return AdoptInitialised(out, new CKeyRecognition());
 }
 
 int CKeyRecognition::DestroyInstance(CKeyRecognition*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return DestroyObject(p);
 }
 
 CKeyRecognition::CKeyRecognition()

@@ -60,9 +60,11 @@ public:
     // the confidences of sources 0 .. 3 x votes / 16.
     static int Vote(const int* keys8, const float* confidences8, float* strength);
 
+    // Makes the averages and builds the profiles: 0 or 1000001.
+    int Init();
+
 private:
     CKeyRecognition();
-    int Init();
     void UpdateParameters();
 
     float m_aafInstant[kTemplates][kNumKeys] = {};

@@ -1,6 +1,7 @@
 #include "dsp/key/key_scan_if.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/key/engine_factory.h"
 #include "dsp/key/key_detect.h"
 
 #include <cmath>
@@ -18,27 +19,13 @@ int CKeyScan_If::CreateInstance(CKeyScan_If*& out, int sampleRate, int channels,
     if (!(concertPitch > 400.f) || !std::isfinite(concertPitch)) {
         concertPitch = dspKeyScan::CKeyDetect::kDefaultConcertPitch;
     }
-    auto* detector = new dspKeyScan::CKeyDetect(sampleRate, channels, concertPitch, fastResampler);
-    if (!detector) {
-        return kDspErrMemory;
-    }
-    const int result = detector->Init();
-    if (result != kDspOk) {
-        delete detector;
-        return result == kDspErrInvalidArgument ? result : kDspErrMemory;
-    }
-    out = detector;
-    return kDspOk;
+    return dspKeyScan::AdoptInitialised(out, new dspKeyScan::CKeyDetect(sampleRate, channels, concertPitch,
+                                                                         fastResampler));
 }
 
 int CKeyScan_If::DestroyInstance(CKeyScan_If*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return dspKeyScan::DestroyObject(p);
 }
 
 int CKeyScan_If::GetVersion(CKeyScan_If::Version_t kind)
