@@ -158,10 +158,13 @@ float CKeyAnalysisV2::bandPeak(float* mag, int band) const
     const double centre = m_pfBandCentre[band];
     const double lower = centre / kHalfSemitone;
     const double upper = centre * kHalfSemitone;
+    if (!(lower < last) || !(upper > 0.0)) {
+        return 0.f;  // the band lies outside the spectrum
+    }
     // Bins strictly inside the band, kept within the spectrum.
-    const int first = std::clamp(static_cast<int>(std::floor(lower)) + 1, 0, last);
-    const int end = std::clamp(static_cast<int>(std::ceil(upper)) - 1, 0, last);
-    if (end < first || lower >= last || upper <= 0.0) {
+    const int first = std::max(static_cast<int>(std::floor(lower)) + 1, 0);
+    const int end = std::min(static_cast<int>(std::ceil(std::min(upper, last + 1.0))) - 1, last);
+    if (end < first) {
         return 0.f;
     }
     for (int b = first; b <= end; ++b) {

@@ -3,6 +3,7 @@
 #include "dsp/key/key_scan_if.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/key/key_analysis_v2.h"
 #include "dsp/key/key_detect.h"
 #include "dsp/key/key_names.h"
 #include "dsp/key/key_recognition.h"
@@ -139,6 +140,27 @@ TEST(KeyDetect, SilenceGivesTheFirstKeyOfAModeWithStrengthZero)
     EXPECT_FLOAT_EQ(a.result.strength, 0.f);
     for (float c : a.chroma) {
         EXPECT_FLOAT_EQ(c, 0.f);
+    }
+}
+
+TEST(KeyAnalysis, BandsStayInsideTheSpectrumWhateverTheConcertPitch)
+{
+    // At 3000 Hz the upper bands would reach bin 12000 of a 4096-bin spectrum.
+    for (float pitch : {440.f, 3000.f, 1e9f}) {
+        dspKeyScan::CKeyAnalysisIf* raw = nullptr;
+        ASSERT_EQ(dspKeyScan::CKeyAnalysisIf::CreateInstance(raw, 8192, 4096, 4, pitch), kDspOk);
+        std::unique_ptr<dspKeyScan::CKeyAnalysisIf, void (*)(dspKeyScan::CKeyAnalysisIf*)> analysis(
+            raw, [](dspKeyScan::CKeyAnalysisIf* p) { dspKeyScan::CKeyAnalysisIf::DestroyInstance(p); });
+        std::vector<float> magnitudes(4096);
+        for (size_t i = 0; i < magnitudes.size(); ++i) {
+            magnitudes[i] = 1.f + static_cast<float>(i % 7);
+        }
+        float chroma[12];
+        static_cast<dspKeyScan::CKeyAnalysisV2&>(*analysis).ChromaOfMagnitudes(magnitudes.data(), chroma);
+        for (float c : chroma) {
+            EXPECT_TRUE(std::isfinite(c)) << pitch;
+            EXPECT_GE(c, 0.f) << pitch;
+        }
     }
 }
 
