@@ -2,6 +2,7 @@
 // key and tuning of chord progressions made here.
 #include "dsp/key/key_scan_if.h"
 
+#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/key/key_analysis_v2.h"
 #include "dsp/key/key_detect.h"
@@ -329,6 +330,18 @@ TEST(KeyDetect, PlanarAndInterleavedInputAgree)
     for (int k = 0; k < 12; ++k) {
         EXPECT_FLOAT_EQ(p.chroma[k], i.chroma[k]);
     }
+}
+
+TEST(KeyDetect, BlocksTakeNoMemoryUntilTheBlockListIsFull)
+{
+    // 9 s: 18 blocks, fewer than the 20 entries the block list starts with.
+    const auto audio = render(majorCadence(kC4), 9.0, 44100, 2);
+    Detector d = makeDetector(44100, 2);
+    const std::int64_t before = dspAllocator::getNumOfBytesAllocated();
+    detect(*d, audio, 2);
+    EXPECT_EQ(dspAllocator::getNumOfBytesAllocated(), before);
+    // The resampler holds its look-ahead back, so the last block is still open.
+    EXPECT_EQ(dynamic_cast<dspKeyScan::CKeyDetect&>(*d).GetNumBlocks(), 17);
 }
 
 // Records what GetResult hands over, in order.
