@@ -26,7 +26,7 @@ using key_test::render;
 
 constexpr int kC4 = 60;
 constexpr int kA3 = 57;
-constexpr int kG3 = 55 + 12;  // G4: keeps the bass at G3
+constexpr int kG4 = 67;  // the bass then plays G3
 
 struct DetectorDeleter {
     void operator()(CKeyScan_If* p) const { CKeyScan_If::DestroyInstance(p); }
@@ -235,7 +235,7 @@ TEST(KeyDetect, CadencesInCMajorAMinorAndGMajor)
     const Row rows[] = {
         {majorCadence(kC4), 3, "C  Maj"},
         {minorCadence(kA3), 12, "a  min"},
-        {majorCadence(kG3), 10, "G  Maj"},
+        {majorCadence(kG4), 10, "G  Maj"},
     };
     for (const Row& row : rows) {
         const Answer a = detect(render(row.chords, 24.0, 44100, 2), 44100, 2);
@@ -334,7 +334,7 @@ TEST(KeyDetect, PlanarAndInterleavedInputAgree)
 
 TEST(KeyDetect, BlocksTakeNoMemoryUntilTheBlockListIsFull)
 {
-    // 9 s: 18 blocks, fewer than the 20 entries the block list starts with.
+    // 9 s: 18 blocks at most, fewer than the 20 entries the block list starts with.
     const auto audio = render(majorCadence(kC4), 9.0, 44100, 2);
     Detector d = makeDetector(44100, 2);
     const std::int64_t before = dspAllocator::getNumOfBytesAllocated();
