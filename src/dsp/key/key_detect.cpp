@@ -63,7 +63,9 @@ int CKeyDetect::framesThatFit() const
 {
     const int room = m_pQueue->m_iCapacity - 1 - m_pQueue->GetFill();
     const int slack = m_pPre->GetMaxOutputFrames(0);
-    return static_cast<int>(static_cast<double>(room - slack) * m_iSampleRate / kAnalysisRate);
+    // After the blocks are analysed the room is at least 12288 samples, so
+    // every piece holds thousands of frames.
+    return std::max(1, static_cast<int>(static_cast<double>(room - slack) * m_iSampleRate / kAnalysisRate));
 }
 
 // The queue holds capacity - 1 samples. At low input rates one call can
