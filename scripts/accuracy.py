@@ -172,7 +172,9 @@ def onsets_analysis(pieces, bin_dir, args):
                 ["program", "CPU s", "CPU s per audio s", "relative to ours"], rows)
 
 
-ANALYSES = [("onsets", onsets_analysis)]
+from accuracy_key import key_analysis  # noqa: E402  (scripts/ is on the path of this script)
+
+ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis)]
 
 
 def main():

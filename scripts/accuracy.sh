@@ -34,7 +34,7 @@ fi
 build="$root/build/accuracy"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_BENCH=OFF >/dev/null
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build jobs when set.
-cmake --build "$build" --target orvane-testpieces orvane-beats
+cmake --build "$build" --target orvane-testpieces orvane-beats orvane-key
 
 "$build/bin/orvane-testpieces" --keep "$folder"
 "$python" "$root/scripts/accuracy.py" "$folder" "$build/bin" "$@"

@@ -6,8 +6,10 @@
 //   Resonators    the 72-resonator bank with the tuning tracker;
 //   Chroma        the 8192-point spectrum, bands and chroma average;
 //   Recognition   the key templates per block and the final vote.
-// The input file is $ORVANE_KEY_BENCH_FILE (the corpus' five-minute piece);
-// without it, five minutes of synthesized chords at 44.1 kHz stereo.
+// The input is $ORVANE_BENCH_AUDIO (the corpus' bench-5min.wav), decoded and
+// prepared as the analysis queue does; without it, five minutes of
+// synthesized chords at 44.1 kHz stereo.
+#include "analysis_input.h"
 #include "dsp/base/ring_buffer.h"
 #include "dsp/key/key_analysis_if.h"
 #include "dsp/key/key_analysis_v2.h"
@@ -15,8 +17,6 @@
 #include "dsp/key/key_recognition.h"
 #include "dsp/key/key_scan_if.h"
 #include "dsp/key/key_signals.h"
-#include "platform/sound/sound.h"
-#include "platform/sound/sound_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,32 +37,22 @@ struct Piece {
     double seconds() const { return planar.empty() ? 0.0 : double(planar[0].size()) / rate; }
 };
 
+// The file decoded and prepared as the analysis queue prepares its blocks.
 bool decode(const std::string& path, Piece& piece)
 {
-    snd::deviceSet(snd::kNoSoundDevice);
-    const snd::Handle h = snd::streamCreateFile(path, snd::kDecode | snd::kFloat | snd::kPrescan);
-    snd::ChannelInfo info;
-    if (!h || !snd::channelGetInfo(h, info) || info.channels < 1) {
+    analysisinput::AnalysisInput input;
+    if (!input.open(path)) {
+        std::fprintf(stderr, "%s\n", input.error().c_str());
         return false;
     }
-    piece.rate = info.rate;
-    piece.channels = info.channels;
-    piece.planar.assign(info.channels, {});
-    std::vector<float> buffer(static_cast<size_t>(kBlock) * info.channels);
-    for (;;) {
-        const std::int64_t n = snd::channelGetData(h, buffer.data(), std::uint32_t(buffer.size() * sizeof(float)),
-                                                   snd::kDataFloat);
-        if (n <= 0) {
-            break;
-        }
-        const auto frames = static_cast<size_t>(n / (std::int64_t(sizeof(float)) * info.channels));
-        for (size_t i = 0; i < frames; ++i) {
-            for (int c = 0; c < info.channels; ++c) {
-                piece.planar[c].push_back(buffer[i * info.channels + c]);
-            }
+    piece.rate = input.rate();
+    piece.channels = input.channelCount();
+    piece.planar.assign(piece.channels, {});
+    while (const int n = input.next()) {
+        for (int c = 0; c < piece.channels; ++c) {
+            piece.planar[c].insert(piece.planar[c].end(), input.channels()[c], input.channels()[c] + n);
         }
     }
-    snd::streamFree(h);
     return !piece.planar[0].empty();
 }
 
@@ -70,7 +60,7 @@ const Piece& piece()
 {
     static const Piece p = [] {
         Piece made;
-        const char* path = std::getenv("ORVANE_KEY_BENCH_FILE");
+        const char* path = std::getenv("ORVANE_BENCH_AUDIO");
         if (path && decode(path, made)) {
             return made;
         }
