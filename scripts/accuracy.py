@@ -172,7 +172,104 @@ def onsets_analysis(pieces, bin_dir, args):
                 ["program", "CPU s", "CPU s per audio s", "relative to ours"], rows)
 
 
-from accuracy_key import key_analysis  # noqa: E402  (scripts/ is on the path of this script)
+# ---- key and tuning
+
+# Corpus styles -> rows of the key table; drum-only pieces have no key.
+KEY_STYLE_ROWS = {"organ": "chords only", "strings": "chords only", "piano": "piano",
+                  "band": "drums + bass + chords"}
+
+
+def key_runs(bin_dir):
+    tool = os.path.join(bin_dir, "orvane-key")
+    return [
+        ("ours", lambda wav: [tool, wav]),
+        ("ours |x| floor", lambda wav: [tool, "--magnitude-floor", wav]),
+    ]
+
+
+def key_score(found, truth):
+    """Weighted score of a key index (from A, minor + 12) against the label:
+    1 the same key, 0.5 a fifth above or below in the same mode, 0.3 the
+    relative key, 0.2 the parallel key."""
+    if found < 0 or truth < 0:
+        return 0.0
+    if found == truth:
+        return 1.0
+    f_minor, t_minor = found >= 12, truth >= 12
+    f_tonic, t_tonic = found % 12, truth % 12
+    if f_minor == t_minor and (f_tonic - t_tonic) % 12 in (5, 7):
+        return 0.5
+    if f_minor != t_minor and f_tonic == (t_tonic + (9 if f_minor else 3)) % 12:
+        return 0.3
+    if f_minor != t_minor and f_tonic == t_tonic:
+        return 0.2
+    return 0.0
+
+
+def key_answer(out):
+    """(key, second key, tuning Hz) from the output of orvane-key."""
+    key = second = -1
+    tuning = 0.0
+    for line in out.splitlines():
+        parts = line.split()
+        if line.startswith("key:"):
+            key = int(parts[1])
+        elif line.startswith("second key:"):
+            second = int(parts[2])
+        elif line.startswith("tuning:"):
+            tuning = float(parts[1])
+    return key, second, tuning
+
+
+def key_analysis(pieces, bin_dir, args):
+    runs = key_runs(bin_dir)
+    results = {}  # tool -> [(row, truth, key, second, label Hz, found Hz)]
+    cpu = 0.0
+    audio_seconds = 0.0
+    for piece in pieces:
+        row = KEY_STYLE_ROWS.get(piece["style"])
+        if row is None or not os.path.exists(piece["wav"]) or piece["name"].startswith("bench"):
+            continue
+        labels = piece["labels"]
+        truth = int(labels["key"])
+        for tool, cmd in runs:
+            out, err, seconds = cpu_of(cmd(piece["wav"]))
+            key, second, tuning = key_answer(out)
+            results.setdefault(tool, []).append((row, truth, key, second, float(labels["tuningHz"]), tuning))
+            if tool == "ours":
+                cpu += seconds
+                audio_seconds += float(labels["seconds"])
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+    if not results:
+        return
+
+    rows = []
+    for tool, _ in runs:
+        done = results[tool]
+        names = []
+        for r in done:
+            if r[0] not in names:
+                names.append(r[0])
+        for name in names + ["all"]:
+            sel = [r for r in done if name == "all" or r[0] == name]
+            n = len(sel)
+            rows.append([name, tool, n,
+                         "%.1f %%" % (100.0 * sum(r[2] == r[1] for r in sel) / n),
+                         "%.3f" % (sum(key_score(r[2], r[1]) for r in sel) / n),
+                         "%.1f %%" % (100.0 * sum(r[3] == r[1] for r in sel) / n),
+                         "%.3f" % (sum(key_score(r[3], r[1]) for r in sel) / n)])
+    print_table("Key (weighted: 1 same, 0.5 fifth, 0.3 relative, 0.2 parallel; 2nd: the histogram answer)",
+                ["style", "program", "pieces", "exact", "weighted", "2nd exact", "2nd weighted"], rows)
+    rows = []
+    done = results["ours"]
+    for label in sorted({r[4] for r in done}):
+        errors = [abs(r[5] - r[4]) for r in done if r[4] == label]
+        rows.append(["%g" % label, len(errors), "%.2f" % (sum(errors) / len(errors)), "%.2f" % max(errors)])
+    print_table("Tuning (ours)", ["label Hz", "pieces", "mean error Hz", "largest error Hz"], rows)
+    print_table("CPU time of orvane-key on %.0f s of audio (decoding included)" % audio_seconds,
+                ["CPU s", "CPU s per audio s"], [["%.2f" % cpu, "%.5f" % (cpu / audio_seconds)]])
+
 
 ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis)]
 
