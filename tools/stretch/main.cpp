@@ -1,7 +1,7 @@
 // orvane-stretch: stretches an audio file by a duration factor and shifts its
 // pitch by a frequency factor through the deck's stretch engine, writing a WAV
 // file.
-#include "stretch_render.h"
+#include "stretch/stretch_render.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,15 +1,23 @@
-#include "stretch_render.h"
+#include "stretch/stretch_render.h"
 
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/timestretch/stretch_if.h"
+#include "platform/sound/handle_owner.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_encode.h"
 #include "platform/sound/sound_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
 #include <vector>
 
 namespace stretchtool {
@@ -17,32 +25,73 @@ namespace {
 
 constexpr int kBlock = 128;
 
-std::string soundError(const char* what)
+std::string soundError(const std::string& what)
 {
-    return std::string(what) + " (sound layer error " + std::to_string(snd::lastErrorCode()) + ")";
+    return what + ": " + snd::errorText(snd::lastError());
 }
 
-struct EngineDeleter {
-    void operator()(CStretchIf* p) const { CStretchIf::DestroyInstance(p); }
-};
-using EnginePtr = std::unique_ptr<CStretchIf, EngineDeleter>;
+std::string systemError(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
 
-// A stream handle freed at the end of the render.
-class StreamGuard {
+std::string inQuotes(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+// The output file, written under a temporary name in its own folder and
+// renamed over the target only when complete: a failure or a full disk
+// leaves no truncated target, and an existing target stays as it was.
+class OutputFile {
 public:
-    explicit StreamGuard(snd::Handle h) : m_handle(h) {}
-    ~StreamGuard()
+    explicit OutputFile(std::string target) : m_target(std::move(target)) {}
+    ~OutputFile()
     {
-        if (m_handle) {
-            snd::streamFree(m_handle);
+        if (!m_temp.empty()) {
+            ::unlink(m_temp.c_str());
         }
     }
-    StreamGuard(const StreamGuard&) = delete;
-    StreamGuard& operator=(const StreamGuard&) = delete;
-    snd::Handle get() const { return m_handle; }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the temporary file; empty when done, else why not.
+    std::string create()
+    {
+        const std::filesystem::path target(m_target);
+        std::filesystem::path folder = target.parent_path();
+        if (folder.empty()) {
+            folder = ".";
+        }
+        std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            return systemError("cannot write into the folder of " + inQuotes(m_target), errno);
+        }
+        m_temp = name;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const int chmodResult = ::fchmod(fd, 0666 & ~mask);  // as a newly created file
+        const int chmodError = errno;
+        ::close(fd);
+        return chmodResult == 0 ? std::string() : systemError("cannot create " + inQuotes(m_target), chmodError);
+    }
+
+    const std::string& tempPath() const { return m_temp; }
+
+    // Puts the complete file in place of the target.
+    std::string commit()
+    {
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            return systemError("cannot put the output in place as " + inQuotes(m_target), errno);
+        }
+        m_temp.clear();
+        return {};
+    }
 
 private:
-    snd::Handle m_handle;
+    std::string m_target;
+    std::string m_temp;
 };
 
 // Reads the decoded file as planar float frames; zeros after its end.
@@ -98,22 +147,16 @@ public:
           m_channels(channels), m_pcm16(pcm16)
     {
     }
-    ~WavSink()
-    {
-        if (m_encoder) {
-            snd::encoderStop(m_encoder, false);
-        }
-    }
     WavSink(const WavSink&) = delete;
     WavSink& operator=(const WavSink&) = delete;
 
     std::string start(const std::string& path)
     {
-        if (!m_stream.get()) {
+        if (!m_stream) {
             return soundError("cannot create the output stream");
         }
-        m_encoder = snd::encoderStartWav(m_stream.get(), path, 0);
-        return m_encoder ? std::string() : soundError(("cannot create \"" + path + "\"").c_str());
+        m_encoder = snd::HandleOwner::encoder(snd::encoderStartWav(m_stream.get(), path, 0));
+        return m_encoder ? std::string() : soundError("cannot create " + inQuotes(path));
     }
 
     bool write(float* const* planar, int frames)
@@ -152,16 +195,19 @@ public:
 
     std::string finish()
     {
-        const snd::Handle encoder = m_encoder;
-        m_encoder = 0;
-        return snd::encoderStop(encoder, true) ? std::string() : soundError("cannot finish the output file");
+        if (snd::encoderStop(m_encoder.release(), true)) {
+            return {};
+        }
+        // A writer that failed on the way (a full disk) has died: Ended.
+        return snd::lastError() == snd::Error::Ended ? "cannot write the output file (is the disk full?)"
+                                                     : soundError("cannot finish the output file");
     }
 
 private:
-    StreamGuard m_stream;
+    snd::HandleOwner m_stream;
     int m_channels;
     bool m_pcm16;
-    snd::Handle m_encoder = 0;
+    snd::HandleOwner m_encoder;  // stopped at once when the render fails
     std::vector<float> m_float;
     std::vector<std::int16_t> m_int;
     std::vector<unsigned char> m_drain;
@@ -187,6 +233,25 @@ std::string checkFactors(float stretch, float pitch)
     return {};
 }
 
+std::string checkPaths(const std::string& inputPath, const std::string& outputPath)
+{
+    struct stat in {};
+    if (::stat(inputPath.c_str(), &in) != 0) {
+        return systemError("cannot open " + inQuotes(inputPath), errno);
+    }
+    struct stat out {};
+    if (::stat(outputPath.c_str(), &out) != 0) {
+        return {};  // a new file (a folder that does not exist shows when it is created)
+    }
+    if (out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
+        return "the output " + inQuotes(outputPath) + " is the input file; choose another output";
+    }
+    if (S_ISDIR(out.st_mode)) {
+        return "the output " + inQuotes(outputPath) + " is a folder";
+    }
+    return {};
+}
+
 RenderResult render(const RenderRequest& request)
 {
     RenderResult result;
@@ -194,10 +259,14 @@ RenderResult render(const RenderRequest& request)
     if (!result.error.empty()) {
         return result;
     }
+    result.error = checkPaths(request.inputPath, request.outputPath);
+    if (!result.error.empty()) {
+        return result;
+    }
     snd::deviceSet(snd::kNoSoundDevice);
-    StreamGuard input(snd::streamCreateFile(request.inputPath, snd::kDecode | snd::kFloat | snd::kPrescan));
-    if (!input.get()) {
-        result.error = soundError(("cannot decode \"" + request.inputPath + "\"").c_str());
+    snd::HandleOwner input(snd::streamCreateFile(request.inputPath, snd::kDecode | snd::kFloat | snd::kPrescan));
+    if (!input) {
+        result.error = soundError("cannot decode " + inQuotes(request.inputPath));
         return result;
     }
     snd::ChannelInfo info;
@@ -220,13 +289,12 @@ RenderResult render(const RenderRequest& request)
     result.inputFrames = lengthBytes / (static_cast<std::int64_t>(sizeof(float)) * info.channels);
 
     // Set up as the decks do.
-    CStretchIf* raw = nullptr;
-    if (CStretchIf::CreateInstance(raw, kBlock, info.channels, static_cast<float>(info.rate),
-                                   CStretchIf::kProcModeStandard) != kDspOk) {
+    DspInstance<CStretchIf> engine;
+    if (dspCreateInstance(engine, kBlock, info.channels, static_cast<float>(info.rate),
+                          CStretchIf::kProcModeStandard) != kDspOk) {
         result.error = "cannot create the stretch engine for " + std::to_string(info.rate) + " Hz";
         return result;
     }
-    EnginePtr engine(raw);
     if (info.channels == 2) {
         engine->SetStereoInputMode(CStretchMCIf::kStereoSumDifference);
     }
@@ -236,8 +304,13 @@ RenderResult render(const RenderRequest& request)
     float unity = 1.0f;
     engine->SetStretchQPitchFactor(unity, 1.0f, false);
 
+    OutputFile output(request.outputPath);
+    result.error = output.create();
+    if (!result.error.empty()) {
+        return result;
+    }
     WavSink sink(info.rate, info.channels, request.pcm16);
-    result.error = sink.start(request.outputPath);
+    result.error = sink.start(output.tempPath());
     if (!result.error.empty()) {
         return result;
     }
@@ -273,6 +346,9 @@ RenderResult render(const RenderRequest& request)
         result.outputFrames += kBlock;
     }
     result.error = sink.finish();
+    if (result.error.empty()) {
+        result.error = output.commit();
+    }
     result.ok = result.error.empty();
     return result;
 }

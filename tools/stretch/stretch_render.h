@@ -31,6 +31,14 @@ struct RenderResult {
 // 0.25 .. 4 and the product within 0.1 .. 10. Empty when allowed, else why not.
 std::string checkFactors(float stretch, float pitch);
 
+// The input must exist and the output must not be the input itself (the same
+// file by device and inode: the same name, a symlink or a hard link) nor a
+// folder. Empty when usable, else why not.
+std::string checkPaths(const std::string& inputPath, const std::string& outputPath);
+
+// The output is written to a temporary file beside it and renamed over it at
+// the end: after a failure an existing output file is unchanged and no
+// partial file is left.
 RenderResult render(const RenderRequest& request);
 
 } // namespace stretchtool

@@ -35,6 +35,9 @@ enum class Error : int {
 
 Error lastError();       // last error of the calling thread
 int lastErrorCode();     // the same as a number, for log lines
+// A short English text for a code ("unsupported format"), for messages that
+// name the cause; "unknown error" for a value that is no code.
+const char* errorText(Error error);
 
 // Stream creation flags (our own bit values).
 enum StreamFlag : std::uint32_t {

@@ -48,4 +48,24 @@ namespace snd {
 Error lastError() { return detail::threadState().error; }
 int lastErrorCode() { return int(detail::threadState().error); }
 
+const char* errorText(Error error)
+{
+    switch (error) {
+    case Error::None: return "no error";
+    case Error::BadHandle: return "unknown or freed handle";
+    case Error::BadArgument: return "invalid argument";
+    case Error::NotInitialised: return "device not initialised";
+    case Error::AlreadyInitialised: return "device already initialised";
+    case Error::BadDevice: return "no such device";
+    case Error::Ended: return "the stream has ended";
+    case Error::NotAvailable: return "not available";
+    case Error::NoMemory: return "out of memory";
+    case Error::BadFormat: return "unsupported format";
+    case Error::BadPosition: return "position not reachable";
+    case Error::Busy: return "busy";
+    case Error::Unknown: return "unknown error";
+    }
+    return "unknown error";
+}
+
 }  // namespace snd

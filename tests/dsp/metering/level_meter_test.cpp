@@ -1,6 +1,7 @@
 #include "dsp/metering/metering_if.h"
 
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/metering/leq_1770.h"
 #include "dsp/metering/meter_signals.h"
@@ -23,17 +24,14 @@ using meter_test::firstCrossing;
 
 constexpr int kRate = 44100;
 
-struct MeterDeleter {
-    void operator()(CMeteringIf* p) const { CMeteringIf::DestroyInstance(p); }
-};
-using MeterPtr = std::unique_ptr<CMeteringIf, MeterDeleter>;
+using MeterPtr = DspInstance<CMeteringIf>;
 
 MeterPtr makeMeter(int type, int channels = 1, int rate = kRate)
 {
-    CMeteringIf* p = nullptr;
-    const int result = CMeteringIf::CreateInstance(p, rate, channels, static_cast<CMeteringIf::MeterTypes_t>(type));
+    MeterPtr m;
+    const int result = dspCreateInstance(m, rate, channels, static_cast<CMeteringIf::MeterTypes_t>(type));
     EXPECT_EQ(result, kDspOk) << "type " << type;
-    return MeterPtr(p);
+    return m;
 }
 
 // A linear meter without noise, so that silence is exact.

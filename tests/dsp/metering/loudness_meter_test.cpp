@@ -1,6 +1,7 @@
 // The EBU R128 and ATSC A/85 loudness meters: creation, the EBU Tech 3341
 // and 3342 cases at 44.1 and 48 kHz, gating, pausing, resetting and the
 // length cap.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/metering/loudness_atsca85.h"
 #include "dsp/metering/loudness_ebur128.h"
@@ -24,17 +25,14 @@ using loudness_test::Segment;
 
 constexpr double kSilence = -std::numeric_limits<double>::infinity();
 
-struct MeterDeleter {
-    void operator()(CLoudnessIf* p) const { CLoudnessIf::DestroyInstance(p); }
-};
-using MeterPtr = std::unique_ptr<CLoudnessIf, MeterDeleter>;
+using MeterPtr = DspInstance<CLoudnessIf>;
 
 // An EBU meter announced with exactly the buffer's length, as the analysis does.
 MeterPtr makeMeter(const Planar& p, int blockSize = 4096)
 {
-    CLoudnessIf* meter = nullptr;
-    EXPECT_EQ(CLoudnessIf::CreateInstance(meter, p.rate, p.numChannels(), p.frames(), blockSize), kDspOk);
-    return MeterPtr(meter);
+    MeterPtr meter;
+    EXPECT_EQ(dspCreateInstance(meter, p.rate, p.numChannels(), p.frames(), blockSize), kDspOk);
+    return meter;
 }
 
 MeterPtr measure(const Planar& p)
@@ -258,9 +256,8 @@ TEST(LoudnessMeter, TheAnnouncedLengthCapsTheMeasurement)
     // Announced 10 s of a -30 dBFS sine, then given 10 s more at -20: the
     // programme loudness covers the first 10 s; the windows stay live.
     const Planar p = loudness_test::stereoSteps(48000, {{10, -30}, {10, -20}});
-    CLoudnessIf* raw = nullptr;
-    ASSERT_EQ(CLoudnessIf::CreateInstance(raw, 48000, 2, 480000, 4096), kDspOk);
-    MeterPtr meter(raw);
+    MeterPtr meter;
+    ASSERT_EQ(dspCreateInstance(meter, 48000, 2, 480000, 4096), kDspOk);
     loudness_test::feed(*meter, p);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -30.f, 0.1f);
     EXPECT_NEAR(meter->GetMaximumMomentaryLoudness(), -30.f, 0.1f);
@@ -324,9 +321,7 @@ class LoudnessMeterReset : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CLoudnessIf* raw = nullptr;
-        ASSERT_EQ(CLoudnessIf::CreateInstance(raw, 48000, 2, 48000 * 15, 4096), kDspOk);
-        meter.reset(raw);
+        ASSERT_EQ(dspCreateInstance(meter, 48000, 2, 48000 * 15, 4096), kDspOk);
         loudness_test::feed(*meter, loudness_test::sine(48000, 2, 1000.0, -15.0, 5.0));
     }
 
@@ -389,16 +384,13 @@ TEST(LoudnessMeter, ProcessRefusesMissingChannels)
 
 // ---- ATSC A/85
 
-struct AtscDeleter {
-    void operator()(CLoudnessATSCA85* p) const { CLoudnessATSCA85::DestroyInstance(p); }
-};
-using AtscPtr = std::unique_ptr<CLoudnessATSCA85, AtscDeleter>;
+using AtscPtr = DspInstance<CLoudnessATSCA85>;
 
 AtscPtr makeAtsc(int rate, int channels)
 {
-    CLoudnessATSCA85* p = nullptr;
-    EXPECT_EQ(CLoudnessATSCA85::CreateInstance(p, rate, channels, 4096), kDspOk);
-    return AtscPtr(p);
+    AtscPtr meter;
+    EXPECT_EQ(dspCreateInstance(meter, rate, channels, 4096), kDspOk);
+    return meter;
 }
 
 TEST(LoudnessAtscMeter, RefusesUnusableArguments)

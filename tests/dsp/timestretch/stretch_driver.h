@@ -2,6 +2,7 @@
 // Drives a stretch engine the way the decks do: 128-frame blocks, the factors
 // set before every block, input pulled from whole signals (zeros past their
 // end), plus the signal measurements the stretch tests share.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/timestretch/stretch_if.h"
 #include "signal_tools.h"
@@ -22,16 +23,12 @@ using tstest::toneAmplitude;
 
 constexpr int kBlock = 128;
 
-struct EngineDeleter {
-    void operator()(CStretchIf* p) const { CStretchIf::DestroyInstance(p); }
-};
-
 class StretchDriver {
 public:
     StretchDriver(float rate, int channels)
         : m_channels(channels)
     {
-        m_result = CStretchIf::CreateInstance(m_engine, kBlock, channels, rate, CStretchIf::kProcModeStandard);
+        m_result = dspCreateInstance(m_engine, kBlock, channels, rate, CStretchIf::kProcModeStandard);
         if (m_result != kDspOk) {
             return;
         }
@@ -44,12 +41,11 @@ public:
         m_block.assign(channels, Signal(kBlock, 0.0f));
         restart();
     }
-    ~StretchDriver() { CStretchIf::DestroyInstance(m_engine); }
     StretchDriver(const StretchDriver&) = delete;
     StretchDriver& operator=(const StretchDriver&) = delete;
 
     int result() const { return m_result; }
-    CStretchIf* engine() const { return m_engine; }
+    CStretchIf* engine() const { return m_engine.get(); }
 
     // Reset and the factor setting of 1.0 / 1.0 that always follows it.
     void restart()
@@ -113,7 +109,7 @@ public:
     int maxRequest() const { return m_maxRequest; }
 
 private:
-    CStretchIf* m_engine = nullptr;
+    DspInstance<CStretchIf> m_engine;
     int m_result = -1;
     int m_channels;
     int m_capacity = 0;

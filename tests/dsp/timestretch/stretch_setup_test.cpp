@@ -17,14 +17,14 @@ using stretchtest::kBlock;
 
 namespace {
 
-using EnginePtr = std::unique_ptr<CStretchIf, stretchtest::EngineDeleter>;
+using EnginePtr = DspInstance<CStretchIf>;
 
 EnginePtr create(float rate, int channels, int mode = CStretchIf::kProcModeStandard)
 {
-    CStretchIf* p = nullptr;
-    const int r = CStretchIf::CreateInstance(p, kBlock, channels, rate, static_cast<CStretchIf::_stretch_proc_mode>(mode));
+    EnginePtr e;
+    const int r = dspCreateInstance(e, kBlock, channels, rate, static_cast<CStretchIf::_stretch_proc_mode>(mode));
     EXPECT_EQ(r, kDspOk);
-    return EnginePtr(p);
+    return e;
 }
 
 // The engine as the decks leave it after creation.

@@ -1,6 +1,7 @@
 #pragma once
 // Sources and a fixture shared by the sound layer tests.
 
+#include "platform/sound/handle_owner.h"
 #include "platform/sound/sound.h"
 
 #include <gtest/gtest.h>
@@ -56,20 +57,20 @@ inline std::vector<float> rampData(std::uint64_t firstFrame, std::uint64_t frame
     return v;
 }
 
-// Frees what a test created, also when it fails half-way.
+// Owns the streams a test created and frees them, also when it fails half-way.
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override { snd::deviceSet(snd::kNoSoundDevice); }
     void TearDown() override
     {
-        for (snd::Handle h : streams_)
-            snd::streamFree(h);
+        streams_.clear();
         snd::deviceSet(snd::kNoSoundDevice);
     }
+    // Hands a stream to the fixture, which frees it at the end of the test.
     snd::Handle keep(snd::Handle h)
     {
         if (h)
-            streams_.push_back(h);
+            streams_.emplace_back(h);
         return h;
     }
     snd::Handle decodeRamp(Ramp& ramp, int rate = 44100)
@@ -91,7 +92,7 @@ protected:
     }
 
 private:
-    std::vector<snd::Handle> streams_;
+    std::vector<snd::HandleOwner> streams_;
 };
 
 }  // namespace orvane::test::sound
