@@ -6,9 +6,11 @@
 #   orvane_add_library(<name> [QT] [QT_COMPONENTS c...] SOURCES s... [DEPS d...] [PRIVATE_DEPS d...])
 #       a static library; QT enables moc and a precompiled Qt header.
 #   orvane_add_test(<name> [MAIN <target>] SOURCES s... [DEPS d...])
-#       a GoogleTest executable registered with CTest (tests discovered before running).
+#       a GoogleTest executable registered with CTest (tests discovered before running);
+#       it links the allocation watch (tests/support/allocation_watch.h).
 #   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
-#       a Google Benchmark executable; built, never run by the test command.
+#       a Google Benchmark executable; built, never run by the test command
+#       (DEPS orvane_allocation_watch to count allocations).
 #   orvane_link_loudness_reference(<target>)
 #       links the reference loudness library into a test or benchmark when present.
 #   orvane_forbid_link(<target> <library>)
@@ -77,7 +79,7 @@ function(orvane_add_test name)
   _orvane_common(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support GTest::gtest GTest::gmock ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support orvane_allocation_watch GTest::gtest GTest::gmock ${A_DEPS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

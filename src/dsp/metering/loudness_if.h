@@ -11,6 +11,7 @@
 // sized from the announced length), so Process allocates nothing; only the
 // loudness range allocates and sorts. No locking: one thread per meter.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_result.h"
 
 #include <cstddef>
 
@@ -35,13 +36,14 @@ public:
     // on success. lengthInFrames caps the measurement: blocks past it are
     // filtered and windowed but not stored. blockSize is the largest number of
     // frames the meter interleaves at once (longer Process calls are split).
-    // 0; 5000003 for a rate, channel count, length or block size not above 0
-    // and for a rate too low for the gating windows; 5000005 for more than 64
-    // channels; 1000001 when memory could not be had.
+    // kDspOk; kDspErrInvalidArgument for a rate, channel count, length or
+    // block size not above 0 and for a rate too low for the gating windows;
+    // kDspErrChannels for more than 64 channels; kDspErrMemory when memory
+    // could not be had.
     static int CreateInstance(CLoudnessIf*& out, int sampleRate, int channels, unsigned long long lengthInFrames,
                               int blockSize);
-    // 5000003 when p is null or not an EBU R128 meter (nothing destroyed);
-    // otherwise destroys it, sets p to null, 0.
+    // kDspErrInvalidArgument when p is null or not an EBU R128 meter (nothing
+    // destroyed); otherwise destroys it, sets p to null, kDspOk.
     static int DestroyInstance(CLoudnessIf*& p);
     // Version 2.1.4, build 580: kind 1 gives 1, kind 2 gives 4, kind 3 gives
     // 580, any other kind 2.
@@ -52,7 +54,8 @@ public:
     // Weights every channel by its type (one value per channel); null is ignored.
     virtual void SetChannelConfig(const CLoudnessIf::ChannelType_t* types) = 0;
     // Measures `frames` frames of the non-interleaved channel arrays (one per
-    // channel). 0; 5000003 for null arrays or a negative count.
+    // channel). kDspOk; kDspErrInvalidArgument for null arrays or a negative
+    // count.
     virtual int Process(const float* const* channels, int frames) = 0;
     // Loudness of the last 400 ms (or of what has arrived of them), LUFS.
     virtual float GetMomentaryLoudness() const = 0;

@@ -12,6 +12,7 @@
 // nothing and take no lock, so they may run in an audio callback. One caller
 // at a time per meter.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_result.h"
 
 #include <cstddef>
 
@@ -40,13 +41,15 @@ public:
     // Kind argument of GetVersion (see DspVersionKind).
     using Version_t = int;
 
-    // Sets out to null, then builds a meter of the given type. 0; 5000003 for
-    // a type outside 0 .. 8; 5000004 for a sample rate not above 0; 5000005
-    // for a channel count below 1; 1000001 when memory could not be had.
+    // Sets out to null, then builds a meter of the given type. kDspOk;
+    // kDspErrInvalidArgument for a type outside 0 .. 8; kDspErrSampleRate for
+    // a sample rate not above 0; kDspErrChannels for a channel count below 1;
+    // kDspErrMemory when memory could not be had.
     // Types 1 and 2 calibrate their scale on a long test signal here (and in
     // every SetParam): never create or set them on the audio thread.
     static int CreateInstance(CMeteringIf*& out, int sampleRate, int channels, CMeteringIf::MeterTypes_t type);
-    // 5000003 for a null pointer; otherwise destroys the meter, sets p to null, 0.
+    // kDspErrInvalidArgument for a null pointer; otherwise destroys the meter,
+    // sets p to null, kDspOk.
     static int DestroyInstance(CMeteringIf*& p);
     // Version 2.1.4, build 580: kind 1 gives 1, kind 2 gives 4, kind 3 gives
     // 580, any other kind 2.
@@ -55,12 +58,14 @@ public:
     static const char* GetBuildDate();
 
     // Meters the frames x channels interleaved floats of in and writes one
-    // reading per sample to out (same layout). in and out may be the same array. 0.
+    // reading per sample to out (same layout). in and out may be the same array.
+    // kDspOk.
     virtual int Process(float* in, float* out, int frames) = 0;
     // Copies in to out (with the denormal noise when it is on) and, for the
-    // weighted Leq types 5 and 6, runs their weighting filter on out. 0.
+    // weighted Leq types 5 and 6, runs their weighting filter on out. kDspOk.
     virtual int ApplyFilterFunction(float* in, float* out, int frames) = 0;
-    // 5000003 for a negative value or an unknown parameter (nothing changes); else 0.
+    // kDspErrInvalidArgument for a negative value or an unknown parameter
+    // (nothing changes); else kDspOk.
     virtual int SetParam(CMeteringIf::Parameters_t param, float value) = 0;
     // The value last set for the parameter (0 for an unknown parameter).
     virtual float GetParam(CMeteringIf::Parameters_t param) = 0;
@@ -70,11 +75,12 @@ public:
     virtual bool GetOutputInDB() = 0;
     // Copies the per-channel maxima (channels floats) to out. With decibel
     // output they are decibel readings, never below the reading of silence
-    // (-340 dB). 5000003 for a null out or an unknown selection; else 0.
+    // (-340 dB). kDspErrInvalidArgument for a null out or an unknown
+    // selection; else kDspOk.
     virtual int GetMax(CMeteringIf::Maxima_t which, float* out) = 0;
     // keepState true keeps the smoothing and filter state and the scale and
     // restarts only the overall maxima; false also clears the state and sets
-    // the scale back to 1. 0.
+    // the scale back to 1. kDspOk.
     virtual int Reset(bool keepState) = 0;
     virtual ~CMeteringIf() = default;
 

@@ -1,8 +1,10 @@
 #include "dsp/metering/weighting_filter.h"
 
 #include "dsp/base/dsp_veclib.h"
+#include "rt/biquad_design.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace dspMetering {
 
@@ -109,23 +111,13 @@ void CWeightingFilter::KWeighting(double fs, BiquadCoeffs& stage1, BiquadCoeffs&
 
 void CWeightingFilter::AWeighting(float fs, BiquadCoeffs& stage1, BiquadCoeffs& stage2)
 {
-    {
-        // Band pass at 2 pi x 2700 Hz.
-        const float w = 16964.6015625f / fs;
-        const float A = 2.f * std::sin(w);
-        const float g = 1.f / (1.f + A);
-        const float b0 = 1.1614486f * A * g;
-        stage1 = {b0, 0.0, -b0, -2.f * std::cos(w) * g, (1.f - A) * g};
-    }
-    {
-        // High pass at 2 pi x 120 Hz.
-        const float w = 753.98224f / fs;
-        const float alpha = std::sin(w) / 1.4142135f;
-        const float g = 1.f / (1.f + alpha);
-        const float cw = std::cos(w);
-        const float b0 = 0.5f * (1.f + cw) * g;
-        stage2 = {b0, -(1.f + cw) * g, b0, -2.f * cw * g, (1.f - alpha) * g};
-    }
+    // A band pass at 2700 Hz (Q 0.25) with a gain of 1.1614486, then a
+    // Butterworth high pass at 120 Hz.
+    const rt::BiquadCoefficients band = rt::designBandPass(fs, 2700.0, {0.0, 0.25});
+    const double b0 = 1.1614486 * band.b0;
+    stage1 = {b0, 0.0, -b0, band.a1, band.a2};
+    const rt::BiquadCoefficients high = rt::designHighPass(fs, 120.0, {0.0, std::numbers::sqrt2 / 2.0});
+    stage2 = {high.b0, high.b1, high.b2, high.a1, high.a2};
 }
 
 } // namespace dspMetering

@@ -18,6 +18,7 @@
 // they answer the values published at the end of the last ProcessData, Reset
 // or factor setting.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_result.h"
 #include "dsp/timestretch/stretch_mc_if.h"
 
 #include <cstddef>
@@ -29,13 +30,14 @@ public:
     using Version_t = int;
 
     // Builds an engine delivering blocks of blockSize frames (1 .. 4 N) for
-    // 1 or 2 channels. 5000003 for another channel count (out untouched);
-    // otherwise out is set to null first, then 5000003 for another block
-    // size, 5000004 for a sample rate that is not a positive number, 1000001
-    // when memory could not be had, or 0 with out holding the engine.
+    // 1 or 2 channels. kDspErrInvalidArgument for another channel count (out
+    // untouched); otherwise out is set to null first, then
+    // kDspErrInvalidArgument for another block size, kDspErrSampleRate for a
+    // sample rate that is not a positive number, kDspErrMemory when memory
+    // could not be had, or kDspOk with out holding the engine.
     static int CreateInstance(CStretchIf*& out, int blockSize, int channels, float sampleRate,
                               CStretchIf::_stretch_proc_mode mode);
-    // Destroys a non-null p; 0.
+    // Destroys a non-null p; kDspOk.
     static int DestroyInstance(CStretchIf* p);
     // Kind 3 (build) gives 1271, kind 2 (patch) gives 9, any other kind 2.
     static int GetVersion(CStretchIf::Version_t which);
@@ -46,8 +48,8 @@ public:
 
     // Appends numIn frames of every in[channel] (never more than the input
     // buffer holds), processes hops until a block is ready and copies it to
-    // out[channel] (blockSize floats each). 0 when a block was delivered; -1
-    // when the input did not suffice (out untouched, the input kept). A null
+    // out[channel] (blockSize floats each). kDspOk when a block was delivered;
+    // -1 when the input did not suffice (out untouched, the input kept). A null
     // in while less than one input hop is buffered runs one hop over silence
     // to flush the vocoder's tail.
     virtual int ProcessData(float** in, int numIn, float** out) = 0;
@@ -62,7 +64,8 @@ public:
     virtual int GetMaxFramesNeeded(float stretch, float pitch) = 0;
     // Keeps the pitch exact and quantises the stretch (written back). Each
     // factor must be finite and positive, the pitch within 0.25 .. 4 and the
-    // product within 0.1 .. 10; else 5000003 and nothing changes.
+    // product within 0.1 .. 10; else kDspErrInvalidArgument and nothing
+    // changes (kDspOk when set).
     virtual int SetStretchQPitchFactor(float& stretch, float pitch, bool keepOutputLength) = 0;
     // Keeps the stretch exact and quantises the pitch (written back); the
     // same checks.
@@ -76,9 +79,10 @@ public:
     virtual int FlushBuffer(float** out) = 0;
     // Output frames buffered (negative while the start-up offset runs).
     virtual int GetFramesBuffered() = 0;
-    // 5000002 unless the engine has exactly 2 channels; else stores the mode, 0.
+    // kDspErrNotApplicable unless the engine has exactly 2 channels; else
+    // stores the mode, kDspOk.
     virtual int SetStereoInputMode(CStretchMCIf::_StretchStereoInputMode_ mode) = 0;
-    // Limits the processed band to hz (clamped to the Nyquist frequency); 0.
+    // Limits the processed band to hz (clamped to the Nyquist frequency); kDspOk.
     virtual int SetCutOffFreq(float hz) = 0;
     // Input frame of the next output frame that ProcessData will deliver
     // (negative during the start-up).

@@ -1,32 +1,21 @@
 #pragma once
-// Second-order sections designed by the RBJ audio EQ cookbook formulas, and
-// their processing state (transposed direct form II, in double precision).
+// The processing state of the filters' second-order sections (transposed
+// direct form II, in double precision); the sections are designed by
+// rt/biquad_design.h.
+
+#include "rt/biquad_design.h"
 
 #include <cstdint>
 
 namespace snd::detail {
 
-struct BiquadCoefficients {
-    double b0 = 1.0;
-    double b1 = 0.0;
-    double b2 = 0.0;
-    double a1 = 0.0;
-    double a2 = 0.0;
-};
-
-// The width of a section: `bandwidth` octaves when above 0, else `q`.
-struct BiquadWidth {
-    double bandwidth = 0.0;
-    double q = 0.0;
-};
-
-BiquadCoefficients designPeaking(double rate, double centre, BiquadWidth width, double gainDb);
-BiquadCoefficients designLowPass(double rate, double centre, BiquadWidth width);
-BiquadCoefficients designHighPass(double rate, double centre, BiquadWidth width);
-BiquadCoefficients designNotch(double rate, double centre, BiquadWidth width);
+using rt::BiquadCoefficients;
+using rt::BiquadWidth;
 
 // The highest centre frequency a section at `rate` is given.
 double highestCentre(double rate);
+// The centre a section at `rate` is designed for: within 1e-3 .. highestCentre(rate).
+double designCentre(double rate, double centre);
 
 struct BiquadState {
     double z1 = 0.0;

@@ -9,10 +9,11 @@ namespace {
 BiquadCoefficients design(double rate, const BiquadParameters& p)
 {
     const BiquadWidth width{p.bandwidth, p.q};
+    const double centre = designCentre(rate, p.centre);
     switch (p.kind) {
-    case BiquadKind::LowPass: return designLowPass(rate, p.centre, width);
-    case BiquadKind::HighPass: return designHighPass(rate, p.centre, width);
-    case BiquadKind::Notch: return designNotch(rate, p.centre, width);
+    case BiquadKind::LowPass: return rt::designLowPass(rate, centre, width);
+    case BiquadKind::HighPass: return rt::designHighPass(rate, centre, width);
+    case BiquadKind::Notch: return rt::designNotch(rate, centre, width);
     }
     return {};
 }

@@ -4,7 +4,7 @@
 
 #include "platform/sound/biquad.h"
 #include "platform/sound/filter.h"
-#include "platform/sound/pending_setting.h"
+#include "rt/handover.h"
 
 #include <array>
 
@@ -28,7 +28,7 @@ private:
     };
 
     // Until parameters are set the section passes everything through.
-    PendingSetting<Setting> setting_;
+    rt::Handover<Setting> setting_;
     std::array<BiquadState, 32> state_{};
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/sound/registry.h"
 #include "platform/sound/thread_state.h"
+#include "rt/rt_assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,7 @@ Channel::Block Channel::processLocked(float* out, std::uint32_t frames, bool own
     frames = std::min(frames, kMaxBlockFrames);
     const std::uint32_t generation = seekGeneration_.load(std::memory_order_relaxed);
     Block block = produce(out, frames);
+    RT_ASSERT(block.frames <= frames);
     if (block.frames > 0) {
         runDsps(out, block.frames);
         updateLevel(out, block.frames);

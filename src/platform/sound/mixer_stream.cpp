@@ -1,6 +1,7 @@
 #include "platform/sound/mixer_stream.h"
 
 #include "platform/sound/mixer_source.h"
+#include "platform/sound/thread_state.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ Error MixerStream::add(const std::shared_ptr<Channel>& self, const std::shared_p
         sources_.push_back(std::move(record));
         source->mixerLink = self;
     }
-    removed_.reap();
+    reapOutsideCallbacks(removed_);
     return Error::None;
 }
 
@@ -78,7 +79,7 @@ bool MixerStream::remove(const Channel& source)
     // The mixing thread may still hold the record for its current block:
     // it is freed later, once nobody holds it.
     removed_.add(std::move(record));
-    removed_.reap();
+    reapOutsideCallbacks(removed_);
     return true;
 }
 
@@ -104,7 +105,7 @@ void MixerStream::release()
     }
     for (auto& r : gone)
         removed_.add(std::move(r));
-    removed_.reap();
+    reapOutsideCallbacks(removed_);
 }
 
 Channel::Block MixerStream::produce(float* out, std::uint32_t frames)

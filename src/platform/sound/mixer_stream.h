@@ -5,7 +5,7 @@
 // under the mixer's processing lock (parent before child).
 
 #include "platform/sound/channel.h"
-#include "platform/sound/retired_list.h"
+#include "rt/retired_list.h"
 
 #include <array>
 #include <memory>
@@ -40,7 +40,7 @@ private:
     mutable std::mutex listMutex_;  // leaf: guards sources_ (pointer work only)
     std::vector<std::shared_ptr<MixerSource>> sources_;
     // Removed records, freed once the mixing thread no longer holds them.
-    RetiredList<MixerSource> removed_;
+    rt::RetiredList<MixerSource> removed_;
     // Mixing thread only (under the processing lock).
     std::array<std::shared_ptr<MixerSource>, kMaxSources> snapshot_;
     bool producing_ = false;

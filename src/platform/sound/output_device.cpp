@@ -3,6 +3,7 @@
 #include "platform/sound/channel.h"
 #include "platform/sound/config.h"
 #include "platform/sound/thread_state.h"
+#include "rt/rt_assert.h"
 
 #include <algorithm>
 
@@ -78,6 +79,7 @@ void OutputDevice::setChannels(int channels) { channels_ = channels; }
 
 void OutputDevice::render(float* out, std::uint32_t frames)
 {
+    RT_ASSERT(frames <= kMaxBlockFrames);  // the scratch buffers hold one block
     std::size_t count = 0;
     {
         std::lock_guard lock(listMutex_);

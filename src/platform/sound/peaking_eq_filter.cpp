@@ -13,7 +13,7 @@ Error PeakingEqFilter::set(const PeakingEqBand& band)
         return Error::BadArgument;
     PeakingEqBand kept = band;
     kept.centre = float(std::min<double>(band.centre, highestCentre(rate())));
-    const BiquadCoefficients c = designPeaking(rate(), kept.centre, {kept.bandwidth, kept.q}, kept.gainDb);
+    const BiquadCoefficients c = rt::designPeaking(rate(), designCentre(rate(), kept.centre), {kept.bandwidth, kept.q}, kept.gainDb);
     bands_.update([&](Bands& bands) { bands[std::size_t(band.band)] = Band{true, kept, c}; });
     return Error::None;
 }

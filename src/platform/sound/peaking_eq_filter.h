@@ -4,7 +4,7 @@
 
 #include "platform/sound/biquad.h"
 #include "platform/sound/filter.h"
-#include "platform/sound/pending_setting.h"
+#include "rt/handover.h"
 
 #include <array>
 
@@ -29,7 +29,7 @@ private:
     };
     using Bands = std::array<Band, kMaxEqBands>;
 
-    PendingSetting<Bands> bands_;
+    rt::Handover<Bands> bands_;
     std::array<std::array<BiquadState, 32>, kMaxEqBands> state_{};
 };
 

@@ -41,7 +41,7 @@ bool Recording::open()
     request.periodFrames = period_;
     request.bufferMs = 100;
     // Two seconds of captured frames may wait for the thread.
-    ring_ = std::make_unique<CaptureRing>(std::size_t(hwChannels_) * std::size_t(std::max(rate_, 48000)) * 2);
+    ring_ = std::make_unique<rt::SpscRing<float>>(std::size_t(hwChannels_) * std::size_t(std::max(rate_, 48000)) * 2);
     {
         std::lock_guard lock(device_.hardware().streamMutex());
         stream_ = device_.hardware().backend().open(request, *this);

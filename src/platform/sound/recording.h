@@ -3,10 +3,10 @@
 // ring to the recording's own thread, which converts them (channels, gain,
 // rate) and hands the procedure one period at a time.
 
-#include "platform/sound/capture_ring.h"
 #include "platform/sound/hw_backend.h"
 #include "platform/sound/resampler.h"
 #include "platform/sound/sound_record.h"
+#include "rt/spsc_ring.h"
 
 #include <atomic>
 #include <memory>
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<hw::Stream> stream_;
     int hwRate_ = 0;
     int hwChannels_ = 0;
-    std::unique_ptr<CaptureRing> ring_;
+    std::unique_ptr<rt::SpscRing<float>> ring_;
     Resampler resampler_;
     bool resampling_ = false;
 

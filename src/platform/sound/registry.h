@@ -3,8 +3,9 @@
 // table of live channels. Freed channels wait here ("retired") until no
 // thread holds them, so the audio path never destroys a channel.
 
-#include "platform/sound/retired_list.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/thread_state.h"
+#include "rt/retired_list.h"
 
 #include <memory>
 #include <mutex>
@@ -24,14 +25,14 @@ public:
     std::shared_ptr<Channel> find(Handle handle) const;
     std::shared_ptr<Channel> take(Handle handle);  // removes from the table
     void retire(std::shared_ptr<Channel> channel) { retired_.add(std::move(channel)); }
-    void reap() { retired_.reap(); }  // destroys retired channels nobody holds any more
+    void reap() { reapOutsideCallbacks(retired_); }  // destroys retired channels nobody holds any more
     std::vector<Handle> channelsOnDevice(int device) const;
 
 private:
     Registry() = default;
     mutable std::mutex mutex_;
     std::unordered_map<Handle, std::shared_ptr<Channel>> channels_;
-    RetiredList<Channel> retired_;
+    rt::RetiredList<Channel> retired_;
     Handle next_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // channels whose processing lock this thread holds (callbacks, channelLock).
 
 #include "platform/sound/sound.h"
+#include "rt/retired_list.h"
 
 namespace snd::detail {
 
@@ -39,5 +40,14 @@ bool holds(const Channel* channel);
 bool pushHeld(const Channel* channel);
 void popHeld(const Channel* channel);
 bool insideCallback();  // the thread holds any channel
+
+// Destroys what `list` holds last, unless this thread is inside a callback
+// or renders (the next control call does it then).
+template <class T>
+void reapOutsideCallbacks(rt::RetiredList<T>& list)
+{
+    if (!insideCallback())
+        list.reap();
+}
 
 }  // namespace snd::detail

@@ -7,6 +7,7 @@
 #include "dsp/metering/meter_signals.h"
 #include "dsp/metering/metering.h"
 #include "dsp/metering/ppm.h"
+#include "support/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,12 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 namespace {
 
-using meter_test::firstCrossing;
+using orvane::test::metering::firstCrossing;
 
 constexpr int kRate = 44100;
 
@@ -171,6 +173,11 @@ struct BallisticsCase {
     double tolerance;     // relative
 };
 
+void PrintTo(const BallisticsCase& c, std::ostream* os)
+{
+    *os << c.name << " (type " << c.type << ")";
+}
+
 const double kRise = 1.0 - std::exp(-2.2);   // the one-pole and PPM rise in the attack time
 const double kFall = std::exp(-2.2);
 const double kPeakFallRise = 1.0 - std::exp(-3.951);
@@ -194,8 +201,8 @@ TEST_P(MeterBallistics, AttackAndReleaseTimesMatchTheParameters)
     const size_t start = ms(50);
     const size_t end = start + ms(c.burstMs);
     const size_t total = end + ms(c.releaseMs * 1.5);
-    const std::vector<float> x = c.nyquistTone ? meter_test::nyquistBurst(total, 1.0, start, end)
-                                               : meter_test::toneBurst(total, 1, 1000.0 / kRate, 1.0, start, end);
+    const std::vector<float> x = c.nyquistTone ? orvane::test::metering::nyquistBurst(total, 1.0, start, end)
+                                               : orvane::test::metering::toneBurst(total, 1, 1000.0 / kRate, 1.0, start, end);
     std::vector<float> y = run(*m, x);
     if (c.power) {
         for (float& v : y) {
@@ -222,12 +229,12 @@ TEST(MeterBallisticsVu, ReachesNinetyNinePercentInAboutThreeHundredMsWithASmallO
     MeterPtr m = makeLinearMeter(CMeteringIf::kMeterVU);
     const size_t start = ms(50);
     const size_t end = start + ms(3000);
-    const std::vector<float> y = run(*m, meter_test::nyquistBurst(end + ms(1000), 1.0, start, end));
+    const std::vector<float> y = run(*m, orvane::test::metering::nyquistBurst(end + ms(1000), 1.0, start, end));
     const float steady = y[end - 1];
     EXPECT_NEAR(steady, 1.0f, 1e-3f);
     const long reach = firstCrossing(y, 1, start, 0.99f * steady, true);
     EXPECT_NEAR(static_cast<double>(reach - static_cast<long>(start)), static_cast<double>(ms(300)), ms(300) * 0.1);
-    const float overshoot = meter_test::channelMax(y, 1, 0, start, end) / steady - 1.f;
+    const float overshoot = orvane::test::metering::channelMax(y, 1, 0, start, end) / steady - 1.f;
     EXPECT_GT(overshoot, 0.003f);
     EXPECT_LT(overshoot, 0.02f);
     // After the burst the reading falls to 0 and stays there (no negative readings).
@@ -240,18 +247,18 @@ TEST(MeterBallisticsVu, AnyOtherIntegrationTimeUsesTheOnePoleForm)
     MeterPtr m = makeLinearMeter(CMeteringIf::kMeterVU);
     const size_t start = ms(50);
     const size_t end = start + ms(3000);
-    const std::vector<float> x = meter_test::nyquistBurst(end, 1.0, start, end);
+    const std::vector<float> x = orvane::test::metering::nyquistBurst(end, 1.0, start, end);
     ASSERT_EQ(m->SetParam(CMeteringIf::kParamAttack, 299.f), kDspOk);
     std::vector<float> y = run(*m, x);
     // One-pole: no overshoot, 1 - e^-2.2 of the way in 299 ms.
-    EXPECT_LE(meter_test::channelMax(y, 1, 0, start, end), 1.0f);
+    EXPECT_LE(orvane::test::metering::channelMax(y, 1, 0, start, end), 1.0f);
     const long rise = firstCrossing(y, 1, start, static_cast<float>(kRise), true);
     EXPECT_NEAR(static_cast<double>(rise - static_cast<long>(start)), static_cast<double>(ms(299)), 3.0);
 
     ASSERT_EQ(m->SetParam(CMeteringIf::kParamAttack, 300.f), kDspOk);
     m->Reset(false);
     y = run(*m, x);
-    EXPECT_GT(meter_test::channelMax(y, 1, 0, start, end), 1.003f);
+    EXPECT_GT(orvane::test::metering::channelMax(y, 1, 0, start, end), 1.003f);
 }
 
 TEST(MeterBallisticsTruePeak, AdaptersAttackInstantlyAndReleaseIn300Ms)
@@ -263,7 +270,7 @@ TEST(MeterBallisticsTruePeak, AdaptersAttackInstantlyAndReleaseIn300Ms)
         const size_t start = ms(50);
         const size_t end = start + ms(200);
         const std::vector<float> x =
-            meter_test::toneBurst(end + ms(500), 1, 0.25, 1.0, start, end, std::numbers::pi / 4.0);
+            orvane::test::metering::toneBurst(end + ms(500), 1, 0.25, 1.0, start, end, std::numbers::pi / 4.0);
         const std::vector<float> y = run(*m, x);
         const float steady = y[end - 1];
         EXPECT_GT(steady, 0.86f) << type;
@@ -286,7 +293,7 @@ TEST(MeterKnownValues, TruePeakMeterReadsTheCrestsTheSamplePeakMeterMisses)
 {
     // The 45-degree quarter-rate sine: samples at 0.707, crests at 1.0.
     const size_t frames = 8192;
-    const std::vector<float> x = meter_test::toneBurst(frames, 2, 0.25, 1.0, 0, frames, std::numbers::pi / 4.0);
+    const std::vector<float> x = orvane::test::metering::toneBurst(frames, 2, 0.25, 1.0, 0, frames, std::numbers::pi / 4.0);
     MeterPtr ppm = makeLinearMeter(CMeteringIf::kMeterPPM, 2);
     MeterPtr truePeak = makeLinearMeter(CMeteringIf::kMeterTruePeak, 2);
     run(*ppm, x, 2);
@@ -312,7 +319,7 @@ TEST(MeterType0, InPlaceProcessingEqualsSeparateBuffers)
         m->SetAddDenormalNoise(true);
         m->SetOutputInDB(false);
     }
-    std::vector<float> x = meter_test::toneBurst(4096, 2, 0.013, 0.8, 100, 3000);
+    std::vector<float> x = orvane::test::metering::toneBurst(4096, 2, 0.013, 0.8, 100, 3000);
     for (size_t i = 1; i < x.size(); i += 2) {
         x[i] *= 0.5f;
     }
@@ -349,18 +356,23 @@ TEST(MeterType0, DenormalNoiseKeepsSilenceReadingsTinyAndLeavesRandAlone)
 
 TEST(MeterRealTime, ProcessingAllocatesNothing)
 {
-    std::vector<float> x = meter_test::toneBurst(40000, 2, 0.02, 0.9, 0, 40000);
+    std::vector<float> x = orvane::test::metering::toneBurst(40000, 2, 0.02, 0.9, 0, 40000);
     std::vector<float> y(x.size());
     for (int type = 0; type <= 8; ++type) {
         MeterPtr m = makeMeter(type, 2);
         const int64_t before = dspAllocator::getNumOfBytesAllocated();
+        const orvane::test::AllocationWatch watch;
         m->Process(x.data(), y.data(), 512);
         m->Process(x.data(), x.data(), 40000);   // longer than the adapters' block
         m->ApplyFilterFunction(x.data(), y.data(), 512);
         float maxima[2];
         m->GetMax(CMeteringIf::kMaxOverall, maxima);
         m->Reset(true);
+        const int64_t allocations = watch.allocations();  // read before a failure report allocates
+        const int64_t releases = watch.releases();
         EXPECT_EQ(dspAllocator::getNumOfBytesAllocated(), before) << type;
+        EXPECT_EQ(allocations, 0) << type;
+        EXPECT_EQ(releases, 0) << type;
     }
 }
 
@@ -403,7 +415,7 @@ TEST(MeterOutput, MaximaInDecibelsAreConvertedOnce)
     float before = 0.f;
     ASSERT_EQ(m->GetMax(CMeteringIf::kMaxOverall, &before), kDspOk);
     EXPECT_NEAR(before, -340.f, 0.01f);
-    const std::vector<float> y = run(*m, meter_test::nyquistBurst(ms(200), 0.5, 0, ms(200)));
+    const std::vector<float> y = run(*m, orvane::test::metering::nyquistBurst(ms(200), 0.5, 0, ms(200)));
     float overall = 0.f, last = 0.f;
     ASSERT_EQ(m->GetMax(CMeteringIf::kMaxOverall, &overall), kDspOk);
     ASSERT_EQ(m->GetMax(CMeteringIf::kMaxLastBlock, &last), kDspOk);
@@ -418,7 +430,7 @@ TEST(MeterReset, KeepStateRestartsOnlyTheOverallMaxima)
     for (bool keep : {true, false}) {
         MeterPtr m = makeLinearMeter(CMeteringIf::kMeterPPM);
         impl(*m).SetScale(2.f);
-        run(*m, meter_test::nyquistBurst(ms(100), 0.5, 0, ms(100)));
+        run(*m, orvane::test::metering::nyquistBurst(ms(100), 0.5, 0, ms(100)));
         float lastBefore = 0.f;
         m->GetMax(CMeteringIf::kMaxLastBlock, &lastBefore);
         ASSERT_EQ(m->Reset(keep), kDspOk);
@@ -444,7 +456,7 @@ TEST(MeterReset, FilterStateOfTheWeightedMetersFollowsKeepState)
         MeterPtr kept = makeLinearMeter(type);
         MeterPtr cleared = makeLinearMeter(type);
         MeterPtr fresh = makeLinearMeter(type);
-        const std::vector<float> tone = meter_test::toneBurst(ms(100), 1, 1000.0 / kRate, 1.0, 0, ms(100));
+        const std::vector<float> tone = orvane::test::metering::toneBurst(ms(100), 1, 1000.0 / kRate, 1.0, 0, ms(100));
         run(*kept, tone);
         run(*cleared, tone);
         kept->Reset(true);
@@ -463,9 +475,9 @@ TEST(MeterCalibration, SteadyFullScaleSineReadsOneOnTypes1And2)
         for (int rate : {44100, 48000}) {
             MeterPtr m = makeLinearMeter(type, 1, rate);
             const size_t frames = static_cast<size_t>(rate);
-            const std::vector<float> x = meter_test::toneBurst(frames, 1, 1000.0 / rate, 1.0, 0, frames);
+            const std::vector<float> x = orvane::test::metering::toneBurst(frames, 1, 1000.0 / rate, 1.0, 0, frames);
             const std::vector<float> y = run(*m, x);
-            EXPECT_NEAR(meter_test::channelMax(y, 1, 0, frames / 2, frames), 1.0f, 1e-4f) << type << " " << rate;
+            EXPECT_NEAR(orvane::test::metering::channelMax(y, 1, 0, frames / 2, frames), 1.0f, 1e-4f) << type << " " << rate;
             // A full reset drops the calibration until the next SetParam.
             const float scale = impl(*m).GetScale();
             EXPECT_GT(scale, 1.f);
@@ -544,7 +556,7 @@ double measuredGainDb(int rate, double f)
 {
     MeterPtr m = makeMeter(CMeteringIf::kMeterLeq1770, 1, rate);
     const size_t frames = static_cast<size_t>(rate);   // 1 s; the filter settles in far less
-    std::vector<float> x = meter_test::toneBurst(frames, 1, f / rate, 0.5, 0, frames);
+    std::vector<float> x = orvane::test::metering::toneBurst(frames, 1, f / rate, 0.5, 0, frames);
     std::vector<float> y(frames);
     m->ApplyFilterFunction(x.data(), y.data(), static_cast<int>(frames));
     double sum = 0.0;
@@ -575,7 +587,7 @@ TEST(MeterWeighting, AWeightingApproximationPeaksNearItsBandAndCutsLowFrequencie
     auto gainDb = [](double f) {
         MeterPtr m = makeLinearMeter(CMeteringIf::kMeterLeqA);
         const size_t frames = kRate;
-        std::vector<float> x = meter_test::toneBurst(frames, 1, f / kRate, 0.5, 0, frames);
+        std::vector<float> x = orvane::test::metering::toneBurst(frames, 1, f / kRate, 0.5, 0, frames);
         std::vector<float> y(frames);
         m->ApplyFilterFunction(x.data(), y.data(), static_cast<int>(frames));
         float peak = 0.f;

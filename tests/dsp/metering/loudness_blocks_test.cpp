@@ -22,7 +22,7 @@ using dspMetering::CSimpleLoudnessMeter;
 using dspMetering::CWindowedLoudnessMeter;
 using dspMetering::Energy2LUFS;
 using dspMetering::LUFS2Energy;
-using loudness_test::Planar;
+using orvane::test::metering::Planar;
 
 constexpr float kSurround = 1.4125376f;
 
@@ -154,7 +154,7 @@ TEST(LoudnessIntegrator, LongRunMatchesAFreshSum)
     for (int window : {1024, 1000}) {
         std::unique_ptr<CMovingWindowIntegrator> integrator(
             new CMovingWindowIntegrator(CMovingWindowIntegrator::kMeanSquare, window, 1));
-        const Planar noise = loudness_test::whiteNoise(48000, 1, -20.0, 1.0);
+        const Planar noise = orvane::test::metering::whiteNoise(48000, 1, -20.0, 1.0);
         const std::vector<float>& x = noise.channels[0];
         size_t pos = 0;
         for (int step = 1; pos + static_cast<size_t>(step) <= x.size(); step = step * 7 % 997 + 1) {
@@ -178,7 +178,7 @@ TEST(LoudnessIntegrator, RefusesAnEmptyWindow)
 
 TEST(LoudnessSimpleMeter, MeasuresOnlyWhileTheFlagIsOn)
 {
-    const Planar tone = loudness_test::sine(48000, 2, 1000.0, -23.0, 2.0);
+    const Planar tone = orvane::test::metering::sine(48000, 2, 1000.0, -23.0, 2.0);
     const auto ptrs = tone.pointers();
     CSimpleLoudnessMeter meter;
     ASSERT_EQ(meter.Configure(48000, 2, 4096), kDspOk);
@@ -199,7 +199,7 @@ TEST(LoudnessMeters, SplitCallsLongerThanTheBlockSize)
 {
     // A call of 3 s against a block size of 1000 frames is measured as the
     // same audio passed in blocks of 1000.
-    const Planar tone = loudness_test::musicLike(44100, 3.0);
+    const Planar tone = orvane::test::metering::musicLike(44100, 3.0);
     const auto ptrs = tone.pointers();
     const int frames = static_cast<int>(tone.frames());
 
@@ -227,7 +227,7 @@ TEST(LoudnessWindowedMeter, ReportsWhatHasArrivedBeforeTheWindowFills)
 {
     // 100 ms of a steady sine in a 400 ms window reads the sine's level, not
     // a quarter of its energy.
-    const Planar tone = loudness_test::sine(48000, 2, 1000.0, -23.0, 0.1);
+    const Planar tone = orvane::test::metering::sine(48000, 2, 1000.0, -23.0, 0.1);
     const auto ptrs = tone.pointers();
     CWindowedLoudnessMeter meter;
     ASSERT_EQ(meter.Configure(48000, 2, 400.f, 4096), kDspOk);
@@ -246,7 +246,7 @@ TEST(LoudnessWindowedMeter, ResetInstanceKeepsTheFilterRunning)
     // filter ran on through the reset (a cleared filter would start again
     // with a transient).
     const int window = 19200;
-    const Planar tone = loudness_test::sine(48000, 2, 1000.0, -23.0, 2.0);
+    const Planar tone = orvane::test::metering::sine(48000, 2, 1000.0, -23.0, 2.0);
     CWindowedLoudnessMeter running, reset;
     ASSERT_EQ(running.Configure(48000, 2, 400.f, 4800), kDspOk);
     ASSERT_EQ(reset.Configure(48000, 2, 400.f, 4800), kDspOk);
@@ -280,7 +280,7 @@ TEST(LoudnessMeters, ConfigureFailuresLeaveTheMeterUnconfigured)
         {-44100, 2, 4096, kDspErrSampleRate},
         {48000, 2, 0, kDspErrInvalidArgument},
     };
-    const Planar tone = loudness_test::sine(48000, 2, 1000.0, -20.0, 0.1);
+    const Planar tone = orvane::test::metering::sine(48000, 2, 1000.0, -20.0, 0.1);
     const auto ptrs = tone.pointers();
     for (const Case& c : cases) {
         CSimpleLoudnessMeter simple;
@@ -302,7 +302,7 @@ TEST(LoudnessMeters, ConfigureFailuresLeaveTheMeterUnconfigured)
 
 TEST(LoudnessWindowedMeter, AnEmptyWindowIsRefusedButFilters)
 {
-    const Planar tone = loudness_test::sine(48000, 2, 1000.0, -20.0, 0.1);
+    const Planar tone = orvane::test::metering::sine(48000, 2, 1000.0, -20.0, 0.1);
     const auto ptrs = tone.pointers();
     CWindowedLoudnessMeter meter;
     EXPECT_EQ(meter.Configure(48000, 2, 0.f, 4096), kDspErrInvalidArgument);

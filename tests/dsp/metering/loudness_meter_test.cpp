@@ -20,8 +20,8 @@ namespace {
 
 using dspMetering::CLoudnessATSCA85;
 using dspMetering::CLoudnessEBUR128;
-using loudness_test::Planar;
-using loudness_test::Segment;
+using orvane::test::metering::Planar;
+using orvane::test::metering::Segment;
 
 constexpr double kSilence = -std::numeric_limits<double>::infinity();
 
@@ -39,7 +39,7 @@ MeterPtr measure(const Planar& p)
 {
     MeterPtr meter = makeMeter(p);
     if (meter) {
-        loudness_test::feed(*meter, p);
+        orvane::test::metering::feed(*meter, p);
     }
     return meter;
 }
@@ -153,7 +153,7 @@ TEST_P(LoudnessAtRate, Tech3341IntegratedLoudness)
         {"mono", {{20, {-23}}}, -26.01f},
     };
     for (const IntegratedCase& c : cases) {
-        const Planar p = loudness_test::steppedSine(rate(), 1000.0, c.segments);
+        const Planar p = orvane::test::metering::steppedSine(rate(), 1000.0, c.segments);
         const MeterPtr meter = measure(p);
         ASSERT_TRUE(meter) << c.name;
         EXPECT_NEAR(meter->GetProgrammeLoudness(), c.expected, 0.1f) << c.name;
@@ -162,7 +162,7 @@ TEST_P(LoudnessAtRate, Tech3341IntegratedLoudness)
 
 TEST_P(LoudnessAtRate, SteadySineReadsTheSameEverywhere)
 {
-    const Planar p = loudness_test::sine(rate(), 2, 1000.0, -23.0, 20.0);
+    const Planar p = orvane::test::metering::sine(rate(), 2, 1000.0, -23.0, 20.0);
     const MeterPtr meter = measure(p);
     for (float value : {meter->GetMomentaryLoudness(), meter->GetShortTermLoudness(),
                         meter->GetMaximumMomentaryLoudness(), meter->GetMaximumShortTermLoudness(),
@@ -189,7 +189,7 @@ TEST_P(LoudnessAtRate, Tech3342LoudnessRange)
         {{{20, -50}, {20, -35}, {20, -20}, {20, -35}, {20, -50}}, 15.f},
     };
     for (const Case& c : cases) {
-        const Planar p = loudness_test::stereoSteps(rate(), c.steps);
+        const Planar p = orvane::test::metering::stereoSteps(rate(), c.steps);
         const MeterPtr meter = measure(p);
         EXPECT_NEAR(meter->GetLoudnessRange(), c.range, 1.f) << c.steps.size() << " steps to " << c.range;
     }
@@ -198,19 +198,19 @@ TEST_P(LoudnessAtRate, Tech3342LoudnessRange)
 TEST_P(LoudnessAtRate, FullScaleSineAndSilence)
 {
     // A full-scale 997 Hz sine in both channels is about 0 LUFS, in one about -3.
-    const Planar both = loudness_test::steppedSine(rate(), 997.0, {{5, {0, 0}}});
+    const Planar both = orvane::test::metering::steppedSine(rate(), 997.0, {{5, {0, 0}}});
     EXPECT_NEAR(measure(both)->GetProgrammeLoudness(), 0.f, 0.1f);
-    const Planar one = loudness_test::steppedSine(rate(), 997.0, {{5, {0, kSilence}}});
+    const Planar one = orvane::test::metering::steppedSine(rate(), 997.0, {{5, {0, kSilence}}});
     EXPECT_NEAR(measure(one)->GetProgrammeLoudness(), -3.01f, 0.1f);
 
     // Silence: undefined before the first 400 ms, then -120 (no block passes
     // the absolute gate).
-    const Planar silence = loudness_test::steppedSine(rate(), 1000.0, {{5, {kSilence, kSilence}}});
+    const Planar silence = orvane::test::metering::steppedSine(rate(), 1000.0, {{5, {kSilence, kSilence}}});
     const MeterPtr meter = makeMeter(silence);
-    loudness_test::feed(*meter, silence, 4096, 0, static_cast<size_t>(rate()) * 39 / 100);
+    orvane::test::metering::feed(*meter, silence, 4096, 0, static_cast<size_t>(rate()) * 39 / 100);
     EXPECT_EQ(meter->GetProgrammeLoudness(), CLoudnessIf::kfUndefinedLUFS);
     EXPECT_EQ(meter->GetMaximumMomentaryLoudness(), CLoudnessIf::kfUndefinedLUFS);
-    loudness_test::feed(*meter, silence, 4096, static_cast<size_t>(rate()) * 39 / 100);
+    orvane::test::metering::feed(*meter, silence, 4096, static_cast<size_t>(rate()) * 39 / 100);
     EXPECT_EQ(meter->GetProgrammeLoudness(), CLoudnessIf::kfMinLUFS);
     float low = 0.f, high = 0.f;
     meter->GetLoudnessRange(low, high);
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, LoudnessAtRate, ::testing::Values(44100, 48000))
 TEST(LoudnessMeter, ShortLengthsLeaveResultsUndefined)
 {
     // 1000 frames: no block can ever be stored.
-    const Planar tiny = loudness_test::sine(44100, 2, 1000.0, -20.0, 1000.0 / 44100.0);
+    const Planar tiny = orvane::test::metering::sine(44100, 2, 1000.0, -20.0, 1000.0 / 44100.0);
     MeterPtr meter = measure(tiny);
     float low = 0.f, high = 0.f;
     EXPECT_EQ(meter->GetLoudnessRange(low, high), CLoudnessIf::kfUndefinedLUFS);
@@ -238,13 +238,13 @@ TEST(LoudnessMeter, ShortLengthsLeaveResultsUndefined)
     EXPECT_NEAR(meter->GetMomentaryLoudness(), -20.f, 1.f);
 
     // 2 s: a programme loudness but no short-term block, so no range.
-    const Planar two = loudness_test::sine(44100, 2, 1000.0, -20.0, 2.0);
+    const Planar two = orvane::test::metering::sine(44100, 2, 1000.0, -20.0, 2.0);
     meter = measure(two);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -20.f, 0.1f);
     EXPECT_EQ(meter->GetLoudnessRange(), CLoudnessIf::kfUndefinedLUFS);
 
     // Exactly 3 s: one short-term block, so low = high.
-    const Planar three = loudness_test::sine(48000, 2, 1000.0, -20.0, 3.0);
+    const Planar three = orvane::test::metering::sine(48000, 2, 1000.0, -20.0, 3.0);
     meter = measure(three);
     EXPECT_EQ(ebu(meter).ShortTermStage().GetCurrentGatingBlock(), 1);
     EXPECT_EQ(meter->GetLoudnessRange(low, high), 0.f);
@@ -255,10 +255,10 @@ TEST(LoudnessMeter, TheAnnouncedLengthCapsTheMeasurement)
 {
     // Announced 10 s of a -30 dBFS sine, then given 10 s more at -20: the
     // programme loudness covers the first 10 s; the windows stay live.
-    const Planar p = loudness_test::stereoSteps(48000, {{10, -30}, {10, -20}});
+    const Planar p = orvane::test::metering::stereoSteps(48000, {{10, -30}, {10, -20}});
     MeterPtr meter;
     ASSERT_EQ(dspCreateInstance(meter, 48000, 2, 480000, 4096), kDspOk);
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -30.f, 0.1f);
     EXPECT_NEAR(meter->GetMaximumMomentaryLoudness(), -30.f, 0.1f);
     EXPECT_NEAR(meter->GetMomentaryLoudness(), -20.f, 0.1f);
@@ -272,12 +272,12 @@ TEST(LoudnessMeter, CallsLongerThanTheBlockSizeAreSplit)
 {
     // A meter created for blocks of 512 frames given the whole track in one
     // call measures what it measures in blocks of 512.
-    const Planar p = loudness_test::musicLike(44100, 8.0);
+    const Planar p = orvane::test::metering::musicLike(44100, 8.0);
     MeterPtr whole = makeMeter(p, 512);
     const auto ptrs = p.pointers();
     ASSERT_EQ(whole->Process(ptrs.data(), static_cast<int>(p.frames())), kDspOk);
     MeterPtr blocks = makeMeter(p, 512);
-    loudness_test::feed(*blocks, p, 512);
+    orvane::test::metering::feed(*blocks, p, 512);
     EXPECT_NEAR(whole->GetProgrammeLoudness(), blocks->GetProgrammeLoudness(), 1e-4f);
     EXPECT_NEAR(whole->GetLoudnessRange(), blocks->GetLoudnessRange(), 1e-4f);
     EXPECT_NEAR(whole->GetShortTermLoudness(), blocks->GetShortTermLoudness(), 1e-4f);
@@ -289,7 +289,7 @@ TEST(LoudnessMeter, RangeGateFollowsTheAbsoluteGatedMeanOnQuietMaterial)
 {
     // Absolute-gated mean below -50 LUFS puts the range's gate below -70:
     // blocks between that gate and -70 LUFS are part of the range.
-    const Planar p = loudness_test::stereoSteps(48000, {{20, -55}, {20, -74}});
+    const Planar p = orvane::test::metering::stereoSteps(48000, {{20, -55}, {20, -74}});
     const MeterPtr meter = measure(p);
     float low = 0.f, high = 0.f;
     meter->GetLoudnessRange(low, high);
@@ -301,16 +301,16 @@ TEST(LoudnessMeter, PauseKeepsQuietBlocksOutOfTheResults)
 {
     // -20 dBFS, a quiet -40 dBFS passage, -20 dBFS again; paused from the
     // quiet passage until the windows hold only loud audio again.
-    const Planar p = loudness_test::stereoSteps(44100, {{10, -20}, {13, -40}, {10, -20}});
+    const Planar p = orvane::test::metering::stereoSteps(44100, {{10, -20}, {13, -40}, {10, -20}});
     const MeterPtr meter = makeMeter(p);
     const size_t tenSeconds = 441000;
-    loudness_test::feed(*meter, p, 4096, 0, tenSeconds);
+    orvane::test::metering::feed(*meter, p, 4096, 0, tenSeconds);
     meter->Pause();
     // The quiet 13 s and the 3 s after it, while the windows refill.
     const size_t loudAgain = 26 * 44100;
-    loudness_test::feed(*meter, p, 4096, tenSeconds, loudAgain);
+    orvane::test::metering::feed(*meter, p, 4096, tenSeconds, loudAgain);
     meter->Start();
-    loudness_test::feed(*meter, p, 4096, loudAgain);
+    orvane::test::metering::feed(*meter, p, 4096, loudAgain);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -20.f, 0.05f);
     EXPECT_NEAR(meter->GetLoudnessRange(), 0.f, 0.1f);
 }
@@ -322,10 +322,10 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(dspCreateInstance(meter, 48000, 2, 48000 * 15, 4096), kDspOk);
-        loudness_test::feed(*meter, loudness_test::sine(48000, 2, 1000.0, -15.0, 5.0));
+        orvane::test::metering::feed(*meter, orvane::test::metering::sine(48000, 2, 1000.0, -15.0, 5.0));
     }
 
-    const Planar quiet = loudness_test::sine(48000, 2, 1000.0, -30.0, 10.0);
+    const Planar quiet = orvane::test::metering::sine(48000, 2, 1000.0, -30.0, 10.0);
     MeterPtr meter;
 };
 
@@ -334,7 +334,7 @@ TEST_F(LoudnessMeterReset, ResetDropsTheBlocksAtTheNextProcess)
     meter->Reset();
     // Until the next Process the old result stands.
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -15.f, 0.1f);
-    loudness_test::feed(*meter, quiet);
+    orvane::test::metering::feed(*meter, quiet);
     // The first block after the reset is a whole window later.
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -30.f, 0.1f);
     EXPECT_NEAR(meter->GetMaximumMomentaryLoudness(), -30.f, 0.1f);
@@ -348,7 +348,7 @@ TEST_F(LoudnessMeterReset, ResetInstanceEmptiesTheWindowsAndStartsMeasuring)
     EXPECT_TRUE(meter->IsRunning());
     EXPECT_EQ(meter->GetMomentaryLoudness(), CLoudnessIf::kfUndefinedLUFS);
     EXPECT_EQ(meter->GetShortTermLoudness(), CLoudnessIf::kfUndefinedLUFS);
-    loudness_test::feed(*meter, quiet);
+    orvane::test::metering::feed(*meter, quiet);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -30.f, 0.1f);
     EXPECT_NEAR(meter->GetMaximumShortTermLoudness(), -30.f, 0.1f);
     EXPECT_NEAR(meter->GetLoudnessRange(), 0.f, 0.1f);
@@ -356,23 +356,23 @@ TEST_F(LoudnessMeterReset, ResetInstanceEmptiesTheWindowsAndStartsMeasuring)
 
 TEST(LoudnessMeter, ChannelTypesWeighTheChannels)
 {
-    const Planar p = loudness_test::sine(48000, 2, 1000.0, -23.0, 10.0);
+    const Planar p = orvane::test::metering::sine(48000, 2, 1000.0, -23.0, 10.0);
     const CLoudnessIf::ChannelType_t leftOut[] = {CLoudnessIf::kChannelUnused, CLoudnessIf::kChannelNormal};
     const CLoudnessIf::ChannelType_t surround[] = {CLoudnessIf::kChannelSurround, CLoudnessIf::kChannelSurround};
     MeterPtr meter = makeMeter(p);
     meter->SetChannelConfig(leftOut);
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -26.01f, 0.1f);
     EXPECT_NEAR(meter->GetShortTermLoudness(), -26.01f, 0.1f);
     meter = makeMeter(p);
     meter->SetChannelConfig(surround);
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -21.5f, 0.1f);
 }
 
 TEST(LoudnessMeter, ProcessRefusesMissingChannels)
 {
-    const Planar p = loudness_test::sine(48000, 2, 1000.0, -23.0, 1.0);
+    const Planar p = orvane::test::metering::sine(48000, 2, 1000.0, -23.0, 1.0);
     MeterPtr meter = makeMeter(p);
     EXPECT_EQ(meter->Process(nullptr, 100), kDspErrInvalidArgument);
     const auto ptrs = p.pointers();
@@ -408,17 +408,17 @@ TEST(LoudnessAtscMeter, RefusesUnusableArguments)
 
 TEST(LoudnessAtscMeter, MeasuresUngatedOnlyAfterStart)
 {
-    const Planar p = loudness_test::stereoSteps(48000, {{10, -20}, {10, kSilence}});
+    const Planar p = orvane::test::metering::stereoSteps(48000, {{10, -20}, {10, kSilence}});
     AtscPtr meter = makeAtsc(48000, 2);
     EXPECT_FALSE(meter->IsRunning());
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     // Paused: nothing measured, but the window runs.
     EXPECT_EQ(meter->GetProgrammeLoudness(), CLoudnessIf::kfUndefinedLUFS);
     EXPECT_EQ(meter->GetMaximumShortTermLoudness(), CLoudnessIf::kfUndefinedLUFS);
     EXPECT_LT(meter->GetShortTermLoudness(), -150.f);
 
     meter->Start();
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     // Ungated: the silent half counts, so half the energy of -20.
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -23.01f, 0.05f);
     EXPECT_NEAR(meter->GetMaximumShortTermLoudness(), -20.f, 0.1f);
@@ -441,12 +441,12 @@ TEST(LoudnessAtscMeter, MeasuresUngatedOnlyAfterStart)
 
 TEST(LoudnessAtscMeter, ChannelTypesWeighTheChannels)
 {
-    const Planar p = loudness_test::sine(44100, 2, 1000.0, -23.0, 5.0);
+    const Planar p = orvane::test::metering::sine(44100, 2, 1000.0, -23.0, 5.0);
     AtscPtr meter = makeAtsc(44100, 2);
     const CLoudnessIf::ChannelType_t rightOut[] = {CLoudnessIf::kChannelNormal, CLoudnessIf::kChannelUnused};
     meter->SetChannelConfig(rightOut);
     meter->Start();
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     EXPECT_NEAR(meter->GetProgrammeLoudness(), -26.01f, 0.1f);
     EXPECT_NEAR(meter->GetShortTermLoudness(), -26.01f, 0.1f);
 }

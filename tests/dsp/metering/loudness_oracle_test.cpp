@@ -18,7 +18,7 @@
 
 namespace {
 
-using loudness_test::Planar;
+using orvane::test::metering::Planar;
 
 #if ORVANE_HAVE_LIBEBUR128
 struct Reading {
@@ -33,7 +33,7 @@ Reading ours(const Planar& p)
     if (!meter) {
         return {};
     }
-    loudness_test::feed(*meter, p);
+    orvane::test::metering::feed(*meter, p);
     Reading r{meter->GetProgrammeLoudness(), meter->GetLoudnessRange()};
     CLoudnessIf::DestroyInstance(meter);
     return r;
@@ -76,19 +76,19 @@ TEST_P(LoudnessOracle, AgreesWithLibebur128)
     // throughout, where the two differ in how often they take a short-term
     // block and in their percentile rule.
     const std::vector<OracleCase> cases = {
-        {"stereo sine -23 dBFS", [](int r) { return loudness_test::sine(r, 2, 1000.0, -23.0, 10.0); }, true, 0.1},
-        {"stereo sine 100 Hz -12 dBFS", [](int r) { return loudness_test::sine(r, 2, 100.0, -12.0, 6.0); }, true,
+        {"stereo sine -23 dBFS", [](int r) { return orvane::test::metering::sine(r, 2, 1000.0, -23.0, 10.0); }, true, 0.1},
+        {"stereo sine 100 Hz -12 dBFS", [](int r) { return orvane::test::metering::sine(r, 2, 100.0, -12.0, 6.0); }, true,
          0.1},
-        {"mono sine 5 kHz -18 dBFS", [](int r) { return loudness_test::sine(r, 1, 5000.0, -18.0, 6.0); }, true, 0.1},
-        {"5.0 sine", [](int r) { return loudness_test::steppedSine(r, 1000.0, {{8, {-28, -28, -24, -30, -30}}}); },
+        {"mono sine 5 kHz -18 dBFS", [](int r) { return orvane::test::metering::sine(r, 1, 5000.0, -18.0, 6.0); }, true, 0.1},
+        {"5.0 sine", [](int r) { return orvane::test::metering::steppedSine(r, 1000.0, {{8, {-28, -28, -24, -30, -30}}}); },
          true, 0.1},
-        {"white noise -20 dBFS", [](int r) { return loudness_test::whiteNoise(r, 2, -20.0, 8.0); }, true, 0.2},
-        {"white noise -45 dBFS", [](int r) { return loudness_test::whiteNoise(r, 2, -45.0, 8.0, 3); }, true, 0.2},
-        {"two levels -20/-30 dBFS", [](int r) { return loudness_test::stereoSteps(r, {{15, -20}, {15, -30}}); },
+        {"white noise -20 dBFS", [](int r) { return orvane::test::metering::whiteNoise(r, 2, -20.0, 8.0); }, true, 0.2},
+        {"white noise -45 dBFS", [](int r) { return orvane::test::metering::whiteNoise(r, 2, -45.0, 8.0, 3); }, true, 0.2},
+        {"two levels -20/-30 dBFS", [](int r) { return orvane::test::metering::stereoSteps(r, {{15, -20}, {15, -30}}); },
          true, 0.2},
-        {"music-like", [](int r) { return loudness_test::musicLike(r, 8.0); }, true, 1.0},
-        {"music-like, 30 s", [](int r) { return loudness_test::musicLike(r, 30.0, -6.0, 5); }, true, 1.0},
-        {"quiet music-like", [](int r) { return loudness_test::musicLike(r, 8.0, -40.0); }, false, 0.0},
+        {"music-like", [](int r) { return orvane::test::metering::musicLike(r, 8.0); }, true, 1.0},
+        {"music-like, 30 s", [](int r) { return orvane::test::metering::musicLike(r, 30.0, -6.0, 5); }, true, 1.0},
+        {"quiet music-like", [](int r) { return orvane::test::metering::musicLike(r, 8.0, -40.0); }, false, 0.0},
     };
     for (const OracleCase& c : cases) {
         const Planar p = c.make(GetParam());

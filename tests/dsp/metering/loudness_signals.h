@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-namespace loudness_test {
+namespace orvane::test::metering {
 
 // One buffer per channel.
 struct Planar {
@@ -169,4 +169,4 @@ inline void feed(CLoudnessIf& meter, const Planar& p, size_t block = 4096, size_
     }
 }
 
-} // namespace loudness_test
+} // namespace orvane::test::metering

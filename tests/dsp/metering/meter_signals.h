@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-namespace meter_test {
+namespace orvane::test::metering {
 
 // Interleaved frames: every channel carries amplitude x sin(2 pi f n + phase)
 // (f in cycles per sample) from frame `from` up to frame `to`, silence elsewhere.
@@ -59,4 +59,4 @@ inline float channelMax(const std::vector<float>& y, int channels, int c, size_t
     return best;
 }
 
-} // namespace meter_test
+} // namespace orvane::test::metering

@@ -29,7 +29,7 @@ using dspMetering::CTruePeakMeter;
 // two middle branches of the x4 table): about 0.970.
 std::vector<float> quarterRateSine(size_t frames, double amplitude = 1.0)
 {
-    return meter_test::toneBurst(frames, 1, 0.25, amplitude, 0, frames, std::numbers::pi / 4.0);
+    return orvane::test::metering::toneBurst(frames, 1, 0.25, amplitude, 0, frames, std::numbers::pi / 4.0);
 }
 
 float samplePeak(const std::vector<float>& x)

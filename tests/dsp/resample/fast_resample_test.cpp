@@ -13,8 +13,8 @@
 
 namespace {
 
-using resample_test::sine;
-using resample_test::zeroCrossingFrequency;
+using orvane::test::resample::sine;
+using orvane::test::resample::zeroCrossingFrequency;
 
 constexpr int kBlock = 512;
 

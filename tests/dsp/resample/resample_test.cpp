@@ -11,13 +11,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-using resample_test::sine;
+using orvane::test::resample::sine;
 
 constexpr int kMaxBlock = 4096;
 
@@ -209,9 +210,9 @@ TEST(Resample, OneKilohertzTo8192HzKeepsFrequencyAndLevel)
     Converter conv(5);
     const auto out = conv.run(sine(44100 * 3, 1000.0 / kIn, 0.7), kIn, kOut, {4096});
     ASSERT_GT(out.size(), 8192u * 2);
-    const double f = resample_test::zeroCrossingFrequency(out, 200, out.size() - 200) * kOut;
+    const double f = orvane::test::resample::zeroCrossingFrequency(out, 200, out.size() - 200) * kOut;
     EXPECT_NEAR(f, 1000.0, 0.05);
-    const double level = resample_test::sineAmplitude(out, 200, out.size() - 200, 1000.0 / kOut) / 0.7;
+    const double level = orvane::test::resample::sineAmplitude(out, 200, out.size() - 200, 1000.0 / kOut) / 0.7;
     EXPECT_NEAR(level, 0.99, 0.99 * 0.005);
 }
 
@@ -224,8 +225,8 @@ TEST(Resample, ToneAboveTheNewNyquistIsSuppressed)
     Converter pass(32), stop(32);
     const auto passed = pass.run(sine(44100, 6000.0 / kIn, 0.5), kIn, kOut, {4096});
     const auto held = stop.run(sine(44100, 10000.0 / kIn, 0.5), kIn, kOut, {4096});
-    const double passLevel = resample_test::sineAmplitude(passed, 500, passed.size() - 500, 6000.0 / kOut) / 0.5;
-    const double aliasLevel = resample_test::sineAmplitude(held, 500, held.size() - 500, 6000.0 / kOut) / 0.5;
+    const double passLevel = orvane::test::resample::sineAmplitude(passed, 500, passed.size() - 500, 6000.0 / kOut) / 0.5;
+    const double aliasLevel = orvane::test::resample::sineAmplitude(held, 500, held.size() - 500, 6000.0 / kOut) / 0.5;
     EXPECT_NEAR(passLevel, 0.99, 0.01);
     EXPECT_LT(20.0 * std::log10(aliasLevel), -50.0);
 }
@@ -236,6 +237,11 @@ struct SplitCase {
     float outRate;
     int multipleOf; // block sizes n with n x factor whole
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.inRate << " -> " << c.outRate << " Hz)";
+}
 
 class ResampleSplits : public ::testing::TestWithParam<SplitCase> {};
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-namespace resample_test {
+namespace orvane::test::resample {
 
 // Frequency in cycles per sample from the rising zero crossings of x[from, to)
 // (crossing times interpolated linearly); 0 when fewer than two are found.
@@ -59,4 +59,4 @@ inline std::vector<float> sine(size_t n, double cyclesPerSample, double amplitud
     return x;
 }
 
-} // namespace resample_test
+} // namespace orvane::test::resample

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -25,6 +26,11 @@ struct FilterLimits {
     double stopDb;       // minimum attenuation from stopEdge up to the output Nyquist
     double nominalSum;
 };
+
+void PrintTo(const FilterLimits& c, std::ostream* os)
+{
+    *os << "factor " << c.factor;
+}
 
 const FilterLimits kLimits[] = {
     {4, dspUpsampleFilters::kFilterX4, 0.45, -6.0, 0.55, 43.0, 3.9973},
@@ -82,7 +88,7 @@ TEST_P(UpsampleFilter, UpsampledToneKeepsItsLevelAndLosesItsImage)
     constexpr int kFrames = 4096;
     const double tone = std::floor(s.passEdge * 1024) / 1024.0; // the pass-band edge, on a DFT bin
     ASSERT_GE(1.0 - tone, s.stopEdge);
-    const auto in = resample_test::sine(kFrames + 64, tone, 0.5);
+    const auto in = orvane::test::resample::sine(kFrames + 64, tone, 0.5);
 
     CSimpleUpsample up;
     ASSERT_EQ(up.Init(1, 256, static_cast<CSimpleUpsample::UpsamplingFactor_t>(s.factor)), kDspOk);
@@ -100,8 +106,8 @@ TEST_P(UpsampleFilter, UpsampledToneKeepsItsLevelAndLosesItsImage)
     const size_t length = 1024 * s.factor;
     ASSERT_GE(out.size(), from + length);
     const std::vector<float> window(out.begin() + from, out.begin() + from + length);
-    const double passLevel = resample_test::sineAmplitude(window, 0, length, tone / s.factor) / 0.5;
-    const double imageLevel = resample_test::sineAmplitude(window, 0, length, (1.0 - tone) / s.factor) / 0.5;
+    const double passLevel = orvane::test::resample::sineAmplitude(window, 0, length, tone / s.factor) / 0.5;
+    const double imageLevel = orvane::test::resample::sineAmplitude(window, 0, length, (1.0 - tone) / s.factor) / 0.5;
     EXPECT_NEAR(20.0 * std::log10(passLevel), 0.0, 0.06);
     EXPECT_LE(20.0 * std::log10(imageLevel), -s.stopDb);
 }
@@ -113,6 +119,11 @@ struct StartupCase {
     CSimpleUpsample::UpsamplingFactor_t factor;
     int startupFrames;
 };
+
+void PrintTo(const StartupCase& c, std::ostream* os)
+{
+    *os << "factor " << static_cast<int>(c.factor) << ", start-up " << c.startupFrames << " frames";
+}
 
 class UpsampleStartup : public ::testing::TestWithParam<StartupCase> {};
 
@@ -203,7 +214,7 @@ TEST(SimpleUpsample, RejectsOtherFactors)
 
 TEST(SimpleUpsample, ResetRestartsTheStream)
 {
-    const auto in = resample_test::sine(300, 0.1);
+    const auto in = orvane::test::resample::sine(300, 0.1);
     auto render = [&](CSimpleUpsample& up) {
         std::vector<float> out, scratch(100 * 4);
         for (size_t pos = 0; pos < in.size(); pos += 100) {

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <utility>
 
-using pvtest::Signal;
-using pvtest::VocoderDriver;
+using orvane::test::timestretch::Signal;
+using orvane::test::timestretch::VocoderDriver;
 
 namespace {
 
@@ -30,6 +31,11 @@ struct PeakCase {
     std::vector<int> upperPeaks;  // expected peaks above the unconditional ones
     int peakOfBin500;
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PhaseVocoderPeakPicking : public ::testing::TestWithParam<PeakCase> {};
 
@@ -83,7 +89,7 @@ TEST(PhaseVocoderPeakPickingCutOff, PeaksStayBelowTheCutOffBin)
 {
     VocoderDriver pv(kN, 1, kN / 4, kN / 4);
     std::vector<Signal> out(1);
-    const std::vector<Signal> in = {pvtest::noise(4 * kN, 21, 0.5f)};
+    const std::vector<Signal> in = {orvane::test::timestretch::noise(4 * kN, 21, 0.5f)};
     pv.hop(in, out);
     stPVData* d = pv.data();
     for (int cutOff : {10, 300, kHalf}) {
@@ -111,6 +117,11 @@ struct TransientCase {
     float measure;       // expected, -1 for "huge"
     float flag;
 };
+
+void PrintTo(const TransientCase& c, std::ostream* os)
+{
+    *os << c.name << " (hop " << c.anaHop << ", factor " << c.factor << ")";
+}
 
 class PhaseVocoderTransient : public ::testing::TestWithParam<TransientCase> {};
 
@@ -173,7 +184,7 @@ protected:
     // to 2 of the first channel.
     void SetUp() override
     {
-        input = {pvtest::noise(16 * kN, 31, 0.5f), pvtest::noise(16 * kN, 32, 0.5f)};
+        input = {orvane::test::timestretch::noise(16 * kN, 31, 0.5f), orvane::test::timestretch::noise(16 * kN, 32, 0.5f)};
         for (int h = 0; h < 5; ++h) {
             pv.hop(input, output);
         }

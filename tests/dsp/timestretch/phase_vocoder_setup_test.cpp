@@ -12,9 +12,10 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <ostream>
 
-using pvtest::Signal;
-using pvtest::VocoderDriver;
+using orvane::test::timestretch::Signal;
+using orvane::test::timestretch::VocoderDriver;
 
 namespace {
 
@@ -31,6 +32,11 @@ struct WindowCase {
     int hop;
     int exponent;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << "hop " << c.hop << ", exponent " << c.exponent;
+}
 
 class PhaseVocoderWindow : public ::testing::TestWithParam<WindowCase> {};
 
@@ -83,7 +89,7 @@ protected:
     // Runs a few hops of noise at stretch 1 (hop N/4).
     void SetUp() override
     {
-        input = {pvtest::noise(16 * kN, 11, 0.5f), pvtest::noise(16 * kN, 12, 0.5f)};
+        input = {orvane::test::timestretch::noise(16 * kN, 11, 0.5f), orvane::test::timestretch::noise(16 * kN, 12, 0.5f)};
         for (int h = 0; h < 6; ++h) {
             pv.hop(input, output);
         }
@@ -153,6 +159,11 @@ struct TransitionCase {
     int fromAna, fromSyn, toAna, toSyn;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* os)
+{
+    *os << "hops " << c.fromAna << "/" << c.fromSyn << " -> " << c.toAna << "/" << c.toSyn;
+}
+
 class PhaseVocoderTransition : public ::testing::TestWithParam<TransitionCase> {};
 
 // A tone through a change of the factor across the hop thresholds the stretch
@@ -165,7 +176,7 @@ TEST_P(PhaseVocoderTransition, KeepsAToneSteady)
     const TransitionCase tc = GetParam();
     const double freq = 50.5 / kN;
     VocoderDriver pv(kN, 1, tc.fromAna, tc.fromSyn);
-    const std::vector<Signal> tone = {pvtest::sine(60 * kN, freq, 0.5)};
+    const std::vector<Signal> tone = {orvane::test::timestretch::sine(60 * kN, freq, 0.5)};
     std::vector<Signal> out(1);
     while (out[0].size() < static_cast<size_t>(8 * kN)) {
         pv.hop(tone, out);
@@ -175,7 +186,7 @@ TEST_P(PhaseVocoderTransition, KeepsAToneSteady)
         pv.hop(tone, out);
     }
     for (size_t b = 2 * kN; b + kN / 2 <= out[0].size(); b += kN / 4) {
-        const double level = pvtest::toneAmplitude(out[0], b, kN / 2, freq);
+        const double level = orvane::test::timestretch::toneAmplitude(out[0], b, kN / 2, freq);
         EXPECT_NEAR(20.0 * std::log10(level / 0.5), 0.0, 2.0) << "at " << b;
     }
 }
@@ -194,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, PhaseVocoderTransition,
 TEST(PhaseVocoderCutOff, BinsFromTheCutOffUpAreNotSynthesised)
 {
     VocoderDriver pv(kN, 1, kN / 4, kN / 4);
-    const std::vector<Signal> in = {pvtest::noise(4 * kN, 5, 0.5f)};
+    const std::vector<Signal> in = {orvane::test::timestretch::noise(4 * kN, 5, 0.5f)};
     std::vector<Signal> out(1);
     pv.hop(in, out);
     PVSetCutOffBin(pv.instance(), 100);
@@ -219,7 +230,7 @@ TEST(PhaseVocoderCutOff, IsKeptWithinTheSpectrum)
     // A single remaining bin still processes without touching other memory.
     PVSetCutOffBin(pv.instance(), 1);
     std::vector<Signal> out(1);
-    pv.hop({pvtest::noise(kN, 2, 0.5f)}, out);
+    pv.hop({orvane::test::timestretch::noise(kN, 2, 0.5f)}, out);
     EXPECT_EQ(out[0].size(), static_cast<size_t>(kN / 4));
 }
 
@@ -245,7 +256,7 @@ TEST(PhaseVocoderReset, ClearsSignalStateAndKeepsCountersAndPendingFactor)
 {
     VocoderDriver pv(kN, 2, kN / 4, kN / 4);
     std::vector<Signal> out(2);
-    const std::vector<Signal> in = {pvtest::noise(8 * kN, 1, 0.5f), pvtest::noise(8 * kN, 2, 0.5f)};
+    const std::vector<Signal> in = {orvane::test::timestretch::noise(8 * kN, 1, 0.5f), orvane::test::timestretch::noise(8 * kN, 2, 0.5f)};
     for (int h = 0; h < 4; ++h) {
         pv.hop(in, out);
     }
@@ -278,7 +289,7 @@ TEST(PhaseVocoderSpeechOption, ZeroesTheSynthesisPhasesBelowTheCutOffWhenChanged
 {
     VocoderDriver pv(kN, 2, kN / 4, kN / 4);
     std::vector<Signal> out(2);
-    const std::vector<Signal> in = {pvtest::noise(4 * kN, 1, 0.5f), pvtest::noise(4 * kN, 2, 0.5f)};
+    const std::vector<Signal> in = {orvane::test::timestretch::noise(4 * kN, 1, 0.5f), orvane::test::timestretch::noise(4 * kN, 2, 0.5f)};
     pv.hop(in, out);
     stPVData* d = pv.data();
     PVSetCutOffBin(d, 500);

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 
-using pvtest::Signal;
-using pvtest::VocoderDriver;
+using orvane::test::timestretch::Signal;
+using orvane::test::timestretch::VocoderDriver;
 
 namespace {
 
@@ -17,6 +18,11 @@ struct HopCase {
     int anaHop;
     int synHop;
 };
+
+void PrintTo(const HopCase& c, std::ostream* os)
+{
+    *os << "hops " << c.anaHop << "/" << c.synHop;
+}
 
 // ---- identity -------------------------------------------------------------
 
@@ -28,12 +34,12 @@ TEST_P(PhaseVocoderIdentity, ReproducesStereoInputAfterLatency)
     const size_t len = 16 * kN;
     // Left: two tones off the bin centres. Right: noise around a negative
     // offset, so that the DC bin is negative in every frame.
-    Signal left = pvtest::sine(len, 440.0 / 44100.0, 0.4);
-    const Signal second = pvtest::sine(len, 3001.3 / 44100.0, 0.2, 0.7);
+    Signal left = orvane::test::timestretch::sine(len, 440.0 / 44100.0, 0.4);
+    const Signal second = orvane::test::timestretch::sine(len, 3001.3 / 44100.0, 0.2, 0.7);
     for (size_t i = 0; i < len; ++i) {
         left[i] += second[i];
     }
-    Signal right = pvtest::noise(len, 7, 0.5f);
+    Signal right = orvane::test::timestretch::noise(len, 7, 0.5f);
     for (float& v : right) {
         v -= 0.25f;
     }
@@ -44,8 +50,8 @@ TEST_P(PhaseVocoderIdentity, ReproducesStereoInputAfterLatency)
     const size_t from = kN;                 // all overlapping frames present
     const size_t count = len - 2 * kN;      // stop before the input ends
     // Single-precision arithmetic reconstructs to about 120 dB.
-    EXPECT_GT(pvtest::snrDb(left, from - lat, out[0], from, count), 100.0);
-    EXPECT_GT(pvtest::snrDb(right, from - lat, out[1], from, count), 100.0);
+    EXPECT_GT(orvane::test::timestretch::snrDb(left, from - lat, out[0], from, count), 100.0);
+    EXPECT_GT(orvane::test::timestretch::snrDb(right, from - lat, out[1], from, count), 100.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hops, PhaseVocoderIdentity, ::testing::Values(kN / 4, kN / 8, kN / 64));
@@ -57,6 +63,11 @@ struct SineCase {
     double bin;  // frequency in bins of N
 };
 
+void PrintTo(const SineCase& c, std::ostream* os)
+{
+    *os << "hops " << c.hops.anaHop << "/" << c.hops.synHop << ", bin " << c.bin;
+}
+
 class PhaseVocoderStretchedSine : public ::testing::TestWithParam<SineCase> {};
 
 TEST_P(PhaseVocoderStretchedSine, KeepsFrequencyAndAmplitudeAndScalesDuration)
@@ -67,7 +78,7 @@ TEST_P(PhaseVocoderStretchedSine, KeepsFrequencyAndAmplitudeAndScalesDuration)
     const size_t lead = 2 * kN;
     const size_t toneLen = 12 * kN;
     Signal in(lead + toneLen + 4 * kN, 0.0f);
-    const Signal tone = pvtest::sine(toneLen, freq, 0.5);
+    const Signal tone = orvane::test::timestretch::sine(toneLen, freq, 0.5);
     std::copy(tone.begin(), tone.end(), in.begin() + static_cast<long>(lead));
 
     VocoderDriver pv(kN, 1, tc.hops.anaHop, tc.hops.synHop);
@@ -78,12 +89,12 @@ TEST_P(PhaseVocoderStretchedSine, KeepsFrequencyAndAmplitudeAndScalesDuration)
     // Frequency and amplitude in the middle of the stretched tone.
     const size_t mid = static_cast<size_t>((lead + toneLen / 2) * stretch) + kN / 2;
     const size_t span = 4 * kN;
-    const double amplitude = pvtest::toneAmplitude(out[0], mid - span / 2, span, freq);
+    const double amplitude = orvane::test::timestretch::toneAmplitude(out[0], mid - span / 2, span, freq);
     double best = 0.0;
     double bestFreq = 0.0;
     for (int d = -40; d <= 40; ++d) {
         const double f = freq + d * 0.05 / kN;
-        const double a = pvtest::toneAmplitude(out[0], mid - span / 2, span, f);
+        const double a = orvane::test::timestretch::toneAmplitude(out[0], mid - span / 2, span, f);
         if (a > best) {
             best = a;
             bestFreq = f;
@@ -126,6 +137,11 @@ struct SmallHopCase {
     float noiseAmplitude;
 };
 
+void PrintTo(const SmallHopCase& c, std::ostream* os)
+{
+    *os << "bin " << c.bin << ", noise " << c.noiseAmplitude;
+}
+
 class PhaseVocoderSmallHop : public ::testing::TestWithParam<SmallHopCase> {};
 
 // At the largest factors (input hop N/64) a steady tone must keep its level:
@@ -136,8 +152,8 @@ TEST_P(PhaseVocoderSmallHop, ToneKeepsItsLevelAtFactorFive)
 {
     const SmallHopCase tc = GetParam();
     const double freq = tc.bin / kN;
-    Signal in = pvtest::sine(30 * kN, freq, 0.5);
-    const Signal floor = pvtest::noise(in.size(), 17, tc.noiseAmplitude);
+    Signal in = orvane::test::timestretch::sine(30 * kN, freq, 0.5);
+    const Signal floor = orvane::test::timestretch::noise(in.size(), 17, tc.noiseAmplitude);
     for (size_t i = 0; i < in.size(); ++i) {
         in[i] += floor[i];
     }
@@ -145,7 +161,7 @@ TEST_P(PhaseVocoderSmallHop, ToneKeepsItsLevelAtFactorFive)
     ASSERT_TRUE(pv.ok());
     const auto out = pv.run({in}, 24 * kN);
     for (size_t b = 2 * kN; b + kN / 2 <= out[0].size(); b += kN / 4) {
-        const double level = pvtest::toneAmplitude(out[0], b, kN / 2, freq);
+        const double level = orvane::test::timestretch::toneAmplitude(out[0], b, kN / 2, freq);
         ASSERT_NEAR(20.0 * std::log10(level / 0.5), 0.0, 0.5) << "at " << b;
     }
 }
@@ -235,8 +251,8 @@ TEST(PhaseVocoderBandLimit, CutOffBinRemovesEnergyAboveIt)
     VocoderDriver pv(kN, 2, kN / 4, kN / 4);
     ASSERT_TRUE(pv.ok());
     PVSetCutOffBin(pv.instance(), cutOff);
-    const Signal left = pvtest::noise(len, 3, 0.5f);
-    const Signal right = pvtest::noise(len, 4, 0.5f);
+    const Signal left = orvane::test::timestretch::noise(len, 3, 0.5f);
+    const Signal right = orvane::test::timestretch::noise(len, 4, 0.5f);
     const auto out = pv.run({left, right}, len);
     for (int c = 0; c < 2; ++c) {
         const auto power = powerSpectrum(out[c], 2 * kN, len - 2 * kN);
@@ -256,7 +272,7 @@ TEST_P(PhaseVocoderNyquist, PassesOnlyWithoutCutOff)
 {
     const auto [cutOff, expected] = GetParam();
     const size_t len = 12 * kN;
-    Signal in = pvtest::sine(len, 200.5 / kN, 0.3);
+    Signal in = orvane::test::timestretch::sine(len, 200.5 / kN, 0.3);
     for (size_t i = 0; i < len; ++i) {
         in[i] += (i % 2 == 0) ? 0.25f : -0.25f;
     }
@@ -264,8 +280,8 @@ TEST_P(PhaseVocoderNyquist, PassesOnlyWithoutCutOff)
     ASSERT_TRUE(pv.ok());
     PVSetCutOffBin(pv.instance(), cutOff);
     const auto out = pv.run({in}, len);
-    EXPECT_NEAR(pvtest::toneAmplitude(out[0], 2 * kN, 4 * kN, 0.5), expected, 1e-3);
-    EXPECT_NEAR(pvtest::toneAmplitude(out[0], 2 * kN, 4 * kN, 200.5 / kN), 0.3, 1e-3);
+    EXPECT_NEAR(orvane::test::timestretch::toneAmplitude(out[0], 2 * kN, 4 * kN, 0.5), expected, 1e-3);
+    EXPECT_NEAR(orvane::test::timestretch::toneAmplitude(out[0], 2 * kN, 4 * kN, 200.5 / kN), 0.3, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(CutOffs, PhaseVocoderNyquist,

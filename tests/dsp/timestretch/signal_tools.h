@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace tstest {
+namespace orvane::test::timestretch {
 
 using Signal = std::vector<float>;
 
@@ -62,4 +62,4 @@ inline double snrDb(const Signal& ref, size_t refFrom, const Signal& out, size_t
     return 10.0 * std::log10(sig / std::max(err, 1e-300));
 }
 
-} // namespace tstest
+} // namespace orvane::test::timestretch

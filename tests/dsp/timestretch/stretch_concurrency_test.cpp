@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-using stretchtest::Signal;
-using stretchtest::StretchDriver;
+using orvane::test::timestretch::Signal;
+using orvane::test::timestretch::StretchDriver;
 
 TEST(StretchConcurrency, ReadersOnlySeeValuesTheEnginePublished)
 {
@@ -36,7 +36,7 @@ TEST(StretchConcurrency, ReadersOnlySeeValuesTheEnginePublished)
     std::set<int64_t> published{engine->GetTimePos()};
     std::set<int> publishedBuffered{engine->GetFramesBuffered()};
     const size_t length = 3 * 44100;
-    std::vector<Signal> input = {stretchtest::noise(length, 21, 0.5f), stretchtest::noise(length, 22, 0.5f)};
+    std::vector<Signal> input = {orvane::test::timestretch::noise(length, 21, 0.5f), orvane::test::timestretch::noise(length, 22, 0.5f)};
     std::vector<Signal> output(2);
     const float stretches[] = {1.0f, 1.25f, 0.8f, 2.0f};
     for (int b = 0; b < 2000; ++b) {
@@ -58,5 +58,5 @@ TEST(StretchConcurrency, ReadersOnlySeeValuesTheEnginePublished)
         ASSERT_EQ(published.count(seenPos[i]), 1u) << seenPos[i];
         ASSERT_EQ(publishedBuffered.count(seenBuffered[i]), 1u) << seenBuffered[i];
     }
-    EXPECT_EQ(output[0].size(), 2000u * stretchtest::kBlock);
+    EXPECT_EQ(output[0].size(), 2000u * orvane::test::timestretch::kBlock);
 }

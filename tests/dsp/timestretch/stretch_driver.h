@@ -13,13 +13,8 @@
 #include <numbers>
 #include <vector>
 
-namespace stretchtest {
+namespace orvane::test::timestretch {
 
-using tstest::noise;
-using tstest::Signal;
-using tstest::sine;
-using tstest::snrDb;
-using tstest::toneAmplitude;
 
 constexpr int kBlock = 128;
 
@@ -179,4 +174,4 @@ inline double cents(double ratio)
     return 1200.0 * std::log2(ratio);
 }
 
-} // namespace stretchtest
+} // namespace orvane::test::timestretch

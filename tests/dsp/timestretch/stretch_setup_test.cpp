@@ -11,9 +11,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
-using stretchtest::kBlock;
+using orvane::test::timestretch::kBlock;
 
 namespace {
 
@@ -154,6 +155,11 @@ struct PairCase {
     bool accepted;
 };
 
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    *os << "stretch " << c.stretch << ", pitch " << c.pitch << (c.accepted ? " (accepted)" : " (refused)");
+}
+
 class StretchPairs : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(StretchPairs, RefusedPairsChangeNothing)
@@ -237,8 +243,8 @@ TEST(StretchRequests, TooFewFramesGiveMinusOneAndTheRestTheBlock)
     EnginePtr e = createReset(44100.f, 2);
     const int n = e->GetFramesNeeded();
     ASSERT_EQ(n, 5120);
-    std::vector<float> l = stretchtest::noise(n, 1, 0.5f);
-    std::vector<float> r = stretchtest::noise(n, 2, 0.5f);
+    std::vector<float> l = orvane::test::timestretch::noise(n, 1, 0.5f);
+    std::vector<float> r = orvane::test::timestretch::noise(n, 2, 0.5f);
     std::vector<float> ol(kBlock, 7.0f);
     std::vector<float> orr(kBlock, 7.0f);
     float* out[2] = {ol.data(), orr.data()};
@@ -295,8 +301,8 @@ TEST(StretchRequests, InputBeyondTheBufferIsNotTaken)
     EnginePtr e = createReset(44100.f, 2);
     // The buffer holds 16 N = 65536 frames; the rest of an oversized input is dropped.
     const size_t frames = 100000;
-    std::vector<float> l = stretchtest::sine(frames, 0.01, 0.5);
-    std::vector<float> r = stretchtest::sine(frames, 0.02, 0.5);
+    std::vector<float> l = orvane::test::timestretch::sine(frames, 0.01, 0.5);
+    std::vector<float> r = orvane::test::timestretch::sine(frames, 0.02, 0.5);
     std::vector<float> ol(kBlock);
     std::vector<float> orr(kBlock);
     float* in[2] = {l.data(), r.data()};

@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
-using stretchtest::kBlock;
-using stretchtest::Signal;
-using stretchtest::StretchDriver;
+using orvane::test::timestretch::kBlock;
+using orvane::test::timestretch::Signal;
+using orvane::test::timestretch::StretchDriver;
 
 namespace {
 
@@ -39,6 +40,11 @@ struct IdentityCase {
     bool noise;
 };
 
+void PrintTo(const IdentityCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.channels << " ch, " << (c.noise ? "noise" : "sines");
+}
+
 class StretchIdentity : public ::testing::TestWithParam<IdentityCase> {};
 
 TEST_P(StretchIdentity, OutputIsTheInputDelayedByTwoFrames)
@@ -51,10 +57,10 @@ TEST_P(StretchIdentity, OutputIsTheInputDelayedByTwoFrames)
     std::vector<Signal> input;
     for (int c = 0; c < tc.channels; ++c) {
         if (tc.noise) {
-            input.push_back(stretchtest::noise(length, 11 + c, 0.5f));
+            input.push_back(orvane::test::timestretch::noise(length, 11 + c, 0.5f));
         } else {
-            input.push_back(stretchtest::mix(stretchtest::sine(length, 441.0 / tc.rate, 0.3, c),
-                                             stretchtest::sine(length, (2999.0 + 700 * c) / tc.rate, 0.2)));
+            input.push_back(orvane::test::timestretch::mix(orvane::test::timestretch::sine(length, 441.0 / tc.rate, 0.3, c),
+                                             orvane::test::timestretch::sine(length, (2999.0 + 700 * c) / tc.rate, 0.2)));
         }
     }
     float pitch = 1.0f;
@@ -65,7 +71,7 @@ TEST_P(StretchIdentity, OutputIsTheInputDelayedByTwoFrames)
     const size_t from = static_cast<size_t>(n / 4);
     const size_t count = length - from - 2;
     for (int c = 0; c < tc.channels; ++c) {
-        EXPECT_GT(stretchtest::snrDb(input[c], from - 2, out[c], from, count), 80.0) << "channel " << c;
+        EXPECT_GT(orvane::test::timestretch::snrDb(input[c], from - 2, out[c], from, count), 80.0) << "channel " << c;
     }
 }
 
@@ -87,6 +93,11 @@ struct FactorCase {
     float pitch;
 };
 
+void PrintTo(const FactorCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.channels << " ch, stretch " << c.stretch << ", pitch " << c.pitch;
+}
+
 class StretchFactorsSignal : public ::testing::TestWithParam<FactorCase> {};
 
 TEST_P(StretchFactorsSignal, ScalesDurationByStretchAndFrequencyByPitch)
@@ -99,7 +110,7 @@ TEST_P(StretchFactorsSignal, ScalesDurationByStretchAndFrequencyByPitch)
     const double amplitudes[2] = {0.5, 0.25};
     std::vector<Signal> input;
     for (int c = 0; c < tc.channels; ++c) {
-        input.push_back(stretchtest::sine(length, freq, amplitudes[c], 0.7 * c));
+        input.push_back(orvane::test::timestretch::sine(length, freq, amplitudes[c], 0.7 * c));
     }
     float pitch = tc.pitch;
     int64_t delivered = 0;
@@ -115,13 +126,13 @@ TEST_P(StretchFactorsSignal, ScalesDurationByStretchAndFrequencyByPitch)
     const size_t longWindow = std::min<size_t>(32768, static_cast<size_t>(delivered) / 2);
     const size_t mid = static_cast<size_t>(delivered) / 2;
     for (int c = 0; c < tc.channels; ++c) {
-        const double coarse = stretchtest::peakFrequency(out[c], mid - shortWindow / 2, shortWindow, expectedFreq);
+        const double coarse = orvane::test::timestretch::peakFrequency(out[c], mid - shortWindow / 2, shortWindow, expectedFreq);
         EXPECT_NEAR(coarse * shortWindow, expectedFreq * shortWindow, 1.0) << "channel " << c;
-        const double fine = stretchtest::peakFrequency(out[c], mid - longWindow / 2, longWindow, expectedFreq);
-        EXPECT_NEAR(stretchtest::cents(fine / expectedFreq), 0.0, 2.0) << "channel " << c;
+        const double fine = orvane::test::timestretch::peakFrequency(out[c], mid - longWindow / 2, longWindow, expectedFreq);
+        EXPECT_NEAR(orvane::test::timestretch::cents(fine / expectedFreq), 0.0, 2.0) << "channel " << c;
         const size_t periods = static_cast<size_t>(std::floor(longWindow * expectedFreq));
         const auto span = static_cast<size_t>(std::llround(periods / expectedFreq));
-        const double level = stretchtest::toneAmplitude(out[c], mid - span / 2, span, expectedFreq);
+        const double level = orvane::test::timestretch::toneAmplitude(out[c], mid - span / 2, span, expectedFreq);
         EXPECT_NEAR(20.0 * std::log10(level / amplitudes[c]), 0.0, 1.0) << "channel " << c;
     }
 }
@@ -170,7 +181,7 @@ TEST(StretchAlignment, BurstsComeOutAtTheStretchedPosition)
         const size_t bursts[] = {44100, 88200, 132300};
         Signal x(length, 0.0f);
         for (size_t b : bursts) {
-            const Signal n = stretchtest::noise(512, static_cast<unsigned>(b), 0.8f);
+            const Signal n = orvane::test::timestretch::noise(512, static_cast<unsigned>(b), 0.8f);
             std::copy(n.begin(), n.end(), x.begin() + static_cast<std::ptrdiff_t>(b));
         }
         std::vector<Signal> input = {x, x};
@@ -210,8 +221,8 @@ TEST(StretchStereo, LeftOnlyInputStaysLeftOnly)
     for (const auto& row : table) {
         StretchDriver d(44100.f, 2);
         const size_t length = 44100;
-        std::vector<Signal> input = {stretchtest::mix(stretchtest::sine(length, 0.01, 0.4),
-                                                      stretchtest::noise(length, 3, 0.2f)),
+        std::vector<Signal> input = {orvane::test::timestretch::mix(orvane::test::timestretch::sine(length, 0.01, 0.4),
+                                                      orvane::test::timestretch::noise(length, 3, 0.2f)),
                                      Signal(length, 0.0f)};
         float pitch = row.pitch;
         int64_t delivered = 0;
@@ -232,13 +243,13 @@ TEST(StretchStereo, IndependentModeKeepsChannelsApart)
     StretchDriver d(44100.f, 2);
     ASSERT_EQ(d.engine()->SetStereoInputMode(CStretchMCIf::kStereoIndependent), kDspOk);
     const size_t length = 44100;
-    std::vector<Signal> input = {stretchtest::sine(length, 0.01, 0.4), stretchtest::sine(length, 0.03, 0.2)};
+    std::vector<Signal> input = {orvane::test::timestretch::sine(length, 0.01, 0.4), orvane::test::timestretch::sine(length, 0.03, 0.2)};
     float pitch = 1.0f;
     int64_t delivered = 0;
     const std::vector<Signal> out = d.run(input, 1.0f, pitch, delivered);
     const size_t from = 4096;
     for (int c = 0; c < 2; ++c) {
-        EXPECT_GT(stretchtest::snrDb(input[c], from - 2, out[c], from, length - from - 2), 80.0);
+        EXPECT_GT(orvane::test::timestretch::snrDb(input[c], from - 2, out[c], from, length - from - 2), 80.0);
     }
 }
 
@@ -289,7 +300,7 @@ TEST(StretchFlush, DeliversTheTailThenNothing)
     StretchDriver d(44100.f, 1);
     CStretchIf* e = d.engine();
     const size_t length = 30000;
-    const Signal input = stretchtest::sine(length, 0.01, 0.5);
+    const Signal input = orvane::test::timestretch::sine(length, 0.01, 0.5);
     std::vector<int> results;
     size_t consumed = 0;
     const std::vector<float> output = feedAndFlush(e, input, 1.0f, 1.0f, results, consumed);
@@ -299,7 +310,7 @@ TEST(StretchFlush, DeliversTheTailThenNothing)
     EXPECT_LT(results.back(), kBlock);
     // The flush brings the tone out up to the end of the consumed input.
     EXPECT_GE(output.size(), consumed);
-    EXPECT_NEAR(stretchtest::toneAmplitude(output, consumed - 4100, 4000, 0.01), 0.5, 0.01);
+    EXPECT_NEAR(orvane::test::timestretch::toneAmplitude(output, consumed - 4100, 4000, 0.01), 0.5, 0.01);
     std::vector<float> block(kBlock);
     float* out[1] = {block.data()};
     EXPECT_EQ(e->FlushBuffer(out), 0);
@@ -311,15 +322,15 @@ TEST(StretchFlush, ResetRestoresTheBandAfterAFlushAtARaisedPitch)
     CStretchIf* e = d.engine();
     std::vector<int> results;
     size_t consumed = 0;
-    feedAndFlush(e, stretchtest::noise(20000, 4, 0.3f), 1.0f, 2.0f, results, consumed);
+    feedAndFlush(e, orvane::test::timestretch::noise(20000, 4, 0.3f), 1.0f, 2.0f, results, consumed);
 
     // A tone above a quarter of the rate, which the flush at pitch 2 cut off.
     d.restart();
     const size_t length = 44100;
     const double freq = 15000.0 / 44100.0;
-    std::vector<Signal> input = {stretchtest::sine(length, freq, 0.5)};
+    std::vector<Signal> input = {orvane::test::timestretch::sine(length, freq, 0.5)};
     float pitch = 1.0f;
     int64_t delivered = 0;
     const std::vector<Signal> out = d.run(input, 1.0f, pitch, delivered);
-    EXPECT_NEAR(stretchtest::toneAmplitude(out[0], 8820, 15000, freq), 0.5, 0.02);
+    EXPECT_NEAR(orvane::test::timestretch::toneAmplitude(out[0], 8820, 15000, freq), 0.5, 0.02);
 }

@@ -10,13 +10,8 @@
 
 #include <vector>
 
-namespace pvtest {
+namespace orvane::test::timestretch {
 
-using tstest::noise;
-using tstest::Signal;
-using tstest::sine;
-using tstest::snrDb;
-using tstest::toneAmplitude;
 
 class VocoderDriver {
 public:
@@ -112,4 +107,4 @@ private:
     std::vector<float*> m_in;
 };
 
-} // namespace pvtest
+} // namespace orvane::test::timestretch

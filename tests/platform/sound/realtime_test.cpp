@@ -1,52 +1,22 @@
-// The mixing path allocates nothing: operator new counts the allocations of
-// a render thread once one of its DSPs has flagged it (operator delete its
-// releases).
+// The mixing path allocates nothing: the allocation watch counts the
+// allocations of a render thread once one of its DSPs has flagged it
+// (and its releases).
 #include "platform/sound/output_clock.h"
 #include "platform/sound/sound_mixer.h"
 #include "sound_test_support.h"
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-thread_local bool t_watched = false;
-std::atomic<int> g_allocationsOnWatchedThreads{0};
-std::atomic<int> g_releasesOnWatchedThreads{0};
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_watched)
-        ++g_allocationsOnWatchedThreads;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (t_watched)
-        ++g_allocationsOnWatchedThreads;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p) noexcept
-{
-    if (p && t_watched)
-        ++g_releasesOnWatchedThreads;
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+#include "support/allocation_watch.h"
 
 namespace orvane::test::sound {
 namespace {
 
-void watchThisThread(snd::Handle, snd::Handle, float*, std::uint32_t, void*) { t_watched = true; }
+void watchThisThread(snd::Handle, snd::Handle, float*, std::uint32_t, void*)
+{
+    static thread_local bool flagged = false;
+    if (!flagged) {
+        flagged = true;
+        orvane::test::watchThisThread();
+    }
+}
 void touch(snd::Handle, snd::Handle, float* s, std::uint32_t bytes, void*)
 {
     for (std::uint32_t i = 0; i < bytes / 4; ++i)
@@ -91,10 +61,10 @@ TEST_F(RealTimeTest, RenderingAllocatesNothing)
     }
     clock->advance(441);  // the first block flags the render thread
     clock->waitRendered();
-    const int before = g_allocationsOnWatchedThreads.load();
+    const auto before = orvane::test::watchedTotals().allocations;
     clock->advance(441 * 100);  // the push stream runs dry on the way
     clock->waitRendered();
-    EXPECT_EQ(g_allocationsOnWatchedThreads.load(), before);
+    EXPECT_EQ(orvane::test::watchedTotals().allocations, before);
     EXPECT_EQ(snd::channelIsActive(mono), snd::ActiveState::Stalled);
 }
 
@@ -138,7 +108,7 @@ TEST_F(RealTimeTest, MixingSplittingAndFilteringAllocateNothing)
 
     clock->advance(441);  // the first block flags the render thread
     clock->waitRendered();
-    const int before = g_allocationsOnWatchedThreads.load();
+    const auto before = orvane::test::watchedTotals().allocations;
     for (int i = 0; i < 50; ++i) {
         band.band = i % 2;
         band.centre = 500.0f + float(i) * 10.0f;
@@ -154,7 +124,7 @@ TEST_F(RealTimeTest, MixingSplittingAndFilteringAllocateNothing)
         clock->advance(441 * 3);
         clock->waitRendered();
     }
-    EXPECT_EQ(g_allocationsOnWatchedThreads.load(), before);
+    EXPECT_EQ(orvane::test::watchedTotals().allocations, before);
     EXPECT_GT(snd::splitAvailable(idle), 0);
 }
 
@@ -181,10 +151,10 @@ TEST_F(RealTimeTest, RewindingAPushStreamInACallbackFreesNothing)
     ASSERT_TRUE(snd::channelPlay(pad));
     clock->advance(441);  // the first block flags the render thread
     clock->waitRendered();
-    const int before = g_releasesOnWatchedThreads.load();
+    const auto before = orvane::test::watchedTotals().releases;
     clock->advance(441 * 5);  // the sync rewinds the pad: the rest is dropped
     clock->waitRendered();
-    EXPECT_EQ(g_releasesOnWatchedThreads.load(), before);
+    EXPECT_EQ(orvane::test::watchedTotals().releases, before);
     EXPECT_EQ(snd::channelGetPosition(pad), 0);
     EXPECT_EQ(snd::channelIsActive(pad), snd::ActiveState::Stalled);
     // The next push frees the dropped chunks and plays on.

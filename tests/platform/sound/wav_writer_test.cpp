@@ -2,6 +2,9 @@
 #include "encode_test_support.h"
 #include "platform/sound/output_clock.h"
 
+#include <ostream>
+
+
 namespace orvane::test::sound {
 namespace {
 
@@ -12,6 +15,12 @@ struct WavCase {
     int rate;
     bool queued;
 };
+
+void PrintTo(const WavCase& c, std::ostream* os)
+{
+    *os << c.name << ": " << (c.isFloat ? "float" : "16-bit") << ", " << c.channels << " ch, " << c.rate
+        << " Hz" << (c.queued ? ", queued" : "");
+}
 
 // What the header of a written file says, checked field by field.
 void expectPlainHeader(const Bytes& file, const WavCase& c, std::uint64_t dataBytes)

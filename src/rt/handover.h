@@ -1,17 +1,19 @@
 #pragma once
-// A setting written by control threads and taken by a DSP at the start of a
-// block without waiting: writers hold the lock for a copy only, the DSP only
-// tries it (a setting being written is taken one block later).
+// A value written by control threads and taken by a real-time thread at the
+// start of a block without waiting (a filter's coefficients, a matrix): the
+// writers hold the lock for an edit or a copy only, the real-time side only
+// tries it. A value being written is taken one block later; until then the
+// real-time side keeps the value in force.
 
 #include <atomic>
 #include <mutex>
 
-namespace snd::detail {
+namespace rt {
 
 template <class T>
-class PendingSetting {
+class Handover {
 public:
-    // Control threads: `change(T&)` edits the pending setting under the lock.
+    // Control threads: `change(T&)` edits the pending value under the lock.
     template <class Change>
     void update(Change&& change)
     {
@@ -20,7 +22,7 @@ public:
         changed_.store(true, std::memory_order_release);
     }
 
-    // Control threads: `look(const T&)` reads the latest setting under the lock.
+    // Control threads: `look(const T&)` reads the latest value under the lock.
     template <class Look>
     auto read(Look&& look) const
     {
@@ -28,7 +30,8 @@ public:
         return look(static_cast<const T&>(pending_));
     }
 
-    // The DSP: the setting in force, the latest one when the lock was free.
+    // The real-time side: the value in force, the latest one when the lock
+    // was free. T's copy must not allocate (a fixed-size value).
     const T& take()
     {
         if (changed_.load(std::memory_order_acquire)) {
@@ -42,10 +45,10 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // leaf
     T pending_{};
     std::atomic<bool> changed_{false};
-    T active_{};  // the DSP's own
+    T active_{};  // the real-time side's own
 };
 
-}  // namespace snd::detail
+}  // namespace rt

@@ -1,15 +1,15 @@
 #pragma once
-// Objects taken out of use that another thread may still hold (an audio
-// thread in the middle of a block): kept here and destroyed by a later call
-// on a non-audio thread once this list holds the last reference.
-
-#include "platform/sound/thread_state.h"
+// Objects taken out of use that a real-time thread may still hold (in the
+// middle of a block): kept here and destroyed by a later call of reap() on a
+// thread that may free memory, once this list holds the last reference. The
+// real-time side never destroys: it only drops its own reference (which is
+// never the last while the object is listed here).
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
-namespace snd::detail {
+namespace rt {
 
 template <class T>
 class RetiredList {
@@ -20,12 +20,10 @@ public:
         retired_.push_back(std::move(object));
     }
 
-    // Destroys, outside the lock, what nobody else holds; nothing on an
-    // audio thread (the next control call does it).
+    // Destroys, outside the lock, what nobody else holds. Never call it on a
+    // real-time thread (the caller checks; the next control call reaps).
     void reap()
     {
-        if (insideCallback())
-            return;
         std::vector<std::shared_ptr<T>> dead;
         {
             std::lock_guard lock(mutex_);
@@ -45,4 +43,4 @@ private:
     std::vector<std::shared_ptr<T>> retired_;
 };
 
-}  // namespace snd::detail
+}  // namespace rt

@@ -1,0 +1,53 @@
+#pragma once
+// The allocation watch: counts the calls of operator new and operator delete
+// (every form) made by watched threads, so that a test or a benchmark shows
+// that real-time code allocates and frees nothing. Linking this file replaces
+// the global operator new and delete of the executable (they still take their
+// memory from malloc).
+//
+//   orvane::test::AllocationWatch watch;   // watches the calling thread
+//   meter->Process(block, frames);
+//   const auto allocations = watch.allocations();
+//   EXPECT_EQ(allocations, 0);
+//
+// Read the counts before the first assertion: a failure report allocates.
+//
+// A thread the test does not run itself (a render thread) is flagged from
+// inside a callback with watchThisThread(); watchedTotals() sums all flagged
+// threads, so the test compares two readings.
+//
+// Engines with their own allocator (dspAllocator) are seen through its byte
+// counter besides this watch.
+
+#include <cstdint>
+
+namespace orvane::test {
+
+struct AllocationCounts {
+    std::int64_t allocations = 0;
+    std::int64_t releases = 0;
+};
+
+// Flags the calling thread as watched until unwatchThisThread() (nesting counts).
+void watchThisThread();
+void unwatchThisThread();
+// Allocations and releases of every watched thread since the process started.
+AllocationCounts watchedTotals();
+
+// Watches the calling thread for its own lifetime and counts what that thread
+// allocates and frees meanwhile.
+class AllocationWatch {
+public:
+    AllocationWatch();
+    ~AllocationWatch();
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+    std::int64_t allocations() const;
+    std::int64_t releases() const;
+
+private:
+    AllocationCounts start_;
+};
+
+}  // namespace orvane::test
