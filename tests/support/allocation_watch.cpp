@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 
 namespace {
 
@@ -93,6 +94,11 @@ void unwatchThisThread()
 {
     if (t_watchDepth > 0)
         --t_watchDepth;
+}
+
+void PrintTo(const AllocationCounts& counts, std::ostream* os)
+{
+    *os << counts.allocations << " allocation(s), " << counts.releases << " release(s)";
 }
 
 AllocationCounts watchedTotals()

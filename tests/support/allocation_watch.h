@@ -7,10 +7,9 @@
 //
 //   orvane::test::AllocationWatch watch;   // watches the calling thread
 //   meter->Process(block, frames);
-//   const auto allocations = watch.allocations();
-//   EXPECT_EQ(allocations, 0);
+//   EXPECT_EQ(watch.counts(), orvane::test::AllocationCounts{});
 //
-// Read the counts before the first assertion: a failure report allocates.
+// Take the counts before any other assertion: a failure report allocates.
 //
 // A thread the test does not run itself (a render thread) is flagged from
 // inside a callback with watchThisThread(); watchedTotals() sums all flagged
@@ -20,13 +19,17 @@
 // counter besides this watch.
 
 #include <cstdint>
+#include <iosfwd>
 
 namespace orvane::test {
 
 struct AllocationCounts {
     std::int64_t allocations = 0;
     std::int64_t releases = 0;
+
+    bool operator==(const AllocationCounts&) const = default;
 };
+void PrintTo(const AllocationCounts& counts, std::ostream* os);
 
 // Flags the calling thread as watched until unwatchThisThread() (nesting counts).
 void watchThisThread();
@@ -45,6 +48,7 @@ public:
 
     std::int64_t allocations() const;
     std::int64_t releases() const;
+    AllocationCounts counts() const { return {allocations(), releases()}; }
 
 private:
     AllocationCounts start_;

@@ -368,11 +368,9 @@ TEST(MeterRealTime, ProcessingAllocatesNothing)
         float maxima[2];
         m->GetMax(CMeteringIf::kMaxOverall, maxima);
         m->Reset(true);
-        const int64_t allocations = watch.allocations();  // read before a failure report allocates
-        const int64_t releases = watch.releases();
+        const orvane::test::AllocationCounts counts = watch.counts();  // before a failure report allocates
+        EXPECT_EQ(counts, orvane::test::AllocationCounts{}) << type;
         EXPECT_EQ(dspAllocator::getNumOfBytesAllocated(), before) << type;
-        EXPECT_EQ(allocations, 0) << type;
-        EXPECT_EQ(releases, 0) << type;
     }
 }
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -47,11 +46,9 @@ TEST(LoudnessRealTime, BlocksAllocateNothing)
         sink += ebu->GetMomentaryLoudness() + ebu->GetShortTermLoudness() + atsc->GetShortTermLoudness();
     }
     sink += ebu->GetProgrammeLoudness();
-    const std::int64_t allocations = watch.allocations();  // read before a failure report allocates
-    const std::int64_t releases = watch.releases();
+    const orvane::test::AllocationCounts counts = watch.counts();  // before a failure report allocates
+    EXPECT_EQ(counts, orvane::test::AllocationCounts{});
     EXPECT_EQ(dspAllocator::getNumOfBytesAllocated(), before);
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(releases, 0);
     EXPECT_NE(sink, 0.0f);
 }
 

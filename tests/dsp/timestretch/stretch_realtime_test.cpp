@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace {
@@ -38,11 +37,9 @@ TEST(StretchRealTime, ProcessingAllocatesNothing)
         (void)engine.GetTimePos();
     }
     engine.ProcessData(nullptr, 0, outPtr);  // the flush of the tail
-    const std::int64_t allocations = watch.allocations();  // read before a failure report allocates
-    const std::int64_t releases = watch.releases();
+    const orvane::test::AllocationCounts counts = watch.counts();  // before a failure report allocates
+    EXPECT_EQ(counts, orvane::test::AllocationCounts{});
     EXPECT_EQ(dspAllocator::getNumOfBytesAllocated(), before);
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(releases, 0);
     EXPECT_GT(delivered, 500);
 }
 
