@@ -9,23 +9,22 @@
 //    taken from the allocator and operator new during the timed blocks.
 // Times are CPU time of the processing thread.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_instance.h"
 #include "dsp/timestretch/stretch_if.h"
+#include "support/allocation_watch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
-#include <new>
 #include <numbers>
 #include <random>
 #include <vector>
 
 namespace {
 
-std::atomic<long> g_newCalls{0};
 
 // CPU time of the calling thread, so that the figures do not depend on what
 // else the machine runs (the audio thread runs at the highest priority).
@@ -83,7 +82,7 @@ class Deck {
 public:
     Deck()
     {
-        CStretchIf::CreateInstance(m_engine, kBlock, 2, kRate, CStretchIf::kProcModeStandard);
+        dspCreateInstance(m_engine, kBlock, 2, kRate, CStretchIf::kProcModeStandard);
         m_engine->SetStereoInputMode(CStretchMCIf::kStereoSumDifference);
         const int max = m_engine->GetMaxFramesNeeded(0.1f, 1.0f);
         m_capacity = max < 0 ? 65536 : max;
@@ -93,7 +92,6 @@ public:
         m_outR.resize(kBlock);
         reset();
     }
-    ~Deck() { CStretchIf::DestroyInstance(m_engine); }
     Deck(const Deck&) = delete;
     Deck& operator=(const Deck&) = delete;
 
@@ -139,7 +137,7 @@ public:
     }
 
 private:
-    CStretchIf* m_engine = nullptr;
+    DspInstance<CStretchIf> m_engine;
     int m_capacity = 0;
     size_t m_pos = 0;
     std::vector<float> m_inL;
@@ -191,7 +189,7 @@ void BM_StretchBlockTime(benchmark::State& state)
             deck.block(1.0f, 1.0f, deck.prepare(1.0f, 1.0f));
         }
         const int64_t bytes0 = dspAllocator::getNumOfBytesAllocated();
-        const long new0 = g_newCalls.load();
+        const orvane::test::AllocationWatch watch;
         for (int b = 0; b < kBlocks; ++b) {
             float stretch = 1.08f;
             float pitch = 1.0f;
@@ -218,7 +216,7 @@ void BM_StretchBlockTime(benchmark::State& state)
                 times.push_back(dt);
             }
         }
-        allocBytes = static_cast<long>(dspAllocator::getNumOfBytesAllocated() - bytes0) + (g_newCalls.load() - new0);
+        allocBytes = static_cast<long>(dspAllocator::getNumOfBytesAllocated() - bytes0) + static_cast<long>(watch.allocations());
         state.SetIterationTime(std::max(1e-9, [&] {
             double s = 0.0;
             for (double t : times) {
@@ -249,28 +247,3 @@ BENCHMARK(BM_StretchBlockTime)->Arg(kSteady)->Arg(kFirstAfterReset)->Arg(kThresh
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// Counts operator new calls, to show that processing allocates nothing.
-void* operator new(std::size_t size)
-{
-    g_newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-namespace {
-// Through a pointer, so that the compiler does not pair it with the new above.
-void (*volatile g_free)(void*) = std::free;
-} // namespace
-
-void operator delete(void* p) noexcept
-{
-    g_free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    g_free(p);
-}

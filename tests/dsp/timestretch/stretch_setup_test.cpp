@@ -90,6 +90,11 @@ struct HopCase {
     int outHop;
 };
 
+void PrintTo(const HopCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, stretch " << c.stretch << ", pitch " << c.pitch << ": hops " << c.inHop << "/" << c.outHop;
+}
+
 class StretchHops : public ::testing::TestWithParam<HopCase> {};
 
 TEST_P(StretchHops, ChoosesHopsByProductAndWritesQuantisedFactorsBack)
