@@ -8,35 +8,28 @@ namespace {
 
 std::string soundError(const std::string& what)
 {
-    return what + " (sound layer error " + std::to_string(snd::lastErrorCode()) + ")";
+    return what + ": " + snd::errorText(snd::lastError());
 }
 
 } // namespace
-
-AnalysisInput::~AnalysisInput()
-{
-    if (m_stream) {
-        snd::streamFree(m_stream);
-    }
-}
 
 bool AnalysisInput::open(const std::string& path, dspbeat::SampleFloor floor)
 {
     m_floor = floor;
     snd::deviceSet(snd::kNoSoundDevice);
-    m_stream = snd::streamCreateFile(path, snd::kDecode | snd::kFloat | snd::kPrescan);
+    m_stream = snd::HandleOwner(snd::streamCreateFile(path, snd::kDecode | snd::kFloat | snd::kPrescan));
     if (!m_stream) {
         m_error = soundError("cannot decode \"" + path + "\"");
         return false;
     }
     snd::ChannelInfo info;
-    if (!snd::channelGetInfo(m_stream, info) || info.channels < 1 || info.rate <= 0) {
+    if (!snd::channelGetInfo(m_stream.get(), info) || info.channels < 1 || info.rate <= 0) {
         m_error = soundError("cannot read the stream format of \"" + path + "\"");
         return false;
     }
     m_rate = info.rate;
     m_channels = info.channels;
-    const int64_t bytes = snd::channelGetLength(m_stream);
+    const int64_t bytes = snd::channelGetLength(m_stream.get());
     m_lengthFrames = bytes < 0 ? -1 : bytes / (static_cast<int64_t>(sizeof(float)) * m_channels);
     m_interleaved.assign(static_cast<size_t>(dspbeat::kAnalysisBlockFrames) * m_channels, 0.0f);
     m_buffers.assign(static_cast<size_t>(m_channels), std::vector<float>(dspbeat::kAnalysisBlockFrames, 0.0f));
@@ -56,7 +49,7 @@ int AnalysisInput::next()
     int got = 0;
     while (got < dspbeat::kAnalysisBlockFrames) {
         const auto want = static_cast<std::uint32_t>((dspbeat::kAnalysisBlockFrames - got) * frameBytes);
-        const int64_t n = snd::channelGetData(m_stream, m_interleaved.data() + static_cast<size_t>(got) * m_channels,
+        const int64_t n = snd::channelGetData(m_stream.get(), m_interleaved.data() + static_cast<size_t>(got) * m_channels,
                                               want, snd::kDataFloat);
         if (n == snd::kReadEnded || n == 0) {
             m_ended = true;

@@ -8,6 +8,7 @@
 //   while (int frames = in.next()) { engine->Process(in.channels(), frames); }
 //   if (!in.error().empty()) { reading failed }
 #include "dsp/beat/block_preparation.h"
+#include "platform/sound/handle_owner.h"
 #include "platform/sound/sound.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ namespace analysisinput {
 class AnalysisInput {
 public:
     AnalysisInput() = default;
-    ~AnalysisInput();
     AnalysisInput(const AnalysisInput&) = delete;
     AnalysisInput& operator=(const AnalysisInput&) = delete;
 
@@ -36,7 +36,7 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
-    snd::Handle m_stream = 0;
+    snd::HandleOwner m_stream;
     dspbeat::SampleFloor m_floor = dspbeat::SampleFloor::Standard;
     int m_rate = 0;
     int m_channels = 0;

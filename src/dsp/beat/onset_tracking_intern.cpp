@@ -117,11 +117,11 @@ bool COnsetTrackingIntern::setUp(int bandCount, const int* bandEdgesHz)
         if (band.hi < band.lo) {
             return false;
         }
-        dspOnsetTracking::CFIRFilter* filter = nullptr;
-        if (dspOnsetTracking::CFIRFilter::CreateInstance(filter, kernel.data(), m_kernelLength) != kDspOk) {
+        DspInstance<dspOnsetTracking::CFIRFilter> filter;
+        if (dspCreateInstance(filter, kernel.data(), m_kernelLength) != kDspOk) {
             return false;
         }
-        band.filter.reset(filter);
+        band.filter = std::move(filter);
         band.history.assign(static_cast<size_t>(m_historyLength), 0.0f);
     }
     const size_t probes = static_cast<size_t>(m_searchDepth + m_historyLength / 2);

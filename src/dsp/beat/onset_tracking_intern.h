@@ -7,6 +7,7 @@
 // only the stronger of two onsets closer than 50 ms while processing. Bands
 // are one (the whole spectrum) or given by their edges in Hz; the automatic
 // band search is not offered (a request for it is refused).
+#include "dsp/base/dsp_instance.h"
 #include "dsp/beat/fir_filter.h"
 #include "dsp/beat/onset_tracking.h"
 
@@ -43,13 +44,10 @@ public:
     int GetUntakenOnsetCount() const { return m_untaken; }
 
 private:
-    struct FirDeleter {
-        void operator()(dspOnsetTracking::CFIRFilter* p) const { dspOnsetTracking::CFIRFilter::DestroyInstance(p); }
-    };
     struct Band {
         int lo = 0;
         int hi = 0;
-        std::unique_ptr<dspOnsetTracking::CFIRFilter, FirDeleter> filter;
+        DspInstance<dspOnsetTracking::CFIRFilter> filter;
         std::vector<float> history;  // oldest first
         float movingAverage = 0.0f;
         float lastMinimum = 0.0f;

@@ -1,6 +1,7 @@
 // The beat-grid tracker on onset lists made in the test: the start state,
 // the score floor, the start choice of a reset, tracking forwards and
 // backwards on a steady beat, following a tempo ramp, and degenerate states.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/beat/beat_marks.h"
 #include "dsp/beat/beat_track.h"
 
@@ -18,14 +19,13 @@ constexpr int kRate = 44100;
 struct Lists {
     CBeatMarks onsets;
     CBeatMarks beats;
-    CBeatTrackIf* tracker = nullptr;
+    DspInstance<CBeatTrackIf> tracker;
     Lists(float startTempo = 0.0f, int rate = kRate)
     {
         beats.GenerateInitialBuffers(8192);
-        EXPECT_EQ(CBeatTrackIf::CreateInstance(tracker, &onsets, &beats, startTempo, rate), 0);
+        EXPECT_EQ(dspCreateInstance(tracker, &onsets, &beats, startTempo, rate), 0);
     }
-    ~Lists() { CBeatTrackIf::DestroyInstance(tracker); }
-    CBeatTrack& track() { return *static_cast<CBeatTrack*>(tracker); }
+    CBeatTrack& track() { return *static_cast<CBeatTrack*>(tracker.get()); }
     std::vector<stBeatGrid> state(float* power = nullptr)
     {
         stBeatGrid* grids = nullptr;

@@ -1,5 +1,6 @@
 // The onset tracker on signals made in the test: silence, drum-like bursts at
 // every supported FFT size, independence of the block size, and Reset.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/beat/onset_tracking_intern.h"
 #include "onset_signals.h"
 
@@ -17,10 +18,9 @@ using beattest::trackOnsets;
 struct Tracker {
     explicit Tracker(int rate, int channels = 1)
     {
-        EXPECT_EQ(COnsetTracking::CreateInstance(p, static_cast<float>(rate), channels), 0);
+        EXPECT_EQ(dspCreateInstance(p, static_cast<float>(rate), channels), 0);
     }
-    ~Tracker() { COnsetTracking::DestroyInstance(p); }
-    COnsetTracking* p = nullptr;
+    DspInstance<COnsetTracking> p;
 };
 
 class OnsetRateTest : public ::testing::TestWithParam<int> {};
@@ -37,7 +37,7 @@ TEST_P(OnsetRateTest, BurstsEveryHalfSecondGiveOneOnsetEachWithinOneHop)
 {
     const int rate = GetParam();
     Tracker t(rate);
-    const int hop = static_cast<COnsetTrackingIntern*>(t.p)->GetHopSize();
+    const int hop = static_cast<COnsetTrackingIntern*>(t.p.get())->GetHopSize();
     const int frames = rate * 8;
     // Starts off the hop grid so that the position search matters.
     const std::vector<int> starts = everyFrames(rate / 4 + 37, rate / 2, frames - rate / 4);
