@@ -2,6 +2,7 @@
 //   --onsets   prints every onset after finishing: time in seconds and energy.
 #include "analysis_input.h"
 
+#include "dsp/base/dsp_instance.h"
 #include "dsp/beat/onset_tracking.h"
 #include "dsp/beat/onset_tracking_intern.h"
 
@@ -27,8 +28,8 @@ int printOnsets(const std::string& path, dspbeat::SampleFloor floor)
         std::fprintf(stderr, "orvane-beats: %s\n", input.error().c_str());
         return 1;
     }
-    COnsetTracking* tracker = nullptr;
-    const int created = COnsetTracking::CreateInstance(tracker, static_cast<float>(input.rate()), input.channelCount());
+    DspInstance<COnsetTracking> tracker;
+    const int created = dspCreateInstance(tracker, static_cast<float>(input.rate()), input.channelCount());
     if (created != 0) {
         std::fprintf(stderr, "orvane-beats: cannot track onsets at %d Hz with %d channel(s) (code %d)\n",
                      input.rate(), input.channelCount(), created);
@@ -41,7 +42,6 @@ int printOnsets(const std::string& path, dspbeat::SampleFloor floor)
     }
     if (!input.error().empty()) {
         std::fprintf(stderr, "orvane-beats: %s\n", input.error().c_str());
-        COnsetTracking::DestroyInstance(tracker);
         return 1;
     }
     tracker->FinishProcessing();
@@ -52,8 +52,7 @@ int printOnsets(const std::string& path, dspbeat::SampleFloor floor)
     }
     std::fprintf(stderr, "%s: %d Hz, %d channel(s), %.3f s: %d onsets, %d untaken\n", path.c_str(), input.rate(),
                  input.channelCount(), static_cast<double>(frames) / input.rate(), count,
-                 static_cast<COnsetTrackingIntern*>(tracker)->GetUntakenOnsetCount());
-    COnsetTracking::DestroyInstance(tracker);
+                 static_cast<COnsetTrackingIntern*>(tracker.get())->GetUntakenOnsetCount());
     return 0;
 }
 
