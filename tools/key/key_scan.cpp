@@ -1,6 +1,7 @@
 #include "key_scan.h"
 
 #include "analysis_input.h"
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/key/key_scan_if.h"
 
@@ -9,10 +10,6 @@
 
 namespace keytool {
 namespace {
-
-struct DetectorDeleter {
-    void operator()(CKeyScan_If* p) const { CKeyScan_If::DestroyInstance(p); }
-};
 
 // Collects the detector's whole answer.
 class ResultSink : public CKeyScanResultIf {
@@ -49,14 +46,13 @@ ScanResult scan(const ScanRequest& request)
     }
     result.rate = input.rate();
     result.channels = input.channelCount();
-    CKeyScan_If* raw = nullptr;
-    const int created = CKeyScan_If::CreateInstance(raw, result.rate, result.channels, 0.f, false);
+    DspInstance<CKeyScan_If> detector;
+    const int created = dspCreateInstance(detector, result.rate, result.channels, 0.f, false);
     if (created != kDspOk) {
         result.error = "cannot create the key detector for " + std::to_string(result.rate) + " Hz, " +
                        std::to_string(result.channels) + " channel(s) (code " + std::to_string(created) + ")";
         return result;
     }
-    std::unique_ptr<CKeyScan_If, DetectorDeleter> detector(raw);
     while (const int frames = input.next()) {
         result.frames += frames;
         const int code = detector->Process(input.channels(), frames);

@@ -1,3 +1,4 @@
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/ring_buffer.h"
 
@@ -12,10 +13,9 @@ namespace {
 template <typename T>
 class RingHandle {
 public:
-    explicit RingHandle(unsigned int length) { result = CRingBuffer<T>::CreateInstance(ring, length); }
-    ~RingHandle() { CRingBuffer<T>::DestroyInstance(ring); }
-    CRingBuffer<T>* operator->() const { return ring; }
-    CRingBuffer<T>* ring = nullptr;
+    explicit RingHandle(unsigned int length) { result = dspCreateInstance(ring, length); }
+    CRingBuffer<T>* operator->() const { return ring.get(); }
+    DspInstance<CRingBuffer<T>> ring;
     int result = -1;
 };
 

@@ -3,6 +3,7 @@
 #include "dsp/key/key_scan_if.h"
 
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/key/key_analysis_v2.h"
 #include "dsp/key/key_detect.h"
@@ -28,16 +29,13 @@ constexpr int kC4 = 60;
 constexpr int kA3 = 57;
 constexpr int kG4 = 67;  // the bass then plays G3
 
-struct DetectorDeleter {
-    void operator()(CKeyScan_If* p) const { CKeyScan_If::DestroyInstance(p); }
-};
-using Detector = std::unique_ptr<CKeyScan_If, DetectorDeleter>;
+using Detector = DspInstance<CKeyScan_If>;
 
 Detector makeDetector(int rate, int channels, float concertPitch = 0.f, bool fast = false)
 {
-    CKeyScan_If* raw = nullptr;
-    EXPECT_EQ(CKeyScan_If::CreateInstance(raw, rate, channels, concertPitch, fast), kDspOk);
-    return Detector(raw);
+    Detector detector;
+    EXPECT_EQ(dspCreateInstance(detector, rate, channels, concertPitch, fast), kDspOk);
+    return detector;
 }
 
 struct Answer {
