@@ -1,0 +1,86 @@
+#pragma once
+// Resonant four-pole low-pass of the reverb input, per channel a ladder
+// (CResLP) whose normalised cut-off an oscillator can sweep between the
+// cut-off and the maximum modulation frequency:
+//   fc = 2 cut-off / fs + depth x (o + 1) / 2,  depth = 2 (max mod - cut-off) / fs.
+// With the noise oscillator the maximum modulation is taken as 0, so the
+// ladder runs at about half the cut-off, moved slightly by the noise.
+#include "dsp/base/dsp_allocator.h"
+#include "dsp/effects/reverb/lfo.h"
+#include "dsp/effects/reverb/res_lp.h"
+
+namespace fxreverb {
+
+class CLowPass : public dspAllocated {
+public:
+    // The oscillator shapes of CLFO::LFOType.
+    using LPModLFOType = CLFO::LFOType;
+    // The CLFO::LFOPhase step between neighbouring channels.
+    using LPModPhaseOffset = CLFO::LFOPhase;
+
+    // out set to null first; 5000003 for channels <= 0, 1000001 without memory.
+    static int CreateInstance(CLowPass*& out, int sampleRate, int channels);
+    // 5000003 for null; else deletes the filter, p null, 0.
+    static int DestroyInstance(CLowPass*& p);
+
+    virtual ~CLowPass();
+    CLowPass(const CLowPass&) = delete;
+    CLowPass& operator=(const CLowPass&) = delete;
+
+    // Cut-off clamped to 0..fs / 2; the maximum modulation becomes 0 for the
+    // noise oscillator, else is clamped likewise; the depth follows.
+    void SetCutOff(float hz);
+    float GetCutOff() const { return m_fCutOff; }
+    void SetMaxMod(float hz);
+    float GetMaxMod() const { return m_fMaxMod; }
+    void SetResonance(float r);
+    float GetResonance() const { return m_fResonance; }
+    void SetFreq(float hz);
+    // Oscillator frequency = beats x 0.25 x bpm / 60.
+    void SetBPM(float bpm, float beats);
+    float GetFreq() const { return m_fLFOFreq; }
+    // Replaces every channel's oscillator. 5000003 for a type above 4
+    // (nothing changed); 1000001 without memory (channels not reached keep
+    // their oscillators). The depth is not recomputed until the next SetCutOff.
+    int SetLFOType(LPModLFOType type);
+    void SetPhaseOffset(LPModPhaseOffset offset);
+    // Resets the oscillators; the ladder states run on.
+    void Reset();
+
+    // Interleaved channels (in place allowed).
+    void Process(const float* in, float* out, int frames);
+    // Planar channels.
+    void Process(float** in, float** out, int frames);
+
+    // The normalised cut-off of the last sample of channel c.
+    float GetCurrentCutOff(int c) const { return m_pfCurrent[c]; }
+
+private:
+    CLowPass(float sampleRate, int channels);
+    int allocate();
+    void updateDepth();
+    float processSample(int c, float x)
+    {
+        const float o = m_ppLFO[c]->GetVal();
+        const float fc = m_fCutCoeff + m_fDepth * (o + 1.f) * 0.5f + 1e-25f;
+        m_pfCurrent[c] = fc;
+        return m_ppState[c]->ProcessSample(x, fc, m_fResonance);
+    }
+
+    int m_iChannels;
+    float m_fSampleRate;
+    float m_fInvRate;
+    float m_fDepth = 0.f;       // depth coefficient
+    float m_fMaxMod = 0.f;      // Hz
+    float m_fLFOFreq = 0.1f;    // Hz
+    float m_fCutCoeff = 1.f;    // 2 x cut-off / fs
+    float m_fCutOff;            // Hz
+    float m_fResonance = 0.f;
+    float* m_pfCurrent = nullptr;
+    CLFO** m_ppLFO = nullptr;
+    CResLP** m_ppState = nullptr;
+    LPModPhaseOffset m_ePhaseOffset = CLFO::kLFOPhase0;
+    LPModLFOType m_eLFOType = CLFO::kLFONoise;
+};
+
+} // namespace fxreverb
