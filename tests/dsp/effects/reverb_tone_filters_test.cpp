@@ -25,7 +25,8 @@ double toDb(double gain)
     return 20.0 * std::log10(gain);
 }
 
-// Gain of a filter for a sine of f Hz (0: a constant), measured over whole periods after one second of settling.
+// Gain of a filter for a sine of f Hz (0: a constant), measured over whole
+// periods after one second of settling.
 template <typename Filter>
 double measuredGain(Filter&& filter, double f, double fs)
 {
