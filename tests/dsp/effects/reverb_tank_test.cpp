@@ -38,6 +38,16 @@ TEST(ReverbTank, LengthsAt44100)
     EXPECT_FLOAT_EQ(half.m_damping.m_fB, 1.f - 0.9995f);
 }
 
+int firstNonZero(const std::vector<float>& v)
+{
+    for (size_t n = 0; n < v.size(); ++n) {
+        if (v[n] != 0.f) {
+            return static_cast<int>(n);
+        }
+    }
+    return -1;
+}
+
 // Runs an impulse through a half; records its return and outputs A and B.
 struct TankRun {
     std::vector<float> ret, a, b;
@@ -48,15 +58,6 @@ struct TankRun {
             a.push_back(half.m_fOutA);
             b.push_back(half.m_fOutB);
         }
-    }
-    static int firstNonZero(const std::vector<float>& v)
-    {
-        for (size_t n = 0; n < v.size(); ++n) {
-            if (v[n] != 0.f) {
-                return static_cast<int>(n);
-            }
-        }
-        return -1;
     }
 };
 
@@ -74,11 +75,11 @@ TEST(ReverbTank, AnImpulseReachesTheTapsAndTheReturnAtTheirDelays)
     // not move these first arrivals).
     for (int round = 0; round < 2; ++round) {
         const TankRun run(half, 13000);
-        EXPECT_EQ(TankRun::firstNonZero(run.a), 523) << round;
+        EXPECT_EQ(firstNonZero(run.a), 523) << round;
         EXPECT_NEAR(run.a[523], -0.49f, 1e-6);
-        EXPECT_EQ(TankRun::firstNonZero(run.b), 2949);
+        EXPECT_EQ(firstNonZero(run.b), 2949);
         EXPECT_NEAR(run.b[2949], 0.49f, 1e-6);
-        EXPECT_EQ(TankRun::firstNonZero(run.ret), 6598 + 5512);
+        EXPECT_EQ(firstNonZero(run.ret), 6598 + 5512);
         EXPECT_NEAR(run.ret[6598 + 5512], 0.5 * 0.5 * 0.5 * 0.9995 * -0.7, 1e-6);
         half.Reset();
         EXPECT_EQ(half.m_fOutA, 0.f);
@@ -94,9 +95,9 @@ TEST(ReverbTank, DecayZeroReturnsNothingWhileTheOutputsCarrySignal)
     ASSERT_EQ(half.GetCreateResult(), kDspOk);
     half.m_fDecay = 0.f;
     const TankRun run(half, 20000);
-    EXPECT_EQ(TankRun::firstNonZero(run.ret), -1);
-    EXPECT_GE(TankRun::firstNonZero(run.a), 0);
-    EXPECT_GE(TankRun::firstNonZero(run.b), 0);
+    EXPECT_EQ(firstNonZero(run.ret), -1);
+    EXPECT_GE(firstNonZero(run.a), 0);
+    EXPECT_GE(firstNonZero(run.b), 0);
 }
 
 // Runs an impulse through the reflections with a selector; out[0] and out[1] per sample.
@@ -111,16 +112,6 @@ std::array<std::vector<float>, 2> reflect(CEarlyRefl& er, CEarlyRefl::LPFilterIn
         out[1].push_back(pair[1]);
     }
     return out;
-}
-
-int firstNonZero(const std::vector<float>& v)
-{
-    for (size_t n = 0; n < v.size(); ++n) {
-        if (v[n] != 0.f) {
-            return static_cast<int>(n);
-        }
-    }
-    return -1;
 }
 
 TEST(ReverbEarlyReflections, LengthsAt44100)

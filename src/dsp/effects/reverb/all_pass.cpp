@@ -1,6 +1,7 @@
 #include "dsp/effects/reverb/all_pass.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/effects/reverb/destroy_instance.h"
 
 #include <cmath>
 
@@ -70,12 +71,7 @@ int CAllPass::CreateInstance(CAllPass*& out, int sampleRate, float delaySeconds,
 
 int CAllPass::DestroyInstance(CAllPass*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return destroyInstance(p);
 }
 
 int CAllPass::SetCoeff(float g)

@@ -1,6 +1,7 @@
 #include "dsp/effects/reverb/frac_delay.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/effects/reverb/destroy_instance.h"
 
 #include <cmath>
 
@@ -42,12 +43,7 @@ int CFracDelay::CreateInstance(CFracDelay*& out, int sampleRate, float maxSecond
 
 int CFracDelay::DestroyInstance(CFracDelay*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return destroyInstance(p);
 }
 
 } // namespace fxreverb

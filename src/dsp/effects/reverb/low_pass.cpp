@@ -1,6 +1,7 @@
 #include "dsp/effects/reverb/low_pass.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/effects/reverb/destroy_instance.h"
 
 #include <algorithm>
 
@@ -76,12 +77,7 @@ int CLowPass::CreateInstance(CLowPass*& out, int sampleRate, int channels)
 
 int CLowPass::DestroyInstance(CLowPass*& p)
 {
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
-    return kDspOk;
+    return destroyInstance(p);
 }
 
 void CLowPass::updateDepth()
