@@ -33,8 +33,8 @@ std::vector<float> noise(int n)
 void report(benchmark::State& state, int block)
 {
     state.SetItemsProcessed(state.iterations() * block);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        double(state.iterations()) * block, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * block,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TankHalf(benchmark::State& state)
@@ -126,4 +126,4 @@ BENCHMARK(BM_EarlyReflections)->Arg(441)->Arg(1024);
 BENCHMARK(BM_Ladder)->Arg(441)->Arg(1024);
 BENCHMARK(BM_BassShelf)->Arg(441)->Arg(1024);
 
-} // namespace
+}  // namespace

@@ -42,7 +42,7 @@ TEST(ReverbDelayLine, ReadsThePushedSamplesAtWholeAndHalfPositions)
 {
     CFracDelay* line = nullptr;
     ASSERT_EQ(CFracDelay::CreateInstance(line, 1000, 0.016f), kDspOk);
-    for (int i = 0; i < 40; ++i) {  // past the 16-sample ring's end
+    for (int i = 0; i < 40; ++i) { // past the 16-sample ring's end
         line->Push(static_cast<float>(i));
     }
     EXPECT_EQ(line->Read(1.f), 39.f);
@@ -79,10 +79,10 @@ TEST(ReverbOscillators, TheSineFollowsSinAndRestartsOnSetFreq)
         }
         EXPECT_LT(worst, 2e-4) << round;
     }
-    lfo->SetPhase(CLFO::kLFOPhase3);  // the cosine, upright
+    lfo->SetPhase(CLFO::kLFOPhase3); // the cosine, upright
     lfo->SetFreq(100.f);
     EXPECT_NEAR(lfo->GetVal(), std::cos(2.0 * std::numbers::pi * 100.0 * 0.5 / 44100.0), 1e-5);
-    lfo->SetPhase(CLFO::kLFOPhase0);  // the sine, inverted
+    lfo->SetPhase(CLFO::kLFOPhase0); // the sine, inverted
     lfo->SetFreq(100.f);
     EXPECT_NEAR(lfo->GetVal(), -std::sin(2.0 * std::numbers::pi * 100.0 / 44100.0), 1e-5);
 }
@@ -100,7 +100,7 @@ TEST(ReverbOscillators, SawAndTriangleSpanOnePeriodPerCycle)
     }
     triangle->SetPhase(CLFO::kLFOPhase2);
     triangle->Reset();
-    EXPECT_NEAR(triangle->GetVal(), 1.0 - 4.0 / 80.0, 1e-3);  // inverted
+    EXPECT_NEAR(triangle->GetVal(), 1.0 - 4.0 / 80.0, 1e-3); // inverted
 
     // The saw 2 (phase - 0.5) is smoothed by a one-pole of 0.999; once its
     // start has died away the output trails the ramp by 999 steps of its slope.
@@ -113,7 +113,7 @@ TEST(ReverbOscillators, SawAndTriangleSpanOnePeriodPerCycle)
         saw->Reset();
         saw->SetFreq(0.5f);
         float y = 0.f;
-        for (int n = 1; n <= 12000; ++n) {  // three quarters of a period
+        for (int n = 1; n <= 12000; ++n) { // three quarters of a period
             y = saw->GetVal();
         }
         EXPECT_NEAR(y, sign * (0.5 - lag), 1e-3) << phase;
@@ -161,7 +161,7 @@ TEST(ReverbOnePole, OnlyStatesOfTinyMagnitudeAreCleared)
 {
     struct Case {
         float state;
-        float expected;  // output for input 0 with a = 0, b = 1
+        float expected; // output for input 0 with a = 0, b = 1
     };
     const Case cases[] = {{-0.5f, -0.5f}, {0.5f, 0.5f}, {-1e-22f, 0.f}, {1e-22f, 0.f}, {-2e-21f, -2e-21f}};
     for (const Case& c : cases) {

@@ -137,7 +137,7 @@ TEST(ReverbRealTime, PerSampleCallsAllocateNothing)
             const float rb = b.ProcessSample(fa + x);
             fa = ra;
             fb = rb;
-            if (n == 10000) {  // parameter moves between samples
+            if (n == 10000) { // parameter moves between samples
                 shelf.m_fGain = -6.f;
                 shelf.m_iCoeffsDue = 1;
                 lp->SetCutOff(5000.f);

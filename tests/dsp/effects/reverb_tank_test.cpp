@@ -127,7 +127,7 @@ TEST(ReverbEarlyReflections, LengthsAt44100)
     for (int i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(er.m_afGain[i], gains[i]);
     }
-    er.ScaleDelays(4.f);  // the large cathedral's scale
+    er.ScaleDelays(4.f); // the large cathedral's scale
     const int scaled[] = {1413, 1942, 2471, 2648, 3882, 4941};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(er.m_aiDelay[i], scaled[i]) << i;
@@ -144,7 +144,7 @@ TEST(ReverbEarlyReflections, AnImpulseReachesEachOutputFromItsOwnTapsAndCrossFed
     // path exchange the outputs.
     struct Case {
         CEarlyRefl::LPFilterIntermediateOutput_t selector;
-        int first;  // output that gets the 8 ms tap
+        int first; // output that gets the 8 ms tap
     };
     for (const Case c : {Case{CEarlyRefl::kChannel0, 0}, Case{CEarlyRefl::kChannel1, 1}, Case{CEarlyRefl::kMono, 1}}) {
         CEarlyRefl er(44100.f, 1.f);

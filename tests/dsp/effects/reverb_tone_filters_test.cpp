@@ -73,8 +73,8 @@ double shelfOracle(double gainDb, double corner, double fs, double f)
 cd shelfResponse(const CBassBoost& s, cd z)
 {
     const cd zi = 1.0 / z;
-    return (double(s.m_fB0) + double(s.m_fB1) * zi + double(s.m_fB2) * zi * zi)
-           / (1.0 - double(s.m_fA1) * zi - double(s.m_fA2) * zi * zi);
+    return (double(s.m_fB0) + double(s.m_fB1) * zi + double(s.m_fB2) * zi * zi) /
+           (1.0 - double(s.m_fA1) * zi - double(s.m_fA2) * zi * zi);
 }
 
 TEST(ReverbBassShelf, BoostAndCutReachTheirGainAtZeroAndUnityAtHalfTheRate)
@@ -204,7 +204,7 @@ TEST(ReverbLadder, SettersClampAndTheTempoSetsTheOscillator)
 {
     LowPass lp(44100, 2);
     ASSERT_EQ(lp.result, kDspOk);
-    EXPECT_EQ(lp->GetCutOff(), 22050.f);  // at creation
+    EXPECT_EQ(lp->GetCutOff(), 22050.f); // at creation
     lp->SetCutOff(30000.f);
     EXPECT_EQ(lp->GetCutOff(), 22050.f);
     lp->SetCutOff(-5.f);

@@ -26,8 +26,7 @@ CAllPass::CAllPass(float sampleRate, float delaySeconds, float excursionSeconds,
     , m_fCoeff(coefficient)
     , m_fExcursion(excursionSeconds)
     , m_iNested(nested ? 1 : 0)
-{
-}
+{}
 
 CAllPass::~CAllPass()
 {
@@ -38,8 +37,8 @@ CAllPass::~CAllPass()
     }
 }
 
-int CAllPass::CreateInstance(CAllPass*& out, int sampleRate, float delaySeconds, float excursionSeconds,
-                             float lfoHz, float coefficient, bool nested)
+int CAllPass::CreateInstance(CAllPass*& out, int sampleRate, float delaySeconds, float excursionSeconds, float lfoHz,
+                             float coefficient, bool nested)
 {
     out = nullptr;
     if (sampleRate < 0) {

@@ -11,12 +11,14 @@ namespace fxreverb {
 
 class CAllPass : public dspAllocated {
 public:
-    // out set to null first. A negative sample rate gives 5000003. The delay
-    // line holds 2 x delaySeconds + excursionSeconds; the sine runs at lfoHz.
-    // A failed part gives its result with nothing made.
-    static int CreateInstance(CAllPass*& out, int sampleRate, float delaySeconds, float excursionSeconds,
-                              float lfoHz, float coefficient, bool nested);
-    // 5000003 for null; else frees everything (a nested all-pass too), p null, 0.
+    // out set to null first. A negative sample rate gives
+    // kDspErrInvalidArgument. The delay line holds 2 x delaySeconds +
+    // excursionSeconds; the sine runs at lfoHz. A failed part gives its result
+    // with nothing made.
+    static int CreateInstance(CAllPass*& out, int sampleRate, float delaySeconds, float excursionSeconds, float lfoHz,
+                              float coefficient, bool nested);
+    // kDspErrInvalidArgument for null; else frees everything (a nested
+    // all-pass too), p null, kDspOk.
     static int DestroyInstance(CAllPass*& p);
 
     virtual ~CAllPass();
@@ -40,9 +42,8 @@ public:
     float ProcessSample(float x)
     {
         const float rate = m_pLine->GetSampleRate();
-        const float position = m_fExcursion != 0.f
-                                   ? (m_fDelay + m_pLFO->GetVal() * m_fExcursion) * rate + 1.f
-                                   : m_fDelay * rate + 1.f;
+        const float position =
+            m_fExcursion != 0.f ? (m_fDelay + m_pLFO->GetVal() * m_fExcursion) * rate + 1.f : m_fDelay * rate + 1.f;
         const float d = m_pLine->Read(position);
         const float v = x - m_fCoeff * d;
         m_pLine->Push(m_pNested ? m_pNested->ProcessSample(v) : v);
@@ -60,11 +61,11 @@ private:
     CAllPass(float sampleRate, float delaySeconds, float excursionSeconds, float coefficient, bool nested);
 
     CFracDelay* m_pLine = nullptr;
-    CLFO* m_pLFO = nullptr;       // the sine
+    CLFO* m_pLFO = nullptr; // the sine
     float m_fSampleRate;
-    float m_fDelay;               // D, seconds
-    float m_fCoeff;               // g
-    float m_fExcursion;           // X, seconds; 0 = unmodulated
+    float m_fDelay;     // D, seconds
+    float m_fCoeff;     // g
+    float m_fExcursion; // X, seconds; 0 = unmodulated
     int m_iNested;
     CAllPass* m_pNested = nullptr;
 };

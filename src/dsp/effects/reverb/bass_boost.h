@@ -11,8 +11,7 @@ class CBassBoost : public dspAllocated {
 public:
     explicit CBassBoost(float sampleRate)
         : m_fSampleRate(sampleRate)
-    {
-    }
+    {}
     virtual ~CBassBoost() = default;
 
     // Recomputes b0, b1, b2, a1, a2 from corner, gain and rate; clears the due flag.
@@ -29,12 +28,12 @@ public:
         return y;
     }
 
-    float m_fX1 = 0.f, m_fX2 = 0.f;  // previous inputs
-    float m_fY1 = 0.f, m_fY2 = 0.f;  // previous outputs
+    float m_fX1 = 0.f, m_fX2 = 0.f; // previous inputs
+    float m_fY1 = 0.f, m_fY2 = 0.f; // previous outputs
     float m_fB0 = 0.f, m_fB1 = 0.f, m_fB2 = 0.f;
     float m_fA1 = 0.f, m_fA2 = 0.f;
-    float m_fCorner = 300.f;          // Hz
-    float m_fGain = 3.f;              // dB
+    float m_fCorner = 300.f; // Hz
+    float m_fGain = 3.f;     // dB
     float m_fSampleRate;
     int m_iCoeffsDue = 1;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The common end of a block's DestroyInstance: 5000003 for null, else the
-// object is deleted and the pointer nulled.
+// The common end of a block's DestroyInstance: kDspErrInvalidArgument for
+// null, else the object is deleted, the pointer nulled and kDspOk returned.
 #include "dsp/base/dsp_result.h"
 
 namespace fxreverb {

@@ -45,12 +45,12 @@ public:
 
     float m_fSampleRate;
     float m_afGain[kTaps];
-    int m_iCross;                     // cross delay (samples)
-    int m_aiDelay[kTaps];             // tap delays (samples)
+    int m_iCross;         // cross delay (samples)
+    int m_aiDelay[kTaps]; // tap delays (samples)
     CRingBuffer<float>* m_pMain = nullptr;
     CRingBuffer<float>* m_apCross[2] = {nullptr, nullptr};
     COnePole m_crossLP[2] = {COnePole(0.15f, 0.85f), COnePole(0.15f, 0.85f)};
-    COnePole m_inputLP{1.f, 0.f};     // a pass-through unless a room setting changes it
+    COnePole m_inputLP{1.f, 0.f}; // a pass-through unless a room setting changes it
 
     // trunc((seconds x rate + 0.5) x scale).
     static int ScaledDelay(float seconds, float rate, float scale);

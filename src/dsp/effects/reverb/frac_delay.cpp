@@ -11,8 +11,7 @@ CFracDelay::CFracDelay(CRingBuffer<float>* ring, float sampleRate, int length)
     : m_pRing(ring)
     , m_fSampleRate(sampleRate)
     , m_iLength(length)
-{
-}
+{}
 
 CFracDelay::~CFracDelay()
 {

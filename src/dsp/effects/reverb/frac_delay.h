@@ -13,10 +13,11 @@ namespace fxreverb {
 class CFracDelay : public dspAllocated {
 public:
     // out set to null first. Length asked for: maxSeconds x sampleRate
-    // rounded to the nearest sample. Returns 0, or the ring's failure (5000003
-    // for a length of 0, 1000001 without memory) with nothing made.
+    // rounded to the nearest sample. Returns kDspOk, or the ring's failure
+    // (kDspErrInvalidArgument for a length of 0, kDspErrMemory without
+    // memory) with nothing made.
     static int CreateInstance(CFracDelay*& out, int sampleRate, float maxSeconds);
-    // Frees the ring and the line; p becomes null. 5000003 for null.
+    // Frees the ring and the line; p becomes null. kDspErrInvalidArgument for null.
     static int DestroyInstance(CFracDelay*& p);
 
     virtual ~CFracDelay();

@@ -19,12 +19,23 @@ int CLFO::CreateInstance(CLFO*& out, int sampleRate, LFOType type)
     const float rate = static_cast<float>(sampleRate);
     CLFO* made = nullptr;
     switch (static_cast<unsigned int>(type)) {
-    case kLFOSine: made = new CSineLFO(rate); break;
-    case kLFOSaw: made = new CSawLFO(rate); break;
-    case kLFOTriangle: made = new CTriangLFO(rate); break;
-    case kLFONoise: made = new CNoiseLFO(rate); break;
-    case kLFONone: made = new CNoLFO(rate); break;
-    default: return kDspErrInvalidArgument;
+    case kLFOSine:
+        made = new CSineLFO(rate);
+        break;
+    case kLFOSaw:
+        made = new CSawLFO(rate);
+        break;
+    case kLFOTriangle:
+        made = new CTriangLFO(rate);
+        break;
+    case kLFONoise:
+        made = new CNoiseLFO(rate);
+        break;
+    case kLFONone:
+        made = new CNoLFO(rate);
+        break;
+    default:
+        return kDspErrInvalidArgument;
     }
     out = made;
     return made ? kDspOk : kDspErrMemory;

@@ -23,8 +23,8 @@ public:
         kLFOPhase3 = 3,
     };
 
-    // Makes the shape `type` at sampleRate: 0, 5000003 for a type above 4
-    // (out untouched), 1000001 without memory (out null).
+    // Makes the shape `type` at sampleRate: kDspOk; kDspErrInvalidArgument for
+    // a type above 4 (out untouched); kDspErrMemory without memory (out null).
     static int CreateInstance(CLFO*& out, int sampleRate, LFOType type);
     // Deletes a non-null oscillator; p becomes null. Always 0.
     static int DestroyInstance(CLFO*& p);
@@ -41,17 +41,16 @@ public:
 protected:
     explicit CLFO(float sampleRate)
         : m_fSampleRate(sampleRate)
-    {
-    }
+    {}
 
     // x minus its truncation toward zero.
     static float fraction(float x);
 
     float m_fSampleRate;
-    float m_fFreq = 0.f;       // Hz (sine)
-    float m_fPolarity = 1.f;   // +1 or -1
-    float m_fIncrement = 0.f;  // cycles per sample (saw, triangle)
-    int m_iPhase = 0;          // phase setting (saw, triangle)
+    float m_fFreq = 0.f;      // Hz (sine)
+    float m_fPolarity = 1.f;  // +1 or -1
+    float m_fIncrement = 0.f; // cycles per sample (saw, triangle)
+    int m_iPhase = 0;         // phase setting (saw, triangle)
 };
 
 } // namespace fxreverb

@@ -12,8 +12,7 @@ CLowPass::CLowPass(float sampleRate, int channels)
     , m_fSampleRate(sampleRate)
     , m_fInvRate(1.f / sampleRate)
     , m_fCutOff(sampleRate / 2.f)
-{
-}
+{}
 
 CLowPass::~CLowPass()
 {

@@ -18,9 +18,10 @@ public:
     // The CLFO::LFOPhase step between neighbouring channels.
     using LPModPhaseOffset = CLFO::LFOPhase;
 
-    // out set to null first; 5000003 for channels <= 0, 1000001 without memory.
+    // out set to null first; kDspErrInvalidArgument for channels <= 0,
+    // kDspErrMemory without memory.
     static int CreateInstance(CLowPass*& out, int sampleRate, int channels);
-    // 5000003 for null; else deletes the filter, p null, 0.
+    // kDspErrInvalidArgument for null; else deletes the filter, p null, kDspOk.
     static int DestroyInstance(CLowPass*& p);
 
     virtual ~CLowPass();
@@ -39,9 +40,9 @@ public:
     // Oscillator frequency = beats x 0.25 x bpm / 60.
     void SetBPM(float bpm, float beats);
     float GetFreq() const { return m_fLFOFreq; }
-    // Replaces every channel's oscillator. 5000003 for a type above 4
-    // (nothing changed); 1000001 without memory (channels not reached keep
-    // their oscillators). The depth is not recomputed until the next SetCutOff.
+    // Replaces every channel's oscillator. kDspErrInvalidArgument for a type
+    // above 4 (nothing changed); kDspErrMemory without memory (channels not
+    // reached keep their oscillators). The depth is not recomputed until the next SetCutOff.
     int SetLFOType(LPModLFOType type);
     void SetPhaseOffset(LPModPhaseOffset offset);
     // Resets the oscillators; the ladder states run on.
@@ -70,11 +71,11 @@ private:
     int m_iChannels;
     float m_fSampleRate;
     float m_fInvRate;
-    float m_fDepth = 0.f;       // depth coefficient
-    float m_fMaxMod = 0.f;      // Hz
-    float m_fLFOFreq = 0.1f;    // Hz
-    float m_fCutCoeff = 1.f;    // 2 x cut-off / fs
-    float m_fCutOff;            // Hz
+    float m_fDepth = 0.f;    // depth coefficient
+    float m_fMaxMod = 0.f;   // Hz
+    float m_fLFOFreq = 0.1f; // Hz
+    float m_fCutCoeff = 1.f; // 2 x cut-off / fs
+    float m_fCutOff;         // Hz
     float m_fResonance = 0.f;
     float* m_pfCurrent = nullptr;
     CLFO** m_ppLFO = nullptr;

@@ -8,8 +8,7 @@ class CNoLFO : public CLFO {
 public:
     explicit CNoLFO(float sampleRate)
         : CLFO(sampleRate)
-    {
-    }
+    {}
 
     void SetFreq(float) override {}
     void SetPhase(LFOPhase) override {}

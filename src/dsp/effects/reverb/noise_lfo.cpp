@@ -7,8 +7,7 @@ namespace fxreverb {
 CNoiseLFO::CNoiseLFO(float sampleRate)
     : CLFO(sampleRate)
     , m_uG(static_cast<uint32_t>(std::rand()) * 32767u)
-{
-}
+{}
 
 void CNoiseLFO::SetFreq(float)
 {

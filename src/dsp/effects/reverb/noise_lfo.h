@@ -24,9 +24,9 @@ public:
     }
 
 private:
-    float m_fY = 0.f;  // smoothed output
-    float m_fR = 0.f;  // last raw value
-    uint32_t m_uG;     // generator state
+    float m_fY = 0.f; // smoothed output
+    float m_fR = 0.f; // last raw value
+    uint32_t m_uG;    // generator state
 };
 
 } // namespace fxreverb

@@ -12,8 +12,7 @@ public:
     COnePole(float a, float b)
         : m_fA(a)
         , m_fB(b)
-    {
-    }
+    {}
 
     float ProcessSample(float x)
     {
@@ -25,8 +24,8 @@ public:
         return y;
     }
 
-    float m_fA;           // input coefficient
-    float m_fB;           // feedback coefficient
+    float m_fA; // input coefficient
+    float m_fB; // feedback coefficient
     float m_fState = 0.f;
 };
 

@@ -48,12 +48,12 @@ public:
         return (fc - static_cast<float>(i) / 10.f) * 10.f * (m_afTable[i + 1] - m_afTable[i]) + m_afTable[i];
     }
 
-    float m_fI1 = 0.f, m_fI2 = 0.f, m_fI3 = 0.f, m_fI4 = 0.f;  // previous stage inputs
-    float m_fY1 = 0.f, m_fY2 = 0.f, m_fY3 = 0.f, m_fY4 = 0.f;  // stage outputs
+    float m_fI1 = 0.f, m_fI2 = 0.f, m_fI3 = 0.f, m_fI4 = 0.f; // previous stage inputs
+    float m_fY1 = 0.f, m_fY2 = 0.f, m_fY3 = 0.f, m_fY4 = 0.f; // stage outputs
     float m_fOutput = 0.f;
-    float m_afTable[kTableSize] = {0.0015f, 0.27f, 0.4802f, 0.6495f, 0.7906f, 0.9018f,
+    float m_afTable[kTableSize] = {0.0015f, 0.27f,   0.4802f, 0.6495f, 0.7906f, 0.9018f,
                                    0.9979f, 1.0765f, 1.1156f, 1.1378f, 1.16f};
-    float m_fOneMinusP = 0.f;  // last computed 1 - p, feedback k and input gain g
+    float m_fOneMinusP = 0.f; // last computed 1 - p, feedback k and input gain g
     float m_fFeedback = 0.f;
     float m_fGain = 0.f;
 };

@@ -12,11 +12,22 @@ void CSawLFO::SetPhase(LFOPhase phase)
 {
     m_iPhase = phase;
     switch (phase) {
-    case kLFOPhase0: m_fPolarity = 1.f; break;
-    case kLFOPhase1: m_fP += 0.5f; m_fPolarity = 1.f; break;
-    case kLFOPhase2: m_fPolarity = -1.f; break;
-    case kLFOPhase3: m_fP += 0.5f; m_fPolarity = -1.f; break;
-    default: break;
+    case kLFOPhase0:
+        m_fPolarity = 1.f;
+        break;
+    case kLFOPhase1:
+        m_fP += 0.5f;
+        m_fPolarity = 1.f;
+        break;
+    case kLFOPhase2:
+        m_fPolarity = -1.f;
+        break;
+    case kLFOPhase3:
+        m_fP += 0.5f;
+        m_fPolarity = -1.f;
+        break;
+    default:
+        break;
     }
 }
 

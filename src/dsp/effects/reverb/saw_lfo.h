@@ -9,8 +9,7 @@ class CSawLFO : public CLFO {
 public:
     explicit CSawLFO(float sampleRate)
         : CLFO(sampleRate)
-    {
-    }
+    {}
 
     void SetFreq(float hz) override;
     // 0: rising; 1: rising, half a period on; 2: falling; 3: falling, half a period on.
@@ -26,8 +25,8 @@ public:
     }
 
 private:
-    float m_fP = 0.f;  // phase in [0, 1)
-    float m_fY = 0.f;  // smoothed output
+    float m_fP = 0.f; // phase in [0, 1)
+    float m_fY = 0.f; // smoothed output
 };
 
 } // namespace fxreverb

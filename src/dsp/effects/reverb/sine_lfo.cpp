@@ -21,11 +21,24 @@ void CSineLFO::SetFreq(float hz)
 void CSineLFO::SetPhase(LFOPhase phase)
 {
     switch (phase) {
-    case kLFOPhase0: m_iSelector = 1; m_fPolarity = -1.f; break;
-    case kLFOPhase1: m_iSelector = 0; m_fPolarity = -1.f; break;
-    case kLFOPhase2: m_iSelector = 1; m_fPolarity = 1.f; break;
-    case kLFOPhase3: m_iSelector = 0; m_fPolarity = 1.f; break;
-    default: break;
+    case kLFOPhase0:
+        m_iSelector = 1;
+        m_fPolarity = -1.f;
+        break;
+    case kLFOPhase1:
+        m_iSelector = 0;
+        m_fPolarity = -1.f;
+        break;
+    case kLFOPhase2:
+        m_iSelector = 1;
+        m_fPolarity = 1.f;
+        break;
+    case kLFOPhase3:
+        m_iSelector = 0;
+        m_fPolarity = 1.f;
+        break;
+    default:
+        break;
     }
 }
 

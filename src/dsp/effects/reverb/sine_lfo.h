@@ -10,8 +10,7 @@ class CSineLFO : public CLFO {
 public:
     explicit CSineLFO(float sampleRate)
         : CLFO(sampleRate)
-    {
-    }
+    {}
 
     void SetFreq(float hz) override;
     // 0: sine, inverted; 1: cosine, inverted; 2: sine; 3: cosine; others nothing.
@@ -30,7 +29,7 @@ private:
     float m_fK = 0.f;
     float m_fC = 1.f;
     float m_fS = 0.f;
-    int m_iSelector = 1;  // 0 = c, 1 = s
+    int m_iSelector = 1; // 0 = c, 1 = s
 };
 
 } // namespace fxreverb

@@ -31,15 +31,15 @@ public:
     // Clears the damping state, both lines, both all-pass lines and outputs A and B.
     void Reset();
 
-    int m_iD1;                 // first and second delay (samples)
+    int m_iD1; // first and second delay (samples)
     int m_iD2;
-    int m_aiTap[kTaps];        // output taps (samples)
+    int m_aiTap[kTaps]; // output taps (samples)
     float m_fSampleRate;
     float m_fDecay;
-    float m_fTapGain = 0.7f;   // the late reverberation gain
+    float m_fTapGain = 0.7f; // the late reverberation gain
     float m_fOutA = 0.f;
     float m_fOutB = 0.f;
-    float m_afTapTime[kTaps];  // seconds
+    float m_afTapTime[kTaps]; // seconds
     CRingBuffer<float>* m_pLine1 = nullptr;
     CRingBuffer<float>* m_pLine2 = nullptr;
     COnePole m_damping;

@@ -9,8 +9,7 @@ class CTriangLFO : public CLFO {
 public:
     explicit CTriangLFO(float sampleRate)
         : CLFO(sampleRate)
-    {
-    }
+    {}
 
     void SetFreq(float hz) override;
     // 0: from -1 upward; 1: a quarter period on; 2 and 3: as 0 and 1, inverted.
