@@ -219,6 +219,9 @@ TEST(ReverbLadder, SettersClampAndTheTempoSetsTheOscillator)
     lp->SetBPM(120.f, 4.f);
     EXPECT_FLOAT_EQ(lp->GetFreq(), 2.f);
     EXPECT_EQ(lp->SetLFOType(static_cast<CLFO::LFOType>(5)), kDspErrInvalidArgument);
+    float frame[2] = {0.5f, -0.5f};  // the oscillators are still there
+    lp->Process(frame, frame, 1);
+    EXPECT_TRUE(std::isfinite(frame[0]) && std::isfinite(frame[1]));
 
     CLowPass* none = reinterpret_cast<CLowPass*>(0x1);
     EXPECT_EQ(CLowPass::CreateInstance(none, 44100, 0), kDspErrInvalidArgument);
