@@ -219,7 +219,7 @@ TEST(ReverbLadder, SettersClampAndTheTempoSetsTheOscillator)
     lp->SetBPM(120.f, 4.f);
     EXPECT_FLOAT_EQ(lp->GetFreq(), 2.f);
     EXPECT_EQ(lp->SetLFOType(static_cast<CLFO::LFOType>(5)), kDspErrInvalidArgument);
-    float frame[2] = {0.5f, -0.5f};  // the oscillators are still there
+    float frame[2] = {0.5f, -0.5f}; // the oscillators are still there
     lp->Process(frame, frame, 1);
     EXPECT_TRUE(std::isfinite(frame[0]) && std::isfinite(frame[1]));
 
