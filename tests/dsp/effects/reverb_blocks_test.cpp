@@ -1,4 +1,5 @@
 // The reverb's small blocks: delay line, oscillators, one-pole and all-pass.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/effects/reverb/all_pass.h"
 #include "dsp/effects/reverb/frac_delay.h"
@@ -57,19 +58,10 @@ TEST(ReverbDelayLine, ReadsThePushedSamplesAtWholeAndHalfPositions)
     CFracDelay::DestroyInstance(line);
 }
 
-// Owns an oscillator for a test.
-struct Lfo {
-    Lfo(int rate, CLFO::LFOType type) { result = CLFO::CreateInstance(p, rate, type); }
-    ~Lfo() { CLFO::DestroyInstance(p); }
-    CLFO* operator->() const { return p; }
-    CLFO* p = nullptr;
-    int result;
-};
-
 TEST(ReverbOscillators, TheSineFollowsSinAndRestartsOnSetFreq)
 {
-    Lfo lfo(44100, CLFO::kLFOSine);
-    ASSERT_EQ(lfo.result, kDspOk);
+    DspInstance<CLFO> lfo;
+    ASSERT_EQ(dspCreateInstance(lfo, 44100, CLFO::kLFOSine), kDspOk);
     for (int round = 0; round < 2; ++round) {
         lfo->SetFreq(1.f);
         double worst = 0.0;
@@ -90,8 +82,8 @@ TEST(ReverbOscillators, TheSineFollowsSinAndRestartsOnSetFreq)
 TEST(ReverbOscillators, SawAndTriangleSpanOnePeriodPerCycle)
 {
     // 100 Hz at 8000 Hz: 80 samples per period.
-    Lfo triangle(8000, CLFO::kLFOTriangle);
-    ASSERT_EQ(triangle.result, kDspOk);
+    DspInstance<CLFO> triangle;
+    ASSERT_EQ(dspCreateInstance(triangle, 8000, CLFO::kLFOTriangle), kDspOk);
     triangle->SetFreq(100.f);
     for (int n = 1; n <= 160; ++n) {
         const double phase = std::fmod(n / 80.0, 1.0);
@@ -104,8 +96,8 @@ TEST(ReverbOscillators, SawAndTriangleSpanOnePeriodPerCycle)
 
     // The saw 2 (phase - 0.5) is smoothed by a one-pole of 0.999; once its
     // start has died away the output trails the ramp by 999 steps of its slope.
-    Lfo saw(8000, CLFO::kLFOSaw);
-    ASSERT_EQ(saw.result, kDspOk);
+    DspInstance<CLFO> saw;
+    ASSERT_EQ(dspCreateInstance(saw, 8000, CLFO::kLFOSaw), kDspOk);
     const double increment = 0.5 / 8000.0;
     const double lag = 2.0 * increment * 999.0;
     for (const auto& [phase, sign] : {std::pair{CLFO::kLFOPhase0, 1.0}, std::pair{CLFO::kLFOPhase2, -1.0}}) {
@@ -124,10 +116,10 @@ TEST(ReverbOscillators, NoiseRestartsFromTheSameGeneratorStateAndTheConstantIsOn
 {
     // Two oscillators start from different random states; after SetFreq
     // both generators run from 0 and give the same smoothed sequence.
-    Lfo a(44100, CLFO::kLFONoise);
-    Lfo b(44100, CLFO::kLFONoise);
-    ASSERT_EQ(a.result, kDspOk);
-    ASSERT_EQ(b.result, kDspOk);
+    DspInstance<CLFO> a;
+    DspInstance<CLFO> b;
+    ASSERT_EQ(dspCreateInstance(a, 44100, CLFO::kLFONoise), kDspOk);
+    ASSERT_EQ(dspCreateInstance(b, 44100, CLFO::kLFONoise), kDspOk);
     a->SetFreq(0.1f);
     b->SetFreq(3.f);
     float peak = 0.f;
@@ -139,8 +131,8 @@ TEST(ReverbOscillators, NoiseRestartsFromTheSameGeneratorStateAndTheConstantIsOn
     EXPECT_GT(peak, 0.f);
     EXPECT_LT(peak, 0.07f);
 
-    Lfo constant(44100, CLFO::kLFONone);
-    ASSERT_EQ(constant.result, kDspOk);
+    DspInstance<CLFO> constant;
+    ASSERT_EQ(dspCreateInstance(constant, 44100, CLFO::kLFONone), kDspOk);
     constant->SetFreq(5.f);
     constant->SetPhase(CLFO::kLFOPhase2);
     EXPECT_EQ(constant->GetVal(), 1.f);
@@ -196,23 +188,11 @@ TEST(ReverbOnePole, ASineThroughTheCrossFilterKeepsNoDcOffset)
     EXPECT_NEAR(rms, gain / std::sqrt(2.0), 1e-4);
 }
 
-// Owns an all-pass for a test.
-struct AllPass {
-    AllPass(int rate, float delay, float excursion, float hz, float g, bool nested)
-    {
-        result = CAllPass::CreateInstance(p, rate, delay, excursion, hz, g, nested);
-    }
-    ~AllPass() { CAllPass::DestroyInstance(p); }
-    CAllPass* operator->() const { return p; }
-    CAllPass* p = nullptr;
-    int result;
-};
-
 TEST(ReverbAllPass, AnUnmodulatedImpulseResponseRepeatsEveryDelayPlusOne)
 {
     // D x rate = 10 exactly (10 / 1024 s at 1024 Hz): the echoes come 11 samples apart.
-    AllPass ap(1024, 10.f / 1024.f, 0.f, 0.f, 0.75f, false);
-    ASSERT_EQ(ap.result, kDspOk);
+    DspInstance<CAllPass> ap;
+    ASSERT_EQ(dspCreateInstance(ap, 1024, 10.f / 1024.f, 0.f, 0.f, 0.75f, false), kDspOk);
     std::vector<float> in(40, 0.f);
     in[0] = 1.f;
     std::vector<float> out(in.size());
@@ -240,8 +220,8 @@ TEST(ReverbAllPass, PlainAndNestedAllPassesKeepTheEnergyOfAnImpulse)
     // has unit energy; a nested all-pass in place of the delay keeps that.
     // Whole-sample delays (1024 Hz), as linear interpolation would lose some.
     for (const bool nested : {false, true}) {
-        AllPass ap(1024, 0.125f, 0.f, 0.f, 0.6f, nested);
-        ASSERT_EQ(ap.result, kDspOk);
+        DspInstance<CAllPass> ap;
+        ASSERT_EQ(dspCreateInstance(ap, 1024, 0.125f, 0.f, 0.f, 0.6f, nested), kDspOk);
         if (nested) {
             ASSERT_NE(ap->GetNested(), nullptr);
             EXPECT_FLOAT_EQ(ap->GetNested()->GetCoeff(), std::sqrt(0.5f * 0.6f));
@@ -261,8 +241,8 @@ TEST(ReverbAllPass, PlainAndNestedAllPassesKeepTheEnergyOfAnImpulse)
 
 TEST(ReverbAllPass, CoefficientAndDelayReachTheNestedAllPass)
 {
-    AllPass ap(44100, 0.01f, 0.f, 0.f, 0.7f, true);
-    ASSERT_EQ(ap.result, kDspOk);
+    DspInstance<CAllPass> ap;
+    ASSERT_EQ(dspCreateInstance(ap, 44100, 0.01f, 0.f, 0.f, 0.7f, true), kDspOk);
     EXPECT_EQ(ap->SetCoeff(0.5f), 0);
     EXPECT_EQ(ap->SetDelayTime(0.02f), 0);
     EXPECT_FLOAT_EQ(ap->GetNested()->GetCoeff(), std::sqrt(0.4f * 0.5f));
@@ -275,8 +255,8 @@ TEST(ReverbAllPass, TheSweptReadFollowsTheSine)
     // Excursion 2 ms around a 5 ms delay, sine at 50 Hz: the line is read
     // at (5 ms + 2 ms sin(2 pi 50 n / rate)) x rate + 1. With g = 0 the
     // output is that read of a ramp input, so it shows the position.
-    AllPass ap(48000, 0.005f, 0.002f, 50.f, 0.f, false);
-    ASSERT_EQ(ap.result, kDspOk);
+    DspInstance<CAllPass> ap;
+    ASSERT_EQ(dspCreateInstance(ap, 48000, 0.005f, 0.002f, 50.f, 0.f, false), kDspOk);
     for (int n = 0; n < 2000; ++n) {
         const float y = ap->ProcessSample(static_cast<float>(n));
         const double delay = (0.005 + 0.002 * std::sin(2.0 * std::numbers::pi * 50.0 * (n + 1) / 48000.0)) * 48000.0;

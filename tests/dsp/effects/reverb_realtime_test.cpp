@@ -1,7 +1,8 @@
-// The reverb blocks' per-sample calls allocate nothing. A minimal operator-new
-// counter watches this thread (the engine objects themselves come from the
-// engine allocator, whose byte counter is checked as well).
+// The reverb blocks' per-sample calls allocate nothing: the allocation watch
+// counts operator new and delete on this thread, the engine allocator's byte
+// counter what the blocks would take from it.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/base/dsp_instance.h"
 #include "dsp/effects/reverb/all_pass.h"
 #include "dsp/effects/reverb/bass_boost.h"
 #include "dsp/effects/reverb/early_refl.h"
@@ -9,97 +10,15 @@
 #include "dsp/effects/reverb/low_pass.h"
 #include "dsp/effects/reverb/tank.h"
 #include "dsp/effects/reverb/tank_param.h"
+#include "support/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-thread_local bool t_watched = false;
-std::atomic<int> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (t_watched) {
-        ++g_allocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (t_watched) {
-        ++g_allocations;
-    }
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return ::operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
+#include <cstdint>
 
 namespace {
 
 using namespace fxreverb;
-
-// Counts the allocations of this thread between construction and count().
-class AllocationWatch {
-public:
-    AllocationWatch()
-        : m_bytes(dspAllocator::getNumOfBytesAllocated())
-        , m_news(g_allocations.load())
-    {
-        t_watched = true;
-    }
-    ~AllocationWatch() { t_watched = false; }
-    int news() const { return g_allocations.load() - m_news; }
-    int64_t bytes() const { return dspAllocator::getNumOfBytesAllocated() - m_bytes; }
-
-private:
-    int64_t m_bytes;
-    int m_news;
-};
-
-TEST(ReverbRealTime, TheWatchSeesAnAllocation)
-{
-    AllocationWatch watch;
-    auto* p = new int(3);
-    EXPECT_EQ(watch.news(), 1);
-    delete p;
-}
 
 TEST(ReverbRealTime, PerSampleCallsAllocateNothing)
 {
@@ -109,19 +28,20 @@ TEST(ReverbRealTime, PerSampleCallsAllocateNothing)
     CTank b(&second);
     CEarlyRefl er(44100.f, 1.f);
     CBassBoost shelf(44100.f);
-    CLowPass* lp = nullptr;
-    CAllPass* diffuser = nullptr;
+    DspInstance<CLowPass> lp;
+    DspInstance<CAllPass> diffuser;
     ASSERT_EQ(a.GetCreateResult(), 0);
     ASSERT_EQ(b.GetCreateResult(), 0);
     ASSERT_EQ(er.GetCreateResult(), 0);
-    ASSERT_EQ(CLowPass::CreateInstance(lp, 44100, 1), 0);
-    ASSERT_EQ(CAllPass::CreateInstance(diffuser, 44100, 0.0047713448f, 0.f, 0.f, 0.75f, false), 0);
+    ASSERT_EQ(dspCreateInstance(lp, 44100, 1), 0);
+    ASSERT_EQ(dspCreateInstance(diffuser, 44100, 0.0047713448f, 0.f, 0.f, 0.75f, false), 0);
     ASSERT_EQ(lp->SetLFOType(CLFO::kLFONoise), 0);
     lp->SetResonance(1.f);
     lp->SetCutOff(8000.f);
 
     {
-        AllocationWatch watch;
+        const int64_t bytesBefore = dspAllocator::getNumOfBytesAllocated();
+        const orvane::test::AllocationWatch watch;
         float fa = 0.f;
         float fb = 0.f;
         for (int n = 0; n < 20000; ++n) {
@@ -149,11 +69,13 @@ TEST(ReverbRealTime, PerSampleCallsAllocateNothing)
         a.Reset();
         er.Reset();
         lp->Reset();
-        EXPECT_EQ(watch.news(), 0);
-        EXPECT_EQ(watch.bytes(), 0);
+        const int64_t allocations = watch.allocations(); // read before a failure report allocates
+        const int64_t releases = watch.releases();
+        const int64_t bytes = dspAllocator::getNumOfBytesAllocated() - bytesBefore;
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(releases, 0);
+        EXPECT_EQ(bytes, 0);
     }
-    CLowPass::DestroyInstance(lp);
-    CAllPass::DestroyInstance(diffuser);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The reverb's tone filters: the resonant ladder low-pass and the bass shelf.
 // Oracles: the shelf's analogue prototype through the bilinear transform and
 // the ladder's transfer function, both in double precision.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/effects/reverb/bass_boost.h"
 #include "dsp/effects/reverb/low_pass.h"
@@ -125,15 +126,6 @@ TEST(ReverbBassShelf, IsDueAtCreationWithThreeDbAt300Hz)
     EXPECT_EQ(shelf.m_fCorner, 300.f);
 }
 
-// Owns a ladder low-pass for a test.
-struct LowPass {
-    LowPass(int rate, int channels) { result = CLowPass::CreateInstance(p, rate, channels); }
-    ~LowPass() { CLowPass::DestroyInstance(p); }
-    CLowPass* operator->() const { return p; }
-    CLowPass* p = nullptr;
-    int result;
-};
-
 // The ladder's transfer function at normalised cut-off fc: the tuning p
 // from the table at fc x 10, four stages (1 + 0.3 z^-1) / (1 - (1 - p) z^-1),
 // input gain g = 0.350127 p^4, feedback k = r / 4 (3.26 - 0.4 p^4) from the
@@ -160,8 +152,8 @@ TEST(ReverbLadder, AFixedCutOffFollowsTheLadderTransferFunction)
     for (const double cutOff : {1000.0, 8000.0, 22050.0}) {
         for (const double resonance : {0.0, 1.0}) {
             for (const double f : {0.0, 100.0, 1000.0, 5000.0, 12000.0}) {
-                LowPass lp(44100, 1);
-                ASSERT_EQ(lp.result, kDspOk);
+                DspInstance<CLowPass> lp;
+                ASSERT_EQ(dspCreateInstance(lp, 44100, 1), kDspOk);
                 ASSERT_EQ(lp->SetLFOType(CLFO::kLFONone), kDspOk);
                 lp->SetCutOff(static_cast<float>(cutOff));
                 lp->SetMaxMod(static_cast<float>(cutOff));
@@ -185,8 +177,8 @@ TEST(ReverbLadder, WithTheNoiseOscillatorItRunsAtAboutHalfTheCutOff)
 {
     // The reverb's settings: noise modulation (maximum modulation forced to
     // 0), resonance 1, 8000 Hz.
-    LowPass lp(44100, 1);
-    ASSERT_EQ(lp.result, kDspOk);
+    DspInstance<CLowPass> lp;
+    ASSERT_EQ(dspCreateInstance(lp, 44100, 1), kDspOk);
     ASSERT_EQ(lp->SetLFOType(CLFO::kLFONoise), kDspOk);
     lp->SetMaxMod(15000.f);
     lp->SetResonance(1.f);
@@ -202,8 +194,8 @@ TEST(ReverbLadder, WithTheNoiseOscillatorItRunsAtAboutHalfTheCutOff)
 
 TEST(ReverbLadder, SettersClampAndTheTempoSetsTheOscillator)
 {
-    LowPass lp(44100, 2);
-    ASSERT_EQ(lp.result, kDspOk);
+    DspInstance<CLowPass> lp;
+    ASSERT_EQ(dspCreateInstance(lp, 44100, 2), kDspOk);
     EXPECT_EQ(lp->GetCutOff(), 22050.f); // at creation
     lp->SetCutOff(30000.f);
     EXPECT_EQ(lp->GetCutOff(), 22050.f);
@@ -234,8 +226,8 @@ TEST(ReverbLadder, TheConstantOscillatorWithoutModulationClosesTheLadder)
     // Type 4 returns 1.0 and a maximum modulation of 0 puts fc at 0 (plus
     // the 1e-25 offset): the table's lowest point, 0.0015, a few hertz.
     for (const double f : {0.0, 100.0, 1000.0}) {
-        LowPass lp(44100, 1);
-        ASSERT_EQ(lp.result, kDspOk);
+        DspInstance<CLowPass> lp;
+        ASSERT_EQ(dspCreateInstance(lp, 44100, 1), kDspOk);
         ASSERT_EQ(lp->SetLFOType(CLFO::kLFONone), kDspOk);
         lp->SetCutOff(8000.f);
         const double measured = measuredGain(
@@ -257,8 +249,8 @@ TEST(ReverbLadder, InterleavedAndPlanarChannelsRunTheirOwnLadders)
 {
     // Two channels with the sine sweep a quarter period apart: the planar
     // and interleaved forms give the same samples, and the channels differ.
-    auto make = [](LowPass& lp) {
-        ASSERT_EQ(lp.result, kDspOk);
+    auto make = [](DspInstance<CLowPass>& lp) {
+        ASSERT_EQ(dspCreateInstance(lp, 44100, 2), kDspOk);
         lp->SetPhaseOffset(CLFO::kLFOPhase1);
         ASSERT_EQ(lp->SetLFOType(CLFO::kLFOSine), kDspOk);
         lp->SetFreq(3.f);
@@ -266,8 +258,8 @@ TEST(ReverbLadder, InterleavedAndPlanarChannelsRunTheirOwnLadders)
         lp->SetMaxMod(9000.f);
         lp->SetResonance(2.f);
     };
-    LowPass a(44100, 2);
-    LowPass b(44100, 2);
+    DspInstance<CLowPass> a;
+    DspInstance<CLowPass> b;
     make(a);
     make(b);
     const int frames = 4096;
