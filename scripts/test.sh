@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: first the
-# normal build, then the AddressSanitizer/UndefinedBehaviorSanitizer build.
-# ORVANE_SKIP_ASAN=1 skips the second pass.
+# The test command: installs what is missing, checks the layer rules of
+# docs/architecture.md, then builds one AddressSanitizer/UndefinedBehaviorSanitizer
+# tree (lightly optimised, with line information, assertions on) and runs every
+# test in it. The optimised test pass is scripts/test-release.sh (on demand).
+#   ORVANE_BUILD_BENCH=ON  also compiles the benchmarks in this tree (they are
+#                          only timed in the release tree: scripts/bench.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
+python3 "$root/scripts/check_layers.py" "$root"
 
-"$root/scripts/build.sh" "$root/build/test" RelWithDebInfo
-(cd "$root/build/test" && ctest --output-on-failure -j "$jobs" --timeout 300)
-
-if [ "${ORVANE_SKIP_ASAN:-0}" != "1" ]; then
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  "$root/scripts/build.sh" "$root/build/asan" Debug -DORVANE_SANITIZE=address -DORVANE_BUILD_BENCH=OFF
-  (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 600)
-fi
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+"$root/scripts/build.sh" "$root/build/asan" Debug -DORVANE_SANITIZE=address \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DCMAKE_UNITY_BUILD=ON -DORVANE_BUILD_BENCH="${ORVANE_BUILD_BENCH:-OFF}"
+(cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 600)
