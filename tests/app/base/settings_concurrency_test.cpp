@@ -84,10 +84,11 @@ TEST(HubConcurrency, ReadersSeeWholeRecordsWhileTheGuiThreadPublishes)
         g.scratch_sensitivity = i;
         g.cue_sensitivity = i;
         hub.general.set(g);
+        // The list grows and shrinks (1 .. 16 actions), so a reader that saw
+        // parts of two records finds a channel that is not the list's size.
         hub.controller_actions.update([&](auto& map) {
             QList<dj::ConsoleAction>& list = map[pad];
-            dj::ConsoleAction action;
-            list.append(action);
+            list.resize(i % 16 + 1);
             for (dj::ConsoleAction& a : list)
                 a.channel = int(list.size());
         });

@@ -135,22 +135,26 @@ struct IntegratedCase {
 
 TEST_P(LoudnessAtRate, Tech3341IntegratedLoudness)
 {
+    // A steady level reads the same after a few seconds as after the 20 s of
+    // the reference files; cases 3 to 5, whose gating depends on the
+    // segments, keep the reference lengths.
+    constexpr double kSteady = 5.0;
     const std::vector<IntegratedCase> cases = {
-        {"case 1: -23 dBFS", {{20, {-23, -23}}}, -23.f},
-        {"case 2: -33 dBFS", {{20, {-33, -33}}}, -33.f},
-        {"-20 dBFS", {{20, {-20, -20}}}, -20.f},
-        {"-26 dBFS", {{20, {-26, -26}}}, -26.f},
+        {"case 1: -23 dBFS", {{kSteady, {-23, -23}}}, -23.f},
+        {"case 2: -33 dBFS", {{kSteady, {-33, -33}}}, -33.f},
+        {"-20 dBFS", {{kSteady, {-20, -20}}}, -20.f},
+        {"-26 dBFS", {{kSteady, {-26, -26}}}, -26.f},
         {"case 3", {{10, {-36, -36}}, {60, {-23, -23}}, {10, {-36, -36}}}, -23.f},
         {"case 4",
          {{10, {-72, -72}}, {10, {-36, -36}}, {60, {-23, -23}}, {10, {-36, -36}}, {10, {-72, -72}}},
          -23.f},
         {"case 5", {{20, {-26, -26}}, {20.1, {-20, -20}}, {20, {-26, -26}}}, -23.f},
         // Five channels L, R, C, Ls, Rs weighted by position.
-        {"case 6: 5.0", {{20, {-28, -28, -24, -30, -30}}}, -23.f},
+        {"case 6: 5.0", {{kSteady, {-28, -28, -24, -30, -30}}}, -23.f},
         // The same sine in one channel only is 3 dB less energy.
-        {"one channel of two", {{20, {-23, kSilence}}}, -26.01f},
+        {"one channel of two", {{kSteady, {-23, kSilence}}}, -26.01f},
         // Mono is one channel of weight 1 (no dual-mono weighting).
-        {"mono", {{20, {-23}}}, -26.01f},
+        {"mono", {{kSteady, {-23}}}, -26.01f},
     };
     for (const IntegratedCase& c : cases) {
         const Planar p = orvane::test::metering::steppedSine(rate(), 1000.0, c.segments);
