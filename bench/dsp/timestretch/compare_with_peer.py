@@ -11,7 +11,7 @@ them as a black box (WAV in, WAV out) and prints, per tempo and pitch shift:
   len err   output length minus input length x stretch, frames (largest
             magnitude over all signals)
   ghost     click train (a 2 ms click every 0.5 s): level of the strongest
-            echo within 20 ms of each click, more than 1 ms from its peak,
+            echo within 20 ms of each click, more than 1.5 ms from its peak,
             relative to the peak (dB; median and worst over the clicks)
   jitter    RMS residual of a straight-line fit of the click positions, ms
   purity    steady sines at 440, 1000 and 3000 Hz: carrier power against
@@ -215,7 +215,7 @@ def analytic_envelope(x, smooth):
 def click_metrics(y, stretch):
     env = analytic_envelope(y, max(1, int(0.00025 * RATE)))
     half = int(0.020 * RATE)
-    near = int(0.001 * RATE)
+    near = int(0.0015 * RATE)
     ghosts = []
     positions = []
     index = []

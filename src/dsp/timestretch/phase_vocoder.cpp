@@ -83,7 +83,8 @@ void freeArrays(stPVData* pv)
     }
     float** shared[] = {&pv->phase,    &pv->advance, &pv->firstPhase, &pv->firstSynPhase,
                         &pv->newPhase, &pv->rotation, &pv->rotCos,    &pv->rotSin,
-                        &pv->transient, &pv->transientMeasure, &pv->omega, &pv->window,
+                        &pv->transient, &pv->transientMeasure, &pv->scratch, &pv->regionSumRe,
+                        &pv->regionSumIm, &pv->shiftSlope, &pv->omega, &pv->window,
                         &pv->norm,     &pv->work};
     for (float** p : shared) {
         dspfFree(*p);
@@ -128,6 +129,10 @@ bool allocArrays(stPVData* pv)
     pv->rotSin = allocFloats(half, ok);
     pv->transient = allocFloats(half, ok);
     pv->transientMeasure = allocFloats(half, ok);
+    pv->scratch = allocFloats(half, ok);
+    pv->regionSumRe = allocFloats(half, ok);
+    pv->regionSumIm = allocFloats(half, ok);
+    pv->shiftSlope = allocFloats(half, ok);
     pv->omega = allocFloats(M, ok);
     pv->window = allocFloats(N, ok);
     pv->norm = allocFloats(N, ok);
@@ -288,7 +293,8 @@ int PVReset(void* inst)
     dspfSetZero(pv->phase, half + 1);
     dspfSetZero(pv->newPhase, half + 1);
     float* halfArrays[] = {pv->advance,  pv->firstPhase, pv->firstSynPhase, pv->rotation,
-                           pv->rotCos,   pv->rotSin,     pv->transient,     pv->transientMeasure};
+                           pv->rotCos,   pv->rotSin,     pv->transient,     pv->transientMeasure,
+                           pv->scratch,  pv->regionSumRe, pv->regionSumIm,  pv->shiftSlope};
     for (float* p : halfArrays) {
         dspfSetZero(p, half);
     }

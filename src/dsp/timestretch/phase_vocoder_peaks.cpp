@@ -12,15 +12,52 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kTransientFloor = 1e-7f;
 constexpr float kMeasureGuard = 1e-24f;
 
+// The alias of x (spaced by period) nearest to ref.
+float nearestAlias(float x, float ref, float period)
+{
+    return x + period * std::nearbyint((ref - x) / period);
+}
+
+// Instantaneous frequency of every bin below K, in bins. The measured advance
+// gives it only up to multiples of M / H_a bins (4 with the usual hop): a bin
+// more than half that away from the partial it carries (a flank of a main
+// lobe) reads an alias, points to a peak of its own and comes out at the
+// partial's frequency plus 44100 / H_a Hz. A flank bin carries the partial
+// uphill of it, so its estimate takes the alias nearest to the estimate of
+// its larger neighbour, working outwards from each local maximum.
+void estimateFrequencies(stPVData* pv, float* est)
+{
+    const int K = pv->cutOffBin;
+    const float toBin = static_cast<float>(pv->M) / (kTwoPi * static_cast<float>(pv->anaHop));
+    const float period = static_cast<float>(pv->M) / static_cast<float>(pv->anaHop);
+    const float* mag = pv->magnitude[0];
+    for (int i = 0; i < K; ++i) {
+        est[i] = pv->advance[i] * toBin;
+    }
+    const auto leftIsUphill = [mag](int i) { return mag[i - 1] > mag[i] && mag[i - 1] >= mag[i + 1]; };
+    const auto rightIsUphill = [mag](int i) { return mag[i + 1] > mag[i] && mag[i + 1] > mag[i - 1]; };
+    for (int i = 2; i < K; ++i) {
+        if (leftIsUphill(i)) {
+            est[i] = nearestAlias(est[i], est[i - 1], period);
+        }
+    }
+    for (int i = K - 2; i >= 1; --i) {
+        if (rightIsUphill(i)) {
+            est[i] = nearestAlias(est[i], est[i + 1], period);
+        }
+    }
+}
+
 // Target bin of every bin below K: its rounded instantaneous frequency, kept
 // within 1 .. M/2 - 1 (a bin whose target would be 0 or less targets itself).
 void computeTargets(stPVData* pv)
 {
     const int half = pv->M / 2;
-    const float toBin = static_cast<float>(pv->M) / (kTwoPi * static_cast<float>(pv->anaHop));
+    float* est = pv->scratch;
+    estimateFrequencies(pv, est);
     int* t = pv->binToPeak;
     for (int i = 0; i < pv->cutOffBin; ++i) {
-        const float x = pv->advance[i] * toBin;
+        const float x = est[i];
         if (!(x > 0.5f)) {  // rounds to 0 or less (or is not a number)
             t[i] = i;
         } else if (x >= static_cast<float>(half)) {

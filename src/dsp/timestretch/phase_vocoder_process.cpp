@@ -97,8 +97,50 @@ void storeRotation(stPVData* pv, int bin, double newPhase)
     pv->rotSin[bin] = static_cast<float>(std::sin(rot));
 }
 
+// Stage 3 of the first channel, before the propagation: where each peak
+// region's content lies in time. The phase slope across a region's bins (the
+// angle of the sum of X[k] conj(X[k - 1]), weighted by the magnitudes) is
+// -2 pi r / M for content r frames after the frame centre. Placed on the
+// synthesis grid that content belongs r x stretch after the output frame's
+// centre; the region's phases are turned by a slope of (stretch - 1) times its
+// own, which moves it there. For a steady partial r is near 0 and nothing
+// moves; a click comes out of every overlapping frame at the one place the
+// time map gives it, instead of at its place in each frame, which repeated it
+// once per frame at the distance of the two hops.
+void measureRegionShifts(stPVData* pv, float stretch)
+{
+    const int half = pv->M / 2;
+    const int K = pv->cutOffBin;
+    const float* X = pv->spectrum[0];
+    const int* map = pv->binToPeak;
+    float* sumRe = pv->regionSumRe;
+    float* sumIm = pv->regionSumIm;
+    for (int i = 0; i < pv->peakCount; ++i) {
+        sumRe[pv->peaks[i]] = 0.0f;
+        sumIm[pv->peaks[i]] = 0.0f;
+    }
+    float prevRe = X[0];
+    float prevIm = 0.0f;
+    for (int k = 1; k < K; ++k) {
+        const float re = X[k];
+        const float im = X[half + k];
+        const int r = map[k];
+        sumRe[r] += re * prevRe + im * prevIm;
+        sumIm[r] += im * prevRe - re * prevIm;
+        prevRe = re;
+        prevIm = im;
+    }
+    const double factor = static_cast<double>(stretch) - 1.0;
+    for (int i = 0; i < pv->peakCount; ++i) {
+        const int b = pv->peaks[i];
+        const double slope = std::atan2(static_cast<double>(sumIm[b]), static_cast<double>(sumRe[b]));
+        pv->shiftSlope[b] = static_cast<float>(factor * slope);
+    }
+}
+
 // Stage 3 of the first channel: peaks advance by the stretched measured
-// advance; a transient peak keeps its analysis phase. The advance of a peak
+// advance; a transient peak takes its analysis phase, moved to its region's
+// place on the synthesis grid (see measureRegionShifts). The advance of a peak
 // is formed again here in double precision from the phases it is measured
 // from: in single precision the rounding of advances of hundreds of radians
 // makes the phases of a stationary signal drift by about 1e-5 rad per hop.
@@ -116,7 +158,7 @@ void propagatePeaks(stPVData* pv, float stretch)
         if (pv->transient[i] > 0.0f) {
             const double a = w + wrapPhase(static_cast<double>(A[b]) - S[b] - w);
             adv[b] = static_cast<float>(a);
-            np = wrapPhase(a + S[b]);
+            np = wrapPhase(static_cast<double>(A[b]) + static_cast<double>(pv->shiftSlope[b]) * b);
         } else {
             const double a = b == 0 ? 0.0 : w + wrapPhase(static_cast<double>(A[b]) - prev[b] - w);
             np = wrapPhase(a * stretch + S[b]);
@@ -125,8 +167,9 @@ void propagatePeaks(stPVData* pv, float stretch)
     }
 }
 
-// Stage 3, output spectrum: every bin below K turned by its peak's rotation;
-// bins 0 and M/2 keep the sign of their analysed value.
+// Stage 3, output spectrum: every bin below K turned by its peak's rotation
+// plus its region's phase slope from the peak bin on; bins 0 and M/2 keep the
+// sign of their analysed value.
 void buildOutputSpectrum(stPVData* pv, int c)
 {
     const int M = pv->M;
@@ -139,15 +182,51 @@ void buildOutputSpectrum(stPVData* pv, int c)
     float* S = pv->synPhase[c];
 
     dspfSetZero(out, M);
+    // Within a run of bins of one sloped region the turn advances by a fixed
+    // step: a rotor, and the slope's share of the phase kept within (-pi, pi].
+    int runPeak = -1;
+    double cs = 1.0;
+    double sn = 0.0;
+    double stepCs = 1.0;
+    double stepSn = 0.0;
+    double extra = 0.0;
     for (int k = 1; k < K; ++k) {
         const int r = pv->binToPeak[k];
-        S[k] = pv->rotation[r] + A[k];
+        const float slope = pv->shiftSlope[r];
+        float turnCs = pv->rotCos[r];
+        float turnSn = pv->rotSin[r];
+        float phaseNow = pv->rotation[r] + A[k];
+        if (slope != 0.0f) {
+            if (r != runPeak || pv->binToPeak[k - 1] != r) {
+                extra = wrapPhase(static_cast<double>(slope) * (k - r));
+                const double angle = static_cast<double>(pv->rotation[r]) + extra;
+                cs = std::cos(angle);
+                sn = std::sin(angle);
+                stepCs = std::cos(static_cast<double>(slope));
+                stepSn = std::sin(static_cast<double>(slope));
+                runPeak = r;
+            } else {
+                const double c2 = cs * stepCs - sn * stepSn;
+                sn = sn * stepCs + cs * stepSn;
+                cs = c2;
+                extra += slope;
+                if (extra > kPiD) {
+                    extra -= kTwoPiD;
+                } else if (extra <= -kPiD) {
+                    extra += kTwoPiD;
+                }
+            }
+            turnCs = static_cast<float>(cs);
+            turnSn = static_cast<float>(sn);
+            phaseNow += static_cast<float>(extra);
+        } else {
+            runPeak = -1;
+        }
+        S[k] = phaseNow;
         const float re = bins[k];
         const float im = bins[half + k];
-        const float cs = pv->rotCos[r];
-        const float sn = pv->rotSin[r];
-        out[k] = re * cs - im * sn;
-        out[half + k] = im * cs + re * sn;
+        out[k] = re * turnCs - im * turnSn;
+        out[half + k] = im * turnCs + re * turnSn;
     }
     pv->newPhase[0] = A[0];
     pv->newPhase[half] = A[half];
@@ -163,6 +242,7 @@ void propagate(stPVData* pv, int c)
     const int half = pv->M / 2;
     if (c == 0) {
         const float stretch = pv->appliedStretch;
+        measureRegionShifts(pv, stretch);
         TransientProc(pv);
         propagatePeaks(pv, stretch);
     } else {
