@@ -61,6 +61,12 @@ int CSimpleUpsample::Init(int channels, int blockSize, CSimpleUpsample::Upsampli
         }
         dspfSetZero(branch, kBranchLength);
     }
+    m_pfRows = dspfMalloc(kRowsLength);
+    if (!m_pfRows) {
+        DeInit();
+        return kDspErrMemory;
+    }
+    dspfSetZero(m_pfRows, kRowsLength);
     SetUpsamplingFactor(factor);
     m_iBufferedFrames = 0;
     return kDspOk;
@@ -78,6 +84,8 @@ void CSimpleUpsample::DeInit()
     for (float*& branch : m_apfBranch) {
         dspfFree(branch);
     }
+    dspfFree(m_pfRows);
+    m_pfRows = nullptr;
     m_iChannels = 0;
     m_iBlockSize = 0;
     m_iBufferedFrames = 0;
@@ -104,7 +112,23 @@ int CSimpleUpsample::ResortFilterCoeffs(CSimpleUpsample::UpsamplingFactor_t fact
     for (int j = 0; j < kTableTaps; ++j) {
         m_apfBranch[j % f][j / f] = static_cast<float>(table[j]);
     }
+    fillRows(f);
     return kDspOk;
+}
+
+void CSimpleUpsample::fillRows(int factor)
+{
+    if (!m_pfRows) {
+        return;
+    }
+    const int stride = (factor + 3) / 4 * 4;
+    const int taps = kTableTaps / factor;
+    dspfSetZero(m_pfRows, kRowsLength);
+    for (int t = 0; t < taps; ++t) {
+        for (int i = 0; i < factor; ++i) {
+            m_pfRows[t * stride + i] = m_apfBranch[factor - 1 - i][t];
+        }
+    }
 }
 
 void CSimpleUpsample::setDerived(int factor)
@@ -168,8 +192,59 @@ int CSimpleUpsample::FlushBuffer(float** out)
     return m_iFilterDelay;
 }
 
-// Output sample i + factor x l of a channel is the dot product of branch
-// factor - 1 - i with history positions l .. l + taps - 1.
+namespace {
+
+using Vec4 = float __attribute__((vector_size(16)));
+
+Vec4 loadVec(const float* p)
+{
+    Vec4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Output sample i + F x l is the dot product of branch F - 1 - i with history
+// positions l .. l + taps - 1: per frame, the F outputs are the sum over the
+// taps of row t (V vectors of 4) times history[l + t]. Four frames at a time
+// keep four independent sums in flight.
+template <int F>
+void filterChannel(const float* rows, int taps, const float* history, float* dst, int frames)
+{
+    constexpr int V = (F + 3) / 4;
+    constexpr int kFrames = 4;
+    int l = 0;
+    for (; l + kFrames <= frames; l += kFrames) {
+        Vec4 acc[kFrames][V] = {};
+        for (int t = 0; t < taps; ++t) {
+            Vec4 row[V];
+            for (int v = 0; v < V; ++v) {
+                row[v] = loadVec(rows + (t * V + v) * 4);
+            }
+            for (int j = 0; j < kFrames; ++j) {
+                const float x = history[l + j + t];
+                for (int v = 0; v < V; ++v) {
+                    acc[j][v] += row[v] * x;
+                }
+            }
+        }
+        for (int j = 0; j < kFrames; ++j) {
+            std::memcpy(dst + F * (l + j), &acc[j][0], sizeof(float) * F);
+        }
+    }
+    for (; l < frames; ++l) {
+        Vec4 acc[V] = {};
+        for (int t = 0; t < taps; ++t) {
+            const float x = history[l + t];
+            for (int v = 0; v < V; ++v) {
+                acc[v] += loadVec(rows + (t * V + v) * 4) * x;
+            }
+        }
+        std::memcpy(dst + F * l, &acc[0], sizeof(float) * F);
+    }
+}
+
+} // namespace
+
 void CSimpleUpsample::filter(int frames, float** out)
 {
     if (frames <= 0) {
@@ -177,11 +252,10 @@ void CSimpleUpsample::filter(int frames, float** out)
     }
     for (int c = 0; c < m_iChannels; ++c) {
         const float* history = m_ppfHistory[c];
-        float* dst = out[c];
-        for (int l = 0; l < frames; ++l) {
-            for (int i = 0; i < m_iFactor; ++i) {
-                dspfRealDotProduct(m_apfBranch[m_iFactor - 1 - i], history + l, dst + i + m_iFactor * l, m_iTaps);
-            }
+        if (m_iFactor == kUpsampleBy4) {
+            filterChannel<4>(m_pfRows, m_iTaps, history, out[c], frames);
+        } else {
+            filterChannel<6>(m_pfRows, m_iTaps, history, out[c], frames);
         }
         std::memmove(m_ppfHistory[c], history + frames, sizeof(float) * static_cast<size_t>(m_iTaps));
     }

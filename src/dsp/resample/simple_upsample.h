@@ -58,6 +58,7 @@ public:
 private:
     void filter(int frames, float** out);
     void setDerived(int factor);
+    void fillRows(int factor);
 
     static constexpr int kMaxBranches = 6;
     static constexpr int kBranchLength = 48;
@@ -65,6 +66,11 @@ private:
 
     float** m_ppfHistory = nullptr;       // per channel: block size + 48 floats
     float* m_apfBranch[kMaxBranches] = {}; // polyphase branches, kBranchLength floats each
+    // The branches again, tap by tap: row t holds tap t of the branches in
+    // output order (branch factor - 1 - i at place i), padded to a multiple of
+    // 4, so that one frame's factor outputs come from one pass over the taps.
+    float* m_pfRows = nullptr;             // kRowsLength floats
+    static constexpr int kRowsLength = 128;
     int m_iFactor = 1;
     int m_iTaps = 0;                      // taps per branch: 24 (x4) or 16 (x6)
     int m_iFilterDelay = 0;               // taps x factor / 2 output samples

@@ -83,8 +83,7 @@ void freeArrays(stPVData* pv)
     }
     float** shared[] = {&pv->phase,    &pv->advance, &pv->firstPhase, &pv->firstSynPhase,
                         &pv->newPhase, &pv->rotation, &pv->rotCos,    &pv->rotSin,
-                        &pv->transient, &pv->transientMeasure, &pv->scratch, &pv->regionSumRe,
-                        &pv->regionSumIm, &pv->shiftSlope, &pv->omega, &pv->window,
+                        &pv->transient, &pv->transientMeasure, &pv->scratch, &pv->shiftSlope, &pv->omega, &pv->window,
                         &pv->norm,     &pv->work};
     for (float** p : shared) {
         dspfFree(*p);
@@ -130,8 +129,6 @@ bool allocArrays(stPVData* pv)
     pv->transient = allocFloats(half, ok);
     pv->transientMeasure = allocFloats(half, ok);
     pv->scratch = allocFloats(half, ok);
-    pv->regionSumRe = allocFloats(half, ok);
-    pv->regionSumIm = allocFloats(half, ok);
     pv->shiftSlope = allocFloats(half, ok);
     pv->omega = allocFloats(M, ok);
     pv->window = allocFloats(N, ok);
@@ -294,7 +291,7 @@ int PVReset(void* inst)
     dspfSetZero(pv->newPhase, half + 1);
     float* halfArrays[] = {pv->advance,  pv->firstPhase, pv->firstSynPhase, pv->rotation,
                            pv->rotCos,   pv->rotSin,     pv->transient,     pv->transientMeasure,
-                           pv->scratch,  pv->regionSumRe, pv->regionSumIm,  pv->shiftSlope};
+                           pv->scratch,  pv->shiftSlope};
     for (float* p : halfArrays) {
         dspfSetZero(p, half);
     }

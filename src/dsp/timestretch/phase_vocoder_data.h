@@ -46,8 +46,6 @@ struct stPVData {
     float* transient;        // M/2: per peak, +1 transient, -1 not
     float* transientMeasure; // M/2: per peak
     float* scratch;          // M/2: instantaneous frequencies of the peak picking
-    float* regionSumRe;      // M/2: per peak bin, sum over its region of X[k] conj(X[k - 1])
-    float* regionSumIm;      // M/2
     float* shiftSlope;       // M/2: per peak bin, phase slope across its region (rad per bin)
     float appliedStretch;    // factor of the phase propagation
     float pendingStretch;    // last factor given to PVSetStretchFactor

@@ -12,9 +12,14 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kTransientFloor = 1e-7f;
 constexpr float kMeasureGuard = 1e-24f;
 
-// The alias of x (spaced by period) nearest to ref.
-float nearestAlias(float x, float ref, float period)
+// The alias of bin i's estimate x (spaced by period) nearest to ref. Only an
+// estimate within half a period of its own bin is ambiguous: that is all the
+// measured advance can tell; one further off is kept.
+float nearestAlias(int i, float x, float ref, float period)
 {
+    if (std::fabs(x - static_cast<float>(i)) > 0.5f * period) {
+        return x;
+    }
     return x + period * std::nearbyint((ref - x) / period);
 }
 
@@ -38,12 +43,12 @@ void estimateFrequencies(stPVData* pv, float* est)
     const auto rightIsUphill = [mag](int i) { return mag[i + 1] > mag[i] && mag[i + 1] > mag[i - 1]; };
     for (int i = 2; i < K; ++i) {
         if (leftIsUphill(i)) {
-            est[i] = nearestAlias(est[i], est[i - 1], period);
+            est[i] = nearestAlias(i, est[i], est[i - 1], period);
         }
     }
     for (int i = K - 2; i >= 1; --i) {
         if (rightIsUphill(i)) {
-            est[i] = nearestAlias(est[i], est[i + 1], period);
+            est[i] = nearestAlias(i, est[i], est[i + 1], period);
         }
     }
 }

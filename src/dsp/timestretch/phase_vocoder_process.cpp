@@ -97,50 +97,49 @@ void storeRotation(stPVData* pv, int bin, double newPhase)
     pv->rotSin[bin] = static_cast<float>(std::sin(rot));
 }
 
-// Stage 3 of the first channel, before the propagation: where each peak
-// region's content lies in time. The phase slope across a region's bins (the
-// angle of the sum of X[k] conj(X[k - 1]), weighted by the magnitudes) is
-// -2 pi r / M for content r frames after the frame centre. Placed on the
-// synthesis grid that content belongs r x stretch after the output frame's
-// centre; the region's phases are turned by a slope of (stretch - 1) times its
-// own, which moves it there. For a steady partial r is near 0 and nothing
-// moves; a click comes out of every overlapping frame at the one place the
-// time map gives it, instead of at its place in each frame, which repeated it
-// once per frame at the distance of the two hops.
-void measureRegionShifts(stPVData* pv, float stretch)
+// Stage 3 of the first channel, before the propagation: where the frame's
+// content lies in time. The phase slope across the bins (the angle of the sum
+// of X[k] conj(X[k - 1]), weighted by the magnitudes) is -2 pi r / M for
+// content centred r frames after the frame centre. On the synthesis grid that
+// content belongs r x stretch after the output frame's centre: the frame moves
+// by r (stretch - 1) frames, rounded to a whole frame so that a click keeps its
+// shape (a phase slope of -2 pi / M per frame of shift, the same for every
+// region, so that a transient keeps its shape across the bands). Steady
+// content is centred (r near 0) and does not move; a click comes out of every
+// overlapping frame at the one place the time map gives it, instead of at its
+// place in each frame, which repeated it once per frame at the distance of
+// the two hops. Content moved beyond the frame's edge wraps around to its
+// other end, where the analysis and synthesis windows together leave at most
+// about -55 dB of it.
+void measureFrameShift(stPVData* pv, float stretch)
 {
     const int half = pv->M / 2;
     const int K = pv->cutOffBin;
     const float* X = pv->spectrum[0];
-    const int* map = pv->binToPeak;
-    float* sumRe = pv->regionSumRe;
-    float* sumIm = pv->regionSumIm;
-    for (int i = 0; i < pv->peakCount; ++i) {
-        sumRe[pv->peaks[i]] = 0.0f;
-        sumIm[pv->peaks[i]] = 0.0f;
-    }
+    double sumRe = 0.0;
+    double sumIm = 0.0;
     float prevRe = X[0];
     float prevIm = 0.0f;
     for (int k = 1; k < K; ++k) {
         const float re = X[k];
         const float im = X[half + k];
-        const int r = map[k];
-        sumRe[r] += re * prevRe + im * prevIm;
-        sumIm[r] += im * prevRe - re * prevIm;
+        sumRe += re * prevRe + im * prevIm;
+        sumIm += im * prevRe - re * prevIm;
         prevRe = re;
         prevIm = im;
     }
-    const double factor = static_cast<double>(stretch) - 1.0;
+    const double perFrame = kTwoPiD / pv->M;
+    const double r = -std::atan2(sumIm, sumRe) / perFrame;
+    const double shift = std::nearbyint(r * (static_cast<double>(stretch) - 1.0));
+    const auto slope = static_cast<float>(-shift * perFrame);
     for (int i = 0; i < pv->peakCount; ++i) {
-        const int b = pv->peaks[i];
-        const double slope = std::atan2(static_cast<double>(sumIm[b]), static_cast<double>(sumRe[b]));
-        pv->shiftSlope[b] = static_cast<float>(factor * slope);
+        pv->shiftSlope[pv->peaks[i]] = slope;
     }
 }
 
 // Stage 3 of the first channel: peaks advance by the stretched measured
 // advance; a transient peak takes its analysis phase, moved to its region's
-// place on the synthesis grid (see measureRegionShifts). The advance of a peak
+// place on the synthesis grid (see measureFrameShift). The advance of a peak
 // is formed again here in double precision from the phases it is measured
 // from: in single precision the rounding of advances of hundreds of radians
 // makes the phases of a stationary signal drift by about 1e-5 rad per hop.
@@ -242,7 +241,7 @@ void propagate(stPVData* pv, int c)
     const int half = pv->M / 2;
     if (c == 0) {
         const float stretch = pv->appliedStretch;
-        measureRegionShifts(pv, stretch);
+        measureFrameShift(pv, stretch);
         TransientProc(pv);
         propagatePeaks(pv, stretch);
     } else {
