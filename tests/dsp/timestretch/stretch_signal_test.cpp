@@ -1,6 +1,7 @@
 // Signal behaviour of the stretch engine, driven as the decks drive it:
 // identity at 1.0 / 1.0, duration and frequency under stretching, pitch
-// shifts that keep the duration, the stereo coding, and the flush.
+// shifts that keep the duration, single clicks, the stereo coding, and the
+// flush.
 #include "stretch_driver.h"
 
 #include "dsp/timestretch/stretch_mc.h"
@@ -203,6 +204,128 @@ TEST(StretchAlignment, BurstsComeOutAtTheStretchedPosition)
             EXPECT_NEAR(moment / weight, expected, 256.0)
                 << "stretch " << row.stretch << " pitch " << row.pitch << " burst " << b;
         }
+    }
+}
+
+// ---- transients
+
+namespace {
+
+constexpr size_t kClickPeriod = 22050;  // a click every half second
+constexpr size_t kClickLength = 88;     // 2 ms
+
+// Clicks with a sharp onset and a 0.3 ms decay, so that a copy 1.5 ms on
+// stands 40 dB above the click's own tail.
+Signal clickTrain(size_t clicks)
+{
+    Signal x(kClickPeriod * (clicks + 1), 0.0f);
+    const Signal burst = stretchtest::noise(kClickLength, 9, 0.8f);
+    for (size_t k = 0; k < clicks; ++k) {
+        const size_t at = kClickPeriod / 2 + k * kClickPeriod;
+        for (size_t i = 0; i < kClickLength; ++i) {
+            x[at + i] = (i == 0 ? 0.8f : burst[i]) * static_cast<float>(std::exp(-static_cast<double>(i) / 13.2));
+        }
+    }
+    return x;
+}
+
+// Amplitude envelope: the square root of the power over 11 frames (0.25 ms).
+std::vector<double> envelope(const Signal& y)
+{
+    const size_t w = 11;
+    std::vector<double> e(y.size(), 0.0);
+    double sum = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        sum += static_cast<double>(y[i]) * y[i];
+        if (i >= w) {
+            sum -= static_cast<double>(y[i - w]) * y[i - w];
+        }
+        e[i] = std::sqrt(std::max(sum, 0.0) / w);
+    }
+    return e;
+}
+
+struct ClickResult {
+    std::vector<double> ghostsDb;  // per click: strongest echo 1.5 .. 20 ms from its peak
+    std::vector<double> positions; // per click: output frame of its peak
+};
+
+ClickResult measureClicks(const Signal& y, size_t clicks, double stretch)
+{
+    const std::vector<double> e = envelope(y);
+    const long reach = 882;  // 20 ms
+    const long near = 66;    // 1.5 ms
+    ClickResult r;
+    for (size_t k = 1; k < clicks; ++k) {
+        const auto expected = static_cast<long>(static_cast<double>(kClickPeriod / 2 + k * kClickPeriod) * stretch);
+        long peak = expected - 2 * reach;
+        for (long i = expected - 2 * reach; i < expected + 2 * reach; ++i) {
+            if (e[static_cast<size_t>(i)] > e[static_cast<size_t>(peak)]) {
+                peak = i;
+            }
+        }
+        double ghost = 0.0;
+        for (long i = peak - reach; i < peak + reach; ++i) {
+            if (std::labs(i - peak) > near) {
+                ghost = std::max(ghost, e[static_cast<size_t>(i)]);
+            }
+        }
+        r.ghostsDb.push_back(20.0 * std::log10(std::max(ghost, 1e-12) / e[static_cast<size_t>(peak)]));
+        r.positions.push_back(static_cast<double>(peak));
+    }
+    return r;
+}
+
+// RMS distance in frames of the positions from their straight-line fit.
+double fitResidual(const std::vector<double>& p)
+{
+    const auto n = static_cast<double>(p.size());
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto x = static_cast<double>(i);
+        sx += x;
+        sy += p[i];
+        sxx += x * x;
+        sxy += x * p[i];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double offset = (sy - slope * sx) / n;
+    double sum = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const double d = p[i] - (offset + slope * static_cast<double>(i));
+        sum += d * d;
+    }
+    return std::sqrt(sum / n);
+}
+
+} // namespace
+
+// A click lies in several overlapping analysis frames. Each frame must put it
+// at the place the time map gives it; a frame that puts it at its own place in
+// the frame repeats it at the difference of the two hops (4.7 ms at tempo
+// 1.25), which a listener hears as a doubled click.
+TEST(StretchTransients, AClickComesOutOnceAndOnTime)
+{
+    const float semitone2 = std::pow(2.0f, 2.0f / 12.0f);
+    const struct {
+        float tempo;
+        float pitch;
+    } table[] = {{0.92f, 1.0f}, {1.08f, 1.0f}, {1.25f, 1.0f}, {0.92f, semitone2}, {1.25f, semitone2}};
+    const size_t clicks = 12;
+    const Signal x = clickTrain(clicks);
+    for (const auto& row : table) {
+        StretchDriver d(44100.f, 1);
+        float pitch = row.pitch;
+        int64_t delivered = 0;
+        const float stretch = 1.0f / row.tempo;
+        const std::vector<Signal> out = d.run({x}, stretch, pitch, delivered, 4096);
+        const ClickResult r = measureClicks(out[0], clicks, stretch);
+        std::vector<double> sorted = r.ghostsDb;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_LT(sorted[sorted.size() / 2], -20.0) << "tempo " << row.tempo << " pitch " << row.pitch;
+        EXPECT_LT(sorted.back(), -12.0) << "tempo " << row.tempo << " pitch " << row.pitch;
+        // Timing jitter below 0.5 ms.
+        EXPECT_LT(fitResidual(r.positions), 22.0) << "tempo " << row.tempo << " pitch " << row.pitch;
     }
 }
 
