@@ -83,7 +83,7 @@ void freeArrays(stPVData* pv)
     }
     float** shared[] = {&pv->phase,    &pv->advance, &pv->firstPhase, &pv->firstSynPhase,
                         &pv->newPhase, &pv->rotation, &pv->rotCos,    &pv->rotSin,
-                        &pv->transient, &pv->transientMeasure, &pv->scratch, &pv->shiftSlope, &pv->omega, &pv->window,
+                        &pv->transient, &pv->transientMeasure, &pv->scratch, &pv->omega, &pv->window,
                         &pv->norm,     &pv->work};
     for (float** p : shared) {
         dspfFree(*p);
@@ -129,7 +129,6 @@ bool allocArrays(stPVData* pv)
     pv->transient = allocFloats(half, ok);
     pv->transientMeasure = allocFloats(half, ok);
     pv->scratch = allocFloats(half, ok);
-    pv->shiftSlope = allocFloats(half, ok);
     pv->omega = allocFloats(M, ok);
     pv->window = allocFloats(N, ok);
     pv->norm = allocFloats(N, ok);
@@ -276,6 +275,8 @@ int PVReset(void* inst)
     pv->cutOffBin = half;
     pv->appliedStretch = 1.0f;
     pv->peakCount = 0;
+    pv->frameShift = 0;
+    pv->shiftSlope = 0.0f;
     for (int c = 0; c < pv->channels; ++c) {
         dspfSetZero(pv->spectrum[c], M + 1);
         dspfSetZero(pv->outSpectrum[c], M + 1);
@@ -291,7 +292,7 @@ int PVReset(void* inst)
     dspfSetZero(pv->newPhase, half + 1);
     float* halfArrays[] = {pv->advance,  pv->firstPhase, pv->firstSynPhase, pv->rotation,
                            pv->rotCos,   pv->rotSin,     pv->transient,     pv->transientMeasure,
-                           pv->scratch,  pv->shiftSlope};
+                           pv->scratch};
     for (float* p : halfArrays) {
         dspfSetZero(p, half);
     }

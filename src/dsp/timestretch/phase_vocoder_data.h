@@ -46,7 +46,8 @@ struct stPVData {
     float* transient;        // M/2: per peak, +1 transient, -1 not
     float* transientMeasure; // M/2: per peak
     float* scratch;          // M/2: instantaneous frequencies of the peak picking
-    float* shiftSlope;       // M/2: per peak bin, phase slope across its region (rad per bin)
+    int frameShift;          // frames the current hop's output frame is moved by (circularly)
+    float shiftSlope;        // the same as a phase slope: -2 pi frameShift / M per bin
     float appliedStretch;    // factor of the phase propagation
     float pendingStretch;    // last factor given to PVSetStretchFactor
     float* omega;            // M: expected advance 2 pi k H_a / M
@@ -65,6 +66,10 @@ int InstFreqProc(stPVData* pv);
 // Transient measure and flag per peak (first channel); then the applied
 // stretch takes the pending one.
 void TransientProc(stPVData* pv);
+// Stores a peak's new phase and rotation, and the cosine and sine of the
+// rotation less the frame shift's phase at the peak (the bins of the peak's
+// region are turned by that; the shift itself moves the synthesised frame).
+void PVStoreRotation(stPVData* pv, int bin, double newPhase);
 // New phases of the peaks of a further channel from the first channel's hop.
 void SyncChannels(stPVData* pv);
 

@@ -12,44 +12,43 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kTransientFloor = 1e-7f;
 constexpr float kMeasureGuard = 1e-24f;
 
-// The alias of bin i's estimate x (spaced by period) nearest to ref. Only an
-// estimate within half a period of its own bin is ambiguous: that is all the
-// measured advance can tell; one further off is kept.
-float nearestAlias(int i, float x, float ref, float period)
-{
-    if (std::fabs(x - static_cast<float>(i)) > 0.5f * period) {
-        return x;
-    }
-    return x + period * std::nearbyint((ref - x) / period);
-}
-
 // Instantaneous frequency of every bin below K, in bins. The measured advance
 // gives it only up to multiples of M / H_a bins (4 with the usual hop): a bin
 // more than half that away from the partial it carries (a flank of a main
 // lobe) reads an alias, points to a peak of its own and comes out at the
 // partial's frequency plus 44100 / H_a Hz. A flank bin carries the partial
 // uphill of it, so its estimate takes the alias nearest to the estimate of
-// its larger neighbour, working outwards from each local maximum.
+// its larger neighbour, working outwards from each local maximum. Only an
+// estimate within half a period of its own bin is ambiguous (that is all the
+// measured advance can tell); one further off is kept.
 void estimateFrequencies(stPVData* pv, float* est)
 {
     const int K = pv->cutOffBin;
     const float toBin = static_cast<float>(pv->M) / (kTwoPi * static_cast<float>(pv->anaHop));
     const float period = static_cast<float>(pv->M) / static_cast<float>(pv->anaHop);
+    const float inverse = 1.0f / period;
+    const float half = 0.5f * period;
     const float* mag = pv->magnitude[0];
     for (int i = 0; i < K; ++i) {
         est[i] = pv->advance[i] * toBin;
     }
-    const auto leftIsUphill = [mag](int i) { return mag[i - 1] > mag[i] && mag[i - 1] >= mag[i + 1]; };
-    const auto rightIsUphill = [mag](int i) { return mag[i + 1] > mag[i] && mag[i + 1] > mag[i - 1]; };
-    for (int i = 2; i < K; ++i) {
-        if (leftIsUphill(i)) {
-            est[i] = nearestAlias(i, est[i], est[i - 1], period);
+    // Moves bin i's estimate to the alias nearest to ref when the bin lies on
+    // a flank towards ref (uphill), its estimate is ambiguous and another
+    // alias is nearer. Evaluated without branches but for the rare move.
+    const auto follow = [&](int i, float ref, bool uphill) {
+        const float x = est[i];
+        const float gap = ref - x;
+        const bool move = uphill & (std::fabs(gap) > half) & (std::fabs(x - static_cast<float>(i)) <= half);
+        if (move) {
+            const float periods = gap * inverse;
+            est[i] = x + period * static_cast<float>(static_cast<int>(periods + std::copysign(0.5f, periods)));
         }
+    };
+    for (int i = 2; i < K; ++i) {
+        follow(i, est[i - 1], (mag[i - 1] > mag[i]) & (mag[i - 1] >= mag[i + 1]));
     }
     for (int i = K - 2; i >= 1; --i) {
-        if (rightIsUphill(i)) {
-            est[i] = nearestAlias(i, est[i], est[i + 1], period);
-        }
+        follow(i, est[i + 1], (mag[i + 1] > mag[i]) & (mag[i + 1] > mag[i - 1]));
     }
 }
 
@@ -242,11 +241,6 @@ void SyncChannels(stPVData* pv)
     const float* A = pv->phase;
     for (int i = 0; i < pv->peakCount; ++i) {
         const int b = pv->peaks[i];
-        const float np = A[b] - pv->firstPhase[b] + pv->firstSynPhase[b];
-        pv->newPhase[b] = np;
-        const float rot = np - A[b];
-        pv->rotation[b] = rot;
-        pv->rotCos[b] = std::cos(rot);
-        pv->rotSin[b] = std::sin(rot);
+        PVStoreRotation(pv, b, A[b] - pv->firstPhase[b] + pv->firstSynPhase[b]);
     }
 }

@@ -4,6 +4,7 @@
 #include "dsp/base/dsp_veclib.h"
 #include "dsp/timestretch/phase_vocoder_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -88,14 +89,6 @@ void analysePhase(stPVData* pv, int c)
     pv->magnitude[0][half] = std::fabs(bins[half]) * 0.5f;
 }
 
-void storeRotation(stPVData* pv, int bin, double newPhase)
-{
-    pv->newPhase[bin] = static_cast<float>(newPhase);
-    const double rot = newPhase - pv->phase[bin];
-    pv->rotation[bin] = static_cast<float>(rot);
-    pv->rotCos[bin] = static_cast<float>(std::cos(rot));
-    pv->rotSin[bin] = static_cast<float>(std::sin(rot));
-}
 
 // Stage 3 of the first channel, before the propagation: where the frame's
 // content lies in time. The phase slope across the bins (the angle of the sum
@@ -128,13 +121,18 @@ void measureFrameShift(stPVData* pv, float stretch)
         prevRe = re;
         prevIm = im;
     }
-    const double perFrame = kTwoPiD / pv->M;
+    const int M = pv->M;
+    const double perFrame = kTwoPiD / M;
     const double r = -std::atan2(sumIm, sumRe) / perFrame;
-    const double shift = std::nearbyint(r * (static_cast<double>(stretch) - 1.0));
-    const auto slope = static_cast<float>(-shift * perFrame);
-    for (int i = 0; i < pv->peakCount; ++i) {
-        pv->shiftSlope[pv->peaks[i]] = slope;
+    // A circular shift: kept within (-M/2, M/2].
+    int shift = static_cast<int>(std::nearbyint(r * (static_cast<double>(stretch) - 1.0))) % M;
+    if (shift > M / 2) {
+        shift -= M;
+    } else if (shift <= -M / 2) {
+        shift += M;
     }
+    pv->frameShift = shift;
+    pv->shiftSlope = static_cast<float>(-shift * perFrame);
 }
 
 // Stage 3 of the first channel: peaks advance by the stretched measured
@@ -157,18 +155,19 @@ void propagatePeaks(stPVData* pv, float stretch)
         if (pv->transient[i] > 0.0f) {
             const double a = w + wrapPhase(static_cast<double>(A[b]) - S[b] - w);
             adv[b] = static_cast<float>(a);
-            np = wrapPhase(static_cast<double>(A[b]) + static_cast<double>(pv->shiftSlope[b]) * b);
+            np = wrapPhase(static_cast<double>(A[b]) + static_cast<double>(pv->shiftSlope) * b);
         } else {
             const double a = b == 0 ? 0.0 : w + wrapPhase(static_cast<double>(A[b]) - prev[b] - w);
             np = wrapPhase(a * stretch + S[b]);
         }
-        storeRotation(pv, b, np);
+        PVStoreRotation(pv, b, np);
     }
 }
 
 // Stage 3, output spectrum: every bin below K turned by its peak's rotation
-// plus its region's phase slope from the peak bin on; bins 0 and M/2 keep the
-// sign of their analysed value.
+// less the frame shift's phase at the peak (the shift, applied to the
+// synthesised frame, adds its phase slope back); bins 0 and M/2 keep the sign
+// of their analysed value. The synthesis phases include the shift.
 void buildOutputSpectrum(stPVData* pv, int c)
 {
     const int M = pv->M;
@@ -177,55 +176,20 @@ void buildOutputSpectrum(stPVData* pv, int c)
     const float* bins = pv->spectrum[c];
     const float* A = pv->phase;
     const float* mag = pv->magnitude[0];
+    const float slope = pv->shiftSlope;
     float* out = pv->outSpectrum[c];
     float* S = pv->synPhase[c];
 
     dspfSetZero(out, M);
-    // Within a run of bins of one sloped region the turn advances by a fixed
-    // step: a rotor, and the slope's share of the phase kept within (-pi, pi].
-    int runPeak = -1;
-    double cs = 1.0;
-    double sn = 0.0;
-    double stepCs = 1.0;
-    double stepSn = 0.0;
-    double extra = 0.0;
     for (int k = 1; k < K; ++k) {
         const int r = pv->binToPeak[k];
-        const float slope = pv->shiftSlope[r];
-        float turnCs = pv->rotCos[r];
-        float turnSn = pv->rotSin[r];
-        float phaseNow = pv->rotation[r] + A[k];
-        if (slope != 0.0f) {
-            if (r != runPeak || pv->binToPeak[k - 1] != r) {
-                extra = wrapPhase(static_cast<double>(slope) * (k - r));
-                const double angle = static_cast<double>(pv->rotation[r]) + extra;
-                cs = std::cos(angle);
-                sn = std::sin(angle);
-                stepCs = std::cos(static_cast<double>(slope));
-                stepSn = std::sin(static_cast<double>(slope));
-                runPeak = r;
-            } else {
-                const double c2 = cs * stepCs - sn * stepSn;
-                sn = sn * stepCs + cs * stepSn;
-                cs = c2;
-                extra += slope;
-                if (extra > kPiD) {
-                    extra -= kTwoPiD;
-                } else if (extra <= -kPiD) {
-                    extra += kTwoPiD;
-                }
-            }
-            turnCs = static_cast<float>(cs);
-            turnSn = static_cast<float>(sn);
-            phaseNow += static_cast<float>(extra);
-        } else {
-            runPeak = -1;
-        }
-        S[k] = phaseNow;
+        S[k] = pv->rotation[r] + A[k] + slope * static_cast<float>(k - r);
         const float re = bins[k];
         const float im = bins[half + k];
-        out[k] = re * turnCs - im * turnSn;
-        out[half + k] = im * turnCs + re * turnSn;
+        const float cs = pv->rotCos[r];
+        const float sn = pv->rotSin[r];
+        out[k] = re * cs - im * sn;
+        out[half + k] = im * cs + re * sn;
     }
     pv->newPhase[0] = A[0];
     pv->newPhase[half] = A[half];
@@ -267,6 +231,11 @@ void synthesise(stPVData* pv, int c, float* out)
 
     pv->fft->dspfIFFT(work, pv->outSpectrum[c]);
     dspfRealMulC_I(work, 0.5f, M);
+    // The frame shift: content moves frameShift frames later, circularly.
+    const int shift = pv->frameShift;
+    if (shift != 0) {
+        std::rotate(work, work + (shift > 0 ? M - shift : -shift), work + M);
+    }
     dspfRealMul_I(work + M - N / 2, pv->window, N / 2);
     dspfRealAdd_I(acc, work + M - N / 2, N / 2);
     dspfRealMul_I(work, pv->window + N / 2, N / 2);
@@ -279,6 +248,16 @@ void synthesise(stPVData* pv, int c, float* out)
 }
 
 } // namespace
+
+void PVStoreRotation(stPVData* pv, int bin, double newPhase)
+{
+    pv->newPhase[bin] = static_cast<float>(newPhase);
+    const double rot = newPhase - pv->phase[bin];
+    pv->rotation[bin] = static_cast<float>(rot);
+    const double turn = rot - static_cast<double>(pv->shiftSlope) * bin;
+    pv->rotCos[bin] = static_cast<float>(std::cos(turn));
+    pv->rotSin[bin] = static_cast<float>(std::sin(turn));
+}
 
 int PVProcess(void* inst, float** in, float** out, int step)
 {
