@@ -16,11 +16,11 @@ constexpr float kMeasureGuard = 1e-24f;
 // gives it only up to multiples of M / H_a bins (4 with the usual hop): a bin
 // more than half that away from the partial it carries (a flank of a main
 // lobe) reads an alias, points to a peak of its own and comes out at the
-// partial's frequency plus 44100 / H_a Hz. A flank bin carries the partial
-// uphill of it, so its estimate takes the alias nearest to the estimate of
-// its larger neighbour, working outwards from each local maximum. Only an
-// estimate within half a period of its own bin is ambiguous (that is all the
-// measured advance can tell); one further off is kept.
+// partial's frequency plus 44100 / H_a Hz. A flank bin carries the partial of
+// the local maximum it climbs to, so its estimate takes the alias nearest to
+// that maximum's estimate. Only an estimate within half a period of its own
+// bin is ambiguous (that is all the measured advance can tell); one further
+// off is kept.
 void estimateFrequencies(stPVData* pv, float* est)
 {
     const int K = pv->cutOffBin;
@@ -32,23 +32,28 @@ void estimateFrequencies(stPVData* pv, float* est)
     for (int i = 0; i < K; ++i) {
         est[i] = pv->advance[i] * toBin;
     }
-    // Moves bin i's estimate to the alias nearest to ref when the bin lies on
-    // a flank towards ref (uphill), its estimate is ambiguous and another
-    // alias is nearer. Evaluated without branches but for the rare move.
-    const auto follow = [&](int i, float ref, bool uphill) {
-        const float x = est[i];
-        const float gap = ref - x;
-        const bool move = uphill & (std::fabs(gap) > half) & (std::fabs(x - static_cast<float>(i)) <= half);
-        if (move) {
-            const float periods = gap * inverse;
-            est[i] = x + period * static_cast<float>(static_cast<int>(periods + std::copysign(0.5f, periods)));
-        }
-    };
+    // The local maximum each bin climbs to: down the left flanks from below,
+    // down the right flanks from above (a bin is on at most one of them).
+    int* top = pv->candidates;
+    for (int i = 0; i < std::min(K, 2); ++i) {
+        top[i] = i;
+    }
+    // Masks instead of branches: whether a bin is on a flank is a coin toss
+    // in noise.
     for (int i = 2; i < K; ++i) {
-        follow(i, est[i - 1], (mag[i - 1] > mag[i]) & (mag[i - 1] >= mag[i + 1]));
+        const int leftUphill = -static_cast<int>((mag[i - 1] > mag[i]) & (mag[i - 1] >= mag[i + 1]));
+        top[i] = (top[i - 1] & leftUphill) | (i & ~leftUphill);
     }
     for (int i = K - 2; i >= 1; --i) {
-        follow(i, est[i + 1], (mag[i + 1] > mag[i]) & (mag[i + 1] > mag[i - 1]));
+        const int rightUphill = -static_cast<int>((mag[i + 1] > mag[i]) & (mag[i + 1] > mag[i - 1]));
+        top[i] = (top[i + 1] & rightUphill) | (top[i] & ~rightUphill);
+    }
+    for (int i = 1; i < K; ++i) {
+        const float x = est[i];
+        const float periods = (est[top[i]] - x) * inverse;
+        const auto whole = static_cast<float>(static_cast<int>(periods + std::copysign(0.5f, periods)));
+        const bool ambiguous = std::fabs(x - static_cast<float>(i)) <= half;
+        est[i] = ambiguous ? x + period * whole : x;  // maxima (top[i] == i) stay
     }
 }
 
