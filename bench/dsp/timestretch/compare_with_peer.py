@@ -5,9 +5,10 @@ Not run by CI. Installs what it misses (rubberband-cli, python3-numpy) with
 apt-get, renders its own test signals at 44.1 kHz, runs every stretcher on
 them as a black box (WAV in, WAV out) and prints, per tempo and pitch shift:
 
-  time x    wall time of the stretcher on the music-like signal, relative to
-            the first "ours" binary (median of --runs runs; timings are noisy
-            on a shared machine: compare within one run)
+  time x    wall time of the stretcher on the 60 s music-like signal,
+            relative to the first "ours" binary (median of --runs runs;
+            timings are noisy on a shared machine: compare within one run)
+  cpu x     the same for the CPU time (user + system) of the process
   len err   output length minus input length x stretch, frames (largest
             magnitude over all signals)
   ghost     click train (a 2 ms click every 0.5 s): level of the strongest
@@ -26,6 +27,7 @@ in the same run.
 """
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -128,7 +130,7 @@ def sine(freq, seconds=8.0):
     return 0.5 * np.sin(2 * np.pi * freq * t)
 
 
-def music(seconds=20.0):
+def music(seconds=60.0):
     """Plucked strings (chords and a melody), a bass line, a kick and a hat,
     stereo."""
     n = int(seconds * RATE)
@@ -185,9 +187,14 @@ def music(seconds=20.0):
 # ---- running the stretchers
 
 def run_timed(cmd):
+    """Wall time and CPU time (user + system) of one run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
 
 
 def commands(engine, path, tempo, semis, src, dst):
@@ -286,8 +293,8 @@ def main():
         write_wav(os.path.join(work, name + ".wav"), x)
     lengths = {name: np.atleast_2d(x).shape[1] for name, x in signals.items()}
 
-    print("%-6s %-3s %-6s %7s %7s %6s %6s %6s %6s %6s %6s %7s" %
-          ("tempo", "st", "engine", "time x", "len err", "ghost", "worst", "jit ms",
+    print("%-6s %-3s %-6s %7s %6s %7s %6s %6s %6s %6s %6s %6s %7s" %
+          ("tempo", "st", "engine", "time x", "cpu x", "len err", "ghost", "worst", "jit ms",
            "p440", "p1000", "p3000", "cents"))
     for tempo in tempos:
         for semis in semis_list:
@@ -295,11 +302,13 @@ def main():
             stretch = 1 / tempo
             rows = []
             for name, path in engines:
-                times = []
+                walls = []
+                cpus = []
                 for _ in range(args.runs):
                     dst = os.path.join(work, "out-%s-music.wav" % name)
-                    times.append(run_timed(commands(name, path, tempo, semis,
-                                                    os.path.join(work, "music.wav"), dst)))
+                    wall, cpu = run_timed(commands(name, path, tempo, semis, os.path.join(work, "music.wav"), dst))
+                    walls.append(wall)
+                    cpus.append(cpu)
                 lerr = 0
                 outs = {}
                 for sig in signals:
@@ -320,11 +329,13 @@ def main():
                     pur.append(pu)
                     if f == 440:
                         cents = 1200 * np.log2(meas / (f * pitch))
-                rows.append((name, statistics.median(times), lerr, med, worst, jit, pur, cents))
-            base = rows[0][1]
-            for name, t, lerr, med, worst, jit, pur, cents in rows:
-                print("%-6g %-3g %-6s %7.2f %7.1f %6.1f %6.1f %6.2f %6.1f %6.1f %6.1f %7.2f" %
-                      (tempo, semis, name, t / base, lerr, med, worst, jit, pur[0], pur[1], pur[2], cents))
+                rows.append((name, statistics.median(walls), statistics.median(cpus), lerr, med, worst, jit, pur,
+                             cents))
+            base_wall, base_cpu = rows[0][1], rows[0][2]
+            for name, wall, cpu, lerr, med, worst, jit, pur, cents in rows:
+                print("%-6g %-3g %-6s %7.2f %6.2f %7.1f %6.1f %6.1f %6.2f %6.1f %6.1f %6.1f %7.2f" %
+                      (tempo, semis, name, wall / base_wall, cpu / base_cpu, lerr, med, worst, jit, pur[0], pur[1],
+                       pur[2], cents))
             sys.stdout.flush()
     if not args.keep:
         shutil.rmtree(work)

@@ -203,43 +203,80 @@ Vec4 loadVec(const float* p)
     return v;
 }
 
-// Output sample i + F x l is the dot product of branch F - 1 - i with history
-// positions l .. l + taps - 1: per frame, the F outputs are the sum over the
-// taps of row t (V vectors of 4) times history[l + t]. Four frames at a time
-// keep four independent sums in flight.
-template <int F>
-void filterChannel(const float* rows, int taps, const float* history, float* dst, int frames)
+void storeFrame(float* dst, const Vec4& a, int factor)
 {
-    constexpr int V = (F + 3) / 4;
-    constexpr int kFrames = 4;
+    std::memcpy(dst, &a, sizeof(float) * static_cast<size_t>(std::min(factor, 4)));
+}
+
+// Output sample i + 4 l is the dot product of branch 3 - i with history
+// positions l .. l + taps - 1: per frame, the 4 outputs are the sum over the
+// taps of row t times history[l + t]. Four frames at a time keep four
+// independent sums in registers.
+void filterBy4(const float* rows, int taps, const float* h, float* dst, int frames)
+{
     int l = 0;
-    for (; l + kFrames <= frames; l += kFrames) {
-        Vec4 acc[kFrames][V] = {};
+    for (; l + 4 <= frames; l += 4) {
+        Vec4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
         for (int t = 0; t < taps; ++t) {
-            Vec4 row[V];
-            for (int v = 0; v < V; ++v) {
-                row[v] = loadVec(rows + (t * V + v) * 4);
-            }
-            for (int j = 0; j < kFrames; ++j) {
-                const float x = history[l + j + t];
-                for (int v = 0; v < V; ++v) {
-                    acc[j][v] += row[v] * x;
-                }
-            }
+            const Vec4 row = loadVec(rows + 4 * t);
+            const float* x = h + l + t;
+            a0 += row * x[0];
+            a1 += row * x[1];
+            a2 += row * x[2];
+            a3 += row * x[3];
         }
-        for (int j = 0; j < kFrames; ++j) {
-            std::memcpy(dst + F * (l + j), &acc[j][0], sizeof(float) * F);
-        }
+        float* o = dst + 4 * l;
+        storeFrame(o, a0, 4);
+        storeFrame(o + 4, a1, 4);
+        storeFrame(o + 8, a2, 4);
+        storeFrame(o + 12, a3, 4);
     }
     for (; l < frames; ++l) {
-        Vec4 acc[V] = {};
+        Vec4 a = {};
         for (int t = 0; t < taps; ++t) {
-            const float x = history[l + t];
-            for (int v = 0; v < V; ++v) {
-                acc[v] += loadVec(rows + (t * V + v) * 4) * x;
-            }
+            a += loadVec(rows + 4 * t) * h[l + t];
         }
-        std::memcpy(dst + F * l, &acc[0], sizeof(float) * F);
+        storeFrame(dst + 4 * l, a, 4);
+    }
+}
+
+// The same for 6 outputs per frame: rows of 8 (6 used), two vectors each.
+void filterBy6(const float* rows, int taps, const float* h, float* dst, int frames)
+{
+    int l = 0;
+    for (; l + 4 <= frames; l += 4) {
+        Vec4 a0 = {}, b0 = {}, a1 = {}, b1 = {}, a2 = {}, b2 = {}, a3 = {}, b3 = {};
+        for (int t = 0; t < taps; ++t) {
+            const Vec4 lo = loadVec(rows + 8 * t);
+            const Vec4 hi = loadVec(rows + 8 * t + 4);
+            const float* x = h + l + t;
+            a0 += lo * x[0];
+            b0 += hi * x[0];
+            a1 += lo * x[1];
+            b1 += hi * x[1];
+            a2 += lo * x[2];
+            b2 += hi * x[2];
+            a3 += lo * x[3];
+            b3 += hi * x[3];
+        }
+        float* o = dst + 6 * l;
+        storeFrame(o, a0, 4);
+        storeFrame(o + 4, b0, 2);
+        storeFrame(o + 6, a1, 4);
+        storeFrame(o + 10, b1, 2);
+        storeFrame(o + 12, a2, 4);
+        storeFrame(o + 16, b2, 2);
+        storeFrame(o + 18, a3, 4);
+        storeFrame(o + 22, b3, 2);
+    }
+    for (; l < frames; ++l) {
+        Vec4 a = {}, b = {};
+        for (int t = 0; t < taps; ++t) {
+            a += loadVec(rows + 8 * t) * h[l + t];
+            b += loadVec(rows + 8 * t + 4) * h[l + t];
+        }
+        storeFrame(dst + 6 * l, a, 4);
+        storeFrame(dst + 6 * l + 4, b, 2);
     }
 }
 
@@ -253,9 +290,9 @@ void CSimpleUpsample::filter(int frames, float** out)
     for (int c = 0; c < m_iChannels; ++c) {
         const float* history = m_ppfHistory[c];
         if (m_iFactor == kUpsampleBy4) {
-            filterChannel<4>(m_pfRows, m_iTaps, history, out[c], frames);
+            filterBy4(m_pfRows, m_iTaps, history, out[c], frames);
         } else {
-            filterChannel<6>(m_pfRows, m_iTaps, history, out[c], frames);
+            filterBy6(m_pfRows, m_iTaps, history, out[c], frames);
         }
         std::memmove(m_ppfHistory[c], history + frames, sizeof(float) * static_cast<size_t>(m_iTaps));
     }
