@@ -244,8 +244,17 @@ void TransientProc(stPVData* pv)
 void SyncChannels(stPVData* pv)
 {
     const float* A = pv->phase;
+    const float slope = pv->shiftSlope;
     for (int i = 0; i < pv->peakCount; ++i) {
         const int b = pv->peaks[i];
-        PVStoreRotation(pv, b, A[b] - pv->firstPhase[b] + pv->firstSynPhase[b]);
+        const float np = A[b] - pv->firstPhase[b] + pv->firstSynPhase[b];
+        pv->newPhase[b] = np;
+        const float rot = np - A[b];
+        pv->rotation[b] = rot;
+        // The bins are turned by the rotation less the frame shift's phase at
+        // the peak (see PVStoreRotation).
+        const float turn = rot - slope * static_cast<float>(b);
+        pv->rotCos[b] = std::cos(turn);
+        pv->rotSin[b] = std::sin(turn);
     }
 }

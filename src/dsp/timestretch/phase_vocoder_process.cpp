@@ -109,18 +109,25 @@ void measureFrameShift(stPVData* pv, float stretch)
     const int half = pv->M / 2;
     const int K = pv->cutOffBin;
     const float* X = pv->spectrum[0];
-    double sumRe = 0.0;
-    double sumIm = 0.0;
-    float prevRe = X[0];
-    float prevIm = 0.0f;
-    for (int k = 1; k < K; ++k) {
-        const float re = X[k];
-        const float im = X[half + k];
-        sumRe += re * prevRe + im * prevIm;
-        sumIm += im * prevRe - re * prevIm;
-        prevRe = re;
-        prevIm = im;
+    // Bin 0 has no imaginary part; from bin 2 on, four partial sums.
+    float re[4] = {K > 1 ? X[1] * X[0] : 0.0f, 0.0f, 0.0f, 0.0f};
+    float im[4] = {K > 1 ? X[half + 1] * X[0] : 0.0f, 0.0f, 0.0f, 0.0f};
+    const float* xr = X;
+    const float* xi = X + half;
+    int k = 2;
+    for (; k + 4 <= K; k += 4) {
+        for (int j = 0; j < 4; ++j) {
+            const int b = k + j;
+            re[j] += xr[b] * xr[b - 1] + xi[b] * xi[b - 1];
+            im[j] += xi[b] * xr[b - 1] - xr[b] * xi[b - 1];
+        }
     }
+    for (; k < K; ++k) {
+        re[0] += xr[k] * xr[k - 1] + xi[k] * xi[k - 1];
+        im[0] += xi[k] * xr[k - 1] - xr[k] * xi[k - 1];
+    }
+    const double sumRe = (static_cast<double>(re[0]) + re[1]) + (static_cast<double>(re[2]) + re[3]);
+    const double sumIm = (static_cast<double>(im[0]) + im[1]) + (static_cast<double>(im[2]) + im[3]);
     const int M = pv->M;
     const double perFrame = kTwoPiD / M;
     const double r = -std::atan2(sumIm, sumRe) / perFrame;
