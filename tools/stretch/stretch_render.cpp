@@ -322,8 +322,12 @@ RenderResult render(const RenderRequest& request)
         in[c] = reader.channel(c);
         outPtr[c] = out[c].data();
     }
-    // Blocks until the engine's position passes the end of the input.
-    while (engine->GetTimePos() < result.inputFrames) {
+    // The output is the input's length times the stretch, to the frame: the
+    // engine's output starts aligned with the input, zeros are fed after its
+    // end to push the tail out, and the last block is cut to the length.
+    const auto outputLength = static_cast<std::int64_t>(
+        std::llround(static_cast<double>(result.inputFrames) * static_cast<double>(request.stretch)));
+    while (result.outputFrames < outputLength) {
         float pitch = request.pitch;
         if (engine->SetStretchPitchQFactor(request.stretch, pitch, false) != kDspOk) {
             result.error = "stretch and/or pitch factor not allowed";
@@ -339,11 +343,12 @@ RenderResult render(const RenderRequest& request)
         if (engine->ProcessData(in.data(), needed, outPtr.data()) != 0) {
             continue;
         }
-        if (!sink.write(outPtr.data(), kBlock)) {
+        const auto frames = static_cast<int>(std::min<std::int64_t>(kBlock, outputLength - result.outputFrames));
+        if (!sink.write(outPtr.data(), frames)) {
             result.error = soundError("writing the output failed");
             return result;
         }
-        result.outputFrames += kBlock;
+        result.outputFrames += frames;
     }
     result.error = sink.finish();
     if (result.error.empty()) {
