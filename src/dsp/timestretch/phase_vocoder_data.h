@@ -22,7 +22,8 @@ struct stPVData {
 
     int* binToPeak;       // M/2: target bin, then the bin of the bin's peak
     int* peaks;           // M/2: peak bins, ascending
-    int* candidates;      // M/2: peak candidates of the current hop
+    int* candidates;      // M/2: peak candidates of the current hop (before them, each
+                          // bin's local maximum while the frequencies are estimated)
 
     // per channel
     float* spectrum[kPVMaxChannels];     // M + 1: analysed spectrum

@@ -89,15 +89,14 @@ void analysePhase(stPVData* pv, int c)
     pv->magnitude[0][half] = std::fabs(bins[half]) * 0.5f;
 }
 
-
 // Stage 3 of the first channel, before the propagation: where the frame's
 // content lies in time. The phase slope across the bins (the angle of the sum
 // of X[k] conj(X[k - 1]), weighted by the magnitudes) is -2 pi r / M for
 // content centred r frames after the frame centre. On the synthesis grid that
 // content belongs r x stretch after the output frame's centre: the frame moves
 // by r (stretch - 1) frames, rounded to a whole frame so that a click keeps its
-// shape (a phase slope of -2 pi / M per frame of shift, the same for every
-// region, so that a transient keeps its shape across the bands). Steady
+// shape (a phase slope of -2 pi / M per frame of shift), and the same for
+// every band, so that a transient keeps its shape across them. Steady
 // content is centred (r near 0) and does not move; a click comes out of every
 // overlapping frame at the one place the time map gives it, instead of at its
 // place in each frame, which repeated it once per frame at the distance of
@@ -143,8 +142,8 @@ void measureFrameShift(stPVData* pv, float stretch)
 }
 
 // Stage 3 of the first channel: peaks advance by the stretched measured
-// advance; a transient peak takes its analysis phase, moved to its region's
-// place on the synthesis grid (see measureFrameShift). The advance of a peak
+// advance; a transient peak takes its analysis phase, moved with the frame to
+// its place on the synthesis grid (see measureFrameShift). The advance of a peak
 // is formed again here in double precision from the phases it is measured
 // from: in single precision the rounding of advances of hundreds of radians
 // makes the phases of a stationary signal drift by about 1e-5 rad per hop.
