@@ -219,7 +219,7 @@ constexpr size_t kClickLength = 88;     // 2 ms
 Signal clickTrain(size_t clicks)
 {
     Signal x(kClickPeriod * (clicks + 1), 0.0f);
-    const Signal burst = stretchtest::noise(kClickLength, 9, 0.8f);
+    const Signal burst = orvane::test::timestretch::noise(kClickLength, 9, 0.8f);
     for (size_t k = 0; k < clicks; ++k) {
         const size_t at = kClickPeriod / 2 + k * kClickPeriod;
         for (size_t i = 0; i < kClickLength; ++i) {

@@ -73,8 +73,7 @@ TEST_F(StretchRenderTest, WritesTheOutputAndLeavesNothingElse)
     std::ofstream(out) << "an older file";
     const stretchtool::RenderResult r = render(input, out);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.outputFrames % 128, 0);
-    EXPECT_GE(r.outputFrames, 30000);
+    EXPECT_EQ(r.outputFrames, 30000);  // 20000 input frames stretched by 1.5, to the frame
     const std::string written = bytesOf(out);
     ASSERT_GT(written.size(), 44u);
     EXPECT_EQ(written.substr(0, 4), "RIFF");
