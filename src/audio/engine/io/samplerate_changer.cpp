@@ -1,0 +1,7 @@
+#include "audio/engine/io/samplerate_changer.h"
+
+namespace dj::audio {
+
+SamplerateChanger sample_changer;
+
+} // namespace dj::audio
