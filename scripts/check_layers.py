@@ -71,12 +71,16 @@ def read_layers(text):
 
 
 def read_rules(text):
-    """(folders, allowed folders or None, forbidden folders, Qt forbidden) per row."""
+    """(folders, folders excepted, allowed folders or None, forbidden folders, Qt forbidden) per row.
+
+    A "files in" cell may end with "except" and folders that the row leaves out."""
     rules = []
     for row in table(text, RULES_HEADER):
         only = CODE.findall(row[1])
         never = CODE.findall(row[2])
-        rules.append((folders(row[0]),
+        within, _, besides = row[0].partition(" except ")
+        rules.append((folders(within),
+                      folders(besides),
                       only or None,
                       [n.rstrip("/") for n in never if n.startswith("src/")],
                       "Qt" in never or (bool(only) and "Qt" not in only)))
@@ -109,8 +113,8 @@ def check_include(source, quote, name, header, layers, rules):
     """The reasons why `source` may not include `name` (header: its path or None)."""
     reasons = []
     is_qt = quote == "<" and QT_HEADER.match(name) is not None
-    for files_in, only, never, no_qt in rules:
-        if not any(inside(source, f) for f in files_in):
+    for files_in, excepted, only, never, no_qt in rules:
+        if not any(inside(source, f) for f in files_in) or any(inside(source, e) for e in excepted):
             continue
         where = ", ".join(files_in)
         if is_qt and no_qt:
