@@ -3,7 +3,6 @@
 #include "scanner_harness.h"
 #include "waveform_files.h"
 
-#include <future>
 #include <limits>
 #include <thread>
 
@@ -13,14 +12,7 @@ namespace {
 using dj::audio::BassDetectPeaksThread;
 using dj::audio::WaveformColorTable;
 
-class PeakScannerLifecycleTest : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        const WaveformColorTable defaults;
-        BassDetectPeaksThread::SetWaveformColors(defaults.ncolors, defaults.colors);
-    }
-};
+using PeakScannerLifecycleTest = RestoresWaveformColors;
 
 // After a complete scan, the owner's restart repaints every point in the
 // colours set meanwhile, without decoding the file again (it is gone).
@@ -103,13 +95,7 @@ TEST_F(PeakScannerLifecycleTest, StopsAndDeletionAtAnyMoment)
     {
         SCOPED_TRACE("stopped during the scan, twice, then deleted");
         ScannerHarness h(path, points);
-        std::promise<void> started;
-        h.hook = [&](const ScanSignal& s) {
-            if (s.property == dj::AUDIO_peak_count)
-                started.set_value();
-        };
-        h.scanner->start(QThread::LowestPriority);
-        started.get_future().wait();
+        h.startAndAwait(dj::AUDIO_peak_count);
         h.scanner->stop();
         EXPECT_FALSE(h.scanner->isRunning());
         h.scanner->stop();
@@ -121,16 +107,8 @@ TEST_F(PeakScannerLifecycleTest, StopsAndDeletionAtAnyMoment)
     {
         SCOPED_TRACE("stopped from another thread, then restarted");
         ScannerHarness h(path, points);
-        std::promise<void> started;
-        h.hook = [&](const ScanSignal& s) {
-            if (s.property == dj::AUDIO_peak_count)
-                started.set_value();
-        };
-        h.scanner->start(QThread::LowestPriority);
-        std::thread other([&] {
-            started.get_future().wait();
-            h.scanner->stop_thread_recieved();
-        });
+        h.startAndAwait(dj::AUDIO_peak_count);
+        std::thread other([&] { h.scanner->stop_thread_recieved(); });
         h.scanner->wait();
         other.join();
         EXPECT_EQ(h.takeSignals().back().property, dj::AUDIO_peak_scan_finished);
@@ -145,17 +123,8 @@ TEST_F(PeakScannerLifecycleTest, StopsAndDeletionAtAnyMoment)
     {
         SCOPED_TRACE("deleted while scanning");
         ScannerHarness h(path, points);
-        std::promise<void> batch;
-        bool announced = false;
-        h.hook = [&](const ScanSignal& s) {
-            if (s.property == dj::AUDIO_peak_detected && !announced) {
-                announced = true;
-                batch.set_value();
-            }
-        };
         h.scanner->seek_recieved(10.0);
-        h.scanner->start(QThread::LowestPriority);
-        batch.get_future().wait();
+        h.startAndAwait(dj::AUDIO_peak_detected);
         h.scanner.reset();
     }
 }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,22 @@ public:
     {
         scanner->start(QThread::LowestPriority);
         scanner->wait();
+    }
+
+    // Starts the scanner and returns once it has sent its first signal of
+    // `property` (the hook is then taken).
+    void startAndAwait(dj::AUDIOEnum property)
+    {
+        auto sent = std::make_shared<std::promise<void>>();
+        auto once = std::make_shared<bool>(false);
+        hook = [=](const ScanSignal& s) {
+            if (s.property == property && !*once) {
+                *once = true;
+                sent->set_value();
+            }
+        };
+        scanner->start(QThread::LowestPriority);
+        sent->get_future().wait();
     }
 
     // Zeroes the arrays, as an owner does before restarting an incomplete scan.
@@ -117,6 +134,16 @@ inline std::vector<PointRun> runsOf(const std::vector<int>& order)
     }
     return runs;
 }
+
+// Tests that change the scanners' shared colour table put the default back.
+class RestoresWaveformColors : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        const dj::audio::WaveformColorTable defaults;
+        dj::audio::BassDetectPeaksThread::SetWaveformColors(defaults.ncolors, defaults.colors);
+    }
+};
 
 inline void PrintTo(const PointRun& r, std::ostream* os) { *os << "[" << r.first << ".." << r.last << "]"; }
 

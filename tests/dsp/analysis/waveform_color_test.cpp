@@ -1,4 +1,6 @@
 // The colour of a waveform point and the scanners' shared colour table.
+#include "scanner_harness.h"
+
 #include "dsp/analysis/peak_scanner.h"
 #include "dsp/analysis/waveform_color.h"
 
@@ -16,14 +18,7 @@ using dj::audio::WaveformColorTable;
 constexpr unsigned int kRed = 0xFFD00000u;    // the default table's first entry
 constexpr unsigned int kYellow = 0xFFDCFF00u;  // and its second
 
-class WaveformColorTest : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        const WaveformColorTable defaults;
-        BassDetectPeaksThread::SetWaveformColors(defaults.ncolors, defaults.colors);
-    }
-};
+using WaveformColorTest = orvane::test::analysis::RestoresWaveformColors;
 
 TEST_F(WaveformColorTest, PointColoursOnTheDefaultTable)
 {
