@@ -134,23 +134,26 @@ void BassDetectPeaksThread::scan()
 
 bool BassDetectPeaksThread::openStream()
 {
-    m_decodeStream = snd::streamCreateFile(m_path.toUtf8().toStdString(), snd::kDecode | snd::kFloat | snd::kPrescan);
+    m_decodeStream = snd::HandleOwner(
+        snd::streamCreateFile(m_path.toUtf8().toStdString(), snd::kDecode | snd::kFloat | snd::kPrescan));
     if (!m_decodeStream) {
         PrintBassError("run", kSource, __LINE__);
         return false;
     }
-    m_streamLength = std::max<qint64>(snd::channelGetLength(m_decodeStream), 0);
+    const snd::Handle stream = m_decodeStream.get();
+    m_streamLength = std::max<qint64>(snd::channelGetLength(stream), 0);
     m_scannedLength = m_streamLength;
-    m_endSync = snd::channelSetSync(m_decodeStream, snd::SyncType::End, 0, &ReachEndSyncProc, this);
+    m_endSync =
+        snd::HandleOwner::sync(stream, snd::channelSetSync(stream, snd::SyncType::End, 0, &ReachEndSyncProc, this));
     m_scanStart = 0;
     m_scanEnd = m_streamLength;
     m_scanFrom = 0;
-    snd::channelSetPosition(m_decodeStream, 0);
+    snd::channelSetPosition(stream, 0);
     setScanSync();
     float rate = 0.0f;
-    snd::channelGetAttribute(m_decodeStream, snd::Attribute::Rate, rate);
+    snd::channelGetAttribute(stream, snd::Attribute::Rate, rate);
     m_sampleRate = int(rate);
-    snd::channelGetInfo(m_decodeStream, m_info);
+    snd::channelGetInfo(stream, m_info);
     // 10 ms of frames (rates are whole numbers: no rounding of rate * 0.01).
     m_blockFrames = std::max(m_sampleRate / 100, 1);
     return true;
@@ -158,7 +161,7 @@ bool BassDetectPeaksThread::openStream()
 
 int BassDetectPeaksThread::scanPoints() const
 {
-    return pointCount(snd::channelBytes2Seconds(m_decodeStream, m_streamLength));
+    return pointCount(snd::channelBytes2Seconds(m_decodeStream.get(), m_streamLength));
 }
 
 void BassDetectPeaksThread::scanBlocks(int points)
@@ -171,7 +174,7 @@ void BassDetectPeaksThread::scanBlocks(int points)
         double time = 0.0;
         const int point = pointAtPosition(points, time);
         m_batch.times[slot] = time;
-        const std::int64_t got = snd::channelGetData(m_decodeStream, buffer.data(),
+        const std::int64_t got = snd::channelGetData(m_decodeStream.get(), buffer.data(),
                                                      std::uint32_t(m_blockFrames) * frameBytes, snd::kDataFloat);
         // The stream ends with a read that delivers nothing; its end sync has
         // then fired and is handled below like any other. Anything else that
@@ -196,7 +199,7 @@ int BassDetectPeaksThread::pointAtPosition(int points, double& time) const
     // Whole numbers: the first point whose 10 ms start at or after the
     // block's first frame (a division of seconds by 0.01 lands just above an
     // integer for some exact positions and would skip their points).
-    const std::int64_t position = std::max<std::int64_t>(snd::channelGetPosition(m_decodeStream), 0);
+    const std::int64_t position = std::max<std::int64_t>(snd::channelGetPosition(m_decodeStream.get()), 0);
     const std::int64_t frames = position / (4 * std::max(m_info.channels, 1));
     const std::int64_t hundredths = frames * 100;
     const std::int64_t rate = std::max(m_sampleRate, 1);
@@ -260,7 +263,7 @@ void BassDetectPeaksThread::handleEvents()
     }
     if (m_seekRequested.exchange(false, std::memory_order_acquire)) {
         sendPeaks();
-        m_scanEnd = snd::channelGetPosition(m_decodeStream);
+        m_scanEnd = snd::channelGetPosition(m_decodeStream.get());
         addScanned();
         m_scanFrom = seekBytes();
         plan();
@@ -281,7 +284,7 @@ void BassDetectPeaksThread::plan()
     }
     m_scanStart = next->start;
     m_scanEnd = next->end;
-    if (!snd::channelSetPosition(m_decodeStream, std::uint64_t(m_scanStart))) {
+    if (!snd::channelSetPosition(m_decodeStream.get(), std::uint64_t(m_scanStart))) {
         PrintBassError("run", kSource, __LINE__);
         m_stopRequested.store(true);
         return;
@@ -296,17 +299,17 @@ qint64 BassDetectPeaksThread::seekBytes() const
     const double seconds = m_seekSeconds.load(std::memory_order_relaxed);
     if (!(seconds > 0.0))
         return 0;
-    if (seconds >= snd::channelBytes2Seconds(m_decodeStream, m_streamLength))
+    if (seconds >= snd::channelBytes2Seconds(m_decodeStream.get(), m_streamLength))
         return m_streamLength;
-    return std::clamp<qint64>(snd::channelSeconds2Bytes(m_decodeStream, seconds), 0, m_streamLength);
+    return std::clamp<qint64>(snd::channelSeconds2Bytes(m_decodeStream.get(), seconds), 0, m_streamLength);
 }
 
 void BassDetectPeaksThread::setScanSync()
 {
-    if (m_scanSync)
-        snd::channelRemoveSync(m_decodeStream, m_scanSync);
-    m_scanSync = snd::channelSetSync(m_decodeStream, snd::SyncType::Position, std::uint64_t(m_scanEnd),
-                                     &ScanEndedSyncProc, this);
+    const snd::Handle stream = m_decodeStream.get();
+    m_scanSync.reset();
+    m_scanSync = snd::HandleOwner::sync(
+        stream, snd::channelSetSync(stream, snd::SyncType::Position, std::uint64_t(m_scanEnd), &ScanEndedSyncProc, this));
 }
 
 void BassDetectPeaksThread::finishScan(int points)
@@ -315,12 +318,9 @@ void BassDetectPeaksThread::finishScan(int points)
     sendPeaks();
     emitState(AUDIO_peak_scan_finished, 0);
     m_scanned.clear();
-    snd::channelRemoveSync(m_decodeStream, m_scanSync);
-    snd::channelRemoveSync(m_decodeStream, m_endSync);
-    m_scanSync = 0;
-    m_endSync = 0;
-    snd::streamFree(m_decodeStream);
-    m_decodeStream = 0;
+    m_scanSync.reset();
+    m_endSync.reset();
+    m_decodeStream.reset();
     if (m_lastPoint == points - 1) {
         QMutexLocker lock(&m_mutex);
         m_dataReady = true;

@@ -11,6 +11,7 @@
 #include "audio/engine/types/audio_peak.h"
 #include "dsp/analysis/peak_interval.h"
 #include "dsp/analysis/waveform_color.h"
+#include "platform/sound/handle_owner.h"
 #include "platform/sound/sound.h"
 
 #include <QtCore/QMutex>
@@ -104,7 +105,7 @@ private:
     bool m_reachedEnd = false;
     qint64 m_scanFrom = 0;
     qint64 m_streamLength = 0;
-    snd::Handle m_decodeStream = 0;
+    snd::HandleOwner m_decodeStream;
     QVector<PeakInterval> m_scanned;
     qint64 m_scanStart = 0;
     qint64 m_scanEnd = 0;
@@ -119,8 +120,8 @@ private:
     bool m_dataReady = false;
     int m_highestPoint = 0;
     int m_lastPoint = -1;  // the point of the last block written
-    snd::Handle m_scanSync = 0;
-    snd::Handle m_endSync = 0;
+    snd::HandleOwner m_scanSync;
+    snd::HandleOwner m_endSync;
     WaveformColorTable m_table;  // copied when a pass starts
 
     static QMutex s_colorMutex;
