@@ -1,6 +1,7 @@
 #pragma once
 // The shared steps of the detector's factories: an object made with new (null
 // when memory could not be had) is initialised and handed out, or deleted.
+#include "dsp/base/dsp_destroy.h"
 #include "dsp/base/dsp_result.h"
 
 namespace dspKeyScan {
@@ -20,18 +21,6 @@ int AdoptInitialised(Base*& out, T* object)
         return result;
     }
     out = object;
-    return kDspOk;
-}
-
-// Deletes p and sets it to null: 0, or 5000003 for null.
-template <typename T>
-int DestroyObject(T*& p)
-{
-    if (!p) {
-        return kDspErrInvalidArgument;
-    }
-    delete p;
-    p = nullptr;
     return kDspOk;
 }
 

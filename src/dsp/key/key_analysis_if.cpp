@@ -30,7 +30,7 @@ int CKeyAnalysisIf::CreateInstance(CKeyAnalysisIf*& out, int rate, int blockSize
 
 int CKeyAnalysisIf::DestroyInstance(CKeyAnalysisIf*& p)
 {
-    return DestroyObject(p);
+    return dspDestroyObject(p);
 }
 
 float CKeyAnalysisIf::UpdateConcertPitch(int frames, float weight)

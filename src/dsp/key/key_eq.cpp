@@ -26,7 +26,7 @@ int CEqIf::CreateInstance(CEqIf*& out, int sampleRate, int channels, CEqIf::_EQ_
 
 int CEqIf::DestroyInstance(CEqIf*& p)
 {
-    return DestroyObject(p);
+    return dspDestroyObject(p);
 }
 
 CEQ::CEQ(int sampleRate, int channels) : m_fSampleRate(static_cast<float>(sampleRate)), m_iChannels(channels)

@@ -30,7 +30,7 @@ int CKeyPreProcess::CreateInstance(CKeyPreProcess*& out, int inputRate, int targ
 
 int CKeyPreProcess::DestroyInstance(CKeyPreProcess*& p)
 {
-    return DestroyObject(p);
+    return dspDestroyObject(p);
 }
 
 CKeyPreProcess::CKeyPreProcess(int inputRate, int targetRate, int channels, int maxBlock, bool fastResampler)

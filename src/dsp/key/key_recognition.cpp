@@ -70,7 +70,7 @@ int CKeyRecognition::CreateInstance(CKeyRecognition*& out)
 
 int CKeyRecognition::DestroyInstance(CKeyRecognition*& p)
 {
-    return DestroyObject(p);
+    return dspDestroyObject(p);
 }
 
 CKeyRecognition::CKeyRecognition()

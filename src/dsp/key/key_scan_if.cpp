@@ -25,7 +25,7 @@ int CKeyScan_If::CreateInstance(CKeyScan_If*& out, int sampleRate, int channels,
 
 int CKeyScan_If::DestroyInstance(CKeyScan_If*& p)
 {
-    return dspKeyScan::DestroyObject(p);
+    return dspDestroyObject(p);
 }
 
 int CKeyScan_If::GetVersion(CKeyScan_If::Version_t kind)

@@ -1,7 +1,7 @@
 #include "dsp/effects/reverb/all_pass.h"
 
 #include "dsp/base/dsp_result.h"
-#include "dsp/effects/reverb/destroy_instance.h"
+#include "dsp/base/dsp_destroy.h"
 
 #include <cmath>
 
@@ -70,7 +70,7 @@ int CAllPass::CreateInstance(CAllPass*& out, int sampleRate, float delaySeconds,
 
 int CAllPass::DestroyInstance(CAllPass*& p)
 {
-    return destroyInstance(p);
+    return dspDestroyObject(p);
 }
 
 int CAllPass::SetCoeff(float g)

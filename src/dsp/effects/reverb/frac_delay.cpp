@@ -1,7 +1,7 @@
 #include "dsp/effects/reverb/frac_delay.h"
 
 #include "dsp/base/dsp_result.h"
-#include "dsp/effects/reverb/destroy_instance.h"
+#include "dsp/base/dsp_destroy.h"
 
 #include <cmath>
 
@@ -42,7 +42,7 @@ int CFracDelay::CreateInstance(CFracDelay*& out, int sampleRate, float maxSecond
 
 int CFracDelay::DestroyInstance(CFracDelay*& p)
 {
-    return destroyInstance(p);
+    return dspDestroyObject(p);
 }
 
 } // namespace fxreverb

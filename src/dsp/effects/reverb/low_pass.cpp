@@ -1,7 +1,7 @@
 #include "dsp/effects/reverb/low_pass.h"
 
 #include "dsp/base/dsp_result.h"
-#include "dsp/effects/reverb/destroy_instance.h"
+#include "dsp/base/dsp_destroy.h"
 
 #include <algorithm>
 
@@ -76,7 +76,7 @@ int CLowPass::CreateInstance(CLowPass*& out, int sampleRate, int channels)
 
 int CLowPass::DestroyInstance(CLowPass*& p)
 {
-    return destroyInstance(p);
+    return dspDestroyObject(p);
 }
 
 void CLowPass::updateDepth()

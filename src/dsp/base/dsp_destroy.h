@@ -1,12 +1,10 @@
 #pragma once
-// The common end of a block's DestroyInstance: kDspErrInvalidArgument for
+// The common end of an engine's DestroyInstance: kDspErrInvalidArgument for
 // null, else the object is deleted, the pointer nulled and kDspOk returned.
 #include "dsp/base/dsp_result.h"
 
-namespace fxreverb {
-
 template <typename T>
-int destroyInstance(T*& p)
+int dspDestroyObject(T*& p)
 {
     if (!p) {
         return kDspErrInvalidArgument;
@@ -15,5 +13,3 @@ int destroyInstance(T*& p)
     p = nullptr;
     return kDspOk;
 }
-
-} // namespace fxreverb
