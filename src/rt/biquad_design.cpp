@@ -63,4 +63,30 @@ BiquadCoefficients designBandPass(double rate, double centre, BiquadWidth width)
     return normalised(a.alpha, 0.0, -a.alpha, 1.0 + a.alpha, -2.0 * a.cosw, 1.0 - a.alpha);
 }
 
+BiquadCoefficients designLowShelf(double rate, double centre, BiquadWidth width, double gainDb)
+{
+    const Angle a = angle(rate, centre, width);
+    const double A = std::pow(10.0, gainDb / 40.0);
+    const double beta = 2.0 * std::sqrt(A) * a.alpha;
+    return normalised(A * ((A + 1.0) - (A - 1.0) * a.cosw + beta), 2.0 * A * ((A - 1.0) - (A + 1.0) * a.cosw),
+                      A * ((A + 1.0) - (A - 1.0) * a.cosw - beta), (A + 1.0) + (A - 1.0) * a.cosw + beta,
+                      -2.0 * ((A - 1.0) + (A + 1.0) * a.cosw), (A + 1.0) + (A - 1.0) * a.cosw - beta);
+}
+
+BiquadCoefficients designHighShelf(double rate, double centre, BiquadWidth width, double gainDb)
+{
+    const Angle a = angle(rate, centre, width);
+    const double A = std::pow(10.0, gainDb / 40.0);
+    const double beta = 2.0 * std::sqrt(A) * a.alpha;
+    return normalised(A * ((A + 1.0) + (A - 1.0) * a.cosw + beta), -2.0 * A * ((A - 1.0) + (A + 1.0) * a.cosw),
+                      A * ((A + 1.0) + (A - 1.0) * a.cosw - beta), (A + 1.0) - (A - 1.0) * a.cosw + beta,
+                      2.0 * ((A - 1.0) - (A + 1.0) * a.cosw), (A + 1.0) - (A - 1.0) * a.cosw - beta);
+}
+
+BiquadCoefficients designAllPass(double rate, double centre, BiquadWidth width)
+{
+    const Angle a = angle(rate, centre, width);
+    return normalised(1.0 - a.alpha, -2.0 * a.cosw, 1.0 + a.alpha, 1.0 + a.alpha, -2.0 * a.cosw, 1.0 - a.alpha);
+}
+
 }  // namespace rt

@@ -28,5 +28,11 @@ BiquadCoefficients designHighPass(double rate, double centre, BiquadWidth width)
 BiquadCoefficients designNotch(double rate, double centre, BiquadWidth width);
 // Band pass with a peak gain of 0 dB.
 BiquadCoefficients designBandPass(double rate, double centre, BiquadWidth width);
+// Shelves whose slope follows the width; `gainDb` at 0 Hz (low) or at half
+// the rate (high).
+BiquadCoefficients designLowShelf(double rate, double centre, BiquadWidth width, double gainDb);
+BiquadCoefficients designHighShelf(double rate, double centre, BiquadWidth width, double gainDb);
+// All pass whose phase turns by pi at the centre.
+BiquadCoefficients designAllPass(double rate, double centre, BiquadWidth width);
 
 }  // namespace rt

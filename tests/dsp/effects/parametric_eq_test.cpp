@@ -1,6 +1,7 @@
 // The parametric equaliser engine against textbook responses: the magnitude
 // query, the oracle and the sine gain measured through Process agree over
 // every shape; in-place processing, bypass, the refusals, the version query.
+#include "dsp/base/dsp_instance.h"
 #include "dsp/effects/common/denormal_noise.h"
 #include "dsp/effects/parametric_eq/fx_version.h"
 #include "dsp/effects/parametric_eq/parametric_eq_if.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-struct EqDeleter {
-    void operator()(CParametricEqIf* p) const { CParametricEqIf::DestroyInstance(p); }
-};
-using Eq = std::unique_ptr<CParametricEqIf, EqDeleter>;
+using Eq = DspInstance<CParametricEqIf>;
 
 Eq makeEq(float fs, int channels, int type, float fc, float q, float gainDb)
 {
