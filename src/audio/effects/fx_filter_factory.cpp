@@ -7,6 +7,12 @@
 
 namespace dj::audio {
 
+namespace {
+
+bool inTypeTable(int type) { return type >= 0 && type < FxFilterBaseTypeCount; }
+
+} // namespace
+
 FxFilterBase* FxFilterBase::CreateFilterInstance(const QString& name, float sampleRate, int channels)
 {
     for (const FxFilterBaseTypeRow& row : FxFilterBaseTypes) {
@@ -19,20 +25,12 @@ FxFilterBase* FxFilterBase::CreateFilterInstance(const QString& name, float samp
 
 FxFilterBase* FxFilterBase::CreateFilterInstance(FxFilterBaseType_enum type, float sampleRate, int channels)
 {
-    switch (type) {
-    case ParamEQ:
+    if (type == ParamEQ) {
         return new FxFilterPramEQ(sampleRate, channels);
-    case BitCrush:
-    case ChorusFlanger:
-    case Delay:
-    case Dynamics:
-    case Phaser:
-    case Resonance:
-    case Reverb:
-    case AGC:
-        return nullptr;
     }
-    qDebug() << "CreateFilterInstance" << " error invalid id";
+    if (!inTypeTable(type)) {
+        qDebug() << "CreateFilterInstance" << " error invalid id";
+    }
     return nullptr;
 }
 
@@ -41,20 +39,12 @@ FxFilterBase* FxFilterBase::DuplicateFilterInstance(FxFilterBase* source)
     if (source == nullptr) {
         return nullptr;
     }
-    switch (source->filterID()) {
-    case ParamEQ:
+    if (source->filterID() == ParamEQ) {
         return new FxFilterPramEQ(static_cast<FxFilterPramEQ*>(source));
-    case BitCrush:
-    case ChorusFlanger:
-    case Delay:
-    case Dynamics:
-    case Phaser:
-    case Resonance:
-    case Reverb:
-    case AGC:
-        break;
     }
-    qDebug() << "DuplicateFilterInstance" << " error invalid id";
+    if (!inTypeTable(source->filterID())) {
+        qDebug() << "DuplicateFilterInstance" << " error invalid id";
+    }
     return nullptr;
 }
 
