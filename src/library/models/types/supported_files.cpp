@@ -1,5 +1,7 @@
 #include "library/models/types/supported_files.h"
 
+#include <QtCore/QFileInfo>
+
 namespace dj::dbase {
 
 namespace {
@@ -16,6 +18,11 @@ const QStringList& supportedExtensions()
 
 } // namespace
 
+void initSupportedExtentions()
+{
+    supportedExtensions();
+}
+
 QStringList getTrackStringList()
 {
     return supportedExtensions();
@@ -24,6 +31,11 @@ QStringList getTrackStringList()
 bool isSuppordetExtension(const QString& extension)
 {
     return supportedExtensions().contains(extension, Qt::CaseSensitive);
+}
+
+bool isTrack(const QString& path)
+{
+    return isSuppordetExtension(QFileInfo(path).suffix().toLower());
 }
 
 } // namespace dj::dbase

@@ -1,0 +1,507 @@
+#include "library/db/track/track.h"
+
+#include "app/base/file_utils.h"
+#include "app/base/folders.h"
+#include "app/base/universal_separators.h"
+#include "library/db/track/beat_grid.h"
+#include "library/db/track/track_dates.h"
+#include "library/models/types/volume_roots.h"
+
+#include <QtCore/QDir>
+
+namespace dj::dbase {
+
+namespace {
+
+constexpr std::array<int, 4> kDateColumns{COLUMN_file_date, COLUMN_first_seen,
+                                          COLUMN_first_played, COLUMN_last_played};
+
+bool validColumn(int k)
+{
+    return k >= 0 && k < ColumnCount;
+}
+
+// The root folder of a file: the longest registered volume root its path
+// begins with; else "/" + the first two folder names + "/", or the first
+// character of the folder path when it has fewer names.
+QString driveOf(const QFileInfo& file)
+{
+    const QString root = volumeRootOf(file.absoluteFilePath());
+    if (!root.isEmpty())
+        return root;
+    const QString folder = file.absolutePath();
+    const QStringList parts = folder.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    if (parts.size() >= 3)
+        return QLatin1Char('/') + parts.at(1) + QLatin1Char('/') + parts.at(2) + QLatin1Char('/');
+    return folder.left(1);
+}
+
+// The absolute path of the file from its absolute folder (a relative file
+// info gives an absolute path too).
+QString absoluteFilePathOf(const QFileInfo& file)
+{
+    const QString folder = file.absolutePath();
+    if (folder.endsWith(QDir::separator()))
+        return folder + file.fileName();
+    return folder + QDir::separator() + file.fileName();
+}
+
+// The application's samples folder and the loop-samples folder, computed once
+// per process: both calls create folders, and every scanned file asks.
+bool inSampleFolder(const QString& folder)
+{
+    static const QString samples = FileUtils::getSamplesDir();
+    static const QString loopSamples = toUniversalSeparators(get_loop_samples_directory());
+    return folder == samples || folder == loopSamples;
+}
+
+} // namespace
+
+Track::Track(bool exists)
+    : m_inDatabase(exists)
+{
+    m_columns[COLUMN_title] = QStringLiteral("no title");
+    m_columns[COLUMN_artist] = QStringLiteral("unknown artist");
+    m_columns[COLUMN_album] = QStringLiteral("unknown album");
+    m_columns[COLUMN_genre] = QStringLiteral("unknown genre");
+    m_columns[COLUMN_comment] = QStringLiteral("unknown comment");
+}
+
+Track::Track(const QFileInfo& file, bool isSample, bool isRecording)
+    : m_isSample(isSample)
+    , m_isRecording(isRecording)
+{
+    setFilename(file);
+    if (!file.filePath().isEmpty() && inSampleFolder(file.absolutePath()))
+        m_isSample = true;
+}
+
+Track::Track(const Track& other)
+    : Track(QFileInfo(other.column(COLUMN_absolute_path)), false, false)
+{
+    m_inDatabase = other.IsTrackInDB();
+}
+
+void Track::setFilename(const QFileInfo& file)
+{
+    if (file.filePath().isEmpty())
+        return;
+    // Everything that asks the file system first, outside the lock.
+    const QString drive = toUniversalSeparators(driveOf(file));
+    const QString filePath = toUniversalSeparators(file.dir().absolutePath());
+    const QString fileName = file.fileName();
+    const QString absolutePath = toUniversalSeparators(absoluteFilePathOf(file));
+    const QString title = file.completeBaseName();
+    const QString fileType = file.suffix();
+    const QString fileSize = QString::number(file.size());
+    const QString fileDate = trackDateText(file.lastModified());
+    const QString firstSeen = trackDateText(QDateTime::currentDateTime());
+    const qint64 fileDateValue = trackDateSortValue(fileDate);
+    const qint64 firstSeenValue = trackDateSortValue(firstSeen);
+
+    QMutexLocker lock(&m_trackMutex);
+    m_columns[COLUMN_drive] = drive;
+    m_columns[COLUMN_file_path] = filePath;
+    m_columns[COLUMN_file_name] = fileName;
+    m_columns[COLUMN_absolute_path] = absolutePath;
+    m_columns[COLUMN_title] = title;
+    m_columns[COLUMN_file_type] = fileType;
+    m_columns[COLUMN_file_size] = fileSize;
+    m_columns[COLUMN_file_date] = fileDate;
+    m_columns[COLUMN_first_seen] = firstSeen;
+    m_columns[COLUMN_play_count] = QStringLiteral("0");
+    m_sortValues[COLUMN_file_date] = fileDateValue;
+    m_sortValues[COLUMN_first_seen] = firstSeenValue;
+    m_sortValues[COLUMN_first_played] = 0;
+    m_sortValues[COLUMN_last_played] = 0;
+}
+
+QFileInfo Track::getFilename() const
+{
+    return QFileInfo(column(COLUMN_absolute_path));
+}
+
+void Track::updateFileTrack(const QFileInfo& file)
+{
+    const QString drive = driveOf(file);
+    const QString filePath = file.dir().absolutePath();
+    const QString fileName = file.fileName();
+    const QString absolutePath = file.canonicalFilePath();
+    setColumns({{COLUMN_drive, drive},
+                {COLUMN_file_path, filePath},
+                {COLUMN_file_name, fileName},
+                {COLUMN_absolute_path, absolutePath}});
+}
+
+void Track::SetDates()
+{
+    QMutexLocker lock(&m_trackMutex);
+    for (int k : kDateColumns)
+        m_sortValues[k] = trackDateSortValue(m_columns[k]);
+}
+
+void Track::UpdateBeats()
+{
+    QString bpmText;
+    QString lengthText;
+    {
+        QMutexLocker lock(&m_trackMutex);
+        bpmText = m_columns[COLUMN_bpm];
+        lengthText = m_columns[COLUMN_length];
+    }
+    const float bpm = bpmText.toFloat();
+    const double length = lengthText.toDouble();
+    if (!beatGridAllowed(bpm, length))
+        return;
+    QMutexLocker lock(&m_trackMutex);
+    if (m_beats.isEmpty())
+        m_beats = regularBeatGrid(bpm, length);
+}
+
+void Track::CheckIsAnalyzed()
+{
+    QMutexLocker lock(&m_trackMutex);
+    const bool hasKey = !m_columns[COLUMN_key].isEmpty();
+    const bool hasGrid = m_columns[COLUMN_bpm].toFloat() > 0.0f && !m_beats.isEmpty();
+    if (hasKey && (m_isSample || hasGrid))
+        m_analyzed = true;
+}
+
+QString Track::getTitle() const
+{
+    return column(COLUMN_title);
+}
+
+QString Track::getArtist() const
+{
+    return column(COLUMN_artist);
+}
+
+QString Track::getAlbum() const
+{
+    return column(COLUMN_album);
+}
+
+QString Track::getGenre() const
+{
+    return column(COLUMN_genre);
+}
+
+QString Track::getComment() const
+{
+    return column(COLUMN_comment);
+}
+
+int Track::getBPM() const
+{
+    return column(COLUMN_bpm).toInt();
+}
+
+float Track::getFloatBpm() const
+{
+    return column(COLUMN_bpm).toFloat();
+}
+
+int Track::getKey() const
+{
+    bool ok = false;
+    const int key = column(COLUMN_key).toInt(&ok);
+    return ok ? key : -1;
+}
+
+int Track::getTrackNumber() const
+{
+    return column(COLUMN_tracknumber).toInt();
+}
+
+int Track::getPlayCount() const
+{
+    return column(COLUMN_play_count).toInt();
+}
+
+QDateTime Track::getFirstSeenTime() const
+{
+    return parseTrackDate(column(COLUMN_first_seen));
+}
+
+QDateTime Track::getPlayedTime() const
+{
+    return parseTrackDate(column(COLUMN_last_played));
+}
+
+QDateTime Track::getTime() const
+{
+    return {};
+}
+
+QString Track::column(int k) const
+{
+    if (!validColumn(k))
+        return {};
+    QMutexLocker lock(&m_trackMutex);
+    return m_columns[k];
+}
+
+void Track::setColumn(int k, const QString& text)
+{
+    if (!validColumn(k))
+        return;
+    QMutexLocker lock(&m_trackMutex);
+    m_columns[k] = text;
+}
+
+void Track::setColumns(const QList<std::pair<int, QString>>& values)
+{
+    QMutexLocker lock(&m_trackMutex);
+    for (const auto& [k, text] : values) {
+        if (validColumn(k))
+            m_columns[k] = text;
+    }
+}
+
+QVector<QString> Track::columns() const
+{
+    return locked(m_columns);
+}
+
+qint64 Track::sortValue(int k) const
+{
+    if (!validColumn(k))
+        return 0;
+    QMutexLocker lock(&m_trackMutex);
+    return m_sortValues[static_cast<std::size_t>(k)];
+}
+
+QVector<double> Track::beats() const
+{
+    return locked(m_beats);
+}
+
+int Track::timeSignature() const
+{
+    return locked(m_timeSignature);
+}
+
+double Track::bpmOffset() const
+{
+    return locked(m_bpmOffset);
+}
+
+void Track::setBeatGrid(const QVector<double>& beats, int timeSignature, double bpmOffset)
+{
+    QMutexLocker lock(&m_trackMutex);
+    m_beats = beats;
+    m_timeSignature = timeSignature;
+    m_bpmOffset = bpmOffset;
+}
+
+QMap<int, AudioCue> Track::cues() const
+{
+    return locked(m_cues);
+}
+
+void Track::setCue(const AudioCue& cue)
+{
+    QMutexLocker lock(&m_trackMutex);
+    m_cues.insert(cue.number, cue);
+}
+
+void Track::removeCue(int number)
+{
+    QMutexLocker lock(&m_trackMutex);
+    m_cues.remove(number);
+}
+
+int Track::mixCount() const
+{
+    return locked(m_mixCount);
+}
+
+void Track::raiseMixCount()
+{
+    QMutexLocker lock(&m_trackMutex);
+    ++m_mixCount;
+}
+
+bool Track::playedSinceStart() const
+{
+    return locked(m_playedSinceStart);
+}
+
+void Track::setPlayedSinceStart(bool played)
+{
+    setLocked(m_playedSinceStart, played);
+}
+
+bool Track::tagsLoaded() const
+{
+    return locked(m_tagsLoaded);
+}
+
+void Track::setTagsLoaded(bool loaded)
+{
+    setLocked(m_tagsLoaded, loaded);
+}
+
+bool Track::tagsRead() const
+{
+    return locked(m_tagsRead);
+}
+
+void Track::setTagsRead(bool read)
+{
+    setLocked(m_tagsRead, read);
+}
+
+bool Track::deletePending() const
+{
+    return locked(m_deletePending);
+}
+
+void Track::setDeletePending(bool pending)
+{
+    setLocked(m_deletePending, pending);
+}
+
+bool Track::isAnalyzed() const
+{
+    return locked(m_analyzed);
+}
+
+void Track::setAnalyzed(bool analyzed)
+{
+    setLocked(m_analyzed, analyzed);
+}
+
+float Track::maxValGain() const
+{
+    return locked(m_maxValGain);
+}
+
+void Track::setMaxValGain(float gain)
+{
+    setLocked(m_maxValGain, gain);
+}
+
+QString Track::matchReference() const
+{
+    return locked(m_matchReference);
+}
+
+void Track::setMatchReference(const QString& path)
+{
+    setLocked(m_matchReference, path);
+}
+
+QString Track::newPath() const
+{
+    return locked(m_newPath);
+}
+
+void Track::setNewPath(const QString& path)
+{
+    setLocked(m_newPath, path);
+}
+
+void Track::commitNewPath()
+{
+    QMutexLocker lock(&m_trackMutex);
+    if (m_newPath.isEmpty())
+        return;
+    m_columns[COLUMN_absolute_path] = m_newPath;
+    m_newPath.clear();
+}
+
+bool Track::isSample() const
+{
+    return locked(m_isSample);
+}
+
+void Track::SetIsSample(bool isSample)
+{
+    setLocked(m_isSample, isSample);
+}
+
+bool Track::isRecording() const
+{
+    return locked(m_isRecording);
+}
+
+void Track::SetTrackExistsInDatabase(bool exists)
+{
+    setLocked(m_inDatabase, exists);
+}
+
+bool Track::IsTrackInDB() const
+{
+    return locked(m_inDatabase);
+}
+
+void Track::Set_Path_is_relative(bool relative)
+{
+    setLocked(m_pathIsRelative, relative);
+}
+
+bool Track::Path_is_relative() const
+{
+    return locked(m_pathIsRelative);
+}
+
+QString Track::storedColumn(int k) const
+{
+    QMutexLocker lock(&m_trackMutex);
+    return storedPathForm(m_columns[k], m_columns[COLUMN_drive], m_pathIsRelative);
+}
+
+QString Track::absolutepath_2_db() const
+{
+    return storedColumn(COLUMN_absolute_path);
+}
+
+QString Track::filepath_2_db() const
+{
+    return storedColumn(COLUMN_file_path);
+}
+
+QString Track::drive_2_db() const
+{
+    return storedColumn(COLUMN_drive);
+}
+
+QString Track::coverimage_2_db() const
+{
+    return storedColumn(COLUMN_coverimage);
+}
+
+TrackSnapshot Track::snapshot() const
+{
+    QMutexLocker lock(&m_trackMutex);
+    TrackSnapshot copy;
+    copy.columns = m_columns;
+    copy.sortValues = m_sortValues;
+    copy.beats = m_beats;
+    copy.timeSignature = m_timeSignature;
+    copy.bpmOffset = m_bpmOffset;
+    copy.cues = m_cues;
+    copy.maxValGain = m_maxValGain;
+    copy.tagsRead = m_tagsRead;
+    copy.tagsLoaded = m_tagsLoaded;
+    copy.deletePending = m_deletePending;
+    copy.analyzed = m_analyzed;
+    copy.isSample = m_isSample;
+    copy.isRecording = m_isRecording;
+    copy.inDatabase = m_inDatabase;
+    copy.pathIsRelative = m_pathIsRelative;
+    copy.newPath = m_newPath;
+    return copy;
+}
+
+void registerTrackMetaTypes()
+{
+    qRegisterMetaType<TrackPtr>("dj::dbase::TrackPtr");
+    qRegisterMetaType<TrackList>("dj::dbase::TrackList");
+    qRegisterMetaType<TrackPtr>("TrackPtr");
+    qRegisterMetaType<TrackList>("TrackList");
+}
+
+} // namespace dj::dbase

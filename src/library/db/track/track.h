@@ -1,0 +1,178 @@
+#pragma once
+// The library's record of one audio file: its 28 column texts, beat grid, hot
+// cues, analysis state and flags. Shared by the GUI, engine and worker threads
+// through TrackPtr; every accessor takes the record's mutex for one access,
+// and snapshot() copies every stored field in one step.
+#include "library/db/track/track_snapshot.h"
+
+#include "app/vocabulary/vocabulary.h"
+#include "audio/engine/types/audio_cue.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMetaType>
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QSharedPointer>
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <array>
+#include <utility>
+
+namespace dj::dbase {
+
+class Track {
+public:
+    // A record with the placeholder tags ("no title", "unknown artist", ...);
+    // `exists` tells whether a database row exists for it.
+    explicit Track(bool exists);
+    // A record for a file: the file columns from setFilename() and no tags.
+    // A file in the application's or the loop-samples folder is a sample.
+    Track(const QFileInfo& file, bool isSample, bool isRecording);
+    // A record for the other's file; of the other's state only whether it is
+    // in the database is kept.
+    Track(const Track& other);
+    Track& operator=(const Track&) = delete;
+    ~Track() = default;
+
+    // File columns: Drive, File Path, File Name, Absolute Path, Title, File
+    // Type, File Size, File date, First Seen and Play count "0". An empty
+    // path changes nothing.
+    void setFilename(const QFileInfo& file);
+    QFileInfo getFilename() const;
+    // After a relocation: Drive, File Path, File Name and the canonical
+    // Absolute Path (empty when the file does not exist).
+    void updateFileTrack(const QFileInfo& file);
+
+    // Sort values of the four date columns from their texts.
+    void SetDates();
+    // Builds the regular grid from Bpm and Length when there are no beats and
+    // beatGridAllowed() holds; existing beats are kept.
+    void UpdateBeats();
+    // Marks the track analysed (never back): a sample with a key, or a key,
+    // a BPM above 0 and beats.
+    void CheckIsAnalyzed();
+
+    QString getTitle() const;
+    QString getArtist() const;
+    QString getAlbum() const;
+    QString getGenre() const;
+    QString getComment() const;
+    int getBPM() const;          // Bpm as a whole number, 0 when it is not one
+    float getFloatBpm() const;   // Bpm as a float, 0 when not a number
+    int getKey() const;          // Key as a whole number, -1 when it is not one
+    int getTrackNumber() const;  // 0 when not a whole number
+    int getPlayCount() const;    // 0 when not a whole number
+    QDateTime getFirstSeenTime() const;
+    QDateTime getPlayedTime() const;  // Last Played
+    QDateTime getTime() const;        // always null
+
+    // Column k of dj::dbase::columnNames (empty / ignored outside 0..27).
+    QString column(int k) const;
+    void setColumn(int k, const QString& text);
+    // Several columns in one step, so that no reader sees half of them.
+    void setColumns(const QList<std::pair<int, QString>>& values);
+    QVector<QString> columns() const;
+    // Milliseconds since 1970 of date columns 22, 25, 26 and 27; 0 elsewhere.
+    qint64 sortValue(int k) const;
+
+    QVector<double> beats() const;
+    int timeSignature() const;
+    double bpmOffset() const;
+    void setBeatGrid(const QVector<double>& beats, int timeSignature, double bpmOffset);
+
+    QMap<int, AudioCue> cues() const;
+    void setCue(const AudioCue& cue);  // by its number, replacing one there
+    void removeCue(int number);
+
+    int mixCount() const;
+    void raiseMixCount();
+    bool playedSinceStart() const;
+    void setPlayedSinceStart(bool played);
+    bool tagsLoaded() const;
+    void setTagsLoaded(bool loaded);
+    bool tagsRead() const;
+    void setTagsRead(bool read);
+    bool deletePending() const;
+    void setDeletePending(bool pending);
+    bool isAnalyzed() const;
+    void setAnalyzed(bool analyzed);
+    float maxValGain() const;
+    void setMaxValGain(float gain);
+    QString matchReference() const;
+    void setMatchReference(const QString& path);
+
+    // The path a rename moves the track to; commitNewPath() makes it the
+    // Absolute Path and empties it, in one step.
+    QString newPath() const;
+    void setNewPath(const QString& path);
+    void commitNewPath();
+
+    bool isSample() const;
+    void SetIsSample(bool isSample);
+    bool isRecording() const;
+    void SetTrackExistsInDatabase(bool exists);
+    bool IsTrackInDB() const;
+    void Set_Path_is_relative(bool relative);
+    bool Path_is_relative() const;
+
+    // Stored forms: on a relative track the Drive text replaced by "#".
+    QString absolutepath_2_db() const;
+    QString filepath_2_db() const;
+    QString drive_2_db() const;
+    QString coverimage_2_db() const;
+
+    TrackSnapshot snapshot() const;
+
+private:
+    template <typename T>
+    T locked(const T& member) const
+    {
+        QMutexLocker lock(&m_trackMutex);
+        return member;
+    }
+    template <typename T, typename V>
+    void setLocked(T& member, V&& value)
+    {
+        QMutexLocker lock(&m_trackMutex);
+        member = std::forward<V>(value);
+    }
+    QString storedColumn(int k) const;
+
+    int m_mixCount = 0;
+    bool m_playedSinceStart = false;
+    bool m_tagsLoaded = false;
+    bool m_deletePending = false;
+    QVector<QString> m_columns = QVector<QString>(ColumnCount);
+    int m_timeSignature = 0;
+    double m_bpmOffset = 0.0;
+    QVector<double> m_beats;
+    QMap<int, AudioCue> m_cues;
+    bool m_analyzed = false;
+    float m_maxValGain = -9999.0f;
+    bool m_tagsRead = false;
+    std::array<qint64, ColumnCount> m_sortValues{};
+    QString m_newPath;
+    QString m_matchReference;
+    mutable QMutex m_trackMutex;
+    bool m_isSample = false;
+    bool m_isRecording = false;
+    bool m_inDatabase = false;
+    bool m_pathIsRelative = false;
+};
+
+using TrackPtr = QSharedPointer<Track>;
+using TrackList = QList<TrackPtr>;
+
+// Registers "dj::dbase::TrackPtr", "dj::dbase::TrackList" and the short names
+// "TrackPtr" and "TrackList" used by queued signal signatures. Any number of
+// calls.
+void registerTrackMetaTypes();
+
+} // namespace dj::dbase
+
+Q_DECLARE_METATYPE(dj::dbase::TrackPtr)
+Q_DECLARE_METATYPE(dj::dbase::TrackList)

@@ -1,0 +1,23 @@
+#include "library/db/track/track_dates.h"
+
+#include <limits>
+
+namespace dj::dbase {
+
+QString trackDateText(const QDateTime& time)
+{
+    return time.toLocalTime().toString(Qt::TextDate);
+}
+
+QDateTime parseTrackDate(const QString& text)
+{
+    return QDateTime::fromString(text, Qt::TextDate);
+}
+
+qint64 trackDateSortValue(const QString& text)
+{
+    const QDateTime time = parseTrackDate(text);
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace dj::dbase
