@@ -137,7 +137,7 @@ void Track::SetDates()
 {
     QMutexLocker lock(&m_trackMutex);
     for (int k : kDateColumns)
-        m_sortValues[k] = trackDateSortValue(m_columns[k]);
+        m_sortValues[static_cast<std::size_t>(k)] = trackDateSortValue(m_columns[static_cast<std::size_t>(k)]);
 }
 
 void Track::UpdateBeats()
@@ -239,7 +239,7 @@ QString Track::column(int k) const
     if (!validColumn(k))
         return {};
     QMutexLocker lock(&m_trackMutex);
-    return m_columns[k];
+    return m_columns[static_cast<std::size_t>(k)];
 }
 
 void Track::setColumn(int k, const QString& text)
@@ -247,7 +247,7 @@ void Track::setColumn(int k, const QString& text)
     if (!validColumn(k))
         return;
     QMutexLocker lock(&m_trackMutex);
-    m_columns[k] = text;
+    m_columns[static_cast<std::size_t>(k)] = text;
 }
 
 void Track::setColumns(const QList<std::pair<int, QString>>& values)
@@ -255,13 +255,14 @@ void Track::setColumns(const QList<std::pair<int, QString>>& values)
     QMutexLocker lock(&m_trackMutex);
     for (const auto& [k, text] : values) {
         if (validColumn(k))
-            m_columns[k] = text;
+            m_columns[static_cast<std::size_t>(k)] = text;
     }
 }
 
 QVector<QString> Track::columns() const
 {
-    return locked(m_columns);
+    QMutexLocker lock(&m_trackMutex);
+    return QVector<QString>(m_columns.begin(), m_columns.end());
 }
 
 qint64 Track::sortValue(int k) const
@@ -300,16 +301,22 @@ QMap<int, AudioCue> Track::cues() const
     return locked(m_cues);
 }
 
+// The cue map is shared with the copies handed out by cues() and snapshot():
+// a change is made on a fresh copy and assigned, never in the shared map.
 void Track::setCue(const AudioCue& cue)
 {
     QMutexLocker lock(&m_trackMutex);
-    m_cues.insert(cue.number, cue);
+    QMap<int, AudioCue> changed = m_cues;
+    changed.insert(cue.number, cue);
+    m_cues = std::move(changed);
 }
 
 void Track::removeCue(int number)
 {
     QMutexLocker lock(&m_trackMutex);
-    m_cues.remove(number);
+    QMap<int, AudioCue> changed = m_cues;
+    changed.remove(number);
+    m_cues = std::move(changed);
 }
 
 int Track::mixCount() const
@@ -450,7 +457,7 @@ bool Track::Path_is_relative() const
 QString Track::storedColumn(int k) const
 {
     QMutexLocker lock(&m_trackMutex);
-    return storedPathForm(m_columns[k], m_columns[COLUMN_drive], m_pathIsRelative);
+    return storedPathForm(m_columns[static_cast<std::size_t>(k)], m_columns[COLUMN_drive], m_pathIsRelative);
 }
 
 QString Track::absolutepath_2_db() const

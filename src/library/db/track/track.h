@@ -146,7 +146,9 @@ private:
     bool m_playedSinceStart = false;
     bool m_tagsLoaded = false;
     bool m_deletePending = false;
-    QVector<QString> m_columns = QVector<QString>(ColumnCount);
+    // A fixed array rather than a shared list: a list shared with a reader's
+    // copy would be detached in place by the next write.
+    std::array<QString, ColumnCount> m_columns;
     int m_timeSignature = 0;
     double m_bpmOffset = 0.0;
     QVector<double> m_beats;

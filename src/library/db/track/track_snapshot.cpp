@@ -12,7 +12,9 @@ QString storedPathForm(const QString& text, const QString& drive, bool pathIsRel
 
 QString TrackSnapshot::column(int k) const
 {
-    return columns.value(k);
+    if (k < 0 || k >= ColumnCount)
+        return {};
+    return columns[static_cast<std::size_t>(k)];
 }
 
 QString TrackSnapshot::storedColumn(int k) const

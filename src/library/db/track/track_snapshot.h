@@ -18,7 +18,7 @@ namespace dj::dbase {
 QString storedPathForm(const QString& text, const QString& drive, bool pathIsRelative);
 
 struct TrackSnapshot {
-    QVector<QString> columns = QVector<QString>(ColumnCount);
+    std::array<QString, ColumnCount> columns;
     std::array<qint64, ColumnCount> sortValues{};
     QVector<double> beats;
     int timeSignature = 0;

@@ -74,8 +74,7 @@ TEST(TrackSharing, WritersReadersAndGridBuildersSeeWholeValues)
         start.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i) {
             const TrackSnapshot copy = track->snapshot();
-            const bool whole = copy.columns.size() == ColumnCount
-                && copy.absolutepath_2_db() == storedPath
+            const bool whole = copy.absolutepath_2_db() == storedPath
                 && isRegularGrid(copy.beats) && columnsWrittenTogether(copy);
             bool cuesKeyed = true;
             for (auto it = copy.cues.cbegin(); it != copy.cues.cend(); ++it)
