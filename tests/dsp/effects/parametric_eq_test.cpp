@@ -56,7 +56,7 @@ double measuredGainDb(CParametricEqIf& eq, double fs, double f)
     return 20.0 * std::log10(amplitude);
 }
 
-struct Setting {
+struct EqSetting {
     float fc;
     float q;
     float gainDb;
@@ -64,10 +64,10 @@ struct Setting {
 
 TEST(ParametricEq, MagnitudeOracleAndMeasuredGainAgreeForEveryShape)
 {
-    const Setting settings[] = {{100.f, 0.70710677f, 6.f}, {1000.f, 2.f, -12.f}, {5000.f, 0.5f, 9.f}};
+    const EqSetting settings[] = {{100.f, 0.70710677f, 6.f}, {1000.f, 2.f, -12.f}, {5000.f, 0.5f, 9.f}};
     for (float fs : {44100.f, 48000.f}) {
         for (int type = 0; type < CParametricEqIf::kNumOfTypes; ++type) {
-            for (const Setting& s : settings) {
+            for (const EqSetting& s : settings) {
                 Eq eq = makeEq(fs, 1, type, s.fc, s.q, s.gainDb);
                 const eq_oracle::Section oracle = eq_oracle::design(type, fs, s.fc, s.q, s.gainDb);
                 for (double f : {s.fc * 0.37, double(s.fc), s.fc * 2.3}) {
