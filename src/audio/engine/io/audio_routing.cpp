@@ -27,11 +27,6 @@ OutputNameSnapshot& outputName()
     return s;
 }
 
-bool sameDevice(const AudioDevice& a, const AudioDevice& b)
-{
-    return a.name() == b.name() && a.driver() == b.driver() && a.kind() == b.kind() && a.isInput() == b.isInput();
-}
-
 // The model id without its first ":"-separated part.
 QString modelIdOf(const QString& driver)
 {
@@ -43,6 +38,11 @@ QString modelIdOf(const QString& driver)
 }
 
 } // namespace
+
+bool AudioRouting::sameDevice(const AudioDevice& a, const AudioDevice& b)
+{
+    return a.name() == b.name() && a.driver() == b.driver() && a.kind() == b.kind() && a.isInput() == b.isInput();
+}
 
 AudioDeviceList AudioRouting::output_devices;
 AudioDeviceList AudioRouting::input_devices;
@@ -181,9 +181,7 @@ bool AudioRouting::chooseDefaultOutput(const QString& controllerIds, const QStri
         if (!carries)
             continue;
         settings_manager::instance()->set_property(
-            SETTINGS_audio, QStringLiteral("default-output"),
-            device->name() + QLatin1Char(';') + device->driver() + QLatin1Char(';') +
-                QString::number(int(device->kind())));
+            SETTINGS_audio, QStringLiteral("default-output"), defaultOutputText(*device));
         return true;
     }
     return false;

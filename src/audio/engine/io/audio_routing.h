@@ -13,12 +13,15 @@
 // against a snapshot of the current output device's name kept under a small
 // lock of its own.
 #include "audio/engine/io/audio_device.h"
+#include "audio/engine/io/audio_element.h"
 #include "audio/engine/io/console_detection.h"
 #include "audio/engine/io/host_audio_services.h"
 #include "audio/engine/types/cfg_sound_params.h"
+#include "audio/engine/types/dj_error.h"
 
 #include <QtCore/QSharedPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <mutex>
 #include <vector>
@@ -66,6 +69,19 @@ public:
     // The name that the rate listener compares with (null: no current output).
     static QString currentOutputName();
 
+    // The routes of the settings (category audio) that fit the devices listed
+    // now, under m_mutex for the whole read: lists the devices again, selects
+    // the stored "default-output" (else the first output device), keeps the
+    // stored routes on the selected device and on the inputs of the same
+    // hardware (none with `defaultsOnly`), builds the default routes when none
+    // remain, and publishes the selected device's rate as the sound
+    // parameters' rate. Status kind DJERROR_none, or DJERROR_audio_device
+    // (list empty, nothing written) when there is no output device.
+    static UIDJError readAudioElements(std::vector<AudioElement>& list, bool defaultsOnly);
+    // Stores the selected output device and the routes; nothing without a
+    // selected output device.
+    static void saveAudioElements(std::vector<AudioElement> list);
+
 protected:
     // Inner forms; the caller holds m_mutex.
     static void getDevicesLocked();
@@ -73,6 +89,13 @@ protected:
     static void selectOutputDeviceLocked(int index);
 
 private:
+    // Equal names, driver texts, kinds and input flags.
+    static bool sameDevice(const AudioDevice& a, const AudioDevice& b);
+    // The "default-output" text of a device: name;driver;kind.
+    static QString defaultOutputText(const AudioDevice& device);
+    static int findDefaultOutputLocked(const QStringList& parts);
+    static AudioElementList readStoredElementsLocked(const AudioDevice& selected);
+    static AudioElementList defaultElementsLocked(const QSharedPointer<AudioDevice>& selected);
     static AudioDeviceList enumerate(bool input);
     static void merge(AudioDeviceList& kept, AudioDeviceList fresh);
 };
