@@ -3,6 +3,7 @@
 #include "device_test_support.h"
 
 #include "audio/engine/io/audio_element.h"
+#include "route_test_support.h"
 
 #include <QtCore/QStringList>
 
@@ -83,20 +84,6 @@ TEST(RouteComparison, CopiesShareTheDeviceAndTheLastHolderReleasesIt)
 
 class RouteSplitMergeTest : public DeviceTest {};
 
-// "Master mono1 ch1" style descriptions of a list.
-QStringList described(const AudioElementList& list)
-{
-    QStringList all;
-    for (const AudioElement& e : list) {
-        all << QStringLiteral("%1 %2 %3 ch%4")
-                   .arg(dj::audio::AudioElementDescriptors.value(e.type))
-                   .arg(e.mono ? QStringLiteral("mono%1").arg(e.mono_type) : QStringLiteral("stereo"))
-                   .arg(e.device->driver())
-                   .arg(e.channel);
-    }
-    return all;
-}
-
 TEST_F(RouteSplitMergeTest, TheMonoBoxesSplitAndMergeTheirSideOnly)
 {
     fake->add(card("alsa:o:0", "Card O", 4, 0));
@@ -131,11 +118,11 @@ TEST_F(RouteSplitMergeTest, TheMonoBoxesSplitAndMergeTheirSideOnly)
     } cases[] = {
         {"split the outputs", true, true,
          {out(AudioElement_Master, false, 0, 0), in("alsa:i:0", AudioElement_DeckA, false, 0, 0)},
-         {"Master mono0 alsa:o:0 ch0", "Master mono1 alsa:o:0 ch1", "Deck A stereo alsa:i:0 ch0"}},
+         {"Master mono0 alsa:o:0 ch0", "Master mono1 alsa:o:0 ch1", "Deck A stereo alsa:i:0 ch0 in"}},
         {"merge them again", false, true,
          {out(AudioElement_Master, true, 0, 0), out(AudioElement_Master, true, 1, 1),
           in("alsa:i:0", AudioElement_DeckA, false, 0, 0)},
-         {"Master stereo alsa:o:0 ch0", "Deck A stereo alsa:i:0 ch0"}},
+         {"Master stereo alsa:o:0 ch0", "Deck A stereo alsa:i:0 ch0 in"}},
         {"an odd channel pairs with the one below", false, true,
          {out(AudioElement_Headphones, true, 1, 3), out(AudioElement_Headphones, true, 0, 2)},
          {"Headphones stereo alsa:o:0 ch2"}},
@@ -144,18 +131,18 @@ TEST_F(RouteSplitMergeTest, TheMonoBoxesSplitAndMergeTheirSideOnly)
          {}},
         {"an input on its last channel splits into one route", true, false,
          {in("alsa:i:0", AudioElement_DeckA, false, 0, 2), out(AudioElement_Master, false, 0, 0)},
-         {"Deck A mono0 alsa:i:0 ch2", "Master stereo alsa:o:0 ch0"}},
+         {"Deck A mono0 alsa:i:0 ch2 in", "Master stereo alsa:o:0 ch0"}},
         {"an input below its last channel splits into two", true, false,
          {in("alsa:i:0", AudioElement_DeckA, false, 0, 1)},
-         {"Deck A mono0 alsa:i:0 ch1", "Deck A mono1 alsa:i:0 ch2"}},
+         {"Deck A mono0 alsa:i:0 ch1 in", "Deck A mono1 alsa:i:0 ch2 in"}},
         {"the mono input of a 1-channel device merges into stereo on channel 0", false, false,
          {in("alsa:s:0", AudioElement_DeckA, true, 0, 0)},
-         {"Deck A stereo alsa:s:0 ch0"}},
+         {"Deck A stereo alsa:s:0 ch0 in"}},
     };
     for (const Case& c : cases) {
         const AudioElementList result = c.split ? dj::audio::split_audio_element_list(c.from, c.outputs)
                                                 : dj::audio::merge_audio_element_list(c.from, c.outputs);
-        EXPECT_EQ(described(result), c.expected) << c.what;
+        EXPECT_EQ(described(result), joined(c.expected)) << c.what;
         for (const AudioElement& e : result)
             EXPECT_TRUE(e.device == outputs[0] || std::find(inputs.begin(), inputs.end(), e.device) != inputs.end())
                 << c.what << ": the routes keep their device objects";

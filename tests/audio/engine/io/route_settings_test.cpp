@@ -6,6 +6,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
 #include "audio/engine/io/audio_element.h"
+#include "route_test_support.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
@@ -35,26 +36,6 @@ void reload()
 QString stored(const char* key)
 {
     return settings().get_property(dj::SETTINGS_audio, QLatin1String(key));
-}
-
-// "Master stereo alsa:a:0 ch0 | Deck A mono1 alsa:a:0 ch2 in".
-std::string described(const AudioElementList& list)
-{
-    QStringList all;
-    for (const AudioElement& e : list) {
-        QString line = QStringLiteral("%1 %2 %3 ch%4")
-                           .arg(dj::audio::AudioElementDescriptors.value(e.type))
-                           .arg(e.mono ? QStringLiteral("mono%1").arg(e.mono_type) : QStringLiteral("stereo"))
-                           .arg(e.device->driver())
-                           .arg(e.channel);
-        all << (e.isInput() ? line + QStringLiteral(" in") : line);
-    }
-    return all.join(QStringLiteral(" | ")).toStdString();
-}
-
-std::string joined(const QStringList& lines)
-{
-    return lines.join(QStringLiteral(" | ")).toStdString();
 }
 
 Attributes route(int type, const QString& name, const QString& driver, int channel, const QString& input = {})
