@@ -4,6 +4,8 @@
 // process's private temporary folder, and a bounded poll for conditions that
 // another thread makes true.
 
+#include "platform/sound/wav_header.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
@@ -40,22 +42,9 @@ inline fs::path writeIndexWav(const std::string& name, int channels, std::int64_
 {
     const fs::path path = testDir() / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto dataBytes = std::uint32_t(frames * channels * 4);
-    out.write("RIFF", 4);
-    u32(38 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(18);
-    u16(3);
-    u16(std::uint16_t(channels));
-    u32(std::uint32_t(rate));
-    u32(std::uint32_t(rate * channels * 4));
-    u16(std::uint16_t(channels * 4));
-    u16(32);
-    u16(0);
-    out.write("data", 4);
-    u32(dataBytes);
+    const auto header = snd::detail::wavHeader(snd::SampleFormat{rate, channels, true},
+                                               std::uint64_t(frames * channels * 4));
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
     std::vector<float> block;
     for (std::int64_t f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c)
