@@ -28,8 +28,8 @@ std::vector<std::array<float, 2>> readFrames(BassCircularBuffer& ring, qint64 fr
     std::vector<std::array<float, 2>> out(std::size_t(frames), {-1.0f, -1.0f});
     qint64 done = 0;
     waitUntil([&] {
-        done += ring.getBuffer(reinterpret_cast<float(*)[2]>(out[std::size_t(done)].data()),
-                               frames - done, true);
+        if (done < frames)
+            done += ring.getBuffer(reinterpret_cast<float(*)[2]>(out.data() + done), frames - done, true);
         return done == frames;
     });
     out.resize(std::size_t(done));
