@@ -19,8 +19,6 @@ namespace {
 using dj::audio::BassCircularBuffer;
 using namespace orvane::test::deck;
 
-constexpr qint64 B = BassCircularBuffer::kBlockFrames;
-
 // Reads `frames` frames from the read position with blocking reads (each
 // bounded); returns what came.
 std::vector<std::array<float, 2>> readFrames(BassCircularBuffer& ring, qint64 frames)
@@ -46,17 +44,6 @@ qint64 firstWrongFrame(const std::vector<std::array<float, 2>>& frames, qint64 f
             return qint64(i);
     }
     return -1;
-}
-
-// Waits until the decoder has nothing left to read: two whole passes that
-// read no block.
-void settle(BassCircularBuffer& ring)
-{
-    ASSERT_TRUE(waitUntil([&] {
-        const auto before = ring.counters();
-        waitUntil([&] { return ring.counters().passes >= before.passes + 2; });
-        return ring.counters().blockReads == before.blockReads;
-    }));
 }
 
 struct RandomCase {

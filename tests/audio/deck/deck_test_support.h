@@ -1,10 +1,13 @@
 #pragma once
 // Files and waits for the deck tests: float WAV files whose samples encode
 // their frame index (left f, right f + 0.5; mono f), made in the test
-// process's private temporary folder, and a bounded poll for conditions that
-// another thread makes true.
+// process's private temporary folder, a bounded poll for conditions that
+// another thread makes true, and a wait for the decoding thread to settle.
 
+#include "audio/deck/bass_circular_buffer.h"
 #include "platform/sound/wav_header.h"
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -20,6 +23,10 @@
 namespace orvane::test::deck {
 
 namespace fs = std::filesystem;
+
+constexpr qint64 B = dj::audio::BassCircularBuffer::kBlockFrames;
+constexpr qint64 KiB = 1 << 10;
+constexpr qint64 MiB = 1 << 20;
 
 inline fs::path testDir()
 {
@@ -69,6 +76,17 @@ inline bool waitUntil(const std::function<bool()>& condition)
         QThread::usleep(200);
     }
     return true;
+}
+
+// Waits until the decoder has nothing left to read: two whole passes that
+// read no block.
+inline void settle(dj::audio::BassCircularBuffer& ring)
+{
+    ASSERT_TRUE(waitUntil([&] {
+        const auto before = ring.counters();
+        waitUntil([&] { return ring.counters().passes >= before.passes + 2; });
+        return ring.counters().blockReads == before.blockReads;
+    }));
 }
 
 }  // namespace orvane::test::deck

@@ -21,9 +21,6 @@ using dj::audio::BassCircularBuffer;
 using dj::audio::RecordingCircularBuffer;
 using namespace orvane::test::deck;
 
-constexpr qint64 MiB = 1 << 20;
-constexpr qint64 KiB = 1 << 10;
-
 char patternByte(qint64 r)
 {
     return char(r % 251);

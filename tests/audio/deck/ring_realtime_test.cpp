@@ -28,18 +28,6 @@ using orvane::test::AllocationCounts;
 using orvane::test::AllocationWatch;
 using namespace orvane::test::deck;
 
-constexpr qint64 B = BassCircularBuffer::kBlockFrames;
-constexpr qint64 MiB = 1 << 20;
-
-void settle(BassCircularBuffer& ring)
-{
-    ASSERT_TRUE(waitUntil([&] {
-        const auto before = ring.counters();
-        waitUntil([&] { return ring.counters().passes >= before.passes + 2; });
-        return ring.counters().blockReads == before.blockReads;
-    }));
-}
-
 // A time-shift buffer holding `bytes` of recording (stereo float frames
 // whose left sample is the frame index).
 std::unique_ptr<RecordingCircularBuffer> recordedBuffer(qint64 bytes)
