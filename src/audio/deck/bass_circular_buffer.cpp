@@ -4,11 +4,11 @@
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_file.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace dj::audio {
@@ -71,10 +71,11 @@ BassCircularBuffer::~BassCircularBuffer()
     stop_.store(true);
     wakeDecoder(true);
     {
-        QMutexLocker lock(&filledMutex_);
-        filled_.wakeAll();
+        std::lock_guard lock(filledMutex_);
+        filled_.notify_all();
     }
     wait();
+    runEnded_.load(std::memory_order_acquire);
 }
 
 void BassCircularBuffer::fail(const QString& text)
@@ -124,13 +125,14 @@ void BassCircularBuffer::run()
         passes_.fetch_add(1);
         sleepUntilWoken();
     }
+    runEnded_.store(true, std::memory_order_release);
 }
 
 void BassCircularBuffer::sleepUntilWoken()
 {
-    QMutexLocker lock(&wakeMutex_);
+    std::unique_lock lock(wakeMutex_);
     if (!wakeRequested_.load() && !stop_.load())
-        wake_.wait(&wakeMutex_, kPollMs);
+        wake_.wait_for(lock, std::chrono::milliseconds(kPollMs));
     wakeRequested_.store(false);
 }
 
@@ -209,8 +211,8 @@ void BassCircularBuffer::fillBlock(int k)
             return;
         std::swap(spare_, blockData_[k]);
         blockEmpty_[k].store(false);
-        QMutexLocker filledLock(&filledMutex_);
-        filled_.wakeAll();
+        std::lock_guard filledLock(filledMutex_);
+        filled_.notify_all();
         return;
     }
 }
@@ -262,17 +264,13 @@ void BassCircularBuffer::widen(float* frames, qint64 count) const
 
 void BassCircularBuffer::wakeDecoder(bool mayWait)
 {
+    std::unique_lock lock(wakeMutex_, std::defer_lock);
     if (mayWait)
-        wakeMutex_.lock();
-    else if (!wakeMutex_.tryLock()) {
-        // The decoder is between its check and its wait: at worst it sleeps one poll.
-        wakeRequested_.store(true);
-        wake_.wakeAll();
-        return;
-    }
+        lock.lock();
+    else
+        lock.try_lock();  // busy: the decoder is between its check and its wait, and at worst sleeps one poll
     wakeRequested_.store(true);
-    wake_.wakeAll();
-    wakeMutex_.unlock();
+    wake_.notify_all();
 }
 
 void BassCircularBuffer::setFastBufferSize(quint64 frames)
@@ -415,12 +413,9 @@ bool BassCircularBuffer::blocksEmpty(int s, int e) const
 bool BassCircularBuffer::waitForBlocks(int s, int e)
 {
     const int periodMs = std::max(1, snd::configGet(snd::Config::UpdatePeriodMs));
-    QDeadlineTimer deadline(periodMs);
-    QMutexLocker lock(&filledMutex_);
-    while (blocksEmpty(s, e) && !stop_.load()) {
-        if (!filled_.wait(&filledMutex_, deadline))
-            break;
-    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs);
+    std::unique_lock lock(filledMutex_);
+    filled_.wait_until(lock, deadline, [&] { return !blocksEmpty(s, e) || stop_.load(); });
     return !blocksEmpty(s, e) && !stop_.load();
 }
 

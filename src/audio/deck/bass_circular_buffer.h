@@ -15,11 +15,11 @@
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
-
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace dj::audio {
 
@@ -108,17 +108,21 @@ private:
     std::array<std::unique_ptr<float[]>, kBlocks> blockData_;
     std::array<std::atomic<bool>, kBlocks> blockEmpty_{};
     QMutex ringMutex_;
-    QMutex wakeMutex_;
-    QWaitCondition wake_;
+    // Standard waits (the sanitizers see their unlock inside the wait).
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
     std::atomic<bool> wakeRequested_{false};
-    QMutex filledMutex_;
-    QWaitCondition filled_;  // signalled after each filled block
+    std::mutex filledMutex_;
+    std::condition_variable filled_;  // signalled after each filled block
     std::unique_ptr<float[]> spare_;
     int sampleRate_ = 0;
     int channels_ = 0;
     std::atomic<qint64> windowStart_{0};
     std::atomic<qint64> readPosition_{0};
     std::atomic<bool> stop_{false};
+    // Set as run() ends: the destructor's read orders the thread's work
+    // before the release of the blocks for the sanitizers.
+    std::atomic<bool> runEnded_{false};
     QString errorText_;
     bool fileErrorSent_ = false;
 

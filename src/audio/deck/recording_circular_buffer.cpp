@@ -44,6 +44,7 @@ RecordingCircularBuffer::~RecordingCircularBuffer()
 {
     quit();
     wait();
+    runEnded_.load(std::memory_order_acquire);
     file_.close();
     QFile::remove(file_.fileName());
 }
@@ -58,6 +59,7 @@ void RecordingCircularBuffer::run()
     drain.stop();
     if (thread() == this)
         moveToThread(creatorThread_);
+    runEnded_.store(true, std::memory_order_release);
 }
 
 void RecordingCircularBuffer::resetBuffer()

@@ -117,6 +117,7 @@ private:
     rt::SpscRing<char> queue_{std::size_t(kQueueBytes)};
     std::atomic<qint64> dropped_{0};
     QThread* creatorThread_ = nullptr;
+    std::atomic<bool> runEnded_{false};  // orders the thread's work before the destructor's
 };
 
 } // namespace dj::audio
