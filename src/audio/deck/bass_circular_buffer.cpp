@@ -148,8 +148,10 @@ void BassCircularBuffer::writeNotes()
 
 void BassCircularBuffer::fillFastBuffer(int blocks)
 {
+    if (fastFilled_.load() || blocks == 0)
+        return;  // without the lock: the mixing thread's try-lock finds it free
     QMutexLocker lock(&fastMutex_);
-    if (!fast_ || fastFilled_ || blocks == 0)
+    if (!fast_ || fastFilled_.load())
         return;
     if (!seekSource(fastStart_)) {
         // Reading on would label whatever comes next as the loop start.
@@ -160,7 +162,7 @@ void BassCircularBuffer::fillFastBuffer(int blocks)
     if (bytes >= 1) {
         fastRead_ = bytes / (4 * channels_);
         widen(fast_.get(), fastRead_);
-        fastFilled_ = true;
+        fastFilled_.store(true);
         fastFills_.fetch_add(1);
     } else {
         fastRead_ = 0;
@@ -279,7 +281,7 @@ void BassCircularBuffer::setFastBufferSize(quint64 frames)
         QMutexLocker lock(&fastMutex_);
         fastSize_ = qint64(frames);
         fast_.reset(new float[frames * 2]());
-        fastFilled_ = false;
+        fastFilled_.store(false);
         fastRead_ = 0;
     }
     wakeDecoder(true);
@@ -292,7 +294,7 @@ void BassCircularBuffer::setFastBufferStart(quint64 frame)
         if (qint64(frame) == fastStart_)
             return;
         fastStart_ = qint64(frame);
-        fastFilled_ = false;
+        fastFilled_.store(false);
     }
     wakeDecoder(true);
 }
@@ -380,7 +382,7 @@ qint64 BassCircularBuffer::readFastBuffer(float (*dst)[2], qint64 pos, qint64 fr
     if (!fastMutex_.tryLock())
         return 0;
     qint64 n = 0;
-    if (fast_ && fastFilled_ && pos >= fastStart_ && pos < fastStart_ + fastRead_) {
+    if (fast_ && fastFilled_.load() && pos >= fastStart_ && pos < fastStart_ + fastRead_) {
         n = std::min(frames, fastStart_ + fastRead_ - pos);
         std::memcpy(dst, fast_.get() + (pos - fastStart_) * 2, std::size_t(n * kFrameBytes));
         readPosition_.store(pos + n);

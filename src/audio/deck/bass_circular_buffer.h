@@ -128,7 +128,7 @@ private:
 
     std::unique_ptr<float[]> fast_;
     qint64 fastStart_ = 0;
-    bool fastFilled_ = false;
+    std::atomic<bool> fastFilled_{false};  // written under the fast mutex; the decoder peeks without it
     qint64 fastSize_ = 0;
     qint64 fastRead_ = 0;
     QMutex fastMutex_;
