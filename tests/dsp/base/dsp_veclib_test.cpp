@@ -44,7 +44,7 @@ TEST(DspVecLibDispatchTest, ConcurrentDispatchFillsEverySlot)
     for (auto& t : threads) {
         t.join();
     }
-    const void* slots[] = {
+    const void* entries[] = {
         reinterpret_cast<const void*>(dspfMalloc), reinterpret_cast<const void*>(dspfFree),
         reinterpret_cast<const void*>(dspfSetZero), reinterpret_cast<const void*>(dspfRealCalcStd),
         reinterpret_cast<const void*>(dspfRealCalcMean), reinterpret_cast<const void*>(dspfRealFindMax),
@@ -65,8 +65,8 @@ TEST(DspVecLibDispatchTest, ConcurrentDispatchFillsEverySlot)
         reinterpret_cast<const void*>(dspfFFTDestroyInstance), reinterpret_cast<const void*>(dspfCCFCreateInstance),
         reinterpret_cast<const void*>(dspfCCFDestroyInstance),
     };
-    for (size_t i = 0; i < std::size(slots); ++i) {
-        EXPECT_NE(slots[i], nullptr) << "slot " << i;
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        EXPECT_NE(entries[i], nullptr) << "slot " << i;
     }
     EXPECT_EQ(dspVecLibGetCPUType(), 10);
 }
