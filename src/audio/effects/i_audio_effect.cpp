@@ -1,0 +1,1 @@
+#include "audio/effects/i_audio_effect.h"
