@@ -25,6 +25,14 @@ double CAudioEffectChain::outputRate()
     return double(global_settings.sound_params.get().sample_rate);
 }
 
+void CAudioEffectChain::registerTypes()
+{
+    // The notifications cross threads (masters on the GUI thread, copies on
+    // the engine thread).
+    static const int id = qRegisterMetaType<FxFilterBase*>("dj::audio::FxFilterBase*");
+    Q_UNUSED(id);
+}
+
 unsigned CAudioEffectChain::capacityFor(double rate)
 {
     if (rate <= 44100.0)
@@ -42,6 +50,7 @@ float CAudioEffectChain::fadeStep(int ms) const
 CAudioEffectChain::CAudioEffectChain(int priorityValue)
     : priority(priorityValue)
 {
+    registerTypes();
     for (int i = 0; i < kParams; ++i) {
         paramTarget[i].store(kCentre);
         paramCurrent[i] = kCentre;
@@ -59,6 +68,7 @@ CAudioEffectChain::CAudioEffectChain(int priorityValue)
 CAudioEffectChain::CAudioEffectChain(CAudioEffectChain const* master, int priorityValue)
     : priority(priorityValue)
 {
+    registerTypes();
     isCopy = true;
     sampleRate.store(outputRate());
     QMutexLocker masterLock(&master->mutex);
@@ -475,7 +485,7 @@ void CAudioEffectChain::FxDSPProc(snd::Handle, snd::Handle, float* buffer, std::
 {
     auto* self = static_cast<CAudioEffectChain*>(user);
     const bool fadingIn = self->allwayEnabled.load() || self->active.load();
-    if (!fadingIn && self->mix.load() <= 0.0f)
+    if (!fadingIn && self->mix.load() <= 0.0)
         return;
     if (!self->mutex.tryLock())
         return;  // a chain change is under way: this block stays dry
@@ -523,7 +533,7 @@ void CAudioEffectChain::processLocked(float* buffer, std::uint32_t frames, bool 
         const std::uint32_t m = std::min(piece, frames - done);
         float* block = buffer + std::size_t(done) * n;
         done += m;
-        if (!fadingIn && mix.load() <= 0.0f)
+        if (!fadingIn && mix.load() <= 0.0)
             continue;  // faded out earlier in this call: stays dry
         if (perFrame)
             applyParams(true);
@@ -533,23 +543,23 @@ void CAudioEffectChain::processLocked(float* buffer, std::uint32_t frames, bool 
         float* planes[2] = {scratch.data(), scratch.data() + m};
         head->Process(planes, planes, int(m));
         blend(block, m, n, fadingIn);
-        if (!fadingIn && mix.load() == 0.0f)
+        if (!fadingIn && mix.load() == 0.0)
             head->effectWasTurnedOff();
     }
 }
 
 void CAudioEffectChain::blend(float* block, std::uint32_t frames, int n, bool fadingIn)
 {
-    float level = mix.load();
-    const float step = fadingIn ? fadeInStep.load() : -fadeOutStep.load();
+    double level = mix.load();
+    const double step = fadingIn ? fadeInStep.load() : -fadeOutStep.load();
     for (std::uint32_t k = 0; k < frames; ++k) {
         // One mix value per frame, advanced by one step per channel.
-        if (fadingIn ? level < 1.0f : level > 0.0f)
-            for (int c = 0; c < n; ++c)
-                level = std::clamp(level + step, 0.0f, 1.0f);
+        if (fadingIn ? level < 1.0 : level > 0.0)
+            level = std::clamp(level + step * n, 0.0, 1.0);
+        const float wet = float(level);
         for (int c = 0; c < n; ++c) {
             float& out = block[std::size_t(k) * n + std::size_t(c)];
-            out = (1.0f - level) * out + level * scratch[std::size_t(c) * frames + k];
+            out = (1.0f - wet) * out + wet * scratch[std::size_t(c) * frames + k];
         }
     }
     mix.store(level);

@@ -60,7 +60,7 @@ public:
     int getOffTransitionTime() const { return offTransitionTime.load(); }
     bool getSmoothingEnabled() const { return smoothingEnabled.load(); }
     float getSmoothFactor() const { return float(smoothFactor.load()); }
-    float getMix() const { return mix.load(); }
+    float getMix() const { return float(mix.load()); }
     void setCurrentDeckBPM(double* bpm);
 
     void LoadConfig(QDomElement const& element, bool buildPanes);
@@ -96,6 +96,7 @@ signals:
 
 private:
     static double outputRate();
+    static void registerTypes();
     static unsigned capacityFor(double rate);
     float fadeStep(int ms) const;
     void setSmoothFactorLocked(float factor);
@@ -114,7 +115,8 @@ private:
     std::atomic<bool> allwayEnabled{true};
     std::atomic<bool> hidden{false};
     std::atomic<bool> active{false};
-    std::atomic<float> mix{0.0f};
+    // Kept in double so that a long fade ends on time (a float sum drifts).
+    std::atomic<double> mix{0.0};
     std::atomic<bool> smoothingEnabled{true};
     std::atomic<double> smoothFactor{0.0};
     std::atomic<double> smoothStep{double(0.01f)};
