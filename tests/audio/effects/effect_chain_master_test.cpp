@@ -142,6 +142,47 @@ TEST(EffectChainMaster, CopyBuiltWhileTheMasterChangesEndsEqualToIt)
     editor.wait();
 }
 
+class EffectChainConcurrency : public ChainStreamTest {};
+
+TEST_F(EffectChainConcurrency, CallbackRunsWhileAnotherThreadChangesTheMasterAndParameters)
+{
+    CAudioEffectChain master(0);
+    master.addFilter(makeEq());
+    CAudioEffectChain copy(&master, 1000);
+    copy.setOnTransitionTime(0);
+    const snd::Handle h = makeStream();
+    copy.SetChannel(h);
+    std::atomic<bool> finished{false};
+    QThread editor;
+    QObject driver;
+    driver.moveToThread(&editor);
+    editor.start();
+    QMetaObject::invokeMethod(&driver, [&] {
+        for (int i = 0; i < 200; ++i) {
+            master.addFilter(makeEq());
+            if (master.getFilterList().size() > 2)
+                master.swapFilters(0, 2);
+            if (i % 2)
+                master.removeFilter(1);
+            master.setSmoothFactor(float(i % 5));
+            copy.ModifyParam(i % 6, float((i * 37) % 1000));
+            copy.ActivateEffect(i % 3 != 0, 1000);
+        }
+        finished.store(true);
+    });
+    std::vector<float> out(2 * 256);
+    while (!finished.load()) {
+        read(h, out);
+        QCoreApplication::processEvents();
+    }
+    drain(editor);
+    QCoreApplication::processEvents();
+    read(h, out);
+    EXPECT_EQ(copy.getFilterList().size(), master.getFilterList().size());
+    editor.quit();
+    editor.wait();
+}
+
 TEST(EffectChainXml, PriorityConversionAndChildCounts)
 {
     QDomDocument document;
