@@ -525,8 +525,8 @@ void CAudioEffectChain::processLocked(float* buffer, std::uint32_t frames, bool 
     const bool moving = paramsMoving();
     const bool perFrame = moving && smoothingEnabled.load();
     const std::uint32_t piece = perFrame ? 1u : std::uint32_t(scratch.size() / n);
-    if (piece == 0)
-        return;
+    if (scratch.size() < std::size_t(n))
+        return;  // never attached through SetChannel: no work buffer
     if (moving && !perFrame)
         applyParams(false);
     for (std::uint32_t done = 0; done < frames;) {
