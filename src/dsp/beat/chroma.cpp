@@ -241,7 +241,9 @@ int CChroma::GetResults(float* chroma12)
             const double fc = 16.351597831287414 * std::pow(2.0, (100.0 * i + 1200.0 * o) / 1200.0);
             const int lo = static_cast<int>(std::min<double>(half, 0.9715319403173842 * fc * n / rate + 0.5)) - 1;
             const int hi = static_cast<int>(std::min<double>(half, 1.029302237529438 * fc * n / rate + 0.5)) - 1;
-            for (int k = std::max(lo, 0); k <= std::min(hi, half - 1); ++k) {
+            // Neighbouring classes meet at a shared edge bin; it belongs to
+            // the lower class only, so a pure tone counts for one class.
+            for (int k = std::max(lo + 1, 0); k <= std::min(hi, half - 1); ++k) {
                 sum += m_pfAccum[k];
             }
         }

@@ -141,8 +141,6 @@ int CDownbeat::SetAnalysisBounds(int start, int length)
     if (length == 0) {
         return kDspOk;
     }
-    ClearState();
-    m_pChroma->Reset();
     const int64_t end = static_cast<int64_t>(start) + length;
     int first = 0;
     while (first < m_iOnsetCount && m_aiOnsets[static_cast<size_t>(first)] <= start) {
@@ -155,6 +153,8 @@ int CDownbeat::SetAnalysisBounds(int start, int length)
     if (after - first >= kMaxGrid) {
         return kDspErrInvalidArgument;  // more onsets than the per-onset arrays hold
     }
+    ClearState();
+    m_pChroma->Reset();
     m_iWindowStart = start;
     m_iWindowLength = length;
     m_iFirstOnset = first;
