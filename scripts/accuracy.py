@@ -271,7 +271,68 @@ def key_analysis(pieces, bin_dir, args):
                 ["CPU s", "CPU s per audio s"], [["%.2f" % cpu, "%.5f" % (cpu / audio_seconds)]])
 
 
-ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis)]
+def meter_answer(out, err):
+    values = {}
+    for line in out.splitlines():
+        parts = line.split("\t")
+        if len(parts) >= 2:
+            values[parts[0]] = parts[1].split()[0]
+    m = re.search(r"(\d+) Hz.*grid step ([0-9.]+) frames", err)
+    if "bar length" not in values or not m:
+        return None
+    rate = float(m.group(1))
+    return {"bar": float(values["bar length"]) / rate, "beats": int(values["beats per bar"]),
+            "downbeat": float(values["downbeat"]), "step": float(m.group(2)) / rate}
+
+
+def meter_analysis(pieces, bin_dir, args):
+    """Bar length, beats per bar and downbeat of the first 30 s of every piece."""
+    rows = []
+    totals = [0, 0, 0, 0, 0]  # pieces, answered, bar ok, beats ok, downbeat ok
+    cpu = 0.0
+    for piece in pieces:
+        if not os.path.exists(piece["wav"]) or piece["name"].startswith("bench"):
+            continue
+        labels = piece["labels"]
+        starts = [t for t in labels["barStarts"] if t < 30.0]
+        if len(starts) < 2:
+            continue
+        true_bar = sorted(b - a for a, b in zip(starts, starts[1:]))[(len(starts) - 1) // 2]
+        try:
+            out, err, seconds = cpu_of([os.path.join(bin_dir, "orvane-beats"), "--meter", piece["wav"]])
+            cpu += seconds
+            answer = meter_answer(out, err)
+        except RuntimeError:
+            answer = None
+        totals[0] += 1
+        if answer is None:
+            rows.append([piece["name"], labels["meter"], "%.3f" % true_bar, "-", "-", "-", "no answer"])
+            continue
+        totals[1] += 1
+        bar_ok = min(abs(answer["bar"] - true_bar), abs(answer["bar"] - 2 * true_bar)) <= answer["step"]
+        beats_ok = answer["beats"] in (int(labels["beatsPerBar"]), 2 * int(labels["beatsPerBar"]))
+        offset = min(abs(answer["downbeat"] - t) for t in labels["barStarts"])
+        downbeat_ok = offset <= 0.070
+        totals[2] += bar_ok
+        totals[3] += beats_ok
+        totals[4] += downbeat_ok
+        rows.append([piece["name"], labels["meter"], "%.3f" % true_bar,
+                     "%.3f %s" % (answer["bar"], "ok" if bar_ok else "NO"),
+                     "%d %s" % (answer["beats"], "ok" if beats_ok else "NO"),
+                     "%.3f (%+.0f ms) %s" % (answer["downbeat"], 1000 * offset, "ok" if downbeat_ok else "NO"), ""])
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+    if not totals[0]:
+        return
+    n = totals[0]
+    rows.append(["all", "", "", "%d/%d" % (totals[2], n), "%d/%d" % (totals[3], n), "%d/%d" % (totals[4], n),
+                 "%d answered, %.2f CPU s" % (totals[1], cpu)])
+    print_table("Meter, first 30 s (bar: true bar or twice it within one grid step; beats: the piece's or twice;"
+                " downbeat within 70 ms of a bar start)",
+                ["piece", "meter", "true bar s", "bar s", "beats per bar", "downbeat s", "note"], rows)
+
+
+ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis), ("meter", meter_analysis)]
 
 
 def main():

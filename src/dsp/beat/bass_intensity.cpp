@@ -9,7 +9,7 @@
 #include <new>
 
 namespace {
-constexpr int kMonoLength = 32768;
+constexpr int kBassMonoLength = 32768;
 }
 
 CBassIntensity::CBassIntensity(int sampleRate, int channels, float windowSeconds)
@@ -49,7 +49,7 @@ int CBassIntensity::CreateInstance(CBassIntensity*& out, int sampleRate, int cha
     if (!made) {
         return kDspErrMemory;
     }
-    made->m_pfMono = dspfMalloc(kMonoLength);
+    made->m_pfMono = dspfMalloc(kBassMonoLength);
     bool ok = made->m_pfMono
               && CRingBuffer<float>::CreateInstance(made->m_pRing, static_cast<unsigned>(made->m_iWindow)) == kDspOk
               && CParametricEqIf::CreateInstance(made->m_pLowPass, static_cast<float>(sampleRate), 1)
@@ -162,7 +162,7 @@ int CBassIntensity::FeedInBuffer(float** channels, int frames)
     const float scale = 1.0f / static_cast<float>(m_iChannels);
     int done = 0;
     while (done < frames && m_iFed < m_iSegmentLength) {
-        const int piece = std::min({frames - done, kMonoLength, m_iSegmentLength - m_iFed});
+        const int piece = std::min({frames - done, kBassMonoLength, m_iSegmentLength - m_iFed});
         for (int i = 0; i < piece; ++i) {
             float sum = 0.0f;
             for (int c = 0; c < m_iChannels; ++c) {

@@ -9,11 +9,11 @@
 #include <new>
 
 namespace {
-constexpr int kMonoLength = 32768;
+constexpr int kChromaMonoLength = 32768;
 constexpr float kPi = 3.14159265358979f;
 constexpr int kBandEdges[] = {0, 28, 60, 100, 158, 254, 440, 800};
 
-int fftLengthFor(int rate)
+int chromaFftLength(int rate)
 {
     const int m = static_cast<int>(rate / 44100.0 + 0.00001);
     if (m > 0) {
@@ -31,7 +31,7 @@ int fftLengthFor(int rate)
 } // namespace
 
 CChroma::CChroma(int sampleRate, int channels)
-    : m_iSampleRate(sampleRate), m_iChannels(channels), m_iFftLength(fftLengthFor(sampleRate)),
+    : m_iSampleRate(sampleRate), m_iChannels(channels), m_iFftLength(chromaFftLength(sampleRate)),
       m_iHop(static_cast<int>(0.02322 * sampleRate + 0.5))
 {
 }
@@ -54,7 +54,7 @@ CChroma::~CChroma()
 int CChroma::Init()
 {
     const int n = m_iFftLength;
-    m_pfMono = dspfMalloc(kMonoLength);
+    m_pfMono = dspfMalloc(kChromaMonoLength);
     m_pfFrame = dspfMalloc(n);
     m_pfAccum = dspfMalloc(n);
     m_pfMagnitude = dspfMalloc(n);
@@ -132,7 +132,7 @@ int CChroma::Analyze(float** channels, int frames)
     while (done < frames) {
         // The ring keeps fewer than N values between pieces, so at least N fit.
         const int room = m_pRing->m_iCapacity - 1 - m_pRing->GetFill();
-        const int piece = std::min({frames - done, room, kMonoLength});
+        const int piece = std::min({frames - done, room, kChromaMonoLength});
         for (int i = 0; i < piece; ++i) {
             float sum = 0.0f;
             for (int c = 0; c < m_iChannels; ++c) {

@@ -10,9 +10,9 @@
 #include <new>
 
 namespace {
-constexpr int kArrayLength = CDownbeat::kMaxGrid;
+constexpr int kDownbeatArrayLength = CDownbeat::kMaxGrid;
 constexpr int kLagRegion = 8192;  // four lag arrays share the enhanced array
-constexpr int kMaxChannels = 64;
+constexpr int kDownbeatMaxChannels = 64;
 constexpr float kMeterWeights[5] = {0.25f, 0.75f, 1.0f, 0.74999994f, 0.24999982f};
 } // namespace
 
@@ -39,17 +39,17 @@ int CDownbeat::CreateInstance(CDownbeat*& out, int sampleRate, int channels, int
     if (sampleRate < 11025) {
         return kDspErrSampleRate;
     }
-    if (channels <= 0 || channels > kMaxChannels) {
+    if (channels <= 0 || channels > kDownbeatMaxChannels) {
         return kDspErrChannels;
     }
     auto* made = new (std::nothrow) CDownbeat(sampleRate, channels);
     if (!made) {
         return kDspErrMemory;
     }
-    made->m_pfScratch = dspfMalloc(kArrayLength);
-    made->m_pfEnhanced = dspfMalloc(kArrayLength);
-    made->m_pfBassFunction = dspfMalloc(kArrayLength);
-    made->m_pfHarmonyFunction = dspfMalloc(kArrayLength);
+    made->m_pfScratch = dspfMalloc(kDownbeatArrayLength);
+    made->m_pfEnhanced = dspfMalloc(kDownbeatArrayLength);
+    made->m_pfBassFunction = dspfMalloc(kDownbeatArrayLength);
+    made->m_pfHarmonyFunction = dspfMalloc(kDownbeatArrayLength);
     const bool ok = made->m_pfScratch && made->m_pfEnhanced && made->m_pfBassFunction && made->m_pfHarmonyFunction
                     && CBassIntensity::CreateInstance(made->m_pBass, sampleRate, channels, 100.0f, 0.08f) == kDspOk
                     && CChroma::CreateInstance(made->m_pChroma, sampleRate, channels) == kDspOk;
@@ -91,8 +91,8 @@ void CDownbeat::ClearState()
     m_bSegmentDone = false;
     m_bResultReady = false;
     m_Result = stDownbeatResult{};
-    dspfSetZero(m_pfBassFunction, kArrayLength);
-    dspfSetZero(m_pfHarmonyFunction, kArrayLength);
+    dspfSetZero(m_pfBassFunction, kDownbeatArrayLength);
+    dspfSetZero(m_pfHarmonyFunction, kDownbeatArrayLength);
 }
 
 int CDownbeat::SetOnsetMarks(stBeatInfoEntry* onsets, int n)
@@ -280,7 +280,7 @@ int CDownbeat::Analyse(float** channels, int frames)
         }
     }
     const int64_t windowEnd = static_cast<int64_t>(m_iWindowStart) + m_iWindowLength;
-    float* piece[kMaxChannels];
+    float* piece[kDownbeatMaxChannels];
     int done = 0;
     while (done < frames && !m_bSegmentDone) {
         const int n = static_cast<int>(std::min<int64_t>(frames - done, m_iNextBoundary - int64_t{m_iCurrentFrame}));
@@ -371,7 +371,7 @@ int CDownbeat::MapToTatumTime(float* values, float* scratch, int mode)
         dspfRealMulC_I(scratch, 1.0f / largest, gridCount);
     }
     std::copy(scratch, scratch + gridCount, values);
-    std::fill(values + gridCount, values + kArrayLength, 0.0f);
+    std::fill(values + gridCount, values + kDownbeatArrayLength, 0.0f);
     return kDspOk;
 }
 
