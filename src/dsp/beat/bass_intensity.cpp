@@ -2,6 +2,7 @@
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/beat/channel_mix.h"
 #include "dsp/effects/parametric_eq/parametric_eq_if.h"
 
 #include <algorithm>
@@ -151,25 +152,13 @@ void CBassIntensity::Flush()
 
 int CBassIntensity::FeedInBuffer(float** channels, int frames)
 {
-    if (!channels || frames < 0) {
+    if (frames < 0 || !dspbeat::ChannelsSet(channels, m_iChannels)) {
         return kDspErrInvalidArgument;
     }
-    for (int c = 0; c < m_iChannels; ++c) {
-        if (!channels[c]) {
-            return kDspErrInvalidArgument;
-        }
-    }
-    const float scale = 1.0f / static_cast<float>(m_iChannels);
     int done = 0;
     while (done < frames && m_iFed < m_iSegmentLength) {
         const int piece = std::min({frames - done, kBassMonoLength, m_iSegmentLength - m_iFed});
-        for (int i = 0; i < piece; ++i) {
-            float sum = 0.0f;
-            for (int c = 0; c < m_iChannels; ++c) {
-                sum += channels[c][done + i];
-            }
-            m_pfMono[i] = sum * scale;
-        }
+        dspbeat::MixToMono(m_pfMono, channels, m_iChannels, done, piece);
         float* mono[1] = {m_pfMono};
         m_pLowPass->Process(mono, mono, piece);
         for (int i = 0; i < piece; ++i) {

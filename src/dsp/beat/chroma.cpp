@@ -3,6 +3,7 @@
 #include "dsp/base/dsp_fft.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/beat/channel_mix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,27 +120,15 @@ float CChroma::PrincArg(float phase)
 
 int CChroma::Analyze(float** channels, int frames)
 {
-    if (!channels || frames < 0) {
+    if (frames < 0 || !dspbeat::ChannelsSet(channels, m_iChannels)) {
         return kDspErrInvalidArgument;
     }
-    for (int c = 0; c < m_iChannels; ++c) {
-        if (!channels[c]) {
-            return kDspErrInvalidArgument;
-        }
-    }
-    const float scale = 1.0f / static_cast<float>(m_iChannels);
     int done = 0;
     while (done < frames) {
         // The ring keeps fewer than N values between pieces, so at least N fit.
         const int room = m_pRing->m_iCapacity - 1 - m_pRing->GetFill();
         const int piece = std::min({frames - done, room, kChromaMonoLength});
-        for (int i = 0; i < piece; ++i) {
-            float sum = 0.0f;
-            for (int c = 0; c < m_iChannels; ++c) {
-                sum += channels[c][done + i];
-            }
-            m_pfMono[i] = sum * scale;
-        }
+        dspbeat::MixToMono(m_pfMono, channels, m_iChannels, done, piece);
         m_pRing->Put(m_pfMono, piece);
         done += piece;
         while (m_pRing->GetFill() >= m_iFftLength) {

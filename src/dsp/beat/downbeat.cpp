@@ -3,6 +3,7 @@
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
 #include "dsp/beat/bass_intensity.h"
+#include "dsp/beat/channel_mix.h"
 #include "dsp/beat/chroma.h"
 
 #include <algorithm>
@@ -271,13 +272,8 @@ int CDownbeat::Analyse(float** channels, int frames)
     if (m_iLastOnset <= m_iFirstOnset || m_bSegmentDone) {
         return kDspOk;
     }
-    if (!channels || frames < 0 || frames > kMaxBlock) {
+    if (frames < 0 || frames > kMaxBlock || !dspbeat::ChannelsSet(channels, m_iChannels)) {
         return kDspErrInvalidArgument;
-    }
-    for (int c = 0; c < m_iChannels; ++c) {
-        if (!channels[c]) {
-            return kDspErrInvalidArgument;
-        }
     }
     const int64_t windowEnd = static_cast<int64_t>(m_iWindowStart) + m_iWindowLength;
     float* piece[kDownbeatMaxChannels];
