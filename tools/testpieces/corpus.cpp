@@ -5,7 +5,7 @@
 
 namespace testpieces {
 
-std::vector<PieceSpec> corpus(uint32_t seed)
+std::vector<PiecePlan> corpus(uint32_t seed)
 {
     // Style by i % 8; the last slot alternates a tempo ramp and a drum-less intro.
     const Style styles[8] = {Style::Drums, Style::Piano, Style::Band, Style::Organ,
@@ -13,9 +13,9 @@ std::vector<PieceSpec> corpus(uint32_t seed)
     const Meter meters[6] = {Meter::FourFour, Meter::FourFour, Meter::ThreeFour,
                              Meter::FourFour, Meter::SixEight, Meter::FourFour};
     std::mt19937 gen(seed);
-    std::vector<PieceSpec> pieces;
+    std::vector<PiecePlan> pieces;
     for (int i = 0; i < kCorpusPieces; ++i) {
-        PieceSpec p;
+        PiecePlan p;
         p.style = styles[i % 8];
         p.meter = meters[i % 6];
         // A permutation of 48 tempi from 60 to 180 BPM.
@@ -39,7 +39,7 @@ std::vector<PieceSpec> corpus(uint32_t seed)
         p.name = name;
         pieces.push_back(p);
     }
-    PieceSpec bench;
+    PiecePlan bench;
     bench.name = kBenchPieceName;
     bench.style = Style::Band;
     bench.bpm = 124.0;

@@ -12,6 +12,6 @@ namespace testpieces {
 inline constexpr int kCorpusPieces = 48;
 inline constexpr const char* kBenchPieceName = "bench-5min";
 
-std::vector<PieceSpec> corpus(uint32_t seed);
+std::vector<PiecePlan> corpus(uint32_t seed);
 
 } // namespace testpieces

@@ -81,22 +81,22 @@ int main(int argc, char** argv)
     std::ofstream index(folder + "/corpus.tsv");
     index << "name\tstyle\ttempo\ttempoEnd\tmeter\tkey\ttuningHz\tseconds\tintroBars\n";
     int written = 0;
-    for (const testpieces::PieceSpec& spec : testpieces::corpus(seed)) {
-        if (!only.empty() && spec.name != only) {
+    for (const testpieces::PiecePlan& plan : testpieces::corpus(seed)) {
+        if (!only.empty() && plan.name != only) {
             continue;
         }
         testpieces::MidiWriter midi(480);
         testpieces::PieceLabels labels;
-        testpieces::compose(spec, midi, labels);
-        const std::string base = folder + "/" + spec.name;
+        testpieces::compose(plan, midi, labels);
+        const std::string base = folder + "/" + plan.name;
         if (!midi.save(base + ".mid")) {
             std::fprintf(stderr, "orvane-testpieces: cannot write %s.mid\n", base.c_str());
             return 1;
         }
-        std::ofstream(base + ".json") << testpieces::labelsJson(spec, labels);
-        index << spec.name << '\t' << testpieces::styleName(spec.style) << '\t' << spec.bpm << '\t'
-              << (spec.rampTo > 0.0 ? spec.rampTo : spec.bpm) << '\t' << testpieces::meterName(spec.meter) << '\t'
-              << spec.key << '\t' << spec.tuningHz << '\t' << labels.seconds << '\t' << spec.introBars << '\n';
+        std::ofstream(base + ".json") << testpieces::labelsJson(plan, labels);
+        index << plan.name << '\t' << testpieces::styleName(plan.style) << '\t' << plan.bpm << '\t'
+              << (plan.rampTo > 0.0 ? plan.rampTo : plan.bpm) << '\t' << testpieces::meterName(plan.meter) << '\t'
+              << plan.key << '\t' << plan.tuningHz << '\t' << labels.seconds << '\t' << plan.introBars << '\n';
         if (render && !(keep && std::filesystem::exists(base + ".wav"))) {
             const std::string error = testpieces::renderWav(base + ".mid", base + ".wav", soundFont, rate);
             if (!error.empty()) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
             }
         }
         ++written;
-        std::fprintf(stderr, "%s (%.1f s)\n", spec.name.c_str(), labels.seconds);
+        std::fprintf(stderr, "%s (%.1f s)\n", plan.name.c_str(), labels.seconds);
     }
     if (written == 0) {
         std::fprintf(stderr, "orvane-testpieces: no piece named %s\n", only.c_str());

@@ -117,35 +117,35 @@ int keySignatureSharps(int key)
 
 class Composer {
 public:
-    Composer(const PieceSpec& spec, MidiWriter& midi, PieceLabels& labels)
-        : m_spec(spec), m_midi(midi), m_labels(labels), m_shape(shapeOf(spec.meter)), m_random(spec.seed),
+    Composer(const PiecePlan& plan, MidiWriter& midi, PieceLabels& labels)
+        : m_plan(plan), m_midi(midi), m_labels(labels), m_shape(shapeOf(plan.meter)), m_random(plan.seed),
           m_ticksPerBeat(kDivision * m_shape.subdivisions / 2), m_eighth(kDivision / 2)
     {
     }
 
     void run()
     {
-        const double meanBpm = m_spec.rampTo > 0.0 ? 0.5 * (m_spec.bpm + m_spec.rampTo) : m_spec.bpm;
-        m_bars = std::max(8, static_cast<int>(m_spec.seconds * meanBpm / 60.0 / m_shape.beatsPerBar));
+        const double meanBpm = m_plan.rampTo > 0.0 ? 0.5 * (m_plan.bpm + m_plan.rampTo) : m_plan.bpm;
+        m_bars = std::max(8, static_cast<int>(m_plan.seconds * meanBpm / 60.0 / m_shape.beatsPerBar));
         const int beats = m_bars * m_shape.beatsPerBar;
-        std::vector<double> beatBpm(static_cast<size_t>(beats) + m_shape.beatsPerBar, m_spec.bpm);
+        std::vector<double> beatBpm(static_cast<size_t>(beats) + m_shape.beatsPerBar, m_plan.bpm);
         for (int b = 0; b < static_cast<int>(beatBpm.size()); ++b) {
-            if (m_spec.rampTo > 0.0) {
-                beatBpm[b] = m_spec.bpm + (m_spec.rampTo - m_spec.bpm) * std::min(1.0, b / static_cast<double>(beats));
+            if (m_plan.rampTo > 0.0) {
+                beatBpm[b] = m_plan.bpm + (m_plan.rampTo - m_plan.bpm) * std::min(1.0, b / static_cast<double>(beats));
             }
         }
         m_time = std::make_unique<TimeMap>(beatBpm, m_ticksPerBeat);
         header(beatBpm);
-        const std::vector<Chord> chords = progression(m_spec.key);
+        const std::vector<Chord> chords = progression(m_plan.key);
         for (int bar = 0; bar < m_bars; ++bar) {
             const Chord& chord = chords[bar % chords.size()];
             playBar(bar, chord);
         }
         // A closing chord on the bar after the last.
         const int64_t end = static_cast<int64_t>(m_bars) * barTicks();
-        if (m_spec.style != Style::Drums) {
-            playChord(end, barTicks(), chords[0], m_spec.style == Style::Piano ? kPianoChannel : kChordChannel,
-                      m_spec.style == Style::Piano ? "piano" : "chords", 80);
+        if (m_plan.style != Style::Drums) {
+            playChord(end, barTicks(), chords[0], m_plan.style == Style::Piano ? kPianoChannel : kChordChannel,
+                      m_plan.style == Style::Piano ? "piano" : "chords", 80);
         } else {
             hit(end, 49, 100);  // crash
         }
@@ -172,7 +172,7 @@ private:
     void header(const std::vector<double>& beatBpm)
     {
         m_midi.timeSignature(0, m_shape.numerator, m_shape.denominatorPower, m_shape.clocksPerClick);
-        m_midi.keySignature(0, keySignatureSharps(m_spec.key), m_spec.key >= 12);
+        m_midi.keySignature(0, keySignatureSharps(m_plan.key), m_plan.key >= 12);
         for (size_t b = 0; b < beatBpm.size(); ++b) {
             if (b == 0 || beatBpm[b] != beatBpm[b - 1]) {
                 m_midi.tempo(static_cast<int64_t>(b) * m_ticksPerBeat, 60e6 / (beatBpm[b] * quarterFactor()));
@@ -180,10 +180,10 @@ private:
             }
         }
         const int programs[3][2] = {{kPianoChannel, 0}, {kBassChannel, 33},
-                                    {kChordChannel, m_spec.style == Style::Organ     ? 16
-                                                    : m_spec.style == Style::Strings ? 48
+                                    {kChordChannel, m_plan.style == Style::Organ     ? 16
+                                                    : m_plan.style == Style::Strings ? 48
                                                                                      : 4}};
-        const double cents = 1200.0 * std::log2(m_spec.tuningHz / 440.0);
+        const double cents = 1200.0 * std::log2(m_plan.tuningHz / 440.0);
         const int bend = 8192 + static_cast<int>(std::lround(cents / 200.0 * 8192.0));
         for (const auto& p : programs) {
             m_midi.program(0, p[0], p[1]);
@@ -222,7 +222,7 @@ private:
             hit(tick, 42, onBeat ? 80 + m_random.below(15) : 55 + m_random.below(15));
             bool kick = false;
             bool snare = false;
-            switch (m_spec.meter) {
+            switch (m_plan.meter) {
             case Meter::FourFour:
                 kick = onBeat && (beat == 0 || beat == 2);
                 snare = onBeat && (beat == 1 || beat == 3);
@@ -274,7 +274,7 @@ private:
     void playBar(int bar, const Chord& chord)
     {
         const int64_t start = static_cast<int64_t>(bar) * barTicks();
-        switch (m_spec.style) {
+        switch (m_plan.style) {
         case Style::Drums:
             drums(start);
             break;
@@ -282,7 +282,7 @@ private:
             pianoBar(start, chord);
             break;
         case Style::Band:
-            if (bar >= m_spec.introBars) {
+            if (bar >= m_plan.introBars) {
                 drums(start);
             }
             bandBar(start, chord);
@@ -295,7 +295,7 @@ private:
         }
     }
 
-    const PieceSpec& m_spec;
+    const PiecePlan& m_plan;
     MidiWriter& m_midi;
     PieceLabels& m_labels;
     MeterShape m_shape;
@@ -355,25 +355,25 @@ std::string keyName(int key)
     return std::string(names[key % 12]) + (key >= 12 ? " minor" : " major");
 }
 
-void compose(const PieceSpec& spec, MidiWriter& midi, PieceLabels& labels)
+void compose(const PiecePlan& plan, MidiWriter& midi, PieceLabels& labels)
 {
-    Composer(spec, midi, labels).run();
+    Composer(plan, midi, labels).run();
 }
 
-std::string labelsJson(const PieceSpec& spec, const PieceLabels& labels)
+std::string labelsJson(const PiecePlan& plan, const PieceLabels& labels)
 {
     std::ostringstream out;
     out.precision(10);
-    out << "{\n  \"name\": \"" << spec.name << "\",\n  \"style\": \"" << styleName(spec.style)
-        << "\",\n  \"midi\": \"" << spec.name << ".mid\",\n  \"wav\": \"" << spec.name << ".wav\",\n"
-        << "  \"seconds\": " << labels.seconds << ",\n  \"tempo\": " << spec.bpm
-        << ",\n  \"tempoEnd\": " << (spec.rampTo > 0.0 ? spec.rampTo : spec.bpm) << ",\n  \"tempoMap\": [";
+    out << "{\n  \"name\": \"" << plan.name << "\",\n  \"style\": \"" << styleName(plan.style)
+        << "\",\n  \"midi\": \"" << plan.name << ".mid\",\n  \"wav\": \"" << plan.name << ".wav\",\n"
+        << "  \"seconds\": " << labels.seconds << ",\n  \"tempo\": " << plan.bpm
+        << ",\n  \"tempoEnd\": " << (plan.rampTo > 0.0 ? plan.rampTo : plan.bpm) << ",\n  \"tempoMap\": [";
     for (size_t i = 0; i < labels.tempoMap.size(); ++i) {
         out << (i ? ", " : "") << '[' << labels.tempoMap[i].first << ", " << labels.tempoMap[i].second << ']';
     }
-    out << "],\n  \"meter\": \"" << meterName(spec.meter) << "\",\n  \"beatsPerBar\": " << labels.beatsPerBar
-        << ",\n  \"key\": " << spec.key << ",\n  \"keyName\": \"" << keyName(spec.key) << "\",\n  \"tuningHz\": "
-        << spec.tuningHz << ",\n  \"introBars\": " << spec.introBars << ",\n  \"beats\": ";
+    out << "],\n  \"meter\": \"" << meterName(plan.meter) << "\",\n  \"beatsPerBar\": " << labels.beatsPerBar
+        << ",\n  \"key\": " << plan.key << ",\n  \"keyName\": \"" << keyName(plan.key) << "\",\n  \"tuningHz\": "
+        << plan.tuningHz << ",\n  \"introBars\": " << plan.introBars << ",\n  \"beats\": ";
     putList(out, labels.beats);
     out << ",\n  \"barStarts\": ";
     putList(out, labels.barStarts);

@@ -14,7 +14,7 @@ namespace testpieces {
 enum class Style { Drums, Piano, Band, Organ, Strings };
 enum class Meter { FourFour, ThreeFour, SixEight };
 
-struct PieceSpec {
+struct PiecePlan {
     std::string name;
     Style style = Style::Band;
     double bpm = 120.0;     // beats per minute (6/8: dotted quarters)
@@ -41,9 +41,9 @@ const char* meterName(Meter meter);
 std::string keyName(int key);
 
 // Composes the piece: its MIDI file and its labels.
-void compose(const PieceSpec& spec, MidiWriter& midi, PieceLabels& labels);
+void compose(const PiecePlan& plan, MidiWriter& midi, PieceLabels& labels);
 
-// The labels as a JSON document (with the spec and the file names).
-std::string labelsJson(const PieceSpec& spec, const PieceLabels& labels);
+// The labels as a JSON document (with the plan and the file names).
+std::string labelsJson(const PiecePlan& plan, const PieceLabels& labels);
 
 } // namespace testpieces

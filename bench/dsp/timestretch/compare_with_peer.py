@@ -209,13 +209,13 @@ def commands(engine, path, tempo, semis, src, dst):
 
 def analytic_envelope(x, smooth):
     n = len(x)
-    spec = np.fft.fft(x)
+    spectrum = np.fft.fft(x)
     h = np.zeros(n)
     h[0] = 1
     h[1:(n + 1) // 2] = 2
     if n % 2 == 0:
         h[n // 2] = 1
-    env = np.abs(np.fft.ifft(spec * h))
+    env = np.abs(np.fft.ifft(spectrum * h))
     return np.convolve(env, np.ones(smooth) / smooth, mode="same")
 
 
