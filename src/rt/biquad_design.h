@@ -22,6 +22,10 @@ struct BiquadWidth {
     double q = 0.0;
 };
 
+// The highest centre or cut-off a second-order section at `rate` is designed
+// for: above it the sections lose their stability.
+inline double highestStableCentre(double rate) { return rate * 0.49; }
+
 BiquadCoefficients designPeaking(double rate, double centre, BiquadWidth width, double gainDb);
 BiquadCoefficients designLowPass(double rate, double centre, BiquadWidth width);
 BiquadCoefficients designHighPass(double rate, double centre, BiquadWidth width);

@@ -1,10 +1,11 @@
 #include "platform/sound/biquad.h"
+#include "rt/biquad_design.h"
 
 #include <algorithm>
 
 namespace snd::detail {
 
-double highestCentre(double rate) { return rate * 0.49; }
+double highestCentre(double rate) { return rt::highestStableCentre(rate); }
 
 double designCentre(double rate, double centre) { return std::clamp(centre, 1e-3, highestCentre(rate)); }
 

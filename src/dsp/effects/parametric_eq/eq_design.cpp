@@ -63,7 +63,10 @@ EqCoefficients firstOrder(int type, float w0, float gainDb)
 
 } // namespace
 
-float UsableFrequency(float fc, float sampleRate) { return std::min(fc, 0.49f * sampleRate); }
+float UsableFrequency(float fc, float sampleRate)
+{
+    return static_cast<float>(std::min<double>(fc, rt::highestStableCentre(sampleRate)));
+}
 
 EqCoefficients DesignSection(int type, float sampleRate, float fc, float q, float gainDb)
 {
