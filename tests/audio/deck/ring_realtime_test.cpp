@@ -87,23 +87,34 @@ TEST(DeckRealtime, NonBlockingReadsAndSeeksAllocateNothing)
 TEST(DeckRealtime, RecordingSourceReadsAllocateNothing)
 {
     auto buffer = recordedBuffer(2 * MiB);
-    BassCircularBuffer source(QStringLiteral("CircularRecordingDeck2"), buffer.get(), 44100);
-    std::vector<char> bytes(512 * 1024);
     std::vector<float> out(2 * 1024);
     auto* dst = reinterpret_cast<float(*)[2]>(out.data());
     const qint64 head = 2 * MiB / 8;
-    ASSERT_TRUE(source.setPosition(head - 2048));  // in the tail
+    qint64 fromTail = 0;
+    AllocationCounts tailCounts;
+    {
+        BassCircularBuffer source(QStringLiteral("CircularRecordingDeck2"), buffer.get(), 44100);
+        ASSERT_TRUE(source.setPosition(head - 2048));  // in the tail
+        AllocationWatch watch;
+        fromTail = source.getBuffer(dst, 1024, false);
+        tailCounts = watch.counts();
+    }
+    // The decoding thread's reads (made here once the source, whose own
+    // decoding thread reads the same recording, is gone): the file part,
+    // then the in-memory block.
+    std::vector<char> bytes(512 * 1024);
     AllocationWatch watch;
-    const qint64 fromTail = source.getBuffer(dst, 1024, false);
-    // The decoding thread's reads: the file part, then the in-memory block.
     const bool sought = buffer->setPseudoPosition(MiB / 2);
     const qint64 fromFileAndMemory = buffer->getRecordingBuffer(bytes.data(), qint64(bytes.size()));
     const AllocationCounts counts = watch.counts();
+    EXPECT_EQ(tailCounts, AllocationCounts{});
     EXPECT_EQ(counts, AllocationCounts{});
     EXPECT_EQ(fromTail, 1024);
     EXPECT_EQ(out[0], indexSample(head - 2048, 0));
     EXPECT_TRUE(sought);
     EXPECT_EQ(fromFileAndMemory, qint64(bytes.size()));
+    const auto* floats = reinterpret_cast<const float*>(bytes.data());
+    EXPECT_EQ(floats[0], indexSample(MiB / 2 / 8, 0));
 }
 
 // The decoding thread, flagged from a DSP on its own file stream (the DSPs
