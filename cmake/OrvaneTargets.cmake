@@ -11,6 +11,12 @@
 #   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
 #       a Google Benchmark executable; built, never run by the test command
 #       (DEPS orvane_allocation_watch to count allocations).
+#   orvane_add_fuzz_target(<name> SOURCES s... [LIBS l...] CORPUS <folder>)
+#       a libFuzzer executable, built only with clang (never under TSan) and
+#       only when the test filter admits its first source; SOURCES are compiled
+#       into it with the fuzzer's coverage instrumentation, LIBS are linked.
+#       The test <name>_corpus runs every stored input of <folder> once; GCC
+#       builds replay the corpus through an ordinary test instead.
 #   orvane_link_loudness_reference(<target>)
 #       links the reference loudness library into a test or benchmark when present.
 #   orvane_forbid_link(<target> <library>)
@@ -92,6 +98,41 @@ function(orvane_add_benchmark name)
   _orvane_common(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${A_DEPS})
+endfunction()
+
+function(orvane_add_fuzz_target name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR ORVANE_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  list(GET A_SOURCES 0 entry)
+  get_filename_component(entry "${entry}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT ORVANE_TEST_FILTER STREQUAL "" AND NOT entry MATCHES "${ORVANE_TEST_FILTER}")
+    return()
+  endif()
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)
+  check_cxx_source_compiles(
+    "#include <cstddef>
+     #include <cstdint>
+     extern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }"
+    ORVANE_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT ORVANE_HAVE_LIBFUZZER)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_compile_options(${name} PRIVATE ${ORVANE_WARNINGS}
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE Qt6::Core ${A_LIBS})
+  # Given as files, the inputs are run once and nothing is added to the corpus.
+  file(GLOB corpus_files CONFIGURE_DEPENDS ${A_CORPUS}/*)
+  add_test(NAME ${name}_corpus COMMAND ${name} ${corpus_files})
 endfunction()
 
 # Links libebur128, the reference loudness measurement, into a test or benchmark

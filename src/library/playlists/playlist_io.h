@@ -1,0 +1,54 @@
+#pragma once
+// What the playlist file kinds share: reading a playlist file's text,
+// turning an entry into a path, and writing a file without ever leaving a
+// half-written playlist behind.
+#include <QtCore/QByteArray>
+#include <QtCore/QFileInfo>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace dj::dbase {
+
+// Files above this size are not read as playlists (a misnamed video).
+inline constexpr qint64 kPlaylistMaxBytes = 64 * 1024 * 1024;
+
+// The text of playlist bytes: everything before the first NUL byte, without
+// a UTF-8 byte-order mark, decoded as UTF-8 when it is valid UTF-8 and as
+// Latin-1 otherwise.
+QString decodePlaylistBytes(QByteArray bytes);
+
+// Reads and decodes the file at the absolute path of `file`. False (with a
+// debug line) when it cannot be opened or is larger than kPlaylistMaxBytes.
+bool readPlaylistText(const QFileInfo& file, QString& text);
+
+// The lines of a text; a line ends at LF, CR LF or a lone CR.
+QStringList playlistLines(const QString& text);
+
+// The path an entry of a playlist names, with "/" separators: "file://"
+// addresses (also "file://localhost/") become their percent-decoded local
+// path, other addresses ("http://...") stay as they are, a relative path is
+// resolved against `baseFolder`, and a plain path is never percent-decoded.
+// An address of another host, or one whose decoded path would hold a NUL or a
+// CR, stays an address.
+QString playlistEntryPath(const QString& entry, const QString& baseFolder);
+
+// The text that a writer puts for `path`: the path itself, or, when a
+// reader would not give the path back from it (white space at either end, a
+// control character), its "file://" address, percent-encoded.
+QString playlistEntryText(const QString& path);
+
+// `text` on one line: every CR and LF becomes a blank.
+QString singleLine(QString text);
+
+// The whole seconds of a decimal text of seconds, truncated toward zero; 0
+// when the text is no finite number.
+qint64 wholeSeconds(const QString& text);
+
+// Writes `bytes` as the whole new content of `path` through a temporary file
+// that replaces the old one only once everything is written; creates the
+// missing folders first. False (the old file untouched) when the path is
+// empty, an existing file is not writable, or anything fails; `error` then
+// holds the file error code.
+bool writePlaylistFile(const QString& path, const QByteArray& bytes, int* error = nullptr);
+
+} // namespace dj::dbase
