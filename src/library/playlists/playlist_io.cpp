@@ -17,6 +17,7 @@ namespace dj::dbase {
 
 namespace {
 
+constexpr qint64 kPlaylistReadChunk = 64 * 1024;
 const QLatin1String kFileScheme("file://");
 const QLatin1String kLocalHost("localhost/");
 
@@ -77,11 +78,21 @@ bool readPlaylistText(const QFileInfo& file, QString& text)
         qDebug() << "cannot open file";
         return false;
     }
-    // Read one byte past the limit: a file that keeps growing or reports no
-    // size (a pipe) is caught by what it gives, not by its size.
-    const QByteArray bytes = in.read(kPlaylistMaxBytes + 1);
+    // A regular file is refused by its size; what has no size (a pipe) or
+    // keeps growing is refused by what it gives.
+    QByteArray bytes;
+    bool tooLarge = !in.isSequential() && in.size() > kPlaylistMaxBytes;
+    qint64 chunk = in.isSequential() ? kPlaylistReadChunk : in.size() + 1;
+    while (!tooLarge) {
+        const QByteArray part = in.read(chunk);
+        if (part.isEmpty())
+            break;
+        bytes += part;
+        tooLarge = bytes.size() > kPlaylistMaxBytes;
+        chunk = kPlaylistReadChunk;
+    }
     in.close();
-    if (bytes.size() > kPlaylistMaxBytes) {
+    if (tooLarge) {
         qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
         return false;
     }
