@@ -83,7 +83,7 @@ bool readPlaylistText(const QFileInfo& file, QString& text)
     QByteArray bytes;
     bool tooLarge = !in.isSequential() && in.size() > kPlaylistMaxBytes;
     qint64 chunk = in.isSequential() ? kPlaylistReadChunk : in.size() + 1;
-    while (!tooLarge) {
+    while (!tooLarge && !in.atEnd()) {
         const QByteArray part = in.read(chunk);
         if (part.isEmpty())
             break;

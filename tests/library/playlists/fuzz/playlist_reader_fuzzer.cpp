@@ -3,6 +3,8 @@
 // checkXspf), one target per reader.
 #include "library/playlists/fuzz/playlist_fuzz_body.h"
 
+#include <QtCore/QDir>
+
 #include <cstdlib>
 
 namespace {
@@ -12,6 +14,16 @@ void ignorePlaylistMessages(QtMsgType, const QMessageLogContext&, const QString&
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qInstallMessageHandler(ignorePlaylistMessages);
+    // Every input is written and read back as files: in memory where the
+    // machine offers a memory file system, so that syncing the saved
+    // playlists does not bound the run.
+    if (QDir(QStringLiteral("/dev/shm")).exists())
+        qputenv("TMPDIR", "/dev/shm");
+    // The track records ask for the program's folders: a home of its own.
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     return 0;
 }
 
