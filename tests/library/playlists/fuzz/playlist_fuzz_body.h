@@ -62,30 +62,32 @@ inline TrackList tracksOfEntries(const QStringList& entries)
     return tracks;
 }
 
+// Writing `entries` with the kind's writer and reading the file again gives
+// the same entries.
+template <typename Kind>
+bool entriesSurviveRewrite(const QStringList& entries, const QString& name)
+{
+    const QString again = scratchFolder() + QLatin1Char('/') + name;
+    Kind written(tracksOfEntries(entries));
+    if (!written.save(QFileInfo(again), false))
+        return false;
+    return Kind(QFileInfo(again)).GetTracksPaths() == entries;
+}
+
 inline bool checkM3u(const std::uint8_t* data, std::size_t size)
 {
     dj::dbase::M3UPlaylist read(QFileInfo(writeInput(QStringLiteral("input.m3u"), data, size)));
     const QStringList entries = read.GetTracksPaths();
-    if (!entriesKeepPromises(entries))
-        return false;
-    const QString again = scratchFolder() + QStringLiteral("/again.m3u");
-    dj::dbase::M3UPlaylist written(tracksOfEntries(entries));
-    if (!written.save(QFileInfo(again), false))
-        return false;
-    return dj::dbase::M3UPlaylist(QFileInfo(again)).GetTracksPaths() == entries;
+    return entriesKeepPromises(entries)
+           && entriesSurviveRewrite<dj::dbase::M3UPlaylist>(entries, QStringLiteral("again.m3u"));
 }
 
 inline bool checkPls(const std::uint8_t* data, std::size_t size)
 {
     dj::dbase::PLSPlaylist read(QFileInfo(writeInput(QStringLiteral("input.pls"), data, size)));
     const QStringList entries = read.GetTracksPaths();
-    if (read.tracks().size() != entries.size() || !entriesKeepPromises(entries))
-        return false;
-    const QString again = scratchFolder() + QStringLiteral("/again.pls");
-    dj::dbase::PLSPlaylist written(tracksOfEntries(entries));
-    if (!written.save(QFileInfo(again), false))
-        return false;
-    return dj::dbase::PLSPlaylist(QFileInfo(again)).GetTracksPaths() == entries;
+    return read.tracks().size() == entries.size() && entriesKeepPromises(entries)
+           && entriesSurviveRewrite<dj::dbase::PLSPlaylist>(entries, QStringLiteral("again.pls"));
 }
 
 inline bool loadXspfFile(dj::dbase::XSPFPlaylist& playlist, const QString& path)
