@@ -2,6 +2,7 @@
 // its class here once it is built; until then its type makes no filter.
 #include "audio/effects/fx_filter_base.h"
 #include "audio/effects/fx_filter_pram_eq.h"
+#include "audio/effects/fx_filter_reverb.h"
 
 #include <QDebug>
 
@@ -28,6 +29,9 @@ FxFilterBase* FxFilterBase::CreateFilterInstance(FxFilterBaseType_enum type, flo
     if (type == ParamEQ) {
         return new FxFilterPramEQ(sampleRate, channels);
     }
+    if (type == Reverb) {
+        return new FxFilterReverb(sampleRate, channels);
+    }
     if (!inTypeTable(type)) {
         qDebug() << "CreateFilterInstance" << " error invalid id";
     }
@@ -41,6 +45,9 @@ FxFilterBase* FxFilterBase::DuplicateFilterInstance(FxFilterBase* source)
     }
     if (source->filterID() == ParamEQ) {
         return new FxFilterPramEQ(static_cast<FxFilterPramEQ*>(source));
+    }
+    if (source->filterID() == Reverb) {
+        return new FxFilterReverb(static_cast<FxFilterReverb*>(source));
     }
     if (!inTypeTable(source->filterID())) {
         qDebug() << "DuplicateFilterInstance" << " error invalid id";

@@ -152,6 +152,16 @@ void CLowPass::Reset()
     }
 }
 
+void CLowPass::ClearLadders()
+{
+    for (int c = 0; c < m_iChannels; ++c) {
+        CResLP* ladder = m_ppState[c];
+        ladder->m_fI1 = ladder->m_fI2 = ladder->m_fI3 = ladder->m_fI4 = 0.f;
+        ladder->m_fY1 = ladder->m_fY2 = ladder->m_fY3 = ladder->m_fY4 = 0.f;
+        ladder->m_fOutput = 0.f;
+    }
+}
+
 void CLowPass::Process(const float* in, float* out, int frames)
 {
     const int n = m_iChannels;

@@ -47,6 +47,8 @@ public:
     void SetPhaseOffset(LPModPhaseOffset offset);
     // Resets the oscillators; the ladder states run on.
     void Reset();
+    // Clears every ladder's state (a silent start).
+    void ClearLadders();
 
     // Interleaved channels (in place allowed).
     void Process(const float* in, float* out, int frames);

@@ -1,0 +1,373 @@
+#include "dsp/effects/reverb/reverb.h"
+
+#include "dsp/base/dsp_result.h"
+#include "dsp/effects/common/denormal_noise.h"
+
+#include <algorithm>
+
+namespace fxreverb {
+namespace {
+
+constexpr float kDiffuserCoeffs[4] = {0.75f, 0.75f, 0.625f, 0.625f};
+constexpr float kNoiseScale = 1e-20f;
+
+// Processing channels and decimation shift of a quality.
+int processingChannelsOf(CReverb::_Quality_ quality, int channels)
+{
+    return quality == CReverb::kQualityStereo ? std::min(channels, 2) : 1;
+}
+
+int shiftOf(CReverb::_Quality_ quality)
+{
+    if (quality == CReverb::kQualityHalfRate) {
+        return 1;
+    }
+    return quality == CReverb::kQualityQuarterRate ? 2 : 0;
+}
+
+template <typename T>
+void destroyBlock(T*& p)
+{
+    if (p) {
+        T::DestroyInstance(p);
+    }
+}
+
+template <typename T>
+void deleteObject(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+
+} // namespace
+
+CReverb::CReverb(int sampleRate, int channels, _Quality_ quality)
+    : m_iChannels(channels)
+    , m_iShift(shiftOf(quality))
+    , m_iFactor(1 << m_iShift)
+    , m_iProcChannels(processingChannelsOf(quality, channels))
+    , m_iInternalRate(sampleRate >> m_iShift)
+    , m_fSampleRate(static_cast<float>(sampleRate))
+    , m_eQuality(quality)
+    , m_aTankParam{TankParam::FirstHalf(m_iInternalRate), TankParam::SecondHalf(m_iInternalRate)}
+{}
+
+int CReverb::CreateInstance(CReverb*& out, int sampleRate, int channels, _Quality_ quality)
+{
+    out = nullptr;
+    if (sampleRate <= 0 || channels <= 0) {
+        return kDspErrMemory;
+    }
+    CReverb* made = new CReverb(sampleRate, channels, quality);
+    if (!made) {
+        return kDspErrMemory;
+    }
+    if (made->build() != kDspOk) {
+        delete made;
+        return kDspErrMemory;
+    }
+    out = made;
+    return kDspOk;
+}
+
+int CReverb::DestroyInstance(CReverb*& instance)
+{
+    if (!instance) {
+        return kDspErrInvalidArgument;
+    }
+    delete instance;
+    instance = nullptr;
+    return kDspOk;
+}
+
+int CReverb::GetVersion(ReverbVersion_t part)
+{
+    switch (part) {
+    case kReverbVersionMinor:
+        return 0;
+    case kReverbVersionPatch:
+        return 3;
+    case kReverbVersionBuild:
+        return 88;
+    default:
+        return 2;
+    }
+}
+
+const char* CReverb::GetBuildDate() { return "Feb 12 2014"; }
+
+// Every part made here; the first failure stops (the destructor frees what exists).
+int CReverb::build()
+{
+    const int rate = static_cast<int>(m_fSampleRate);
+    m_pfNoise = static_cast<float*>(dspAllocator::malloc(kNoiseLength * static_cast<int>(sizeof(float)), dspAlloc::kAlign16));
+    m_pfScratchIn = static_cast<float*>(dspAllocator::malloc(2 * kSplitFrames * static_cast<int>(sizeof(float)), dspAlloc::kAlign16));
+    m_pfScratchOut = static_cast<float*>(dspAllocator::malloc(2 * kSplitFrames * static_cast<int>(sizeof(float)), dspAlloc::kAlign16));
+    if (!m_pfNoise || !m_pfScratchIn || !m_pfScratchOut) {
+        return kDspErrMemory;
+    }
+    fxpack::FillNoiseTable(m_pfNoise, kNoiseLength, kNoiseScale);
+    int result = kDspOk;
+    for (int c = 0; c < m_iProcChannels && result == kDspOk; ++c) {
+        result = CFracDelay::CreateInstance(m_apPreDelay[c], rate, static_cast<float>(kMaxFrames) / m_fSampleRate + 0.3f);
+    }
+    for (int c = 0; c < 2 && result == kDspOk && m_eQuality != kQualityMono; ++c) {
+        result = CFracDelay::CreateInstance(m_apUpsample[c], m_iInternalRate, static_cast<float>(kMaxFrames) / m_fSampleRate);
+    }
+    const float internal = static_cast<float>(m_iInternalRate);
+    for (int c = 0; c < m_iProcChannels && result == kDspOk; ++c) {
+        result = CLowPass::CreateInstance(m_apLowPass[c], m_iInternalRate, 1);
+        if (result != kDspOk) {
+            break;
+        }
+        result = m_apLowPass[c]->SetLFOType(CLFO::kLFONoise);
+        m_apLowPass[c]->SetResonance(1.f);
+        m_apLowPass[c]->SetCutOff(8000.f);
+        m_apEarly[c] = new CEarlyRefl(internal, 1.f);
+        result = result != kDspOk ? result : (m_apEarly[c] ? m_apEarly[c]->GetCreateResult() : kDspErrMemory);
+        for (int d = 0; d < 4 && result == kDspOk; ++d) {
+            result = CAllPass::CreateInstance(m_apDiffuser[c][d], m_iInternalRate, kDiffuserSeconds[d], 0.f, 0.f,
+                                              kDiffuserCoeffs[d], false);
+        }
+        m_apBass[c] = new CBassBoost(internal);
+        result = result != kDspOk ? result : (m_apBass[c] ? kDspOk : kDspErrMemory);
+        for (int h = 0; h < 2 && result == kDspOk; ++h) {
+            m_apTank[c][h] = new CTank(&m_aTankParam[h]);
+            result = m_apTank[c][h] ? m_apTank[c][h]->GetCreateResult() : kDspErrMemory;
+        }
+    }
+    if (result != kDspOk) {
+        return result;
+    }
+    setPreDelayTime(0.005f);
+    SetPreset(kReverbMediumConcertHall);
+    m_fWetness = 0.2f;
+    m_fDry = 0.8f;
+    return kDspOk;
+}
+
+CReverb::~CReverb()
+{
+    for (int c = 0; c < 2; ++c) {
+        destroyBlock(m_apPreDelay[c]);
+        destroyBlock(m_apUpsample[c]);
+        destroyBlock(m_apLowPass[c]);
+        deleteObject(m_apEarly[c]);
+        deleteObject(m_apBass[c]);
+        for (CAllPass*& diffuser : m_apDiffuser[c]) {
+            destroyBlock(diffuser);
+        }
+        for (CTank*& half : m_apTank[c]) {
+            deleteObject(half);
+        }
+    }
+    dspAllocator::free(m_pfNoise);
+    dspAllocator::free(m_pfScratchIn);
+    dspAllocator::free(m_pfScratchOut);
+}
+
+void CReverb::setPreDelayTime(float seconds)
+{
+    m_fPreDelay = seconds;
+    m_iPreDelaySamples = static_cast<int>(seconds * m_fSampleRate + 0.5f);
+}
+
+void CReverb::setDecay(float decay)
+{
+    for (int c = 0; c < m_iProcChannels; ++c) {
+        m_apTank[c][0]->m_fDecay = decay;
+        m_apTank[c][1]->m_fDecay = decay;
+    }
+}
+
+void CReverb::processChannel(int c, float v, float* er, float& t0, float& t1)
+{
+    const auto selector = m_iProcChannels == 2 ? static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c)
+                                               : CEarlyRefl::kMono;
+    m_apEarly[c]->ProcessSample(v, er, selector);
+    m_apLowPass[c]->Process(&v, &v, 1);
+    CBassBoost* shelf = m_apBass[c];
+    if (shelf->m_iCoeffsDue) {
+        shelf->CalcCoeff();
+    }
+    v = shelf->ProcessSample(v);
+    for (CAllPass* diffuser : m_apDiffuser[c]) {
+        v = diffuser->ProcessSample(v);
+    }
+    CTank* first = m_apTank[c][0];
+    CTank* second = m_apTank[c][1];
+    const float f1 = m_afFeedback[c][0];
+    const float f2 = m_afFeedback[c][1];
+    const float input = m_eHold == _HOLD_ON ? 0.f : v;
+    if (m_eHold == _HOLD_ON) {
+        er[0] = 0.f;
+        er[1] = 0.f;
+    }
+    m_afFeedback[c][0] = first->ProcessSample(f2 + input);
+    m_afFeedback[c][1] = second->ProcessSample(f1 + input);
+    t0 = first->m_fOutA + second->m_fOutB;
+    t1 = first->m_fOutB + second->m_fOutA;
+}
+
+int CReverb::Process(const float* in, float* out, int frames)
+{
+    if (frames > kMaxFrames) {
+        return kDspErrInvalidArgument;
+    }
+    if (frames <= 0) {
+        return kDspOk;
+    }
+    if (m_eQuality == kQualityStereo && m_iChannels == 2) {
+        processStereo(in, out, frames);
+    } else {
+        processMono(in, out, frames);
+    }
+    return kDspOk;
+}
+
+void CReverb::processStereo(const float* in, float* out, int frames)
+{
+    const float w = m_fChannelWeight;
+    const float g = m_fWetness;
+    const float lateGain = g * m_fLateOut;
+    const float earlyGain = g * m_fEarlyOut;
+    const float delayPosition = m_fPreDelay * m_fSampleRate + 1.f;
+    for (int f = 0; f < frames; ++f) {
+        const float in0 = in[2 * f];
+        const float in1 = in[2 * f + 1];
+        float er[2][2];
+        float t0[2];
+        float t1[2];
+        for (int c = 0; c < 2; ++c) {
+            m_apPreDelay[c]->Push(in[2 * f + c] + nextNoise());
+            processChannel(c, m_apPreDelay[c]->Read(delayPosition), er[c], t0[c], t1[c]);
+        }
+        out[2 * f] = m_fDry * in0 + lateGain * (w * t0[0] + (1.f - w) * t0[1]) +
+                     earlyGain * (w * er[0][0] + (1.f - w) * er[1][0]);
+        out[2 * f + 1] = m_fDry * in1 + lateGain * ((1.f - w) * t1[0] + w * t1[1]) +
+                         earlyGain * ((1.f - w) * er[0][1] + w * er[1][1]);
+    }
+}
+
+void CReverb::processMono(const float* in, float* out, int frames)
+{
+    const int stride = m_iChannels;
+    CFracDelay* line = m_apPreDelay[0];
+    for (int k = 0; k < frames; ++k) {
+        float sum = 0.f;
+        for (int c = 0; c < stride; ++c) {
+            sum += in[k * stride + c];
+        }
+        line->Push(sum / static_cast<float>(stride) + nextNoise());
+    }
+    const float g = m_fWetness;
+    const float rate = m_fSampleRate;
+    const int second = stride >= 2 ? 1 : 0;
+    if (m_eQuality == kQualityStereo || m_eQuality == kQualityMono) {
+        for (int k = 0; k < frames; ++k) {
+            const float r = static_cast<float>(frames - k);
+            float er[2];
+            float t0;
+            float t1;
+            processChannel(0, line->Read((r / rate + m_fPreDelay) * rate + 1.f), er, t0, t1);
+            const float in0 = in[k * stride];
+            const float in1 = in[k * stride + second];
+            out[2 * k] = m_fDry * in0 + g * (m_fEarlyOut * er[0] + m_fLateOut * t0);
+            out[2 * k + 1] = m_fDry * in1 + g * (m_fEarlyOut * er[1] + m_fLateOut * t1);
+        }
+        return;
+    }
+    const int steps = frames >> m_iShift;
+    for (int m = 0; m < steps; ++m) {
+        const float r = static_cast<float>(frames - m * m_iFactor);
+        float er[2];
+        float t0;
+        float t1;
+        processChannel(0, line->Read((r / rate + m_fPreDelay) * rate + 1.f), er, t0, t1);
+        m_apUpsample[0]->Push(m_fEarlyOut * er[0] + m_fLateOut * t0);
+        m_apUpsample[1]->Push(m_fEarlyOut * er[1] + m_fLateOut * t1);
+    }
+    const float internal = static_cast<float>(m_iInternalRate);
+    for (int k = 0; k < frames; ++k) {
+        const float position = static_cast<float>(frames - k) / rate * internal + 1.f;
+        const float in0 = in[k * stride];
+        const float in1 = in[k * stride + second];
+        out[2 * k] = m_fDry * in0 + g * m_apUpsample[0]->Read(position);
+        out[2 * k + 1] = m_fDry * in1 + g * m_apUpsample[1]->Read(position);
+    }
+}
+
+int CReverb::Process(float** in, float** out, int frames)
+{
+    if (frames <= 0) {
+        return kDspOk;
+    }
+    for (int done = 0; done < frames; done += kSplitFrames) {
+        const int n = std::min(kSplitFrames, frames - done);
+        if (m_iChannels > 2) {
+            // Only one- and two-channel planar use is defined; wider input
+            // would not fit the scratch block, so the chunk passes dry.
+            for (int k = 0; k < n; ++k) {
+                m_pfScratchOut[2 * k] = in[0][done + k];
+                m_pfScratchOut[2 * k + 1] = in[1][done + k];
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                for (int c = 0; c < m_iChannels; ++c) {
+                    m_pfScratchIn[k * m_iChannels + c] = in[c][done + k];
+                }
+            }
+            Process(m_pfScratchIn, m_pfScratchOut, n);
+        }
+        for (int k = 0; k < n; ++k) {
+            out[0][done + k] = m_pfScratchOut[2 * k];
+            out[1][done + k] = m_pfScratchOut[2 * k + 1];
+        }
+    }
+    return kDspOk;
+}
+
+void CReverb::Reset()
+{
+    for (int c = 0; c < m_iProcChannels && m_apPreDelay[c]; ++c) {
+        m_apPreDelay[c]->Reset();
+        m_apLowPass[c]->Reset();
+        m_apLowPass[c]->ClearLadders();
+        for (CAllPass* diffuser : m_apDiffuser[c]) {
+            diffuser->Reset();
+        }
+        m_apTank[c][0]->Reset();
+        m_apTank[c][1]->Reset();
+        m_apEarly[c]->Reset();
+        CBassBoost* shelf = m_apBass[c];
+        shelf->m_fX1 = shelf->m_fX2 = shelf->m_fY1 = shelf->m_fY2 = 0.f;
+        m_afFeedback[c][0] = 0.f;
+        m_afFeedback[c][1] = 0.f;
+    }
+    for (CFracDelay* line : m_apUpsample) {
+        if (line) {
+            line->Reset();
+        }
+    }
+}
+
+int CReverb::SetHold(_Hold_ hold)
+{
+    if (hold == m_eHold) {
+        return kDspOk;
+    }
+    const auto holding = [](_Hold_ h) { return h == _HOLD_ON || h == _HOLD_ACCUMULATE; };
+    if (holding(hold)) {
+        if (!holding(m_eHold)) {
+            m_fSavedDecay = m_apTank[0][0]->m_fDecay;
+        }
+        setDecay(1.f);
+    } else {
+        setDecay(m_fSavedDecay);
+    }
+    m_eHold = hold;
+    return kDspOk;
+}
+
+} // namespace fxreverb
