@@ -11,10 +11,11 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include "support/block_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -29,12 +30,6 @@ snd::ProcResult silence(snd::Handle, void* buffer, std::uint32_t bytes, void*)
     return {bytes, false};
 }
 
-double threadSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
 
 void configure(CAudioEffectChain& effect, Case c)
 {
@@ -72,16 +67,14 @@ void BM_EffectCallbackBlockTime(benchmark::State& state)
     for (auto _ : state) {
         for (int block = 0; block < kBlocks; ++block) {
             effect.ModifyParam(0, block % 2 ? 0.f : 1000.f);
-            const double start = threadSeconds();
+            const double start = orvane::bench::threadSeconds();
             CAudioEffectChain::FxDSPProc(0, 0, buffer.data(), std::uint32_t(buffer.size() * 4), &effect);
-            times[std::size_t(block)] = threadSeconds() - start;
+            times[std::size_t(block)] = orvane::bench::threadSeconds() - start;
             benchmark::ClobberMemory();
         }
     }
     effect.SetChannel(0);
-    std::sort(times.begin(), times.end());
-    state.counters["worst_pct"] = 100.0 * times.back() / kBlockSeconds;
-    state.counters["p999_pct"] = 100.0 * times[std::size_t(kBlocks * 0.999)] / kBlockSeconds;
+    orvane::bench::reportBlockShares(state, times, kBlockSeconds);
 }
 BENCHMARK(BM_EffectCallbackBlockTime)->ArgName("case")->Arg(Off)->Arg(NoFilters)->Arg(TenEqSmoothing)->Iterations(1);
 

@@ -12,10 +12,11 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include "support/block_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -80,12 +81,6 @@ std::vector<float> noise(std::size_t n, unsigned seed)
     return v;
 }
 
-double threadSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
 
 void BM_EqFilterChain(benchmark::State& state)
 {
@@ -120,15 +115,13 @@ void BM_EqFilterBlockTime(benchmark::State& state)
             const float* from = source.data() + std::size_t(block % 100) * 2 * kFrames;
             std::copy(from, from + kFrames, l.begin());
             std::copy(from + kFrames, from + 2 * kFrames, r.begin());
-            const double t0 = threadSeconds();
+            const double t0 = orvane::bench::threadSeconds();
             chain.head()->SetEffectParam(0, float((block * 3) % 1000));
             chain.head()->Process(channels, channels, kFrames);
-            times[std::size_t(block)] = threadSeconds() - t0;
+            times[std::size_t(block)] = orvane::bench::threadSeconds() - t0;
         }
     }
-    std::sort(times.begin(), times.end());
-    state.counters["worst_pct"] = 100.0 * times.back() / kBlockSeconds;
-    state.counters["p999_pct"] = 100.0 * times[std::size_t(kBlocks * 999 / 1000)] / kBlockSeconds;
+    orvane::bench::reportBlockShares(state, times, kBlockSeconds);
 }
 BENCHMARK(BM_EqFilterBlockTime)->Iterations(1)->Unit(benchmark::kMillisecond);
 
