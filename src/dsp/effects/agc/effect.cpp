@@ -1,0 +1,3 @@
+#include "dsp/effects/agc/effect.h"
+
+void CEffect::edit() {}
