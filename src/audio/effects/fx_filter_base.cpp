@@ -127,7 +127,7 @@ int FxFilterBase::setParamFromUILocked(int index, int position)
         bpmIndex.store(bpmIndexFromUI(position, tempoDivisionCentre(), row->isInt));
         return 0;
     }
-    const float value = computeValueFromUI(position, row->min, row->value, row->max, row->isInt);
+    const float value = computeValueFromUI(position, row->min, row->value, row->max, wholeNumbersFromUI(*row));
     if (value == paramLocked(index)) {
         return 0;
     }

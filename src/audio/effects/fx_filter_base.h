@@ -108,6 +108,8 @@ protected:
     virtual int tempoDivisionCentre() const { return 0; }
     // False while the filter passes blocks on without its engine.
     virtual bool runsEngine() const { return true; }
+    // Whether an effect position on `row` gives whole numbers.
+    virtual bool wholeNumbersFromUI(FxFilterMinMaxRow const& row) const { return row.isInt; }
 
     int setParamFromUILocked(int index, int position);
     QVector<int> mappingsLocked(int filterParam) const;

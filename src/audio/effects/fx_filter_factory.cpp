@@ -1,6 +1,9 @@
 // The filter factory and duplication of FxFilterBase. Each filter type adds
 // its class here once it is built; until then its type makes no filter.
+#include "audio/effects/fx_filter_agc.h"
 #include "audio/effects/fx_filter_base.h"
+#include "audio/effects/fx_filter_bit_crush.h"
+#include "audio/effects/fx_filter_dynamics.h"
 #include "audio/effects/fx_filter_pram_eq.h"
 #include "audio/effects/fx_filter_reverb.h"
 
@@ -26,11 +29,19 @@ FxFilterBase* FxFilterBase::CreateFilterInstance(const QString& name, float samp
 
 FxFilterBase* FxFilterBase::CreateFilterInstance(FxFilterBaseType_enum type, float sampleRate, int channels)
 {
-    if (type == ParamEQ) {
+    switch (type) {
+    case BitCrush:
+        return new FxFilterBitCrush(sampleRate, channels);
+    case Dynamics:
+        return new FxFilterDynamics(sampleRate, channels);
+    case ParamEQ:
         return new FxFilterPramEQ(sampleRate, channels);
-    }
-    if (type == Reverb) {
+    case Reverb:
         return new FxFilterReverb(sampleRate, channels);
+    case AGC:
+        return new FxFilterAGC(sampleRate, channels);
+    default:
+        break;
     }
     if (!inTypeTable(type)) {
         qDebug() << "CreateFilterInstance" << " error invalid id";
@@ -43,11 +54,19 @@ FxFilterBase* FxFilterBase::DuplicateFilterInstance(FxFilterBase* source)
     if (source == nullptr) {
         return nullptr;
     }
-    if (source->filterID() == ParamEQ) {
+    switch (source->filterID()) {
+    case BitCrush:
+        return new FxFilterBitCrush(static_cast<FxFilterBitCrush*>(source));
+    case Dynamics:
+        return new FxFilterDynamics(static_cast<FxFilterDynamics*>(source));
+    case ParamEQ:
         return new FxFilterPramEQ(static_cast<FxFilterPramEQ*>(source));
-    }
-    if (source->filterID() == Reverb) {
+    case Reverb:
         return new FxFilterReverb(static_cast<FxFilterReverb*>(source));
+    case AGC:
+        return new FxFilterAGC(static_cast<FxFilterAGC*>(source));
+    default:
+        break;
     }
     if (!inTypeTable(source->filterID())) {
         qDebug() << "DuplicateFilterInstance" << " error invalid id";

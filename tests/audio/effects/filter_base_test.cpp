@@ -133,9 +133,20 @@ TEST(FilterBase, FactoryByNameAndType)
     EXPECT_FALSE(eq->getIsCopy());
     EXPECT_EQ(eq->GetSettingsUi(nullptr), nullptr);
 
-    for (const char* name : {"paramEQ", "ParamEQ ", "", "BitCrush", "ChorusFlanger", "Delay", "Dynamics", "Phaser",
-                             "Resonance", "Reverb", "AGC", "ResonanceLp"}) {
+    for (const char* name : {"paramEQ", "ParamEQ ", "", "bitcrush", "Dynamics ", "agc", "ChorusFlanger", "Delay",
+                             "Phaser", "Resonance", "Reverb", "ResonanceLp"}) {
         EXPECT_EQ(FxFilterBase::CreateFilterInstance(QString::fromLatin1(name), 44100.f, 2), nullptr) << name;
+    }
+    for (const char* name : {"BitCrush", "Dynamics", "AGC"}) {
+        const std::unique_ptr<FxFilterBase> made(FxFilterBase::CreateFilterInstance(QString::fromLatin1(name), 44100.f, 2));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->filterIDString(), QString::fromLatin1(name));
+        EXPECT_STREQ(dj::audio::FxFilterBaseTypes[made->filterID()].name, name);
+        const std::unique_ptr<FxFilterBase> copy(FxFilterBase::DuplicateFilterInstance(made.get()));
+        ASSERT_NE(copy, nullptr) << name;
+        EXPECT_EQ(copy->filterID(), made->filterID());
+        EXPECT_TRUE(copy->getIsCopy());
+        EXPECT_EQ(savedText(*copy), savedText(*made)) << name;
     }
     EXPECT_EQ(FxFilterBase::CreateFilterInstance(dj::audio::FxFilterBaseType_enum(9), 44100.f, 2), nullptr);
     EXPECT_EQ(FxFilterBase::CreateFilterInstance(dj::audio::FxFilterBaseType_enum(-1), 44100.f, 2), nullptr);
