@@ -3,7 +3,6 @@
 #include "app/base/app_settings.h"
 #include "dsp/effects/agc/effect_dynamics.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 
 #include <algorithm>
@@ -56,14 +55,7 @@ FxFilterAGC::FxFilterAGC(FxFilterAGC* master)
     paneForm = master->paneForm;
     pane = master->pane;
     bypass.store(master->bypass.load());
-    QDomDocument document;
-    QDomElement state = document.createElement(QStringLiteral("filter"));
-    {
-        QMutexLocker lock(&master->mutex);
-        minmax = master->minmax;
-        master->saveConfigLocked(state);
-    }
-    LoadConfig(state);
+    takeStateOf(*master);
     doUIConnects();
 }
 
@@ -184,11 +176,7 @@ void FxFilterAGC::LoadConfig(QDomElement const& element)
     }
 }
 
-void FxFilterAGC::SaveConfig(QDomElement& element)
-{
-    QMutexLocker lock(&mutex);
-    saveConfigLocked(element);
-}
+void FxFilterAGC::copyRangesLocked(FxFilterBase& master) { minmax = static_cast<FxFilterAGC&>(master).minmax; }
 
 void FxFilterAGC::saveConfigLocked(QDomElement& element)
 {

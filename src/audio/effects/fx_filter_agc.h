@@ -36,7 +36,6 @@ public:
     // The filter's own flag, without lock; the engine keeps running.
     int SetBypass(bool bypass) override;
     bool GetBypass() override;
-    void SaveConfig(QDomElement& element) override;
     void LoadConfig(QDomElement const& element) override;
     QWidget* GetSettingsUi(QWidget* parent) override;
     QString filterIDString() const override;
@@ -77,10 +76,11 @@ protected:
     bool bypassLocked() const override;
     int resetLocked() override;
     FxFilterMinMaxRow* rangeRow(int index) override;
+    void saveConfigLocked(QDomElement& element) override;
+    void copyRangesLocked(FxFilterBase& master) override;
 
 private:
     void startEngine();
-    void saveConfigLocked(QDomElement& element);
     // One engine call on `frames` (at most workCapacity) frames from `first`.
     void processChunk(float** in, float** out, int first, int frames);
 

@@ -81,6 +81,24 @@ int FxFilterBase::Process(float** in, float** out, int frames)
     return lastResult.load();
 }
 
+void FxFilterBase::SaveConfig(QDomElement& element)
+{
+    QMutexLocker lock(&mutex);
+    saveConfigLocked(element);
+}
+
+void FxFilterBase::takeStateOf(FxFilterBase& master)
+{
+    QDomDocument document;
+    QDomElement state = document.createElement(QStringLiteral("filter"));
+    {
+        QMutexLocker lock(&master.mutex);
+        copyRangesLocked(master);
+        master.saveConfigLocked(state);
+    }
+    LoadConfig(state);
+}
+
 float FxFilterBase::GetParam(int index)
 {
     QMutexLocker lock(&mutex);

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 class QDomElement;
 class QWidget;
@@ -41,7 +42,8 @@ public:
     virtual int Process(float** in, float** out, int frames);
     virtual float GetParam(int index);
     virtual int SetParam(int index, float value);
-    virtual void SaveConfig(QDomElement& element) = 0;
+    // Writes the filter's element under `mutex` (saveConfigLocked).
+    virtual void SaveConfig(QDomElement& element);
     virtual void LoadConfig(QDomElement const& element) = 0;
     virtual int SetBypass(bool bypass);
     virtual bool GetBypass();
@@ -111,6 +113,21 @@ protected:
     // Whether an effect position on `row` gives whole numbers.
     virtual bool wholeNumbersFromUI(FxFilterMinMaxRow const& row) const { return row.isInt; }
 
+    // The filter's element, written with `mutex` held.
+    virtual void saveConfigLocked(QDomElement&) {}
+    // Takes the range rows of `master`, a filter of the same class, whose
+    // mutex the caller holds.
+    virtual void copyRangesLocked(FxFilterBase&) {}
+    // The copy constructors' state transfer: the master's rows and state in
+    // one pass through a "filter" element, so the copy never sees a
+    // half-changed row or map.
+    void takeStateOf(FxFilterBase& master);
+    // The sample-rate change of the filters: a new engine for `rate`, which
+    // `carry(old, fresh)` fills from the old one (null when there was none),
+    // installed under `mutex`; the old one is destroyed. True in every case.
+    template <class Engine, class Carry>
+    bool replaceEngineForRate(Engine*& engine, int rate, Carry carry);
+
     int setParamFromUILocked(int index, int position);
     QVector<int> mappingsLocked(int filterParam) const;
     // "enabled": bypass = (value is 0) when it converts.
@@ -147,5 +164,29 @@ private:
     std::atomic<int> pendingMask{0};
     std::array<std::atomic<float>, kEffectParams> pendingValue{};
 };
+
+template <class Engine, class Carry>
+bool FxFilterBase::replaceEngineForRate(Engine*& engine, int rate, Carry carry)
+{
+    if (float(rate) == getSampleRate()) {
+        return true;
+    }
+    Engine* fresh = nullptr;
+    const int created = Engine::CreateInstance(fresh, float(rate), channels);
+    {
+        QMutexLocker lock(&mutex);
+        keep(created);
+        if (fresh == nullptr) {
+            return true;
+        }
+        carry(static_cast<const Engine*>(engine), *fresh);
+        std::swap(engine, fresh);
+        sampleRate.store(float(rate));
+    }
+    if (fresh != nullptr) {
+        keep(Engine::DestroyInstance(fresh));
+    }
+    return true;
+}
 
 } // namespace dj::audio

@@ -2,7 +2,6 @@
 
 #include "dsp/effects/bitcrush/bit_crush_if.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 
 namespace dj::audio {
@@ -35,14 +34,7 @@ FxFilterBitCrush::FxFilterBitCrush(FxFilterBitCrush* master)
     keep(CBitCrushIf::CreateInstance(engine, getSampleRate(), channels));
     paneForm = master->paneForm;
     pane = master->pane;
-    QDomDocument document;
-    QDomElement state = document.createElement(QStringLiteral("filter"));
-    {
-        QMutexLocker lock(&master->mutex);
-        minmax = master->minmax;
-        master->saveConfigLocked(state);
-    }
-    LoadConfig(state);
+    takeStateOf(*master);
     doUIConnects();
 }
 
@@ -102,11 +94,7 @@ void FxFilterBitCrush::LoadConfig(QDomElement const& element)
     }
 }
 
-void FxFilterBitCrush::SaveConfig(QDomElement& element)
-{
-    QMutexLocker lock(&mutex);
-    saveConfigLocked(element);
-}
+void FxFilterBitCrush::copyRangesLocked(FxFilterBase& master) { minmax = static_cast<FxFilterBitCrush&>(master).minmax; }
 
 void FxFilterBitCrush::saveConfigLocked(QDomElement& element)
 {
@@ -121,33 +109,18 @@ void FxFilterBitCrush::saveConfigLocked(QDomElement& element)
 
 bool FxFilterBitCrush::SetSampleRate(int rate)
 {
-    if (float(rate) == getSampleRate()) {
-        return true;
-    }
-    CBitCrushIf* fresh = nullptr;
-    const int created = CBitCrushIf::CreateInstance(fresh, float(rate), channels);
-    {
-        QMutexLocker lock(&mutex);
-        keep(created);
-        if (fresh == nullptr) {
-            return true;
+    // Everything the user set goes across (the bypass flag too); the
+    // factor's copy also sets the new counter to it.
+    return replaceEngineForRate(engine, rate, [](const CBitCrushIf* old, CBitCrushIf& fresh) {
+        if (old == nullptr) {
+            return;
         }
-        if (engine != nullptr) {
-            // Everything the user set goes across (the bypass flag too); the
-            // factor's copy also sets the new counter to it.
-            for (int p = 0; p < CBitCrushIf::kNumOfParameters; ++p) {
-                const auto parameter = CBitCrushIf::BitCrushParameter_t(p);
-                fresh->SetParam(parameter, engine->GetParam(parameter));
-            }
-            fresh->SetBypass(engine->GetBypass());
+        for (int p = 0; p < CBitCrushIf::kNumOfParameters; ++p) {
+            const auto parameter = CBitCrushIf::BitCrushParameter_t(p);
+            fresh.SetParam(parameter, old->GetParam(parameter));
         }
-        std::swap(engine, fresh);
-        sampleRate.store(float(rate));
-    }
-    if (fresh != nullptr) {
-        keep(CBitCrushIf::DestroyInstance(fresh));
-    }
-    return true;
+        fresh.SetBypass(old->GetBypass());
+    });
 }
 
 void FxFilterBitCrush::doUIConnects() {}

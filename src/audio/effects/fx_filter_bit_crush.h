@@ -24,7 +24,6 @@ public:
     explicit FxFilterBitCrush(FxFilterBitCrush* master);
     ~FxFilterBitCrush() override;
 
-    void SaveConfig(QDomElement& element) override;
     void LoadConfig(QDomElement const& element) override;
     QWidget* GetSettingsUi(QWidget* parent) override;
     QString filterIDString() const override;
@@ -61,11 +60,11 @@ protected:
     bool bypassLocked() const override;
     int resetLocked() override;
     FxFilterMinMaxRow* rangeRow(int index) override;
+    void saveConfigLocked(QDomElement& element) override;
+    void copyRangesLocked(FxFilterBase& master) override;
     bool wholeNumbersFromUI(FxFilterMinMaxRow const&) const override { return false; }
 
 private:
-    void saveConfigLocked(QDomElement& element);
-
     CBitCrushIf* engine = nullptr;
     Ui_bitcrush_settings_pane* paneForm = nullptr;
     QWidget* pane = nullptr;

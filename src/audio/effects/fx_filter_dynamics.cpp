@@ -3,7 +3,6 @@
 #include "audio/effects/limiter_switch.h"
 #include "dsp/effects/dynamics/dynamics_if.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 
 namespace dj::audio {
@@ -46,14 +45,7 @@ FxFilterDynamics::FxFilterDynamics(FxFilterDynamics* master)
     keep(makeDynamicsEngine(engine, getSampleRate(), channels));
     paneForm = master->paneForm;
     pane = master->pane;
-    QDomDocument document;
-    QDomElement state = document.createElement(QStringLiteral("filter"));
-    {
-        QMutexLocker lock(&master->mutex);
-        minmax = master->minmax;
-        master->saveConfigLocked(state);
-    }
-    LoadConfig(state);
+    takeStateOf(*master);
     doUIConnects();
 }
 
@@ -160,11 +152,7 @@ void FxFilterDynamics::LoadConfig(QDomElement const& element)
     }
 }
 
-void FxFilterDynamics::SaveConfig(QDomElement& element)
-{
-    QMutexLocker lock(&mutex);
-    saveConfigLocked(element);
-}
+void FxFilterDynamics::copyRangesLocked(FxFilterBase& master) { minmax = static_cast<FxFilterDynamics&>(master).minmax; }
 
 void FxFilterDynamics::saveConfigLocked(QDomElement& element)
 {
@@ -184,37 +172,20 @@ void FxFilterDynamics::saveConfigLocked(QDomElement& element)
 
 bool FxFilterDynamics::SetSampleRate(int rate)
 {
-    if (float(rate) == getSampleRate()) {
-        return true;
-    }
-    CDynamicsIf* fresh = nullptr;
-    const int created = CDynamicsIf::CreateInstance(fresh, float(rate), channels);
-    {
-        QMutexLocker lock(&mutex);
-        keep(created);
-        if (fresh == nullptr) {
-            return true;
+    // Everything the user set goes across (the bypass flag too); the
+    // detector, gain and delay lines start afresh.
+    return replaceEngineForRate(engine, rate, [](const CDynamicsIf* old, CDynamicsIf& fresh) {
+        fresh.SetMode(old != nullptr ? old->GetMode() : CDynamicsIf::kCompressor);
+        if (old == nullptr) {
+            return;
         }
-        if (engine != nullptr) {
-            // Everything the user set goes across (the bypass flag too); the
-            // detector, gain and delay lines start afresh.
-            fresh->SetChannelLink(engine->GetChannelLink());
-            fresh->SetMode(engine->GetMode());
-            for (int p = 0; p < CDynamicsIf::kNumOfParameters; ++p) {
-                const auto parameter = CDynamicsIf::DynParameter_t(p);
-                fresh->SetParam(parameter, engine->GetParam(parameter));
-            }
-            fresh->SetBypass(engine->GetBypass());
-        } else {
-            fresh->SetMode(CDynamicsIf::kCompressor);
+        fresh.SetChannelLink(old->GetChannelLink());
+        for (int p = 0; p < CDynamicsIf::kNumOfParameters; ++p) {
+            const auto parameter = CDynamicsIf::DynParameter_t(p);
+            fresh.SetParam(parameter, old->GetParam(parameter));
         }
-        std::swap(engine, fresh);
-        sampleRate.store(float(rate));
-    }
-    if (fresh != nullptr) {
-        keep(CDynamicsIf::DestroyInstance(fresh));
-    }
-    return true;
+        fresh.SetBypass(old->GetBypass());
+    });
 }
 
 void FxFilterDynamics::doUIConnects() {}

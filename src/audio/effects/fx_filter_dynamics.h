@@ -26,7 +26,6 @@ public:
     explicit FxFilterDynamics(FxFilterDynamics* master);
     ~FxFilterDynamics() override;
 
-    void SaveConfig(QDomElement& element) override;
     void LoadConfig(QDomElement const& element) override;
     QWidget* GetSettingsUi(QWidget* parent) override;
     QString filterIDString() const override;
@@ -73,12 +72,13 @@ protected:
     bool bypassLocked() const override;
     int resetLocked() override;
     FxFilterMinMaxRow* rangeRow(int index) override;
+    void saveConfigLocked(QDomElement& element) override;
+    void copyRangesLocked(FxFilterBase& master) override;
     bool runsEngine() const override;
 
 private:
     // Modes without a ratio: their documents have no "param2".
     static bool modeSkipsRatio(int mode);
-    void saveConfigLocked(QDomElement& element);
     // The pane's slider slot: the value, then the whole row (centre included).
     void sliderMoved(int index, float value, float min, float max);
 

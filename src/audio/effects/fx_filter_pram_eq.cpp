@@ -2,7 +2,6 @@
 
 #include "dsp/effects/parametric_eq/parametric_eq_if.h"
 
-#include <QDomDocument>
 #include <QDomElement>
 
 namespace dj::audio {
@@ -46,16 +45,7 @@ FxFilterPramEQ::FxFilterPramEQ(FxFilterPramEQ* master)
     keep(CParametricEqIf::CreateInstance(engine, getSampleRate(), channels));
     paneForm = master->paneForm;
     pane = master->pane;
-    // The master's rows and state in one pass, so the copy never sees a
-    // half-changed row or map.
-    QDomDocument document;
-    QDomElement state = document.createElement(QStringLiteral("filter"));
-    {
-        QMutexLocker lock(&master->mutex);
-        minmax = master->minmax;
-        master->saveConfigLocked(state);
-    }
-    LoadConfig(state);
+    takeStateOf(*master);
     doUIConnects();
 }
 
@@ -181,11 +171,7 @@ void FxFilterPramEQ::LoadConfig(QDomElement const& element)
     updateGraph();
 }
 
-void FxFilterPramEQ::SaveConfig(QDomElement& element)
-{
-    QMutexLocker lock(&mutex);
-    saveConfigLocked(element);
-}
+void FxFilterPramEQ::copyRangesLocked(FxFilterBase& master) { minmax = static_cast<FxFilterPramEQ&>(master).minmax; }
 
 void FxFilterPramEQ::saveConfigLocked(QDomElement& element)
 {
@@ -205,34 +191,19 @@ void FxFilterPramEQ::saveConfigLocked(QDomElement& element)
 
 bool FxFilterPramEQ::SetSampleRate(int rate)
 {
-    if (float(rate) == getSampleRate()) {
-        return true;
-    }
-    CParametricEqIf* fresh = nullptr;
-    const int created = CParametricEqIf::CreateInstance(fresh, float(rate), channels);
-    {
-        QMutexLocker lock(&mutex);
-        keep(created);
-        if (fresh == nullptr) {
-            return true;
+    // Everything the user set goes across; only the filter state starts afresh.
+    replaceEngineForRate(engine, rate, [](const CParametricEqIf* old, CParametricEqIf& fresh) {
+        if (old == nullptr) {
+            return;
         }
-        if (engine != nullptr) {
-            // Everything the user set goes across; only the filter state
-            // starts afresh.
-            fresh->SetType(engine->GetType());
-            fresh->SetAddDenormalNoise(engine->GetAddDenormalNoise());
-            for (int p = 0; p < CParametricEqIf::kNumOfParameters; ++p) {
-                const auto parameter = CParametricEqIf::EqParameter_t(p);
-                fresh->SetParam(parameter, engine->GetParam(parameter));
-            }
-            fresh->SetBypass(engine->GetBypass());
+        fresh.SetType(old->GetType());
+        fresh.SetAddDenormalNoise(old->GetAddDenormalNoise());
+        for (int p = 0; p < CParametricEqIf::kNumOfParameters; ++p) {
+            const auto parameter = CParametricEqIf::EqParameter_t(p);
+            fresh.SetParam(parameter, old->GetParam(parameter));
         }
-        std::swap(engine, fresh);
-        sampleRate.store(float(rate));
-    }
-    if (fresh != nullptr) {
-        keep(CParametricEqIf::DestroyInstance(fresh));
-    }
+        fresh.SetBypass(old->GetBypass());
+    });
     updateGraph();
     return true;
 }

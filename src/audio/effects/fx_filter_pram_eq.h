@@ -35,7 +35,6 @@ public:
     ~FxFilterPramEQ() override;
 
     int SetParam(int index, float value) override;
-    void SaveConfig(QDomElement& element) override;
     void LoadConfig(QDomElement const& element) override;
     QWidget* GetSettingsUi(QWidget* parent) override;
     QString filterIDString() const override;
@@ -78,12 +77,13 @@ protected:
     bool bypassLocked() const override;
     int resetLocked() override;
     FxFilterMinMaxRow* rangeRow(int index) override;
+    void saveConfigLocked(QDomElement& element) override;
+    void copyRangesLocked(FxFilterBase& master) override;
     bool runsEngine() const override { return !skipFilter.load(); }
 
 private:
     // The availability row of `type`, null for a type outside the table.
     static const FxFilterPramEQ_available_parameters_struct* available(int type);
-    void saveConfigLocked(QDomElement& element);
 
     CParametricEqIf* engine = nullptr;
     Ui_parameq_settings_pane* paneForm = nullptr;
