@@ -22,10 +22,20 @@ constexpr float kLongestLookAhead = 0.01f;
 float pow10(float x) { return std::exp(x * kLn10); }
 float log10Of(float x) { return std::log(x) * kLog10E; }
 
-int delayLineLength(float sampleRate)
+// Whole samples of `seconds` at `sampleRate`, within 0 .. limit (an
+// unusable rate gives 0).
+int wholeSamples(float sampleRate, float seconds, int limit)
 {
-    return std::max(2, int(sampleRate * kLongestLookAhead) + 2);
+    const float samples = sampleRate * seconds;
+    if (!(samples >= 0.f)) {
+        return 0;
+    }
+    return samples >= float(limit) ? limit : int(samples);
 }
+
+// The delay lines hold the longest look-ahead (at most 65536 samples, 10 ms
+// at 6.5 MHz, far above any device's rate).
+int delayLineLength(float sampleRate) { return wholeSamples(sampleRate, kLongestLookAhead, 1 << 16) + 2; }
 
 } // namespace
 
@@ -141,9 +151,7 @@ void CDynamics::updateDerived()
     m_fT = m_afParam[kThreshold] * 0.05f;
     m_fR = 1.f - 1.f / m_afParam[kRatio];
     m_fP = m_afParam[kPostGain] * 0.05f;
-    // The lines hold the longest look-ahead; a rate outside what they were
-    // sized for cannot ask for more than they keep.
-    m_iDelay = std::clamp(int(m_fSampleRate * m_afParam[kLookAhead]), 0, m_iMaxDelay);
+    m_iDelay = wholeSamples(m_fSampleRate, m_afParam[kLookAhead], m_iMaxDelay);
 }
 
 void CDynamics::startBlock()
