@@ -62,16 +62,7 @@ FxFilterReverb::FxFilterReverb(FxFilterReverb* master)
     keep(Reverb_CreateInstance(&engine, int(getSampleRate()), channels, quality));
     paneForm = master->paneForm;
     pane = master->pane;
-    // The master's rows and state in one pass, so the copy never sees a
-    // half-changed row or map.
-    QDomDocument document;
-    QDomElement state = document.createElement(QStringLiteral("filter"));
-    {
-        QMutexLocker lock(&master->mutex);
-        minmax = master->minmax;
-        master->saveConfigLocked(state);
-    }
-    LoadConfig(state);
+    takeStateOf(*master);
     bypass.store(master->bypass.load());
     doUIConnects();
 }
@@ -202,11 +193,7 @@ void FxFilterReverb::LoadConfig(QDomElement const& element)
     }
 }
 
-void FxFilterReverb::SaveConfig(QDomElement& element)
-{
-    QMutexLocker lock(&mutex);
-    saveConfigLocked(element);
-}
+void FxFilterReverb::copyRangesLocked(FxFilterBase& master) { minmax = static_cast<FxFilterReverb&>(master).minmax; }
 
 void FxFilterReverb::saveConfigLocked(QDomElement& element)
 {

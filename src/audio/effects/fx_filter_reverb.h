@@ -36,7 +36,6 @@ public:
 
     int SetBypass(bool bypass) override;
     bool GetBypass() override;
-    void SaveConfig(QDomElement& element) override;
     void LoadConfig(QDomElement const& element) override;
     QWidget* GetSettingsUi(QWidget* parent) override;
     QString filterIDString() const override;
@@ -93,9 +92,10 @@ protected:
     bool bypassLocked() const override { return bypass.load(); }
     int resetLocked() override;
     FxFilterMinMaxRow* rangeRow(int index) override;
+    void saveConfigLocked(QDomElement& element) override;
+    void copyRangesLocked(FxFilterBase& master) override;
 
 private:
-    void saveConfigLocked(QDomElement& element);
     // The interleave buffer's size in floats for the output rate in force.
     static int interleaveCapacity();
 

@@ -134,10 +134,10 @@ TEST(FilterBase, FactoryByNameAndType)
     EXPECT_EQ(eq->GetSettingsUi(nullptr), nullptr);
 
     for (const char* name : {"paramEQ", "ParamEQ ", "", "bitcrush", "Dynamics ", "agc", "ChorusFlanger", "Delay",
-                             "Phaser", "Resonance", "Reverb", "ResonanceLp"}) {
+                             "Phaser", "Resonance", "reverb", "ResonanceLp"}) {
         EXPECT_EQ(FxFilterBase::CreateFilterInstance(QString::fromLatin1(name), 44100.f, 2), nullptr) << name;
     }
-    for (const char* name : {"BitCrush", "Dynamics", "AGC"}) {
+    for (const char* name : {"BitCrush", "Dynamics", "Reverb", "AGC"}) {
         const std::unique_ptr<FxFilterBase> made(FxFilterBase::CreateFilterInstance(QString::fromLatin1(name), 44100.f, 2));
         ASSERT_NE(made, nullptr) << name;
         EXPECT_EQ(made->filterIDString(), QString::fromLatin1(name));
