@@ -1,7 +1,10 @@
-// orvane-beats: runs the beat tracker's stages on an audio file.
+// orvane-beats: runs the beat tracker (or one of its stages) on an audio file.
+//   (default)  the whole tracker in the analysis queue's calling order: tempi,
+//              time signature, first downbeat, the kept beats and the downbeats.
 //   --onsets   prints every onset after finishing: time in seconds and energy.
 //   --meter    analyses the bar length, beats per bar and downbeat of one window.
 #include "analysis_input.h"
+#include "beat_report.h"
 
 #include "dsp/base/dsp_instance.h"
 #include "dsp/beat/downbeat.h"
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,14 @@ namespace {
 void usage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: orvane-beats --onsets|--meter [options] <audio file>\n"
+                 "usage: orvane-beats [--onsets|--meter] [options] <audio file>\n"
+                 "  (no stage option)   run the beat tracker as the analysis queue does and print both\n"
+                 "                      overall tempi, the time signature (marks and beats), the first\n"
+                 "                      downbeat, the kept beats (every second mark) and the downbeats\n"
+                 "  --version 0|1       tracker version (default 1)\n"
+                 "  --mode dynamic|straight  the grid whose results are printed (default dynamic)\n"
+                 "  --marks             also print every mark with its tempo and confidence\n"
+                 "  --window S          the tracker's window in seconds (default 30)\n"
                  "  --onsets            print the onsets: time in seconds and energy, one per line\n"
                  "  --meter             analyse one window (the raw onsets of the whole file): bar\n"
                  "                      length, beats per bar, downbeat time, bar and meter score\n"
@@ -153,6 +164,8 @@ int main(int argc, char** argv)
     bool onsets = false;
     bool meter = false;
     MeterWindow window;
+    std::string windowText;
+    beatreport::Options tracking;
     dspbeat::SampleFloor floor = dspbeat::SampleFloor::Standard;
     std::string path;
     for (int i = 1; i < argc; ++i) {
@@ -166,11 +179,23 @@ int main(int argc, char** argv)
         } else if (arg == "--meter") {
             meter = true;
         } else if (arg == "--window" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%lf,%lf", &window.start, &window.length) != 2 || window.start < 0.0
-                || window.length <= 0.0) {
-                std::fprintf(stderr, "orvane-beats: --window wants START,LENGTH in seconds\n");
+            windowText = argv[++i];
+        } else if (arg == "--version" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            if (v != "0" && v != "1") {
+                std::fprintf(stderr, "orvane-beats: --version wants 0 or 1\n");
                 return 2;
             }
+            tracking.version = v == "0" ? CTempoTrack_If::kTempoTrack : CTempoTrack_If::kTempoTrack3;
+        } else if (arg == "--mode" && i + 1 < argc) {
+            const std::string m = argv[++i];
+            if (m != "dynamic" && m != "straight") {
+                std::fprintf(stderr, "orvane-beats: --mode wants dynamic or straight\n");
+                return 2;
+            }
+            tracking.mode = m == "straight" ? CTempoTrack_If::kTempoModeStraight : CTempoTrack_If::kTempoModeDynamic;
+        } else if (arg == "--marks") {
+            tracking.marks = true;
         } else if (arg == "--magnitude-floor") {
             floor = dspbeat::SampleFloor::Magnitude;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -184,9 +209,29 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (onsets == meter || path.empty()) {
+    if ((onsets && meter) || path.empty()) {
         usage(stderr);
         return 2;
     }
-    return meter ? printMeter(path, floor, window) : printOnsets(path, floor);
+    if (!windowText.empty() && meter) {
+        if (std::sscanf(windowText.c_str(), "%lf,%lf", &window.start, &window.length) != 2 || window.start < 0.0
+            || window.length <= 0.0) {
+            std::fprintf(stderr, "orvane-beats: --window wants START,LENGTH in seconds with --meter\n");
+            return 2;
+        }
+    } else if (!windowText.empty()) {
+        char* end = nullptr;
+        tracking.windowSeconds = std::strtof(windowText.c_str(), &end);
+        if (end == windowText.c_str() || *end != '\0') {
+            std::fprintf(stderr, "orvane-beats: --window wants the window in seconds\n");
+            return 2;
+        }
+    }
+    if (meter) {
+        return printMeter(path, floor, window);
+    }
+    if (onsets) {
+        return printOnsets(path, floor);
+    }
+    return beatreport::printBeats(path, floor, tracking);
 }

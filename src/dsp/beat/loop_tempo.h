@@ -1,0 +1,54 @@
+#pragma once
+// Loop-tempo estimator of the version-0 beat tracker: magnitude spectra of
+// Blackman-windowed frames, an onset function per frequency band (COnset),
+// and the beat interval of the most reliable band as a tempo.
+#include <memory>
+#include <vector>
+
+class COnset;
+class CdspfFFT_If;
+
+class CDaLoopa {
+public:
+    // bands: at most 3, fewer when the Nyquist frequency is below a band's
+    // top; length: frames of the signal handed to Process. 1000001 when the
+    // objects cannot be built or the length holds no frame, else 0.
+    static int CreateInstance(CDaLoopa*& out, int bands, int frameLength, int hop, int length, int sampleRate);
+    static int DestroyInstance(CDaLoopa* p);
+
+    ~CDaLoopa();
+    CDaLoopa(const CDaLoopa&) = delete;
+    CDaLoopa& operator=(const CDaLoopa&) = delete;
+
+    // signal: `length` frames. Computes the tempo.
+    void Process(const float* signal);
+    // The tempo folded into 50..180 BPM; 0 when none was found.
+    float GetBPM() const;
+
+    int GetBandCount() const { return m_bands; }
+    float GetReliability(int band) const { return m_reliability[static_cast<size_t>(band)]; }
+    int GetChosenBand() const { return m_chosen; }
+
+private:
+    CDaLoopa(int bands, int frameLength, int hop, int length, int sampleRate);
+    bool build();
+    void analyseFrame(const float* signal, int frame);
+
+    int m_bands;
+    int m_frameLength;
+    int m_halfLength;
+    int m_hop;
+    int m_length;
+    int m_frameCount;
+    int m_sampleRate;
+    std::vector<std::vector<float>> m_functions;
+    std::vector<std::unique_ptr<COnset>> m_onsets;
+    CdspfFFT_If* m_fft = nullptr;
+    std::vector<float> m_window;
+    std::vector<float> m_work;
+    std::vector<float> m_magnitude;
+    std::vector<float> m_reliability;
+    float m_binWidth;
+    float m_tempo = 0.0f;
+    int m_chosen = -1;
+};
