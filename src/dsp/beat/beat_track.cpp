@@ -219,16 +219,16 @@ float CBeatTrack::tempoInertia(const stBeatGrid& k) const
 void CBeatTrack::restartGrids(float tempo, Direction direction)
 {
     // Forwards the grids restart at the predicted next beat; backwards at the
-    // beat one reference period before the last (the grids' nextBeat lies
-    // after lastBeat in both directions, so restarting there backwards would
-    // step forwards again and never reach the start).
-    const float at = direction == Direction::Backward ? ref().lastBeat - ref().period : ref().nextBeat;
+    // beat one reference period before the last, and there the beat they
+    // expect next lies one period earlier still.
+    const bool backward = direction == Direction::Backward;
+    const float at = backward ? ref().lastBeat - ref().period : ref().nextBeat;
     const float p = static_cast<float>(toFrame(at));
     for (stBeatGrid& g : m_grids) {
         g.period = (m_sampleRate * 30.0f / tempo) * g.periodFactor;
         g.tempo = g.periodFactor * m_sampleRate * 30.0f / g.period;
         g.lastBeat = p;
-        g.nextBeat = g.period + p;
+        g.nextBeat = backward ? p - g.period : g.period + p;
     }
 }
 
@@ -277,7 +277,8 @@ void CBeatTrack::trackBeat(int start, Direction direction)
         g.lastBeat = newBeat;
         g.period = g.periodFactor * (basePeriod + correction);
         g.tempo = (g.periodFactor * m_sampleRate * 30.0f / g.period) * (1.0f - w) + g.tempo * w;
-        g.nextBeat = g.period + newBeat;
+        // Backwards the next beat expected is the one before the new beat.
+        g.nextBeat = direction == Direction::Backward ? newBeat - g.period : g.period + newBeat;
     }
 }
 

@@ -105,6 +105,7 @@ int CTempoTrack3::Reset()
     preFill = 0;
     preOffset = 0;
     straightBpm = 0.0f;
+    analysedWindows = 0;
     bestDownbeat = CDownbeat::stDownbeatResult{};
     refreshBeatBuffers();
     return kDspOk;
@@ -166,6 +167,7 @@ void CTempoTrack3::analyseWindow(int length)
         float* mono = preBuffer + at;
         downbeat->Analyse(&mono, std::min(kTrack3AnalysePiece, length - at));
     }
+    ++analysedWindows;
     CDownbeat::stDownbeatResult r;
     if (downbeat->Process() == kDspOk && downbeat->GetResults(&r) == kDspOk) {
         offerWindowResult(r);
@@ -196,16 +198,7 @@ int CTempoTrack3::FinishPreAnalysis(bool useDownbeatTempo)
     }
     initialBpm = 0.0f;
     if (useDownbeatTempo && bestDownbeat.barLength > 0) {
-        float bpm = static_cast<float>(bestDownbeat.beatsPerBar * (sampleRate * 60.0 / bestDownbeat.barLength));
-        if (bpm > 0.0f && std::isfinite(bpm)) {
-            while (bpm > 165.0f) {
-                bpm *= 0.5f;
-            }
-            while (bpm < 65.0f) {
-                bpm *= 2.0f;
-            }
-            initialBpm = bpm;
-        }
+        initialBpm = BarTempo(bestDownbeat.beatsPerBar, bestDownbeat.barLength, sampleRate);
     }
     const int warmed = finishOnsetsAndWarmUp(beatMarks[0]);
     refreshBeatBuffers();
@@ -217,6 +210,25 @@ int CTempoTrack3::FinishPreAnalysis(bool useDownbeatTempo)
     }
     beatTracker->SetUseEnergyRatio(0.05f);
     return kDspOk;
+}
+
+float CTempoTrack3::BarTempo(int beatsPerBar, int barLength, int rate)
+{
+    if (barLength <= 0) {
+        return 0.0f;
+    }
+    float bpm = static_cast<float>(beatsPerBar * (rate * 60.0 / barLength));
+    // A bar without beats has no tempo (folding 0 would never end).
+    if (!(bpm > 0.0f) || !std::isfinite(bpm)) {
+        return 0.0f;
+    }
+    while (bpm > 165.0f) {
+        bpm *= 0.5f;
+    }
+    while (bpm < 65.0f) {
+        bpm *= 2.0f;
+    }
+    return bpm;
 }
 
 int CTempoTrack3::IsBPMEstimateReady()

@@ -41,6 +41,11 @@ public:
 
     const CDownbeat::stDownbeatResult& GetBestDownbeat() const { return bestDownbeat; }
     int GetWindowFrames() const { return windowFrames; }
+    // Downbeat windows analysed since creation or the last Reset.
+    int GetAnalysedWindows() const { return analysedWindows; }
+    // Start tempo of a bar: beats per bar x 60 x rate / bar length, halved
+    // while above 165 and doubled while below 65; 0 when not above 0.
+    static float BarTempo(int beatsPerBar, int barLength, int sampleRate);
 
 private:
     CTempoTrack3(int sampleRate, int channels, float windowSeconds, int windowFrames, int bufferFrames);
@@ -70,4 +75,5 @@ private:
     float straightBpm = 0.0f;
     CBeatMarksIf* beatMarks[2] = {nullptr, nullptr};
     int beatMusicOpt = 0;
+    int analysedWindows = 0;
 };
