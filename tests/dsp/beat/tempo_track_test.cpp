@@ -309,4 +309,215 @@ INSTANTIATE_TEST_SUITE_P(RatesAndTempi, TempoTrackPattern,
                                     std::to_string(static_cast<int>(info.param.bpm)) + "bpm";
                          });
 
+// ---- repeatability, Reset, export and import
+
+void expectSameMarks(const ModeResult& a, const ModeResult& b, int tolerance)
+{
+    ASSERT_EQ(a.marks.size(), b.marks.size());
+    for (size_t i = 0; i < a.marks.size(); ++i) {
+        EXPECT_NEAR(a.marks[i].position, b.marks[i].position, tolerance) << "mark " << i;
+    }
+}
+
+TEST(TempoTrackRepeat, ProcessTwiceAndResetGiveTheSameResults)
+{
+    const beattest::DrumPattern p = beattest::drumPattern(44100, 120.0, 40.0);
+    for (int version : {0, 1}) {
+        SCOPED_TRACE(version);
+        const auto v = static_cast<CTempoTrack_If::eTempoTrackVersion_t>(version);
+        Tracker fresh = makeTracker(44100, v);
+        const Analysis first = analyse(*fresh, p.samples);
+        ASSERT_EQ(first.processed, kDspOk);
+        ASSERT_EQ(fresh->Process(0.0f, 0, false, false), kDspOk);
+        for (int mode : {0, 1}) {
+            const ModeResult again = readMode(*fresh, static_cast<CTempoTrack_If::eTempoModes_t>(mode));
+            expectSameMarks(first.mode[mode], again, 0);
+            EXPECT_EQ(again.tempo, first.mode[mode].tempo);
+        }
+        ASSERT_EQ(fresh->Reset(), kDspOk);
+        EXPECT_EQ(fresh->GetNumBeatMarks(kDynamic), 0);
+        const Analysis reset = analyse(*fresh, p.samples);
+        ASSERT_EQ(reset.processed, kDspOk);
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(mode);
+            EXPECT_NEAR(reset.mode[mode].tempo, first.mode[mode].tempo, 1e-3);
+            EXPECT_EQ(reset.mode[mode].marksPerBar, first.mode[mode].marksPerBar);
+            EXPECT_EQ(reset.mode[mode].firstDownbeat, first.mode[mode].firstDownbeat);
+            expectSameMarks(first.mode[mode], reset.mode[mode], 1);
+        }
+    }
+}
+
+TEST(TempoTrackRepeat, ImportedPreAnalysisTracksTheSameBeats)
+{
+    const beattest::DrumPattern p = beattest::drumPattern(44100, 128.0, 40.0);
+    for (int version : {0, 1}) {
+        SCOPED_TRACE(version);
+        const auto v = static_cast<CTempoTrack_If::eTempoTrackVersion_t>(version);
+        Tracker source = makeTracker(44100, v);
+        feedTracker(*source, p.samples, 4096);
+        ASSERT_EQ(source->FinishPreAnalysis(false), kDspOk);
+        stBeatInfoEntry* onsets = nullptr;
+        stBeatGrid* grids = nullptr;
+        int n = 0;
+        int g = 0;
+        float power = 0.0f;
+        int downbeat = -1;
+        int bar = -1;
+        ASSERT_EQ(source->GetPreAnalysisResult(onsets, &n, grids, &g, &power, &downbeat, &bar), kDspOk);
+        const std::vector<stBeatInfoEntry> onsetCopy(onsets, onsets + n);
+        const std::vector<stBeatGrid> gridCopy(grids, grids + g);
+        ASSERT_EQ(source->Process(0.0f, 0, false, false), kDspOk);
+        const ModeResult expected = readMode(*source, kDynamic);
+
+        Tracker target = makeTracker(44100, v);
+        ASSERT_EQ(target->SetPreAnalysisResult(const_cast<stBeatInfoEntry*>(onsetCopy.data()), n,
+                                               const_cast<stBeatGrid*>(gridCopy.data()), g, power, downbeat, bar),
+                  kDspOk);
+        stBeatInfoEntry* imported = nullptr;
+        int m = 0;
+        ASSERT_EQ(target->GetPreAnalysisResult(imported, &m, grids, nullptr, nullptr, nullptr, nullptr), kDspOk);
+        ASSERT_EQ(m, n);
+        EXPECT_EQ(imported[n - 1].position, onsetCopy.back().position);
+        ASSERT_EQ(target->Process(0.0f, 0, false, false), kDspOk);
+        const ModeResult got = readMode(*target, kDynamic);
+        EXPECT_NEAR(got.tempo, expected.tempo, 0.5);
+        EXPECT_GT(got.marks.size(), 100u);
+    }
+}
+
+// ---- result sink
+
+class RecordingSink : public CTempoTrackResultIf {
+public:
+    void SetOverallTempo(float bpm) override { calls += "T"; tempo = bpm; }
+    void SetBeatsPerBar(int n) override { calls += "B"; beatsPerBar = n; }
+    void SetFirstDownbeat(int i) override { calls += "D"; firstDownbeat = i; }
+    void SetNumBeats(int n) override { calls += "N"; count = n; }
+    void SetBeat(int index, float seconds, float, float) override
+    {
+        if (index == 0) {
+            calls += "0";
+        }
+        last = seconds;
+    }
+    std::string calls;
+    float tempo = 0.0f;
+    int beatsPerBar = 0;
+    int firstDownbeat = 0;
+    int count = 0;
+    float last = 0.0f;
+};
+
+TEST(TempoTrackResult, SinkReceivesTheResultsInOrder)
+{
+    const beattest::DrumPattern p = beattest::drumPattern(44100, 120.0, 40.0);
+    Tracker t = makeTracker(44100, CTempoTrack_If::kTempoTrack3);
+    const Analysis a = analyse(*t, p.samples);
+    ASSERT_EQ(a.processed, kDspOk);
+    RecordingSink sink;
+    EXPECT_EQ(t->GetResult(&sink, kStraight), kDspOk);
+    EXPECT_EQ(sink.calls, "DTBN0");
+    EXPECT_EQ(sink.tempo, a.mode[1].tempo);
+    EXPECT_EQ(sink.beatsPerBar, a.mode[1].marksPerBar);
+    EXPECT_EQ(sink.firstDownbeat, a.mode[1].firstDownbeat);
+    EXPECT_EQ(sink.count, static_cast<int>(a.mode[1].marks.size()));
+    EXPECT_FLOAT_EQ(sink.last, static_cast<float>(a.mode[1].marks.back().position / 44100.0));
+    EXPECT_EQ(t->GetResult(nullptr, kStraight), kDspErrInvalidArgument);
+}
+
+// ---- windows and long blocks
+
+TEST(TempoTrackWindows, LongPieceAnalysesTwoWindows)
+{
+    const beattest::DrumPattern p = beattest::drumPattern(44100, 128.0, 60.0);
+    CTempoTrack3* raw = nullptr;
+    ASSERT_EQ(CTempoTrack3::CreateInstance(raw, 44100, 2, 30.0f, nullptr), kDspOk);
+    Tracker t(raw);
+    const Analysis a = analyse(*t, p.samples);
+    ASSERT_EQ(a.processed, kDspOk);
+    EXPECT_EQ(raw->GetAnalysedWindows(), 2);
+    EXPECT_NEAR(a.mode[1].tempo, 128.0, 0.5);
+    EXPECT_EQ(a.mode[1].marksPerBar, 8);
+}
+
+TEST(TempoTrackWindows, LongBlocksAreTakenInPieces)
+{
+    const beattest::DrumPattern p = beattest::drumPattern(44100, 120.0, 40.0);
+    struct Case {
+        int version;
+        int block;
+    };
+    // 20 s blocks exceed half of version 1's 30-s window; 30 s blocks exceed
+    // version 0's 24-s loop buffer.
+    const Case cases[] = {{1, 20 * 44100}, {1, 40 * 44100}, {0, 30 * 44100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << ", block " << c.block);
+        Tracker t = makeTracker(44100, static_cast<CTempoTrack_If::eTempoTrackVersion_t>(c.version));
+        const Analysis a = analyse(*t, p.samples, c.block);
+        ASSERT_EQ(a.processed, kDspOk);
+        EXPECT_NEAR(a.mode[0].tempo, 120.0, 1.0);
+    }
+}
+
+// ---- version 0
+
+TEST(TempoTrackVersion0, StartTempoFollowsTheHistogramBeyondSixPercent)
+{
+    struct Case {
+        float loop;
+        float histogram;
+        float expected;
+    };
+    const Case cases[] = {
+        {100.0f, 120.0f, 120.0f}, {100.0f, 105.0f, 100.0f}, {100.0f, 94.5f, 100.0f}, {100.0f, 93.0f, 93.0f},
+        {50.0f, 51.0f, 100.0f},   {0.0f, 120.0f, 0.0f},     {100.0f, 0.0f, 100.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(CTempoTrack::ChooseStartTempo(c.loop, c.histogram), c.expected)
+            << c.loop << " / " << c.histogram;
+    }
+}
+
+TEST(TempoTrackVersion0, SteadyPatternAndMeter)
+{
+    const beattest::DrumPattern p = beattest::drumPattern(44100, 120.0, 40.0);
+    Tracker t = makeTracker(44100, CTempoTrack_If::kTempoTrack);
+    const Analysis a = analyse(*t, p.samples);
+    ASSERT_EQ(a.processed, kDspOk);
+    EXPECT_NEAR(a.mode[0].tempo, 120.0, 1.0);
+    EXPECT_EQ(a.mode[0].marksPerBar, 8);
+    EXPECT_EQ(a.mode[1].marksPerBar, 8);
+    EXPECT_EQ(a.mode[0].marks.size(), a.mode[1].marks.size());
+    EXPECT_GE(a.mode[0].firstDownbeat, 0);
+    EXPECT_LT(a.mode[0].firstDownbeat, 8);  // the queue asks with 0: the onset offset of period 0
+}
+
+TEST(TempoTrackVersion0, ShortAndSilentInputGetNoLoopTempo)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> signal;
+    };
+    const Case cases[] = {
+        {"short", beattest::bursts(4000, 44100, {100, 2000})},
+        {"silent", std::vector<float>(44100 * 5, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempoTrack* raw = nullptr;
+        ASSERT_EQ(CTempoTrack::CreateInstance(raw, 44100, 2, nullptr), kDspOk);
+        Tracker t(raw);
+        feedTracker(*t, c.signal, 4096);
+        EXPECT_EQ(t->CalculateInitialBPMEstimate(), 0.0f);
+        EXPECT_EQ(t->FinishPreAnalysis(true), kDspOk);
+        EXPECT_EQ(t->GetInitialBPMEstimate(), 0.0f);
+        EXPECT_EQ(t->Process(0.0f, 0, false, false), kDspErrNotApplicable);
+        EXPECT_EQ(t->GetTimeSignatureIdx(kDynamic), 8);
+        // A released loop buffer is allocated again for new input.
+        EXPECT_EQ(t->Reset(), kDspOk);
+        EXPECT_TRUE(raw->HasLoopBuffer());
+    }
+}
+
 }  // namespace
