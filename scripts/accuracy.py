@@ -332,7 +332,154 @@ def meter_analysis(pieces, bin_dir, args):
                 ["piece", "meter", "true bar s", "bar s", "beats per bar", "downbeat s", "note"], rows)
 
 
-ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis), ("meter", meter_analysis)]
+# ---- tempo, beats, meter and downbeats
+
+def beats_answer(out):
+    """Results printed by orvane-beats (tracker run)."""
+    r = {"tempo": {}, "marksPerBar": 0, "beats": [], "downbeats": [], "marks": []}
+    for line in out.splitlines():
+        parts = line.split("\t")
+        if parts[0] == "tempo dynamic":
+            r["tempo"]["dynamic"] = float(parts[1])
+        elif parts[0] == "tempo straight":
+            r["tempo"]["straight"] = float(parts[1])
+        elif parts[0] == "time signature":
+            r["marksPerBar"] = int(parts[1].split()[0])
+        elif parts[0] == "beat":
+            r["beats"].append(float(parts[1]))
+        elif parts[0] == "downbeat":
+            r["downbeats"].append(float(parts[1]))
+        elif parts[0] == "mark":
+            r["marks"].append((float(parts[1]), float(parts[2])))
+    return r
+
+
+def tempo_ok(found, truth, factors):
+    return any(abs(found - truth * f) <= 0.04 * truth * f for f in factors)
+
+
+def aubio_tempo_answer(out):
+    m = re.search(r"([0-9.]+)\s*bpm", out)
+    return float(m.group(1)) if m else 0.0
+
+
+def true_tempo_at(tempo_map, t):
+    """Tempo of the label's tempo map (pairs of seconds and BPM) at t, linearly between entries."""
+    if t <= tempo_map[0][0]:
+        return tempo_map[0][1]
+    for (t0, b0), (t1, b1) in zip(tempo_map, tempo_map[1:]):
+        if t0 <= t <= t1:
+            return b0 + (b1 - b0) * (t - t0) / (t1 - t0) if t1 > t0 else b0
+    return tempo_map[-1][1]
+
+
+def beats_analysis(pieces, bin_dir, args):
+    ours = os.path.join(bin_dir, "orvane-beats")
+    kinds = ["dynamic", "straight", "aubio tempo", "bpm"]
+    exact = {k: [0, 0] for k in kinds}
+    octave = {k: [0, 0] for k in kinds}
+    beat_f = {"ours dynamic": [0, 0, 0], "ours straight": [0, 0, 0], "aubiotrack": [0, 0, 0]}
+    meter = {}
+    down_f = {"dynamic": [0, 0, 0], "straight": [0, 0, 0]}
+    ramp_errors = []
+    cpu = {"orvane-beats": 0.0, "aubiotrack": 0.0, "aubio tempo": 0.0, "bpm": 0.0}
+    audio_seconds = 0.0
+    rows = []
+    window = 0.070
+    for piece in pieces:
+        if not os.path.exists(piece["wav"]) or piece["name"].startswith("bench"):
+            continue
+        labels = piece["labels"]
+        truth = float(labels["tempo"])
+        ramp = abs(float(labels["tempoEnd"]) - truth) > 1e-6
+        audio_seconds += float(labels["seconds"])
+        out, _, sec = cpu_of([ours, "--marks", piece["wav"]])
+        cpu["orvane-beats"] += sec
+        dyn = beats_answer(out)
+        out, _, _ = cpu_of([ours, "--mode", "straight", piece["wav"]])
+        st = beats_answer(out)
+        out, _, sec = cpu_of(["aubio", "tempo", "-i", piece["wav"]])
+        cpu["aubio tempo"] += sec
+        aubio_bpm = aubio_tempo_answer(out)
+        out, _, sec = cpu_of(["sh", "-c", 'sox "$1" -t raw -r 44100 -e float -b 32 -c 1 - | bpm', "sh", piece["wav"]])
+        cpu["bpm"] += sec
+        bpm_bpm = float(out.split()[0]) if out.split() else 0.0
+        out, _, sec = cpu_of(["aubiotrack", "-i", piece["wav"]])
+        cpu["aubiotrack"] += sec
+        aubio_beats = sorted(first_column(out))
+
+        found = {"dynamic": dyn["tempo"].get("dynamic", 0.0), "straight": dyn["tempo"].get("straight", 0.0),
+                 "aubio tempo": aubio_bpm, "bpm": bpm_bpm}
+        if not ramp:
+            for k in kinds:
+                exact[k][0] += tempo_ok(found[k], truth, [1])
+                exact[k][1] += 1
+                octave[k][0] += tempo_ok(found[k], truth, [1, 2, 3, 0.5, 1.0 / 3.0])
+                octave[k][1] += 1
+        reference = sorted(labels["beats"])
+        for name, estimate in (("ours dynamic", dyn["beats"]), ("ours straight", st["beats"]),
+                               ("aubiotrack", aubio_beats)):
+            t = beat_f[name]
+            t[0] += match_count(reference, sorted(estimate), window)
+            t[1] += len(reference)
+            t[2] += len(estimate)
+        bars = sorted(labels["barStarts"])
+        for name, answer in (("dynamic", dyn), ("straight", st)):
+            t = down_f[name]
+            t[0] += match_count(bars, sorted(answer["downbeats"]), window)
+            t[1] += len(bars)
+            t[2] += len(answer["downbeats"])
+        m = meter.setdefault(labels["meter"], [0, 0])
+        m[0] += dyn["marksPerBar"] == 2 * int(labels["beatsPerBar"])
+        m[1] += 1
+        if ramp:
+            errors = []
+            for t, tempo in dyn["marks"]:
+                real = true_tempo_at(labels["tempoMap"], t)
+                errors.append(min(abs(tempo * f - real) for f in (0.5, 1.0, 2.0)))
+            errors.sort()
+            if errors:
+                ramp_errors.append((piece["name"], truth, float(labels["tempoEnd"]), errors[len(errors) // 2]))
+        rows.append([piece["name"], labels["meter"], "%.2f%s" % (truth, " ramp" if ramp else ""),
+                     "%.2f" % found["dynamic"], "%.2f" % found["straight"], "%.2f" % aubio_bpm, "%.2f" % bpm_bpm,
+                     "%d" % dyn["marksPerBar"],
+                     "%.3f" % prf(match_count(reference, sorted(dyn["beats"]), window), len(reference),
+                                  len(dyn["beats"]))[2],
+                     "%.3f" % prf(match_count(reference, aubio_beats, window), len(reference), len(aubio_beats))[2]])
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+    if not rows:
+        return
+
+    def share(v):
+        return "%d/%d (%.0f %%)" % (v[0], v[1], 100.0 * v[0] / v[1]) if v[1] else "-"
+
+    print_table("Tempo, steady pieces: within 4 % of the true tempo (also: x2, x3, /2, /3 count)",
+                ["program", "exact", "with octaves"], [[k, share(exact[k]), share(octave[k])] for k in kinds])
+    print_table("Beats at +-%d ms (ours: the kept beats, every second mark)" % round(window * 1000),
+                ["program", "reference", "found", "precision", "recall", "F"],
+                [[k, v[1], v[2]] + ["%.3f" % x for x in prf(v[0], v[1], v[2])] for k, v in beat_f.items()])
+    print_table("Meter (ours, dynamic): marks per bar equal twice the piece's beats per bar",
+                ["meter", "pieces right"], [[k, share(v)] for k, v in sorted(meter.items())]
+                + [["all", share([sum(v[0] for v in meter.values()), sum(v[1] for v in meter.values())])]])
+    print_table("Downbeats at +-%d ms (ours: the implied downbeats)" % round(window * 1000),
+                ["mode", "reference", "found", "precision", "recall", "F"],
+                [[k, v[1], v[2]] + ["%.3f" % x for x in prf(v[0], v[1], v[2])] for k, v in down_f.items()])
+    if ramp_errors:
+        print_table("Tempo ramps: median local tempo error of the dynamic marks (octave-adjusted)",
+                    ["piece", "from BPM", "to BPM", "median error BPM"],
+                    [[n, "%.2f" % a, "%.2f" % b, "%.2f" % e] for n, a, b, e in ramp_errors])
+    print_table("Per piece", ["piece", "meter", "true BPM", "dynamic", "straight", "aubio tempo", "bpm",
+                              "marks/bar", "beat F ours", "beat F aubiotrack"], rows)
+    base = cpu["orvane-beats"]
+    print_table("CPU time on %.0f s of audio (decoding included; bpm: with sox decoding)" % audio_seconds,
+                ["program", "CPU s", "CPU s per audio s", "relative to orvane-beats"],
+                [[k, "%.2f" % v, "%.5f" % (v / audio_seconds), "%.2f" % (v / base if base else 0.0)]
+                 for k, v in cpu.items()])
+
+
+ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis), ("meter", meter_analysis),
+            ("beats", beats_analysis)]
 
 
 def main():

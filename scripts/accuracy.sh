@@ -3,9 +3,10 @@
 # the generated test corpus, next to peer programs on the same WAV files.
 #   scripts/accuracy.sh <folder> [options of scripts/accuracy.py]
 # Installs what it needs when missing (FluidSynth and its General MIDI sound
-# font, the aubio tools and Python module, bpm-tools), builds the tools in
-# build/accuracy, writes the corpus into <folder> (WAV files already there
-# are kept), runs the tools and peers and prints the tables.
+# font, the aubio tools and Python module, bpm-tools, and sox which feeds
+# bpm), builds the tools in build/accuracy, writes the corpus into <folder>
+# (WAV files already there are kept), runs the tools and peers and prints the
+# tables.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 1 ]; then
@@ -24,6 +25,7 @@ command -v fluidsynth >/dev/null || need+=(fluidsynth)
 command -v aubioonset >/dev/null || need+=(aubio-tools)
 "$python" -c 'import aubio' 2>/dev/null || need+=(python3-aubio)
 command -v bpm >/dev/null || need+=(bpm-tools)
+command -v sox >/dev/null || need+=(sox)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
