@@ -21,20 +21,20 @@
 
 namespace {
 
-using Tracker = DspInstance<CTempoTrack_If>;
+using TempoTracker = DspInstance<CTempoTrack_If>;
 constexpr auto kDynamic = CTempoTrack_If::kTempoModeDynamic;
 constexpr auto kStraight = CTempoTrack_If::kTempoModeStraight;
 
-Tracker makeTracker(int rate, CTempoTrack_If::eTempoTrackVersion_t version, float window = 30.0f, int channels = 2)
+TempoTracker makeTempoTracker(int rate, CTempoTrack_If::eTempoTrackVersion_t version, float window = 30.0f, int channels = 2)
 {
-    Tracker t;
+    TempoTracker t;
     EXPECT_EQ(dspCreateInstance(t, rate, channels, version, window), kDspOk);
     EXPECT_NE(t, nullptr);
     return t;
 }
 
 // Feeds the mono signal as a stereo pair in blocks of `block` frames.
-void feedTracker(CTempoTrack_If& t, const std::vector<float>& signal, int block)
+void feedTempoTracker(CTempoTrack_If& t, const std::vector<float>& signal, int block)
 {
     std::vector<float> copy(signal);
     const int frames = static_cast<int>(copy.size());
@@ -44,16 +44,16 @@ void feedTracker(CTempoTrack_If& t, const std::vector<float>& signal, int block)
     }
 }
 
-struct ModeResult {
+struct TempoModeResult {
     float tempo = 0.0f;
     int marksPerBar = 0;
     int firstDownbeat = 0;
     std::vector<stBeatInfo> marks;
 };
 
-ModeResult readMode(CTempoTrack_If& t, CTempoTrack_If::eTempoModes_t mode)
+TempoModeResult readTempoMode(CTempoTrack_If& t, CTempoTrack_If::eTempoModes_t mode)
 {
-    ModeResult r;
+    TempoModeResult r;
     r.tempo = t.GetOverallTempo(mode);
     const int n = t.GetNumBeatMarks(mode);
     for (int i = 0; i < n; ++i) {
@@ -67,25 +67,25 @@ ModeResult readMode(CTempoTrack_If& t, CTempoTrack_If::eTempoModes_t mode)
 }
 
 // The analysis queue's order from the first block to the results.
-struct Analysis {
+struct TempoAnalysis {
     int finished = -1;
     int processed = -1;
-    ModeResult mode[2];
+    TempoModeResult mode[2];
 };
 
-Analysis analyse(CTempoTrack_If& t, const std::vector<float>& signal, int block = 4096)
+TempoAnalysis analyseTempo(CTempoTrack_If& t, const std::vector<float>& signal, int block = 4096)
 {
-    Analysis a;
+    TempoAnalysis a;
     t.SetBeatMusicOpt(true);
-    feedTracker(t, signal, block);
+    feedTempoTracker(t, signal, block);
     a.finished = t.FinishPreAnalysis(true);
     a.processed = t.Process(0.0f, 0, false, false);
-    a.mode[0] = readMode(t, kDynamic);
-    a.mode[1] = readMode(t, kStraight);
+    a.mode[0] = readTempoMode(t, kDynamic);
+    a.mode[1] = readTempoMode(t, kStraight);
     return a;
 }
 
-std::vector<double> keptBeatSeconds(const ModeResult& r, int rate)
+std::vector<double> keptBeatSeconds(const TempoModeResult& r, int rate)
 {
     std::vector<double> out;
     for (int i : dspbeat::KeptBeatMarks(static_cast<int>(r.marks.size()), r.firstDownbeat)) {
@@ -94,7 +94,7 @@ std::vector<double> keptBeatSeconds(const ModeResult& r, int rate)
     return out;
 }
 
-std::vector<double> downbeatSeconds(const ModeResult& r, int rate)
+std::vector<double> downbeatSeconds(const TempoModeResult& r, int rate)
 {
     std::vector<double> out;
     for (int i : dspbeat::DownbeatMarks(static_cast<int>(r.marks.size()), r.firstDownbeat, r.marksPerBar)) {
@@ -103,7 +103,7 @@ std::vector<double> downbeatSeconds(const ModeResult& r, int rate)
     return out;
 }
 
-double nearestDistance(double t, const std::vector<double>& truth)
+double tempoNearestDistance(double t, const std::vector<double>& truth)
 {
     double best = 1e9;
     for (double x : truth) {
@@ -112,7 +112,7 @@ double nearestDistance(double t, const std::vector<double>& truth)
     return best;
 }
 
-double foldedTempo(double bpm)
+double tempoFolded(double bpm)
 {
     while (bpm > 165.0) {
         bpm /= 2.0;
@@ -186,7 +186,7 @@ TEST(TempoTrackStates, GettersBeforeAndAfterThePreAnalysis)
 {
     for (int version : {0, 1}) {
         SCOPED_TRACE(version);
-        Tracker t = makeTracker(44100, static_cast<CTempoTrack_If::eTempoTrackVersion_t>(version));
+        TempoTracker t = makeTempoTracker(44100, static_cast<CTempoTrack_If::eTempoTrackVersion_t>(version));
         stBeatInfoEntry* onsets = nullptr;
         stBeatGrid* grids = nullptr;
         int n = 0;
@@ -206,7 +206,7 @@ TEST(TempoTrackStates, GettersBeforeAndAfterThePreAnalysis)
 }
 
 // Bursts one second apart: the onset tracker finds one onset per burst.
-std::vector<float> burstSignal(int count)
+std::vector<float> tempoBurstSignal(int count)
 {
     std::vector<int> starts;
     for (int i = 0; i < count; ++i) {
@@ -224,8 +224,8 @@ TEST(TempoTrackStates, TooFewOnsets)
     const Case cases[] = {{3, kDspErrTooFewOnsets}, {4, kDspOk}, {5, kDspOk}, {6, kDspOk}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bursts);
-        Tracker t = makeTracker(44100, CTempoTrack_If::kTempoTrack3);
-        feedTracker(*t, burstSignal(c.bursts), 4096);
+        TempoTracker t = makeTempoTracker(44100, CTempoTrack_If::kTempoTrack3);
+        feedTempoTracker(*t, tempoBurstSignal(c.bursts), 4096);
         EXPECT_EQ(t->FinishPreAnalysis(true), c.finished);
         EXPECT_EQ(t->Process(0.0f, 0, false, false), kDspErrNotApplicable);
         if (c.finished != kDspOk) {
@@ -247,36 +247,36 @@ TEST(TempoTrackStates, TooFewOnsets)
 
 // ---- drum patterns
 
-struct PatternCase {
+struct TempoPatternCase {
     int rate;
     double bpm;
 };
 
-class TempoTrackPattern : public testing::TestWithParam<PatternCase> {};
+class TempoTrackPattern : public testing::TestWithParam<TempoPatternCase> {};
 
 TEST_P(TempoTrackPattern, TempoBeatsAndDownbeats)
 {
-    const PatternCase c = GetParam();
+    const TempoPatternCase c = GetParam();
     const beattest::DrumPattern p = beattest::drumPattern(c.rate, c.bpm, 40.0);
-    Tracker t = makeTracker(c.rate, CTempoTrack_If::kTempoTrack3);
-    const Analysis a = analyse(*t, p.samples);
+    TempoTracker t = makeTempoTracker(c.rate, CTempoTrack_If::kTempoTrack3);
+    const TempoAnalysis a = analyseTempo(*t, p.samples);
     ASSERT_EQ(a.finished, kDspOk);
     ASSERT_EQ(a.processed, kDspOk);
-    const double expected = foldedTempo(c.bpm);
+    const double expected = tempoFolded(c.bpm);
     EXPECT_NEAR(a.mode[1].tempo, expected, 0.5);
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode == 0 ? "dynamic" : "straight");
-        const ModeResult& r = a.mode[mode];
+        const TempoModeResult& r = a.mode[mode];
         ASSERT_GT(r.marks.size(), 10u);
         const std::vector<double> kept = keptBeatSeconds(r, c.rate);
         int off = 0;
         // The straight grid ends with the first mark at or after the last
         // dynamic one, which may lie after the end of the signal.
         for (double b : kept) {
-            const bool bad = b < 40.0 && nearestDistance(b, p.beats) > 0.020;
+            const bool bad = b < 40.0 && tempoNearestDistance(b, p.beats) > 0.020;
             off += bad;
             if (bad) {
-                ADD_FAILURE() << "beat at " << b << " s, " << 1000 * nearestDistance(b, p.beats) << " ms off";
+                ADD_FAILURE() << "beat at " << b << " s, " << 1000 * tempoNearestDistance(b, p.beats) << " ms off";
             }
         }
         EXPECT_EQ(off, 0) << "of " << kept.size() << " kept beats";
@@ -284,10 +284,10 @@ TEST_P(TempoTrackPattern, TempoBeatsAndDownbeats)
         ASSERT_FALSE(downbeats.empty()) << r.marksPerBar << " marks per bar";
         int offBar = 0;
         for (double d : downbeats) {
-            const bool bad = d < 40.0 && nearestDistance(d, p.barStarts) > 0.020;
+            const bool bad = d < 40.0 && tempoNearestDistance(d, p.barStarts) > 0.020;
             offBar += bad;
             if (bad) {
-                ADD_FAILURE() << "downbeat at " << d << " s, " << 1000 * nearestDistance(d, p.barStarts) << " ms off";
+                ADD_FAILURE() << "downbeat at " << d << " s, " << 1000 * tempoNearestDistance(d, p.barStarts) << " ms off";
             }
         }
         EXPECT_EQ(offBar, 0) << "of " << downbeats.size() << " downbeats, " << r.marksPerBar << " marks per bar";
@@ -300,18 +300,18 @@ TEST_P(TempoTrackPattern, TempoBeatsAndDownbeats)
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndTempi, TempoTrackPattern,
-                         testing::Values(PatternCase{44100, 90.0}, PatternCase{44100, 120.0},
-                                         PatternCase{44100, 128.0}, PatternCase{44100, 174.0},
-                                         PatternCase{48000, 90.0}, PatternCase{48000, 120.0},
-                                         PatternCase{48000, 128.0}, PatternCase{48000, 174.0}),
-                         [](const testing::TestParamInfo<PatternCase>& info) {
+                         testing::Values(TempoPatternCase{44100, 90.0}, TempoPatternCase{44100, 120.0},
+                                         TempoPatternCase{44100, 128.0}, TempoPatternCase{44100, 174.0},
+                                         TempoPatternCase{48000, 90.0}, TempoPatternCase{48000, 120.0},
+                                         TempoPatternCase{48000, 128.0}, TempoPatternCase{48000, 174.0}),
+                         [](const testing::TestParamInfo<TempoPatternCase>& info) {
                              return std::to_string(info.param.rate) + "Hz_" +
                                     std::to_string(static_cast<int>(info.param.bpm)) + "bpm";
                          });
 
 // ---- repeatability, Reset, export and import
 
-void expectSameMarks(const ModeResult& a, const ModeResult& b, int tolerance)
+void expectSameTempoMarks(const TempoModeResult& a, const TempoModeResult& b, int tolerance)
 {
     ASSERT_EQ(a.marks.size(), b.marks.size());
     for (size_t i = 0; i < a.marks.size(); ++i) {
@@ -325,25 +325,25 @@ TEST(TempoTrackRepeat, ProcessTwiceAndResetGiveTheSameResults)
     for (int version : {0, 1}) {
         SCOPED_TRACE(version);
         const auto v = static_cast<CTempoTrack_If::eTempoTrackVersion_t>(version);
-        Tracker fresh = makeTracker(44100, v);
-        const Analysis first = analyse(*fresh, p.samples);
+        TempoTracker fresh = makeTempoTracker(44100, v);
+        const TempoAnalysis first = analyseTempo(*fresh, p.samples);
         ASSERT_EQ(first.processed, kDspOk);
         ASSERT_EQ(fresh->Process(0.0f, 0, false, false), kDspOk);
         for (int mode : {0, 1}) {
-            const ModeResult again = readMode(*fresh, static_cast<CTempoTrack_If::eTempoModes_t>(mode));
-            expectSameMarks(first.mode[mode], again, 0);
+            const TempoModeResult again = readTempoMode(*fresh, static_cast<CTempoTrack_If::eTempoModes_t>(mode));
+            expectSameTempoMarks(first.mode[mode], again, 0);
             EXPECT_EQ(again.tempo, first.mode[mode].tempo);
         }
         ASSERT_EQ(fresh->Reset(), kDspOk);
         EXPECT_EQ(fresh->GetNumBeatMarks(kDynamic), 0);
-        const Analysis reset = analyse(*fresh, p.samples);
+        const TempoAnalysis reset = analyseTempo(*fresh, p.samples);
         ASSERT_EQ(reset.processed, kDspOk);
         for (int mode : {0, 1}) {
             SCOPED_TRACE(mode);
             EXPECT_NEAR(reset.mode[mode].tempo, first.mode[mode].tempo, 1e-3);
             EXPECT_EQ(reset.mode[mode].marksPerBar, first.mode[mode].marksPerBar);
             EXPECT_EQ(reset.mode[mode].firstDownbeat, first.mode[mode].firstDownbeat);
-            expectSameMarks(first.mode[mode], reset.mode[mode], 1);
+            expectSameTempoMarks(first.mode[mode], reset.mode[mode], 1);
         }
     }
 }
@@ -354,8 +354,8 @@ TEST(TempoTrackRepeat, ImportedPreAnalysisTracksTheSameBeats)
     for (int version : {0, 1}) {
         SCOPED_TRACE(version);
         const auto v = static_cast<CTempoTrack_If::eTempoTrackVersion_t>(version);
-        Tracker source = makeTracker(44100, v);
-        feedTracker(*source, p.samples, 4096);
+        TempoTracker source = makeTempoTracker(44100, v);
+        feedTempoTracker(*source, p.samples, 4096);
         ASSERT_EQ(source->FinishPreAnalysis(false), kDspOk);
         stBeatInfoEntry* onsets = nullptr;
         stBeatGrid* grids = nullptr;
@@ -368,9 +368,9 @@ TEST(TempoTrackRepeat, ImportedPreAnalysisTracksTheSameBeats)
         const std::vector<stBeatInfoEntry> onsetCopy(onsets, onsets + n);
         const std::vector<stBeatGrid> gridCopy(grids, grids + g);
         ASSERT_EQ(source->Process(0.0f, 0, false, false), kDspOk);
-        const ModeResult expected = readMode(*source, kDynamic);
+        const TempoModeResult expected = readTempoMode(*source, kDynamic);
 
-        Tracker target = makeTracker(44100, v);
+        TempoTracker target = makeTempoTracker(44100, v);
         ASSERT_EQ(target->SetPreAnalysisResult(const_cast<stBeatInfoEntry*>(onsetCopy.data()), n,
                                                const_cast<stBeatGrid*>(gridCopy.data()), g, power, downbeat, bar),
                   kDspOk);
@@ -380,7 +380,7 @@ TEST(TempoTrackRepeat, ImportedPreAnalysisTracksTheSameBeats)
         ASSERT_EQ(m, n);
         EXPECT_EQ(imported[n - 1].position, onsetCopy.back().position);
         ASSERT_EQ(target->Process(0.0f, 0, false, false), kDspOk);
-        const ModeResult got = readMode(*target, kDynamic);
+        const TempoModeResult got = readTempoMode(*target, kDynamic);
         EXPECT_NEAR(got.tempo, expected.tempo, 0.5);
         EXPECT_GT(got.marks.size(), 100u);
     }
@@ -388,7 +388,7 @@ TEST(TempoTrackRepeat, ImportedPreAnalysisTracksTheSameBeats)
 
 // ---- result sink
 
-class RecordingSink : public CTempoTrackResultIf {
+class TempoRecordingSink : public CTempoTrackResultIf {
 public:
     void SetOverallTempo(float bpm) override { calls += "T"; tempo = bpm; }
     void SetBeatsPerBar(int n) override { calls += "B"; beatsPerBar = n; }
@@ -412,10 +412,10 @@ public:
 TEST(TempoTrackResult, SinkReceivesTheResultsInOrder)
 {
     const beattest::DrumPattern p = beattest::drumPattern(44100, 120.0, 40.0);
-    Tracker t = makeTracker(44100, CTempoTrack_If::kTempoTrack3);
-    const Analysis a = analyse(*t, p.samples);
+    TempoTracker t = makeTempoTracker(44100, CTempoTrack_If::kTempoTrack3);
+    const TempoAnalysis a = analyseTempo(*t, p.samples);
     ASSERT_EQ(a.processed, kDspOk);
-    RecordingSink sink;
+    TempoRecordingSink sink;
     EXPECT_EQ(t->GetResult(&sink, kStraight), kDspOk);
     EXPECT_EQ(sink.calls, "DTBN0");
     EXPECT_EQ(sink.tempo, a.mode[1].tempo);
@@ -433,8 +433,8 @@ TEST(TempoTrackWindows, LongPieceAnalysesTwoWindows)
     const beattest::DrumPattern p = beattest::drumPattern(44100, 128.0, 60.0);
     CTempoTrack3* raw = nullptr;
     ASSERT_EQ(CTempoTrack3::CreateInstance(raw, 44100, 2, 30.0f, nullptr), kDspOk);
-    Tracker t(raw);
-    const Analysis a = analyse(*t, p.samples);
+    TempoTracker t(raw);
+    const TempoAnalysis a = analyseTempo(*t, p.samples);
     ASSERT_EQ(a.processed, kDspOk);
     EXPECT_EQ(raw->GetAnalysedWindows(), 2);
     EXPECT_NEAR(a.mode[1].tempo, 128.0, 0.5);
@@ -453,8 +453,8 @@ TEST(TempoTrackWindows, LongBlocksAreTakenInPieces)
     const Case cases[] = {{1, 20 * 44100}, {1, 40 * 44100}, {0, 30 * 44100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << ", block " << c.block);
-        Tracker t = makeTracker(44100, static_cast<CTempoTrack_If::eTempoTrackVersion_t>(c.version));
-        const Analysis a = analyse(*t, p.samples, c.block);
+        TempoTracker t = makeTempoTracker(44100, static_cast<CTempoTrack_If::eTempoTrackVersion_t>(c.version));
+        const TempoAnalysis a = analyseTempo(*t, p.samples, c.block);
         ASSERT_EQ(a.processed, kDspOk);
         EXPECT_NEAR(a.mode[0].tempo, 120.0, 1.0);
     }
@@ -482,8 +482,8 @@ TEST(TempoTrackVersion0, StartTempoFollowsTheHistogramBeyondSixPercent)
 TEST(TempoTrackVersion0, SteadyPatternAndMeter)
 {
     const beattest::DrumPattern p = beattest::drumPattern(44100, 120.0, 40.0);
-    Tracker t = makeTracker(44100, CTempoTrack_If::kTempoTrack);
-    const Analysis a = analyse(*t, p.samples);
+    TempoTracker t = makeTempoTracker(44100, CTempoTrack_If::kTempoTrack);
+    const TempoAnalysis a = analyseTempo(*t, p.samples);
     ASSERT_EQ(a.processed, kDspOk);
     EXPECT_NEAR(a.mode[0].tempo, 120.0, 1.0);
     EXPECT_EQ(a.mode[0].marksPerBar, 8);
@@ -507,8 +507,8 @@ TEST(TempoTrackVersion0, ShortAndSilentInputGetNoLoopTempo)
         SCOPED_TRACE(c.name);
         CTempoTrack* raw = nullptr;
         ASSERT_EQ(CTempoTrack::CreateInstance(raw, 44100, 2, nullptr), kDspOk);
-        Tracker t(raw);
-        feedTracker(*t, c.signal, 4096);
+        TempoTracker t(raw);
+        feedTempoTracker(*t, c.signal, 4096);
         EXPECT_EQ(t->CalculateInitialBPMEstimate(), 0.0f);
         EXPECT_EQ(t->FinishPreAnalysis(true), kDspOk);
         EXPECT_EQ(t->GetInitialBPMEstimate(), 0.0f);
