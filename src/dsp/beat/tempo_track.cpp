@@ -25,10 +25,10 @@ int CTempoTrack::CreateInstance(CTempoTrack*& out, int sampleRate, int channels,
     if (!p) {
         return kDspErrMemory;
     }
-    const bool built = CBeatMarksIf::CreateInstance(p->beatMarks) == kDspOk &&
-                       p->beatMarks->GenerateInitialBuffers(kTrack0ListCapacity) == kDspOk &&
-                       (p->trackerBeats = p->beatMarks, p->attachOnsetTracker(onsetTracker)) &&
-                       p->allocateLoopBuffer();
+    bool built = CBeatMarksIf::CreateInstance(p->beatMarks) == kDspOk &&
+                 p->beatMarks->GenerateInitialBuffers(kTrack0ListCapacity) == kDspOk;
+    p->trackerBeats = p->beatMarks;
+    built = built && p->attachOnsetTracker(onsetTracker) && p->allocateLoopBuffer();
     if (!built) {
         DestroyInstance(p);
         return kDspErrMemory;
