@@ -462,6 +462,8 @@ TEST(EffectDocuments, EqTypeChangeReReadsInPlaceOrRefusesMoreFilters)
         EXPECT_FALSE(fresh->UpdateConfigWithNoFilterReload(dj::audio::childNamed(normalType, QLatin1String(band)),
                                                            false));
         EXPECT_EQ(fresh->getFilterList().size(), 1);
+        EXPECT_EQ(debug.lines(),
+                  QStringList{QStringLiteral("The settings received do not have the same filter count as the current effect")});
     }
 }
 
