@@ -6,10 +6,12 @@
 #include "audio/effects/config_document.h"
 #include "audio/effects/effect_config.h"
 #include "audio/effects/fx_filter_pram_eq.h"
+#include "audio/effects/fx_filter_reverb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -242,6 +244,55 @@ TEST(EffectDocuments, MasterParamEqFiltersCarryTheirValuesRangesAndMappings)
         }
         ASSERT_LT(k, seen.size());
         expectEqFilter(*seen[k++], row);
+    }
+}
+
+struct ReverbFilterRow {
+    const char* effect;
+    int mapped;  // the parameter (1-based) effect parameter 1 drives, 0 for none
+    float params[12][3];  // value, min, max
+};
+
+const ReverbFilterRow kMasterReverbFilters[] = {
+    {"Reverb", 6, {{0.55f, 0.f, 1.f}, {0.035f, 0.f, 0.3f}, {-0.5796f, -18.f, 18.f}, {6215.27f, 100.f, 20000.f},
+                   {0.7173f, 0.0005f, 0.9995f}, {2.5f, 1e-10f, 5.f}, {0.f, -1.f, 1.f}, {-3.74173f, -12.f, 12.f},
+                   {-0.0999999f, -12.f, 12.f}, {0.696246f, 0.f, 1.f}, {0.95f, 0.f, 1.f}, {0.f, 0.f, 1.f}}},
+    {"MEGAVOX ", 0, {{0.2f, 0.f, 1.f}, {0.01f, 0.f, 0.3f}, {3.f, -18.f, 18.f}, {8000.f, 100.f, 20000.f},
+                     {0.0105f, 0.0005f, 0.9995f}, {1.33333f, 1e-10f, 100.f}, {0.f, -1.f, 1.f}, {0.f, -12.f, 12.f},
+                     {0.f, -12.f, 12.f}, {0.580205f, 0.f, 1.f}, {0.75f, 0.f, 1.f}, {0.5f, 0.f, 1.f}}},
+    {"Phaser reverb", 0, {{0.2933f, 0.f, 1.f}, {0.01f, 0.f, 0.3f}, {1.f, -18.f, 17.964f}, {8000.f, 100.f, 20000.f},
+                          {0.0105f, 0.0005f, 0.9995f}, {1.33333f, 1e-10f, 100.f}, {-0.577f, -1.f, 1.f},
+                          {0.f, -12.f, 12.f}, {0.f, -12.f, 12.f}, {0.580205f, 0.f, 1.f}, {0.75f, 0.f, 1.f},
+                          {0.5f, 0.f, 1.f}}},
+};
+
+TEST(EffectDocuments, MasterReverbFiltersCarryTheirValuesRangesMappingsAndHold)
+{
+    if (!factoryMakes(QStringLiteral("Reverb")))
+        GTEST_SKIP() << "no Reverb filter in this build";
+    EffectConfig config;
+    for (const ReverbFilterRow& row : kMasterReverbFilters) {
+        SCOPED_TRACE(row.effect);
+        CAudioEffectChain* effect = config.getEffect(config.getEffectIndex(QLatin1String(row.effect)));
+        ASSERT_NE(effect, nullptr);
+        dj::audio::FxFilterReverb* reverb = nullptr;
+        for (FxFilterBase* f : effect->getFilterList())
+            if (f->filterID() == dj::audio::Reverb)
+                reverb = static_cast<dj::audio::FxFilterReverb*>(f);
+        ASSERT_NE(reverb, nullptr);
+        EXPECT_FALSE(reverb->GetBypass());
+        EXPECT_EQ(reverb->GetHold(), 1);
+        for (int p = 0; p < 12; ++p) {
+            SCOPED_TRACE(p + 1);
+            // The engine keeps some parameters in its own form: a few units in the last place.
+            EXPECT_NEAR(reverb->GetParam(p), row.params[p][0], 1e-5f * std::max(1.f, std::fabs(row.params[p][0])));
+            const auto range = reverb->rangeRowCopy(p);
+            EXPECT_FLOAT_EQ(range.value, row.params[p][0]);
+            EXPECT_FLOAT_EQ(range.min, row.params[p][1]);
+            EXPECT_FLOAT_EQ(range.max, row.params[p][2]);
+            EXPECT_EQ(reverb->getEffectMapingsForFilterParam(p),
+                      row.mapped == p + 1 ? QVector<int>{1} : QVector<int>{});
+        }
     }
 }
 
