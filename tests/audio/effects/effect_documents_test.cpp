@@ -296,6 +296,72 @@ TEST(EffectDocuments, MasterReverbFiltersCarryTheirValuesRangesMappingsAndHold)
     }
 }
 
+// Numbers compare within the six significant digits of a written float.
+void expectSameNumber(const QString& saved, const QString& document, const QString& what)
+{
+    bool okSaved = false;
+    bool okDocument = false;
+    const double a = saved.toDouble(&okSaved);
+    const double b = document.toDouble(&okDocument);
+    ASSERT_TRUE(okSaved && okDocument) << what.toStdString() << ": " << saved.toStdString() << " / "
+                                       << document.toStdString();
+    EXPECT_NEAR(a, b, 1e-5 * std::max(1.0, std::fabs(b))) << what.toStdString();
+}
+
+// Every attribute of `document` (but the filter's "name") is in `saved` with
+// the same value; the same for every child element, by tag name.
+void expectSavedAsWritten(const QDomElement& saved, const QDomElement& document, const QString& where)
+{
+    const QDomNamedNodeMap attributes = document.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attr = attributes.item(i).toAttr();
+        const QString what = where + QLatin1Char(' ') + attr.name();
+        if (attr.name() == QLatin1String("name"))
+            continue;
+        ASSERT_TRUE(saved.hasAttribute(attr.name())) << what.toStdString();
+        if (attr.name() == QLatin1String("mappings"))
+            EXPECT_EQ(saved.attribute(attr.name()), attr.value()) << what.toStdString();
+        else
+            expectSameNumber(saved.attribute(attr.name()), attr.value(), what);
+    }
+    for (QDomElement child = document.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QDomElement savedChild = saved.firstChildElement(child.tagName());
+        ASSERT_FALSE(savedChild.isNull()) << (where + QLatin1Char(' ') + child.tagName()).toStdString();
+        expectSavedAsWritten(savedChild, child, where + QLatin1Char(' ') + child.tagName());
+    }
+}
+
+TEST(EffectDocuments, EveryFilterThisBuildMakesKeepsWhatTheMasterDocumentSays)
+{
+    QDomDocument document;
+    ASSERT_TRUE(dj::audio::readConfigDocument(QLatin1String(dj::audio::kFxDocument), dj::audio::kMixerXmlFailure,
+                                              document));
+    EffectConfig config;
+    int i = 0;
+    for (QDomElement effect = document.documentElement().firstChildElement(); !effect.isNull();
+         effect = effect.nextSiblingElement(), ++i) {
+        CAudioEffectChain* master = config.getEffect(i);
+        ASSERT_NE(master, nullptr);
+        const QVector<FxFilterBase*> filters = master->getFilterList();
+        qsizetype k = 0;
+        for (QDomElement filter = effect.firstChildElement(); !filter.isNull(); filter = filter.nextSiblingElement()) {
+            const QString type = filter.attribute(QStringLiteral("name"));
+            if (!factoryMakes(type))
+                continue;
+            const QString where = effect.attribute(QStringLiteral("name")) + QLatin1Char('/') + type;
+            ASSERT_LT(k, filters.size()) << where.toStdString();
+            FxFilterBase* made = filters[k++];
+            ASSERT_EQ(made->filterIDString(), type);
+            QDomDocument out;
+            QDomElement saved = out.createElement(QStringLiteral("filter"));
+            out.appendChild(saved);
+            made->SaveConfig(saved);
+            expectSavedAsWritten(saved, filter, where);
+        }
+        EXPECT_EQ(k, filters.size());
+    }
+}
+
 TEST(EffectDocuments, SaveAndLoadAgainKeepsEveryMaster)
 {
     EffectConfig config;
@@ -355,7 +421,18 @@ TEST(EffectDocuments, PostFilteringOfBothLimiterDocumentsKeepsItsCreatorsPriorit
         EXPECT_EQ(effect->getPriority(), -5);
         EXPECT_TRUE(effect->getAllwayEnabled());
         EXPECT_FALSE(effect->getHidden());
-        EXPECT_EQ(effect->getFilterList().size(), factoryMakes(QStringLiteral("Dynamics")) ? 1 : 0);
+        ASSERT_EQ(effect->getFilterList().size(), factoryMakes(QStringLiteral("Dynamics")) ? 1 : 0);
+        if (effect->getFilterList().isEmpty())
+            continue;
+        QDomDocument document;
+        ASSERT_TRUE(dj::audio::readConfigDocument(QLatin1String(path), dj::audio::kPostFilteringXmlFailure, document));
+        QDomDocument out;
+        QDomElement saved = out.createElement(QStringLiteral("filter"));
+        out.appendChild(saved);
+        effect->getFilterList().first()->SaveConfig(saved);
+        expectSavedAsWritten(
+            saved, dj::audio::childNamed(document.documentElement(), QStringLiteral("PostFiltering")).firstChildElement(),
+            QStringLiteral("PostFiltering/Dynamics"));
     }
     EXPECT_EQ(dj::audio::createEffectFromDocument(QLatin1String(dj::audio::kFilterDocument),
                                                   QStringLiteral("PostFiltering"), 0,
