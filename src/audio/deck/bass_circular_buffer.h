@@ -57,6 +57,8 @@ public:
     // Copies up to `frames` frames from the read position and advances it;
     // 0 when nothing can be delivered now.
     qint64 getBuffer(float (*dst)[2], qint64 frames, bool blocking);
+    // The next frame getBuffer delivers.
+    qint64 readPosition() const { return readPosition_.load(); }
     void setFastBufferSize(quint64 frames);
     void setFastBufferStart(quint64 frame);
 
