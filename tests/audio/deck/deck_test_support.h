@@ -43,9 +43,9 @@ inline float indexSample(std::int64_t frame, int channel)
     return float(frame) + (channel == 1 ? 0.5f : 0.0f);
 }
 
-// A 32-bit float WAV of `frames` frames; sample c of frame f = indexSample(f, c).
-inline fs::path writeIndexWav(const std::string& name, int channels, std::int64_t frames,
-                              int rate = 44100)
+// A 32-bit float WAV of `frames` frames; sample c of frame f = sample(f, c).
+inline fs::path writeWav(const std::string& name, int channels, std::int64_t frames,
+                         const std::function<float(std::int64_t, int)>& sample, int rate = 44100)
 {
     const fs::path path = testDir() / name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -55,13 +55,22 @@ inline fs::path writeIndexWav(const std::string& name, int channels, std::int64_
     std::vector<float> block;
     for (std::int64_t f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c)
-            block.push_back(indexSample(f, c == 0 || channels == 1 ? 0 : 1));
+            block.push_back(sample(f, c));
         if (block.size() >= 65536 || f + 1 == frames) {
             out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 4));
             block.clear();
         }
     }
     return path;
+}
+
+// A 32-bit float WAV of `frames` frames; sample c of frame f = indexSample(f, c).
+inline fs::path writeIndexWav(const std::string& name, int channels, std::int64_t frames,
+                              int rate = 44100)
+{
+    return writeWav(name, channels, frames,
+                    [channels](std::int64_t f, int c) { return indexSample(f, c == 0 || channels == 1 ? 0 : 1); },
+                    rate);
 }
 
 // Polls `condition` (delivering queued signals meanwhile) until it holds or
