@@ -176,7 +176,7 @@ bool Scratcher::produceStretchBlock(BassCircularBuffer& source, qint64 length, d
     if (got == Gathered::NoData)
         return false;
     inputCount_ += needed;
-    if (inputTap_)
+    if (inputTap_ && needed > 0)
         inputTap_(inputTapContext_, interleaved_.data(), needed);
     runStretcher(needed);
     return true;

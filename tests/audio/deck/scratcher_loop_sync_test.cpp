@@ -93,7 +93,7 @@ TEST_P(ScratcherLoopBehind, JumpsToTheSamePhaseWithSyncAndToTheStartWithout)
     const std::size_t before = rig.gathered.blocks.size();
     rig.render(5000);
     ASSERT_GT(rig.gathered.blocks.size(), before);
-    const qint64 first = rig.gathered.blocks[before].front();
+    const qint64 first = rig.gathered.blocks[before].front();  // (the tap skips empty blocks)
     EXPECT_EQ(first, GetParam().sync ? ls + (next - le) % (le - ls) : ls);
 }
 
