@@ -102,6 +102,7 @@ TEST(ScratcherRealtime, TheEngineThreadChangesEverythingWhileAnotherThreadPulls)
         }
     });
 
+    ASSERT_TRUE(waitUntil([&] { return pulled.load() > 0; }));
     std::mt19937 random(35);
     std::uniform_int_distribution<qint64> frame(0, length - 1);
     std::uniform_int_distribution<int> action(0, 9);
@@ -139,12 +140,14 @@ TEST(ScratcherRealtime, TheEngineThreadChangesEverythingWhileAnotherThreadPulls)
         }
         std::this_thread::yield();
     }
+    // The stream still plays after all that.
+    const qint64 before = pulled.load();
+    EXPECT_TRUE(waitUntil([&] { return pulled.load() > before; }));
     stop = true;
     mixer.join();
     // Positions stay on the track (the stretcher's start-up lies a few frames before 0).
     EXPECT_GE(lowest, -rig.scratcher->maxInputBlock());
     EXPECT_LE(highest, length + rig.scratcher->maxInputBlock());
-    EXPECT_GT(pulled.load(), 0);
 }
 
 }  // namespace
