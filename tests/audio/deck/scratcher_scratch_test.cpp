@@ -128,8 +128,9 @@ TEST(ScratcherScratch, AFastScratchAcrossTheWindowResumesWhenTheDecoderCatchesUp
     }));
     // What came is the source around the position, not stale frames.
     const unsigned got = rig.call(out.data(), 64);
-    if (got > 0)
+    if (got > 0) {
         EXPECT_NEAR(out[2 * (got - 1)], float(scratchPosition(rig)), 32.0f);
+    }
 }
 
 }  // namespace
