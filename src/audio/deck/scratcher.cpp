@@ -3,6 +3,7 @@
 // scratcher_scratch.cpp.
 #include "audio/deck/scratcher.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
 
@@ -36,7 +37,10 @@ Scratcher::Scratcher(QObject* parent)
     smoothRing_->fill(0.0);
     notesTimer_.setInterval(kNotesPeriodMs);
     connect(&notesTimer_, &QTimer::timeout, this, &Scratcher::writeNotes);
-    notesTimer_.start();
+    // Without an event loop (a thread Qt did not start) the notes are written
+    // when the scratcher goes.
+    if (QAbstractEventDispatcher::instance())
+        notesTimer_.start();
 }
 
 Scratcher::~Scratcher()
