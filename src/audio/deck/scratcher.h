@@ -124,6 +124,10 @@ public:
     void setInputTap(InputTap tap, void* context);
 
 signals:
+    // Emitted from the mixing thread with the sync table's lock held: connect
+    // it with Qt::QueuedConnection, so that a stream pulled on the
+    // receiver's own thread (offline renders) never runs the slot inside
+    // the callback.
     void syncSignal(int id);
 
 private:

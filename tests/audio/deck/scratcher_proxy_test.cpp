@@ -38,6 +38,16 @@ struct ProxyRig {
         proxy.SetPlayScratcher(track.scratcher.get(), track.ring.get());
         proxy.SetRecordScratcher(&input, track.ring.get());
     }
+    // Plays 30,000 frames from the start with the loop 1000 .. 9000 set.
+    void playLoop(LoopInterval& loop)
+    {
+        loop.start = 1000;
+        loop.end = 9000;
+        proxy.setPosition(0);
+        proxy.play();
+        proxy.setLoop(&loop);
+        track.render(30000);
+    }
 };
 
 TEST(ScratcherProxy, ForwardsToTheTrackPair)
@@ -93,12 +103,7 @@ TEST(ScratcherProxy, RemovingALoopResumesAtTheAudiblePosition)
 {
     ProxyRig rig;
     LoopInterval loop;
-    loop.start = 1000;
-    loop.end = 9000;
-    rig.proxy.setPosition(0);
-    rig.proxy.play();
-    rig.proxy.setLoop(&loop);
-    rig.track.render(30000);
+    rig.playLoop(loop);
     const qint64 looped = rig.proxy.getPosition(false);
     EXPECT_GE(looped, 1000);
     EXPECT_LT(looped, 9000);
@@ -113,12 +118,7 @@ TEST(ScratcherProxy, RemovingALoopInRunningModeResumesWhereTheTrackWouldBe)
     bool runningLoop = true;
     rig.track.scratcher->setRunningLoopFlag(&runningLoop);
     LoopInterval loop;
-    loop.start = 1000;
-    loop.end = 9000;
-    rig.proxy.setPosition(0);
-    rig.proxy.play();
-    rig.proxy.setLoop(&loop);
-    rig.track.render(30000);
+    rig.playLoop(loop);
     const qint64 running = rig.proxy.getPosition(true);
     EXPECT_NEAR(double(running), 30000.0, 400.0);
     rig.proxy.removeLoop();
