@@ -25,6 +25,9 @@ TEST(ScratcherScratch, ATargetOneSecondAheadMovesSixteenFramesPerFrame)
 {
     ScratchRig rig(writeWav("scratch-chase.wav", 2, 40 * kRate, [](std::int64_t f, int) { return sineSample(f, 200.0); }));
     rig.scratcher->setPendingPosition(kRate);
+    // The chase stays inside the decoded window: no read waits for the
+    // decoder (a retried frame would move the average).
+    settle(*rig.ring);
     beginScratch(rig);
     // Keep the target one second ahead while the 2000-frame average fills.
     const qint64 block = 16;
