@@ -237,9 +237,9 @@ TEST(MasterVolumeStage, AllocatesNothing)
 
 class MixerCardTest : public OutputTest {
 protected:
-    void addCard(const std::string& id, int rate)
+    void addCard(const std::string& id, int rate, int channels = 2)
     {
-        snd::hw::DeviceDesc d = orvane::test::sound::card(id, id, 2, 0);
+        snd::hw::DeviceDesc d = orvane::test::sound::card(id, id, channels, 0);
         d.rate = rate;
         fake->add(d);
     }
@@ -308,6 +308,16 @@ TEST_F(MixerCardTest, FailingSecondMixerLeavesTheFirstPlaying)
         peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.1f);
     EXPECT_EQ(snd::channelIsActive(first->stream()), snd::ActiveState::Playing);
+}
+
+TEST_F(MixerCardTest, StereoRouteOnAOneChannelCardKeepsItsLeftSide)
+{
+    addCard("mono", 44100, 1);
+    list();
+    AudioMixer* m = open(route(AudioElement_Master, 0, false, 0, cardDevice("mono")));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->route().channel, 0);
+    EXPECT_EQ(m->matrix(), (std::vector<float>{1.0f, 0.0f}));
 }
 
 } // namespace
