@@ -143,7 +143,8 @@ bool AudioMixer::openOwnStream(std::atomic<float>* volume, int& channels)
         return false;
     }
     m_ownsStream = true;
-    if (m_route.type != AudioElement_Headphones) {
+    const int type = m_route.type;
+    if (type == AudioElement_Master || type == AudioElement_DeckA || type == AudioElement_DeckB) {
         installVolumeStage(volume);
         installLimiter(streamRate);
     }

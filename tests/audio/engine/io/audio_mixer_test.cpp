@@ -43,6 +43,11 @@ struct Placement {
     int sumColumn;    // where left + right lands (-1: nowhere)
 };
 
+void PrintTo(const Placement& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
 class MixerPlacementTest : public MixerRenderTest, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(MixerPlacementTest, RouteLandsOnItsDeviceColumns)
