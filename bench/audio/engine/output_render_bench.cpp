@@ -15,13 +15,13 @@
 #include "platform/sound/output_clock.h"
 #include "platform/sound/sound_mixer.h"
 #include "support/allocation_watch.h"
+#include "support/block_timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,13 +33,6 @@ using dj::audio::AudioMixer;
 using dj::audio::SplitterManager;
 
 constexpr int kBenchRate = 44100;
-
-double renderThreadSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
 
 // Grants frames like the tests' manual clock and times each block on the
 // render thread, which it also puts under the allocation watch.
@@ -72,12 +65,12 @@ public:
             return 0;
         const auto n = std::uint32_t(std::min<std::uint64_t>(maxFrames, granted_ - handedOut_));
         handedOut_ += n;
-        blockStart_ = renderThreadSeconds();
+        blockStart_ = orvane::bench::threadSeconds();
         return n;
     }
     void rendered(std::uint32_t frames) override
     {
-        const double end = renderThreadSeconds();
+        const double end = orvane::bench::threadSeconds();
         {
             std::lock_guard lock(mutex_);
             done_ += frames;
@@ -188,9 +181,7 @@ void BM_OutputRenderBlock(benchmark::State& state)
             }
         }
         const orvane::test::AllocationCounts after = orvane::test::watchedTotals();
-        std::sort(blockTimes.begin(), blockTimes.end());
-        state.counters["worst_pct"] = 100.0 * blockTimes.back() / blockSeconds;
-        state.counters["p999_pct"] = 100.0 * blockTimes[std::size_t(double(blocks) * 0.999)] / blockSeconds;
+        orvane::bench::reportBlockShares(state, blockTimes, blockSeconds);
         state.counters["allocations"] = double(after.allocations - before.allocations);
         float left = 0.0f;
         float right = 0.0f;
