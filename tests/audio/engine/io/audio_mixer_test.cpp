@@ -61,10 +61,10 @@ TEST_P(MixerPlacementTest, RouteLandsOnItsDeviceColumns)
     start(fan, source(in), {m});
     const std::vector<float> out = render(400);
     ASSERT_EQ(out.size(), 400u * kNullChannels);
-    const std::vector<float> left = column(in, 2, 0);
-    const std::vector<float> right = column(in, 2, 1);
+    const std::vector<float> left = channelOf(in, 2, 0);
+    const std::vector<float> right = channelOf(in, 2, 1);
     for (int c = 0; c < kNullChannels; ++c) {
-        const std::vector<float> got = column(out, kNullChannels, c);
+        const std::vector<float> got = channelOf(out, kNullChannels, c);
         for (std::size_t f = 0; f < got.size(); ++f) {
             float want = 0.0f;
             if (c == p.leftColumn)
@@ -278,7 +278,7 @@ TEST_F(MixerCardTest, MixerRunsAtTheCardsRateAndConvertsItsSources)
     ASSERT_TRUE(fan.PlaySplitters());
     fake->takeRendered("card48");
     ASSERT_TRUE(fake->pump("card48", 48000 / 2));
-    const std::vector<float> left = column(fake->takeRendered("card48"), 2, 0);
+    const std::vector<float> left = channelOf(fake->takeRendered("card48"), 2, 0);
     ASSERT_EQ(left.size(), 24000u);
     // 0.4 s of 1 kHz after the converter has settled: 800 crossings; played
     // unconverted it would be 871.

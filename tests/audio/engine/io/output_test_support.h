@@ -4,6 +4,7 @@
 // backend, fed by a stereo push stream that the test fills ahead.
 #include "audio/engine/io/audio_mixer.h"
 #include "device_test_support.h"
+#include "platform/sound/mixer_test_support.h"
 #include "platform/sound/output_clock.h"
 #include "platform/sound/sound_mixer.h"
 
@@ -37,14 +38,7 @@ inline std::vector<float> sineFrames(int frames, double hz, int rate, float ampl
     return v;
 }
 
-// Column c of interleaved frames of `channels` channels.
-inline std::vector<float> column(const std::vector<float>& frames, int channels, int c)
-{
-    std::vector<float> out;
-    for (std::size_t i = std::size_t(c); i < frames.size(); i += std::size_t(channels))
-        out.push_back(frames[i]);
-    return out;
-}
+using orvane::test::sound::channelOf;
 
 class OutputTest : public DeviceTest {
 protected:
