@@ -195,6 +195,9 @@ TEST_F(MasterVolumeTest, RecorderTapSeesTheMixBeforeVolumeAndLimiter)
 {
     ASSERT_NE(m->limiter(), nullptr);
     EXPECT_EQ(m->limiter()->getPriority(), AudioMixer::kLimiterPriority);
+    // Read from the compiled-in limiter document: one filter, the limiter.
+    EXPECT_EQ(m->limiter()->GetName(), QStringLiteral("PostFiltering"));
+    EXPECT_EQ(m->limiter()->getFilterList().size(), 1);
     StageProbe tap;
     const snd::Handle dsp = snd::channelSetDSP(m->stream(), &StageProbe::dsp, &tap, -1000);
     ASSERT_NE(dsp, 0u);
