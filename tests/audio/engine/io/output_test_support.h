@@ -95,7 +95,7 @@ protected:
         return snd::deviceCaptureTake(snd::kNullOutputDevice);
     }
     // Captures from now on (the device must be open).
-    void capture() { ASSERT_TRUE(snd::deviceCaptureStart(snd::kNullOutputDevice, 1 << 20)); }
+    void capture() { ASSERT_TRUE(snd::deviceCaptureStart(snd::kNullOutputDevice, 1 << 14)); }
 
     std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
     QSharedPointer<dj::audio::AudioDevice> nullDevice;
