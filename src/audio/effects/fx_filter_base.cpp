@@ -149,7 +149,7 @@ int FxFilterBase::setParamFromUILocked(int index, int position)
     if (value == paramLocked(index)) {
         return 0;
     }
-    keep(setParamLocked(index, value));
+    keep(setUIValueLocked(index, value));
     return positionInRow(paramLocked(index), row->min, row->max);
 }
 
@@ -341,9 +341,14 @@ void FxFilterBase::saveParamLocked(QDomElement& element, QString const& name, in
         return;
     }
     QDomElement param = element.ownerDocument().createElement(name);
-    param.setAttribute(QStringLiteral("value"), floatText(paramLocked(index)));
-    param.setAttribute(QStringLiteral("min"), floatText(row->min));
-    param.setAttribute(QStringLiteral("max"), floatText(row->max));
+    if (row->isBpm) {
+        // A tempo row keeps only its division.
+        param.setAttribute(QStringLiteral("value"), bpmIndex.load());
+    } else {
+        param.setAttribute(QStringLiteral("value"), floatText(paramLocked(index)));
+        param.setAttribute(QStringLiteral("min"), floatText(row->min));
+        param.setAttribute(QStringLiteral("max"), floatText(row->max));
+    }
     const QString mappings = stringFromIntVector(mappingsLocked(index));
     if (!mappings.isEmpty()) {
         param.setAttribute(QStringLiteral("mappings"), mappings);

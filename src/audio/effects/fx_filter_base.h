@@ -101,6 +101,10 @@ protected:
     virtual int processLocked(float** in, float** out, int frames) = 0;
     virtual float paramLocked(int index) const = 0;
     virtual int setParamLocked(int index, float value) = 0;
+    // Sets parameter `index` to a value derived from an effect-scale
+    // position (setParamFromUI); a filter parameter that is no engine
+    // parameter sets its own way.
+    virtual int setUIValueLocked(int index, float value) { return setParamLocked(index, value); }
     virtual int setBypassLocked(bool bypass) = 0;
     virtual bool bypassLocked() const = 0;
     virtual int resetLocked() = 0;
@@ -136,6 +140,8 @@ protected:
     // convert), value (the default row's min when it does not convert) and
     // mappings.
     void loadParamLocked(QDomElement const& param, int index, FxFilterMinMaxRow const& defaults);
+    // One parameter element: value, range ends and mappings; a tempo row
+    // writes its division index as the value and no range ends.
     void saveParamLocked(QDomElement& element, QString const& name, int index);
     // The pane slots' filter-side work for parameter `index`.
     void paramChangedFromUI(int index, float value, float min, float max);

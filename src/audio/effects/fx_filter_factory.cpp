@@ -3,8 +3,12 @@
 #include "audio/effects/fx_filter_agc.h"
 #include "audio/effects/fx_filter_base.h"
 #include "audio/effects/fx_filter_bit_crush.h"
+#include "audio/effects/fx_filter_chorus_flanger.h"
+#include "audio/effects/fx_filter_delay.h"
 #include "audio/effects/fx_filter_dynamics.h"
+#include "audio/effects/fx_filter_phaser.h"
 #include "audio/effects/fx_filter_pram_eq.h"
+#include "audio/effects/fx_filter_resonance_lp.h"
 #include "audio/effects/fx_filter_reverb.h"
 
 #include <QDebug>
@@ -32,10 +36,18 @@ FxFilterBase* FxFilterBase::CreateFilterInstance(FxFilterBaseType_enum type, flo
     switch (type) {
     case BitCrush:
         return new FxFilterBitCrush(sampleRate, channels);
+    case ChorusFlanger:
+        return new FxFilterChorusFlanger(sampleRate, channels);
+    case Delay:
+        return new FxFilterDelay(sampleRate, channels);
     case Dynamics:
         return new FxFilterDynamics(sampleRate, channels);
     case ParamEQ:
         return new FxFilterPramEQ(sampleRate, channels);
+    case Phaser:
+        return new FxFilterPhaser(sampleRate, channels);
+    case Resonance:
+        return new FxFilterResonanceLp(sampleRate, channels);
     case Reverb:
         return new FxFilterReverb(sampleRate, channels);
     case AGC:
@@ -57,10 +69,18 @@ FxFilterBase* FxFilterBase::DuplicateFilterInstance(FxFilterBase* source)
     switch (source->filterID()) {
     case BitCrush:
         return new FxFilterBitCrush(static_cast<FxFilterBitCrush*>(source));
+    case ChorusFlanger:
+        return new FxFilterChorusFlanger(static_cast<FxFilterChorusFlanger*>(source));
+    case Delay:
+        return new FxFilterDelay(static_cast<FxFilterDelay*>(source));
     case Dynamics:
         return new FxFilterDynamics(static_cast<FxFilterDynamics*>(source));
     case ParamEQ:
         return new FxFilterPramEQ(static_cast<FxFilterPramEQ*>(source));
+    case Phaser:
+        return new FxFilterPhaser(static_cast<FxFilterPhaser*>(source));
+    case Resonance:
+        return new FxFilterResonanceLp(static_cast<FxFilterResonanceLp*>(source));
     case Reverb:
         return new FxFilterReverb(static_cast<FxFilterReverb*>(source));
     case AGC:

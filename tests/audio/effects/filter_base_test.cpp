@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using dj::audio::FxFilterBase;
 using namespace effects_test;
@@ -133,11 +134,11 @@ TEST(FilterBase, FactoryByNameAndType)
     EXPECT_FALSE(eq->getIsCopy());
     EXPECT_EQ(eq->GetSettingsUi(nullptr), nullptr);
 
-    for (const char* name : {"paramEQ", "ParamEQ ", "", "bitcrush", "Dynamics ", "agc", "ChorusFlanger", "Delay",
-                             "Phaser", "Resonance", "reverb", "ResonanceLp"}) {
+    for (const char* name : {"paramEQ", "ParamEQ ", "", "bitcrush", "Dynamics ", "agc", "delay", "reverb",
+                             "ResonanceLp"}) {
         EXPECT_EQ(FxFilterBase::CreateFilterInstance(QString::fromLatin1(name), 44100.f, 2), nullptr) << name;
     }
-    for (const char* name : {"BitCrush", "Dynamics", "Reverb", "AGC"}) {
+    for (const char* name : {"BitCrush", "ChorusFlanger", "Delay", "Dynamics", "Phaser", "Resonance", "Reverb", "AGC"}) {
         const std::unique_ptr<FxFilterBase> made(FxFilterBase::CreateFilterInstance(QString::fromLatin1(name), 44100.f, 2));
         ASSERT_NE(made, nullptr) << name;
         EXPECT_EQ(made->filterIDString(), QString::fromLatin1(name));

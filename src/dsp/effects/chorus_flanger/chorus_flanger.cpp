@@ -1,0 +1,163 @@
+#include "dsp/effects/chorus_flanger/chorus_flanger.h"
+
+#include <algorithm>
+
+namespace fxChorusFlanger {
+
+constexpr float kSqrtHalf = 0.70710677f;
+
+const float kaafDefParameters[CChorusFlangerIf::kNumOfPresets][CChorusFlangerIf::kNumOfParameters] = {
+    {0.002f, 1.5f, 0.002f, 0.f, kSqrtHalf, 1.f, 0.f, 0.f, 1.f},
+    {0.002f, 1.5f, 0.002f, -kSqrtHalf, 1.f, kSqrtHalf, 0.5f, 0.f, 1.f},
+    {0.002f, 0.2f, 0.f, 0.f, kSqrtHalf, kSqrtHalf, 0.f, 0.f, 1.f},
+    {0.005f, 0.1f, 0.f, kSqrtHalf, kSqrtHalf, kSqrtHalf, 0.3f, 0.f, 1.f},
+    {0.003f, 3.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f},
+};
+
+namespace {
+
+struct ChorusRange {
+    float min;
+    float max;
+};
+constexpr ChorusRange kaafParamRange[CChorusFlangerIf::kNumOfParameters] = {
+    {0.f, 0.1f}, {0.f, 20.f}, {0.f, 0.15f}, {-0.9999f, 0.9999f}, {0.f, 1.f},
+    {0.f, 1.f},  {0.f, 0.9999f}, {0.f, 1.f}, {0.f, 1.f},
+};
+constexpr float kLineSeconds = 0.25f;
+constexpr float kChorusNoiseScale = 1e-20f;
+// The extra delay while the noise flag is on, seconds.
+constexpr float kNoiseDelay = 0.000001f;
+
+} // namespace
+
+CChorusFlanger::CChorusFlanger(float sampleRate, int channels)
+    : m_fSampleRate(sampleRate)
+    , m_iChannels(channels)
+{
+    if (!m_lfos.Create(channels, sampleRate, kFxLfoSine) || !m_lines.Create(channels, sampleRate, kLineSeconds)) {
+        return;
+    }
+    fxpack::FillNoiseTable(m_afNoise, fxpack::kNoiseTableLength, kChorusNoiseScale);
+    m_bComplete = true;
+    Reset();
+    SetBypass(false);
+    SetAddDenormalNoise(true);
+    SetPreset(kDefaultChorus);
+}
+
+int CChorusFlanger::Process(float** in, float** out, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        const float noise = m_bAddNoise ? m_afNoise[i & (fxpack::kNoiseTableLength - 1)] : 0.f;
+        if (m_bBypass) {
+            feedBypassed(in, i, noise);
+        } else {
+            processSample(in, out, i, noise);
+        }
+        m_lines.PushCrossFed(m_afParam[kCrossFeedback]);
+    }
+    if (m_bBypass && frames > 0) {
+        for (int j = 0; j < m_iChannels; ++j) {
+            if (in[j] != out[j]) {
+                std::copy(in[j], in[j] + frames, out[j]);
+            }
+        }
+    }
+    return kOk;
+}
+
+void CChorusFlanger::processSample(float** in, float** out, int i, float noise)
+{
+    const float* p = m_afParam;
+    for (int j = 0; j < m_iChannels; ++j) {
+        const float l = m_lfos[j].GetVal();
+        float seconds = ((l + 1.f) * 0.5f) * p[kModulationRange] + p[kDelay];
+        if (m_bAddNoise) {
+            seconds = seconds + kNoiseDelay;
+        }
+        const float w = m_lines.Line(j).Read(seconds * m_fSampleRate + 1.f);
+        const float feedback = m_lines.Feed(j, w, p[kLowPass], p[kFeedback]);
+        const float x = in[j][i];
+        const float sum = (m_bAddNoise ? x + noise : x) + feedback;
+        m_lines.SetSum(j, sum);
+        out[j][i] = ((w * p[kFeedforward] + sum * p[kBlend]) - x) * p[kAmount] + x;
+    }
+}
+
+void CChorusFlanger::feedBypassed(float** in, int i, float noise)
+{
+    // The oscillators stand still; the lines get the unmodulated feedback.
+    const float* p = m_afParam;
+    const float plainTap = p[kDelay] * m_fSampleRate + 1.f;
+    for (int j = 0; j < m_iChannels; ++j) {
+        const float v = m_lines.Line(j).Read(plainTap);
+        const float feedback = m_lines.Feed(j, v, p[kLowPass], p[kFeedback]);
+        const float x = in[j][i];
+        m_lines.SetSum(j, (m_bAddNoise ? x + noise : x) + feedback);
+    }
+}
+
+int CChorusFlanger::SetPreset(ChFlPreset_t preset)
+{
+    if (preset < 0 || preset >= kNumOfPresets) {
+        return kBadArgument;
+    }
+    m_ePreset = preset;
+    for (int p = 0; p < kNumOfParameters; ++p) {
+        SetParam(ChFlParameter_t(p), kaafDefParameters[preset][p]);
+    }
+    m_lfos.SetPhaseOffset(kFxPhase90);
+    SetLfoType(kFxLfoSine);
+    SetLfoPhaseBetweenChannels(kFxPhase90);
+    return kOk;
+}
+
+int CChorusFlanger::SetLfoType(fxLfoType_t type) { return m_lfos.SetType(type, m_afParam[kModulationFreq]); }
+
+int CChorusFlanger::SetLfoPhaseBetweenChannels(fxPhaseOffsetBetweenChannels_t offset)
+{
+    return m_lfos.SetPhaseOffset(offset);
+}
+
+int CChorusFlanger::SetParam(ChFlParameter_t parameter, float value)
+{
+    if (parameter < 0 || parameter >= kNumOfParameters) {
+        return kBadArgument;
+    }
+    // Written so that a NaN is refused too.
+    if (!(value >= kaafParamRange[parameter].min && value <= kaafParamRange[parameter].max)) {
+        return kBadArgument;
+    }
+    m_afParam[parameter] = value;
+    if (parameter == kModulationFreq) {
+        m_lfos.SetFreq(value);
+    }
+    return kOk;
+}
+
+float CChorusFlanger::GetParam(ChFlParameter_t parameter) const
+{
+    return parameter >= 0 && parameter < kNumOfParameters ? m_afParam[parameter] : 0.f;
+}
+
+int CChorusFlanger::SetAddDenormalNoise(bool add)
+{
+    m_bAddNoise = add;
+    return kOk;
+}
+
+int CChorusFlanger::SetBypass(bool bypass)
+{
+    m_bBypass = bypass;
+    return kOk;
+}
+
+int CChorusFlanger::Reset()
+{
+    m_lfos.Reset();
+    m_lines.Reset();
+    return kOk;
+}
+
+} // namespace fxChorusFlanger

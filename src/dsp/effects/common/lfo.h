@@ -1,0 +1,56 @@
+#pragma once
+// Low-frequency oscillators of the modulating effect engines: one abstract
+// base and five shapes, made by CreateInstance. GetVal advances the
+// oscillator by one sample and returns its new value (about -1 .. 1).
+#include "dsp/base/dsp_allocator.h"
+
+namespace fxpack {
+
+class CLFO : public dspAllocated {
+public:
+    enum LFOType : int {
+        kLFOSine = 0,
+        kLFOSaw = 1,
+        kLFOTriangle = 2,
+        kLFONone = 3,
+        kLFONoise = 4,
+    };
+    // Quarter-period steps; how a step shows is up to the shape.
+    enum LFOPhase : int {
+        kLFOPhase0 = 0,
+        kLFOPhase1 = 1,
+        kLFOPhase2 = 2,
+        kLFOPhase3 = 3,
+    };
+
+    // Makes the shape `type` at sampleRate: kDspOk; kDspErrInvalidArgument for
+    // a type outside 0 .. 4 (out untouched); kDspErrMemory without memory (out null).
+    static int CreateInstance(CLFO*& out, float sampleRate, LFOType type);
+    // Deletes a non-null oscillator; lfo becomes null. Always kDspOk.
+    static int DestroyInstance(CLFO*& lfo);
+
+    virtual ~CLFO() = default;
+    CLFO(const CLFO&) = delete;
+    CLFO& operator=(const CLFO&) = delete;
+
+    virtual void SetFreq(float hz) = 0;
+    virtual void SetPhase(LFOPhase phase) = 0;
+    virtual void Reset() = 0;
+    virtual float GetVal() = 0;
+
+protected:
+    explicit CLFO(float sampleRate)
+        : m_fSampleRate(sampleRate)
+    {}
+
+    // x minus its truncation toward zero.
+    static float fraction(float x) { return x - static_cast<float>(static_cast<int>(x)); }
+
+    float m_fSampleRate;
+    float m_fFreq = 0.f;      // Hz (sine)
+    float m_fPolarity = 1.f;  // +1 or -1
+    float m_fIncrement = 0.f; // cycles per sample (saw, triangle)
+    int m_iPhase = 0;         // phase setting (saw, triangle)
+};
+
+} // namespace fxpack

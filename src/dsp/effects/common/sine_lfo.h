@@ -1,0 +1,37 @@
+#pragma once
+// Sine oscillator: a two-multiply recursion (c, s) that needs no
+// trigonometric function per sample. After Reset the s state is a
+// unit-amplitude sine of the set frequency starting at 0, c its cosine; the
+// output is 0.999 of the selected state times the polarity.
+#include "dsp/effects/common/lfo.h"
+
+namespace fxpack {
+
+class CSineLFO : public CLFO {
+public:
+    explicit CSineLFO(float sampleRate)
+        : CLFO(sampleRate)
+    {}
+
+    void SetFreq(float hz) override;
+    // 0: sine, inverted; 1: cosine, inverted; 2: sine; 3: cosine; others
+    // nothing. Setting k shows what setting 0 shows k quarter periods later.
+    void SetPhase(LFOPhase phase) override;
+    void Reset() override;
+    float GetVal() override
+    {
+        m_fC = m_fC - m_fK * m_fS;
+        m_fS = m_fC * m_fK + m_fS;
+        return m_fPolarity * 0.999f * (m_iSelector == 1 ? m_fS : m_fC);
+    }
+
+private:
+    float halfStep() const;
+
+    float m_fK = 0.f;
+    float m_fC = 1.f;
+    float m_fS = 0.f;
+    int m_iSelector = 1; // 0 = c, 1 = s
+};
+
+} // namespace fxpack
