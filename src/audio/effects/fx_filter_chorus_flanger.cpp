@@ -137,19 +137,7 @@ void FxFilterChorusFlanger::updateUI() {}
 
 void FxFilterChorusFlanger::sliderChanged(int index, float value, float min, float max)
 {
-    QMutexLocker lock(&mutex);
-    FxFilterMinMaxRow* row = rangeRow(index);
-    if (row == nullptr) {
-        return;
-    }
-    if (row->isBpm) {
-        const int division = std::clamp(int(value), 0, g_chorus_bpm_count - 1);
-        bpmIndex.store(division);
-        value = sliderFrequency(g_chorus_bpm_list[division]);
-    }
-    keep(setParamLocked(index, value));
-    row->max = max;
-    row->min = min;
+    frequencySliderChanged(index, value, min, max, g_chorus_bpm_list, g_chorus_bpm_count);
 }
 
 void FxFilterChorusFlanger::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }

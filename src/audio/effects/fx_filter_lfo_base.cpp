@@ -129,6 +129,24 @@ float FxFilterLfoBase::sliderFrequency(const FxFilterBpmRow& row) const
     return 1.f / (row.length * (60.f / sliderTempo() * 4.f));
 }
 
+void FxFilterLfoBase::frequencySliderChanged(int index, float value, float min, float max,
+                                             const FxFilterBpmRow* list, int count)
+{
+    QMutexLocker lock(&mutex);
+    FxFilterMinMaxRow* row = rangeRow(index);
+    if (row == nullptr) {
+        return;
+    }
+    row->max = max;
+    row->min = min;
+    if (row->isBpm) {
+        const int division = std::clamp(int(value), 0, count - 1);
+        bpmIndex.store(division);
+        value = sliderFrequency(list[division]);
+    }
+    keep(setUIValueLocked(index, value));
+}
+
 const FxFilterBpmRow& FxFilterLfoBase::bpmRow(const FxFilterBpmRow* list, int count, int index)
 {
     return list[std::clamp(index, 0, count - 1)];

@@ -66,6 +66,11 @@ protected:
     // The oscillator frequency of a division chosen on a slider: one period
     // lasts the division at sliderTempo().
     float sliderFrequency(const FxFilterBpmRow& row) const;
+    // A slider's change on row `index` of a filter whose tempo row sets the
+    // oscillator frequency: the row's ends, then the value; on the tempo row
+    // `value` chooses the division of `list` and one oscillator period lasts
+    // that division (sliderFrequency).
+    void frequencySliderChanged(int index, float value, float min, float max, const FxFilterBpmRow* list, int count);
     // The list row of bpmIndex, limited to the list.
     static const FxFilterBpmRow& bpmRow(const FxFilterBpmRow* list, int count, int index);
 };

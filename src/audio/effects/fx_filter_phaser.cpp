@@ -147,19 +147,7 @@ void FxFilterPhaser::updateUI() {}
 
 void FxFilterPhaser::sliderChanged(int index, float value, float min, float max)
 {
-    QMutexLocker lock(&mutex);
-    FxFilterMinMaxRow* row = rangeRow(index);
-    if (row == nullptr) {
-        return;
-    }
-    row->max = max;
-    row->min = min;
-    if (row->isBpm) {
-        const int division = std::clamp(int(value), 0, g_phaser_bpm_count - 1);
-        bpmIndex.store(division);
-        value = sliderFrequency(g_phaser_bpm_list[division]);
-    }
-    keep(setUIValueLocked(index, value));
+    frequencySliderChanged(index, value, min, max, g_phaser_bpm_list, g_phaser_bpm_count);
 }
 
 void FxFilterPhaser::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }

@@ -81,9 +81,9 @@ protected:
 
 private:
     void makeEngine();
+    void sliderChanged(int index, float value, float min, float max);
     void saveConfigLocked(QDomElement& element) override;
     void copyRangesLocked(FxFilterBase& master) override;
-    void sliderChanged(int index, float value, float min, float max);
 
     Ui_phaser_settings_pane* paneForm = nullptr;
     QWidget* pane = nullptr;

@@ -119,19 +119,7 @@ void FxFilterResonanceLp::updateUI() {}
 
 void FxFilterResonanceLp::sliderChanged(int index, float value, float min, float max)
 {
-    QMutexLocker lock(&mutex);
-    FxFilterMinMaxRow* row = rangeRow(index);
-    if (row == nullptr) {
-        return;
-    }
-    row->max = max;
-    row->min = min;
-    if (row->isBpm) {
-        const int division = std::clamp(int(value), 0, g_resonance_bpm_count - 1);
-        bpmIndex.store(division);
-        value = sliderFrequency(g_resonance_bpm_list[division]);
-    }
-    keep(setParamLocked(index, value));
+    frequencySliderChanged(index, value, min, max, g_resonance_bpm_list, g_resonance_bpm_count);
 }
 
 void FxFilterResonanceLp::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }

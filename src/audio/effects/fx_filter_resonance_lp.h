@@ -66,9 +66,9 @@ protected:
 
 private:
     void makeEngine();
+    void sliderChanged(int index, float value, float min, float max);
     void saveConfigLocked(QDomElement& element) override;
     void copyRangesLocked(FxFilterBase& master) override;
-    void sliderChanged(int index, float value, float min, float max);
 
     Ui_resonancelp_settings_pane* paneForm = nullptr;
     QWidget* pane = nullptr;
