@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace reverb_filter_test {
 
 using dj::audio::FxFilterBase;
 using dj::audio::FxFilterReverb;
@@ -244,4 +244,4 @@ TEST(ReverbFilter, ProcessingAllocatesNothing)
     EXPECT_EQ(watch.counts(), orvane::test::AllocationCounts{});
 }
 
-} // namespace
+} // namespace reverb_filter_test

@@ -17,7 +17,7 @@
 #include <numeric>
 #include <vector>
 
-namespace {
+namespace reverb_engine_test {
 
 using fxreverb::CReverb;
 
@@ -431,4 +431,4 @@ TEST(ReverbEngine, ProcessingAllocatesNothing)
     EXPECT_EQ(dspAllocator::getNumOfBytesAllocated(), bytes);
 }
 
-} // namespace
+} // namespace reverb_engine_test
