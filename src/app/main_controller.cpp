@@ -3,6 +3,7 @@
 #include "app/base/settings_manager.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
+#include "audio/engine/bass_control.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -31,6 +32,7 @@ MainController::MainController(dj::common::SplashScreen* splash, QWidget* parent
 
 MainController::~MainController()
 {
+    dj::audio::BassControl::release();
     delete m_mainWindow.data();
     if (dj::SingleApplication* app = singleApplication())
         app->setActivationWindow(nullptr, true);
@@ -58,6 +60,8 @@ void MainController::showSplashMessage(const QString& message)
 
 bool MainController::show()
 {
+    showSplashMessage(QStringLiteral("Creating audio engine..."));
+    dj::audio::BassControl::instance();
     showSplashMessage(QStringLiteral("Loading UI..."));
     auto* window = new QWidget(nullptr);
     window->setObjectName(QStringLiteral("resizable_skin"));
@@ -71,6 +75,7 @@ bool MainController::show()
         m_splash->finish(window);
     if (dj::SingleApplication* app = singleApplication())
         app->setActivationWindow(window, true);
+    dj::audio::BassControl::instance()->init();
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The application controller: main() creates it with the splash screen,
 // calls show() (the start-up), runs the event loop and deletes it (the
-// shut-down). The start-up so far puts up the empty main window
-// "resizable_skin"; the subsystems join it as they are built.
+// shut-down). The start-up so far creates the audio engine, puts up the empty
+// main window "resizable_skin" and asks the engine to open its outputs; the
+// subsystems join it as they are built.
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 
@@ -18,8 +19,9 @@ class MainController : public QThread {
     Q_OBJECT
 public:
     MainController(dj::common::SplashScreen* splash, QWidget* parent);
-    // The shut-down: deletes the main window, clears the activation window
-    // and releases the settings store, which writes the settings file.
+    // The shut-down: releases the audio engine (it stores its volumes),
+    // deletes the main window, clears the activation window and releases the
+    // settings store, which writes the settings file.
     ~MainController() override;
 
     // The start-up: shows the main window, finishes the splash on it and

@@ -1,0 +1,277 @@
+#pragma once
+// The audio engine: one object for the whole program, living in a thread of
+// its own. It owns the two decks, the master recorder, the output mixers and
+// input streams, the master effect list and the mixer state; it is the single
+// entry of every command (received_ui_action) and the single source of audio
+// state for the views, the controllers and the library.
+//
+// Threads: constructed in the GUI thread; at the end of the constructor the
+// object moves into its own thread, where every slot, the monitor timer and
+// the relays run, one at a time. run() moves it back to the application's
+// thread when the loop ends; the destructor (GUI thread) waits for it.
+//
+// Source files: bass_control_life.cpp (creation, start-up request, shut-down,
+// settings, pitch range, effect banks), bass_control_monitor.cpp (the 33 ms
+// monitor), bass_control_relays.cpp (deck and recorder relays, device
+// changes, the question answer), bass_control_frame.cpp (command gate,
+// channel resolution, dispatch), bass_control_beats.cpp (beat distance, loop
+// value rule) and one file per command family (bass_control_<family>.cpp).
+//
+// The one widget header here: show_messageBox carries QMessageBox's types.
+#include "app/vocabulary/control_value.h"
+#include "audio/engine/command_family.h"
+#include "audio/engine/cpu_load_source.h"
+#include "audio/engine/io/audio_element.h"
+#include "audio/engine/io/bass_record_stream.h"
+#include "audio/engine/types/audio_enum.h"
+#include "audio/engine/types/dj_error.h"
+#include "settings/types/cfg_mixer.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
+#include <QtCore/QVariant>
+#include <QtCore/QVector>
+#include <QtWidgets/QMessageBox>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class QWidget;
+
+namespace dj::audio {
+
+class AudioMixer;
+class BassMicStream;
+class BassStream;
+class Deck;
+class EffectConfig;
+
+// Tests and benchmarks: called with the family, action, channel, resolved deck
+// and value of every command the frame passes on, before its handler.
+using CommandProbe =
+    std::function<void(CommandFamily, UIActionEnum, int channel, BassStream* deck, const control_value& value)>;
+
+// What the engine is built with; the defaults are the program's.
+struct BassControlSetup {
+    using DeckFactory = std::function<BassStream*(int id, BassRecordStream* recorder, QObject* parent)>;
+    DeckFactory deckFactory;               // empty: new BassStream(id, recorder, parent)
+    std::unique_ptr<CpuLoadSource> cpuLoad;  // null: the processor statistics of /proc/stat
+    QStringList arguments;                 // empty: the application's command line
+    bool startMonitor = true;              // start the monitor timer in the constructor
+    CommandProbe commandProbe;             // see CommandProbe; none in the program
+};
+
+class BassControl : public QThread {
+    Q_OBJECT
+public:
+    static constexpr int kDecks = 2;
+    static constexpr int kEffectBanks = 2;
+    static constexpr int kEffectSlots = 3;
+    static constexpr int kMonitorIntervalMs = 33;
+
+    // The one engine, created on first use.
+    static BassControl* instance()
+    {
+        if (!_instance)
+            _instance = new BassControl();
+        return _instance;
+    }
+    // Deletes the engine (it stops its thread and saves its state).
+    static void release();
+
+    BassControl();
+    explicit BassControl(BassControlSetup setup);
+    ~BassControl() override;
+
+    // Asks the engine thread to open the outputs (receivePerformRealInit).
+    void init();
+
+    // Pitch range: an index into dj::pitch_range, clamped to the table.
+    void setPitchRange(int index);
+    int getPitchRange() const { return m_pitchRange; }
+
+    // Seconds of the source file of deck 1 or 2; 0 for any other id. Any thread.
+    double getDeckSecondPosition(int deckId);
+    // The deck with this id, or null.
+    Deck* getDeck(int id);
+    BassStream* getBrotherDeck(BassStream* deck);
+    BassStream* setInactiveDeck();
+    // The loop-length rule of the loop commands.
+    double getNewLoopValue(control_value value, AudioProperty* p, double x);
+
+    void readSamples();
+    void sendSamples();
+    void saveConfigState();
+    void toggleMacroMode(bool on, int bank);
+    void LoadPlugins() {}
+    void AnalyzeFile(QString, bool) {}
+
+    // Mixer (the master volume; the rest joins with the mixer controls).
+    bool setMasterVolume(float v);
+    float getMasterVolume() const;
+    // The master volume as the master mixer's volume stage reads it; any thread.
+    float masterVolumeLevel() const { return m_masterVolumeFloat.load(); }
+
+    // Automix switch.
+    void setAutomix(int on);
+    // Asks the user through the message-box relay; until the answer arrives
+    // (receive_messageBox_res) every command is dropped.
+    void showQuestion(QMessageBox::Icon icon, const QString& title, const QString& text,
+                      QMessageBox::StandardButtons buttons, int channel);
+
+    // Output mixers and monitor volumes (built with the output routes).
+    void OpenMixers(int rate, bool restart);
+    void CloseMixers();
+    void UpdateMonitorVolumes();
+
+    // Call it while no command is under way (see CommandProbe).
+    void setCommandProbe(CommandProbe probe) { m_commandProbe = std::move(probe); }
+
+signals:
+    void send_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void send_audio_position_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void send_audio_visuals_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void send_error(dj::DJErrorEnum property, int channel, QVariant value);
+    void show_messageBox(QMessageBox::Icon icon, QString strTitle, QString strMessage,
+                         QMessageBox::StandardButtons buttons, int channel);
+    void sendPerformRealInit();
+    void applyAudioSettingsOverride();
+
+public slots:
+    // The command entry (engine thread; derived commands call it directly).
+    void received_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+
+    void receivePerformRealInit();
+    void applyOutputsSettings();
+    void received_WMDeviceChange();
+    void receive_settings_changed(dj::SettingsCategory_enum cat);
+    void recieved_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void recieved_error(dj::DJErrorEnum property, int channel, QVariant value);
+    void receive_messageBox_res(int res, int channel);
+    void onMonitorTimer();
+    void emitApplyAudioSettings();
+
+    // Beat distance in seconds of the source track between the beats of two
+    // decks at the given positions; the two-argument form at their positions.
+    double getDistanceBetweenBeats(dj::audio::BassStream* src, dj::audio::BassStream* dst, double p1, double p2);
+    double getDistanceBetweenBeats(dj::audio::BassStream* src, dj::audio::BassStream* dst);
+
+protected:
+    void run() override;
+
+private:
+    // Construction steps.
+    void readStoredVolumes();
+    void createDecks(const BassControlSetup::DeckFactory& factory);
+    void connectSignals();
+    void registerEffectsPage(const QStringList& arguments);
+    void restoreEffectBanks();
+    void restoreEffectOrder(BassStream* deck, int bank, bool reset);
+    void replayEffectSelection();
+
+    // Command frame.
+    BassStream* resolveDeck(int channel);
+    void dispatch(CommandFamily family, UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void transportAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void loopAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void tempoAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void mixerAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void effectAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void sampleAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void trackAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void panelAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+
+    // Monitor steps.
+    void publishSongEnd(const std::array<double, kDecks>& positions);
+    void publishSync(const std::array<double, kDecks>& positions);
+    void publishPositions(const std::array<double, kDecks>& positions);
+    void publishVisuals();
+    float sampleCpuLoad();
+    float batteryLevel();
+
+    // Relays.
+    void relaySampleRecordTimeout(int channel);
+    void relayTrackEnd(int channel, const QVariant& value);
+    void relayEncodeProgress(const QVariant& value);
+    void outputDeviceReturned();
+    void outputDeviceLost();
+
+    static BassControl* _instance;
+
+    std::array<BassStream*, kDecks> m_decks{};
+    BassStream* m_defaultDeck = nullptr;
+    int m_activeDeck = 0;
+    BassStream* m_automixDeck = nullptr;
+    std::array<int, kDecks> m_selectedSample{1, 1};
+    std::array<bool, kDecks> m_syncShown{};
+    std::array<bool, kDecks> m_songEndShown{};
+    int m_songEndAlertTime = 0;  // seconds
+    int m_pitchRange = 0;
+
+    QVector<AudioMixer*> m_outputMixers;
+    QVector<BassMicStream*> m_inputStreams;
+    AudioElementList m_routes;
+
+    AudioProperty m_crossfader{0.0, 100.0, 50.0};
+    AudioProperty m_bassfader{0.0, 100.0, 50.0};
+    AudioProperty m_mediumfader{0.0, 100.0, 50.0};
+    AudioProperty m_highfader{0.0, 100.0, 50.0};
+    AudioProperty m_headphoneVolume{0.0, 1.0, 1.0};
+    AudioProperty m_headphoneMix{0.0, 1.0, 0.0};
+    AudioProperty m_masterVolume{0.0, 1.0, 1.0};
+    std::atomic<float> m_masterVolumeFloat{1.0f};
+    AudioProperty m_recordingVolume{0.0, 1.0, 1.0};
+    AudioProperty m_micVolume{0.0, 1.0, 0.5};
+
+    BassRecordStream m_recorder;
+    EffectConfig* m_effectConfig = nullptr;
+    QTimer* m_monitorTimer = nullptr;
+    cfg_mixer m_mixerSettings;
+    bool m_outputPresent = true;
+    bool m_scratchMode = true;
+    bool m_jogScale = true;
+
+    int m_automixRunning = 0;
+    int m_automixFading = 0;
+    int m_mixNow = 0;
+    QTimer* m_automixTimer = nullptr;
+    int m_automixFadeTime = 4;  // seconds
+    bool m_questionPending = false;
+    bool m_automixContinue = false;
+
+    // Effect limits of a bank's slot: low and high, on the UI scale.
+    struct EffectLimits {
+        AudioProperty low{0.0, 32766.0, 0.0};
+        AudioProperty high{0.0, 32766.0, 32766.0};
+    };
+    std::array<std::array<EffectLimits, kEffectSlots>, kEffectBanks> m_effectLimits;
+    std::array<EffectLimits, kEffectBanks> m_wetnessLimits;
+    std::array<AudioProperty, kEffectBanks> m_macroFxAmount{AudioProperty(0.0, 32766.0, 0.0),
+                                                                      AudioProperty(0.0, 32766.0, 0.0)};
+    std::array<bool, kEffectBanks> m_macroFxMode{};
+
+    QStringList m_visiblePanels;
+    QHash<QString, QList<QWidget*>> m_panelWidgets;
+    QHash<int, QList<QString>> m_panelGroups;
+
+    // Monitor state.
+    qint64 sendpos = 0;  // ticks
+    int contor = 0;      // ticks since the last processor load sample
+    std::vector<CpuTicks> cpuInfo;
+    std::vector<CpuTicks> prevCpuInfo;
+    float last_cpu_load = 0.0f;
+    std::unique_ptr<CpuLoadSource> m_cpuLoad;
+    QElapsedTimer m_batteryClock;  // since the last battery reading
+    float m_batteryLevel = 1.0f;
+
+    CommandProbe m_commandProbe;
+};
+
+} // namespace dj::audio

@@ -1,0 +1,38 @@
+#include "audio/engine/io/bass_record_stream.h"
+
+namespace dj::audio {
+
+BassRecordStream::BassRecordStream() = default;
+
+BassRecordStream::~BassRecordStream() = default;
+
+void BassRecordStream::SetMixer(AudioMixer* mixer)
+{
+    m_mixer = mixer;
+}
+
+bool BassRecordStream::encodeStop()
+{
+    return true;
+}
+
+void BassRecordStream::close()
+{
+}
+
+bool BassRecordStream::removeRecordedFiles()
+{
+    return false;
+}
+
+bool BassRecordStream::isThreadRunning() const
+{
+    return false;
+}
+
+float BassRecordStream::getRecordingVolume() const
+{
+    return m_recordingVolume;
+}
+
+} // namespace dj::audio
