@@ -1,10 +1,12 @@
-// The start-up puts up the empty main window and hands it the role of the
-// activation window; the shut-down takes both back and writes the settings.
+// The start-up creates the audio engine, puts up the empty main window and
+// hands it the role of the activation window; the shut-down releases the
+// engine, takes both back and writes the settings.
 #include "app/main_controller.h"
 
 #include "app/base/settings_manager.h"
 #include "app/core/qt_generic_application.h"
 #include "app/core/splash_screen.h"
+#include "audio/engine/bass_control.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPixmap>
@@ -37,15 +39,21 @@ TEST(MainController, ShowFinishesTheSplashOnTheMainWindowAndShutDownWritesTheSet
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(splash->isVisible());
     EXPECT_EQ(app()->activationWindow(), window.data());
+    QPointer<dj::audio::BassControl> engine = dj::audio::BassControl::instance();
+    EXPECT_TRUE(engine->isRunning()) << "the engine thread runs from the start-up";
 
     dj::settings_manager::instance()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"),
                                                    QStringLiteral("1280*800"));
     controller.reset();
     EXPECT_FALSE(window);
+    EXPECT_FALSE(engine) << "released at the shut-down";
     EXPECT_EQ(app()->activationWindow(), nullptr);
     QFile settings(dj::settings_manager::settings_file_path());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(settings.readAll().contains("<resolution>1280*800</resolution>"));
+    const QByteArray text = settings.readAll();
+    EXPECT_TRUE(text.contains("<resolution>1280*800</resolution>"));
+    EXPECT_TRUE(text.contains("<master-volume>1</master-volume>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<headphone-volume>1</headphone-volume>"));
 }
 
 TEST(MainController, SplashMessagesCarryTheVersionLine)

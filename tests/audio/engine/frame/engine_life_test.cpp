@@ -10,12 +10,12 @@
 namespace orvane::test::engine {
 namespace {
 
-QString stored(dj::SettingsCategory_enum category, const char* key)
+QString lifeStored(dj::SettingsCategory_enum category, const char* key)
 {
     return dj::settings_manager::instance()->get_property(category, QString::fromLatin1(key));
 }
 
-void store(dj::SettingsCategory_enum category, const char* key, const QString& value)
+void lifeStore(dj::SettingsCategory_enum category, const char* key, const QString& value)
 {
     dj::settings_manager::instance()->set_property(category, QString::fromLatin1(key), value);
 }
@@ -59,9 +59,9 @@ TEST_F(EngineLifeTest, VolumesAndPitchRangeRestoredAndStored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.headphone) + " / " + c.master + " / " + c.pitchRange);
-        store(dj::SETTINGS_audio, "headphone-volume", QString::fromLatin1(c.headphone));
-        store(dj::SETTINGS_audio, "master-volume", QString::fromLatin1(c.master));
-        store(dj::SETTINGS_audio, "pitch-range", QString::fromLatin1(c.pitchRange));
+        lifeStore(dj::SETTINGS_audio, "headphone-volume", QString::fromLatin1(c.headphone));
+        lifeStore(dj::SETTINGS_audio, "master-volume", QString::fromLatin1(c.master));
+        lifeStore(dj::SETTINGS_audio, "pitch-range", QString::fromLatin1(c.pitchRange));
         makeEngine();
         EXPECT_FLOAT_EQ(engine->getMasterVolume(), float(c.masterValue));
         EXPECT_FLOAT_EQ(engine->masterVolumeLevel(), float(c.masterValue));
@@ -71,10 +71,10 @@ TEST_F(EngineLifeTest, VolumesAndPitchRangeRestoredAndStored)
             EXPECT_EQ(deck->pitch.min, -range);
             EXPECT_EQ(deck->pitch.max, range);
         }
-        EXPECT_EQ(stored(dj::SETTINGS_audio, "pitch-range"), QString::number(c.range));
+        EXPECT_EQ(lifeStored(dj::SETTINGS_audio, "pitch-range"), QString::number(c.range));
         engine.reset();
-        EXPECT_EQ(stored(dj::SETTINGS_audio, "headphone-volume"), QString::fromLatin1(c.headphoneStored));
-        EXPECT_EQ(stored(dj::SETTINGS_audio, "master-volume"), QString::fromLatin1(c.masterStored));
+        EXPECT_EQ(lifeStored(dj::SETTINGS_audio, "headphone-volume"), QString::fromLatin1(c.headphoneStored));
+        EXPECT_EQ(lifeStored(dj::SETTINGS_audio, "master-volume"), QString::fromLatin1(c.masterStored));
     }
 }
 
@@ -93,7 +93,7 @@ TEST_F(EngineLifeTest, PitchRangeClampsThePitchAndIsAnnounced)
     EXPECT_EQ(sent[0].value.toInt(), 1);
     inEngine([&] { engine->setPitchRange(10); });
     EXPECT_EQ(engine->getPitchRange(), 9) << "outside the table: clamped";
-    EXPECT_EQ(stored(dj::SETTINGS_audio, "pitch-range"), QStringLiteral("9"));
+    EXPECT_EQ(lifeStored(dj::SETTINGS_audio, "pitch-range"), QStringLiteral("9"));
 }
 
 TEST_F(EngineLifeTest, EffectOrderFromTheSettingsAndItsReplay)
@@ -145,7 +145,7 @@ TEST_F(EngineLifeTest, EffectResetOrAbsentOrderCountsUp)
     for (bool reset : {true, false}) {
         SCOPED_TRACE(reset ? "FX-reset" : "nothing stored");
         if (reset) {
-            store(dj::SETTINGS_general, "FX-reset", QStringLiteral("1"));
+            lifeStore(dj::SETTINGS_general, "FX-reset", QStringLiteral("1"));
             dj::settings_manager::instance()->set_advanced_property(
                 dj::SETTINGS_audio, QStringLiteral("FX-effect-1"),
                 QMap<QString, QString>{{QStringLiteral("effect0"), QStringLiteral("4 1 2")}});
