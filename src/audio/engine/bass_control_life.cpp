@@ -104,15 +104,17 @@ BassControl::BassControl(BassControlSetup setup)
     connect(this, &BassControl::sendPerformRealInit, this, &BassControl::receivePerformRealInit);
 }
 
+// The volumes are stored once the engine thread has ended: no command can
+// change them while they are read.
 BassControl::~BassControl()
 {
+    quit();
+    wait();
     settings_manager* settings = settings_manager::instance();
     settings->set_property(SETTINGS_audio, QStringLiteral("headphone-volume"),
                            QString::number(m_headphoneVolume.value, 'g', 6));
     settings->set_property(SETTINGS_audio, QStringLiteral("master-volume"),
                            QString::number(m_masterVolume.value, 'g', 6));
-    quit();
-    wait();
 
     for (BassStream* deck : m_decks)
         deck->saveConfigState();
