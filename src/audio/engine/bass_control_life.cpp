@@ -136,9 +136,15 @@ BassControl::~BassControl()
     m_effectConfig = nullptr;
 }
 
+// The timers stop in the engine thread before the object moves back: a timer
+// still running would be re-registered in the application's thread, and that
+// hand-over is lost when the destructor deletes the timer first.
 void BassControl::run()
 {
     exec();
+    m_monitorTimer->stop();
+    if (m_automixTimer)
+        m_automixTimer->stop();
     moveToThread(QCoreApplication::instance()->thread());
 }
 
