@@ -272,6 +272,10 @@ private:
     float m_batteryLevel = 1.0f;
 
     CommandProbe m_commandProbe;
+    // Set by run() as its last step; the destructor reads it after wait(), so
+    // everything the engine thread did is ordered before the clean-up also
+    // for tools that do not see inside the thread library.
+    std::atomic<bool> m_runEnded{false};
 };
 
 } // namespace dj::audio

@@ -110,6 +110,8 @@ BassControl::~BassControl()
 {
     quit();
     wait();
+    if (!m_runEnded.load(std::memory_order_acquire))
+        qWarning("The engine thread ended without finishing its run");
     settings_manager* settings = settings_manager::instance();
     settings->set_property(SETTINGS_audio, QStringLiteral("headphone-volume"),
                            QString::number(m_headphoneVolume.value, 'g', 6));
@@ -146,6 +148,7 @@ void BassControl::run()
     if (m_automixTimer)
         m_automixTimer->stop();
     moveToThread(QCoreApplication::instance()->thread());
+    m_runEnded.store(true, std::memory_order_release);
 }
 
 void BassControl::init()
