@@ -1,6 +1,8 @@
 // libFuzzer entry for one playlist reader (built with clang only): the build
 // names the body's check in PLAYLIST_FUZZ_CHECK (checkM3u, checkPls or
-// checkXspf), one target per reader.
+// checkXspf, or checkItunes for the iTunes library reader), one target per
+// reader.
+#include "library/playlists/fuzz/itunes_fuzz_body.h"
 #include "library/playlists/fuzz/playlist_fuzz_body.h"
 
 #include <QtCore/QDir>

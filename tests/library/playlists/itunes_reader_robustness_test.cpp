@@ -1,0 +1,160 @@
+// The iTunes library reader on cut, hostile and large files, and ending an
+// import early: the reading always ends, keeps what it handed over before,
+// and hands over nothing after a stop.
+#include "itunes_import_test_support.h"
+
+#include "library/playlists/itunes_importer_worker.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using dj::dbase::ITunesImporter;
+using dj::dbase::ITunesImporterWorker;
+using dj::dbase::TrackIdListPtr;
+using dj::dbase::TrackPtr;
+using namespace itunes_test;
+
+// What a worker handed over, read in the calling thread from bytes.
+struct Handed {
+    QList<QPair<int, QVector<QString>>> tracks;
+    QList<QPair<QString, QVector<int>>> playlists;
+};
+
+Handed readInPlace(const QByteArray& bytes, const std::function<void(ITunesImporterWorker&, int)>& afterTrack = {})
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    Handed handed;
+    ITunesImporterWorker worker;
+    QObject::connect(&worker, &ITunesImporterWorker::trackAdded, [&](int id, TrackPtr track) {
+        handed.tracks.append({id, track->columns()});
+        if (afterTrack)
+            afterTrack(worker, int(handed.tracks.size()));
+    });
+    QObject::connect(&worker, &ITunesImporterWorker::playlistadded, [&](QString name, TrackIdListPtr playlist) {
+        handed.playlists.append({name, playlist->trackIds});
+    });
+    worker.readLibrary(&buffer);
+    return handed;
+}
+
+TEST(ItunesReaderStop, AStopDuringATrackHandsOverNothingMore)
+{
+    const QByteArray library = generatedLibrary(50, 3, QStringLiteral("/Music"));
+    const Handed handed = readInPlace(library, [](ITunesImporterWorker& worker, int count) {
+        if (count == 10)
+            worker.stopImport();
+    });
+    EXPECT_EQ(handed.tracks.size(), 10);
+    EXPECT_TRUE(handed.playlists.isEmpty());
+}
+
+TEST_F(ItunesMusicFolder, ACutLibraryEndsWithSuccessAndKeepsWhatCameBefore)
+{
+    const QByteArray whole = generatedLibrary(40, 6, QStringLiteral("/Music/Cut"));
+    const Handed reference = readInPlace(whole);
+    ASSERT_EQ(reference.tracks.size(), 40);
+    ASSERT_EQ(reference.playlists.size(), 6);
+    QHash<int, QVector<QString>> referenceTracks;
+    for (const auto& [id, columns] : reference.tracks)
+        referenceTracks.insert(id, columns);
+
+    const int cuts = 200;
+    qsizetype previousTracks = 0;
+    for (int n = 0; n < cuts; ++n) {
+        const qsizetype length = whole.size() * n / cuts;
+        writeLibrary(QStringLiteral("iTunes Library.xml"), whole.left(length));
+        ITunesImporter importer(nullptr);
+        const ImportOutcome outcome = runImport(importer);
+        ASSERT_EQ(outcome.succeeded, 1) << "cut at " << length;
+        // Each track as read from the whole file, and only tracks that
+        // ended before the cut: more as the cut moves on.
+        for (auto it = importer.tracks.cbegin(); it != importer.tracks.cend(); ++it)
+            ASSERT_EQ(it.value()->columns(), referenceTracks.value(it.key())) << "cut at " << length;
+        ASSERT_GE(importer.tracks.size(), previousTracks) << "cut at " << length;
+        previousTracks = importer.tracks.size();
+        for (const QString& name : importer.playlistNames) {
+            const auto same = std::find_if(reference.playlists.cbegin(), reference.playlists.cend(),
+                                           [&](const auto& playlist) { return playlist.first == name; });
+            ASSERT_NE(same, reference.playlists.cend());
+            ASSERT_EQ(importer.playlists.value(name)->trackIds, same->second) << "cut at " << length;
+        }
+    }
+    EXPECT_EQ(previousTracks, 40);
+}
+
+// Hostile documents: each import ends, with success, and hands over nothing
+// unreasonable.
+TEST_F(ItunesMusicFolder, HostileDocumentsEndTheImport)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n";
+    QByteArray deep = head + "<dict><key>1</key>";
+    for (int n = 0; n < 200000; ++n)
+        deep += "<dict>";
+    deep += "<key>Location</key><string>/deep.mp3</string>";
+
+    const QByteArray bomb =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n"
+        "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n]>\n"
+        "<plist version=\"1.0\"><dict><key>Tracks</key><dict><key>1</key><dict>"
+        "<key>Track ID</key><integer>1</integer><key>Name</key><string>&f;</string>"
+        "<key>Location</key><string>/bomb.mp3</string></dict></dict></dict></plist>\n";
+
+    for (const QByteArray& hostile : {deep, bomb}) {
+        writeLibrary(QStringLiteral("iTunes Library.xml"), hostile);
+        ITunesImporter importer(nullptr);
+        EXPECT_EQ(runImport(importer).succeeded, 1);
+        EXPECT_TRUE(importer.tracks.isEmpty());  // neither dictionary ever ends
+    }
+}
+
+TEST_F(ItunesMusicFolder, AHugeTextValueIsReadWhole)
+{
+    LibraryXml xml;
+    xml.addTrack({integerEntry(QStringLiteral("Track ID"), 1), stringEntry(QStringLiteral("Comments"), QString()),
+                  stringEntry(QStringLiteral("Location"), QStringLiteral("/huge.aiff"))});
+    QByteArray bytes = xml.bytes();
+    const qsizetype huge = 50 * 1024 * 1024;
+    bytes.replace("<string></string>", "<string>" + QByteArray(huge, 'x') + "</string>");
+    writeLibrary(QStringLiteral("iTunes Library.xml"), bytes);
+    bytes.clear();
+    ITunesImporter importer(nullptr);
+    EXPECT_EQ(runImport(importer).succeeded, 1);
+    ASSERT_TRUE(importer.tracks.contains(1));
+    EXPECT_EQ(importer.tracks.value(1)->getComment().size(), huge);
+}
+
+TEST_F(ItunesMusicFolder, DestroyingTheImporterDuringTheReadEndsIt)
+{
+    writeLibrary(QStringLiteral("iTunes Library.xml"), generatedLibrary(10000, 0, QStringLiteral("/Music/Big")));
+    auto importer = std::make_unique<ITunesImporter>(nullptr);
+    QSignalSpy succeeded(importer.get(), &ITunesImporter::importSucceeded);
+    QSignalSpy failed(importer.get(), &ITunesImporter::importFailed);
+    importer->startImporting();
+    // Until the first track has arrived: the worker is in the middle of
+    // the file (its end comes tens of thousands of tracks later).
+    while (importer->tracks.isEmpty() && succeeded.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_TRUE(succeeded.isEmpty()) << "the whole file was read before the first track arrived";
+    const qsizetype arrived = importer->tracks.size();
+    EXPECT_LT(arrived, 10000);
+    importer.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(succeeded.isEmpty());
+    EXPECT_TRUE(failed.isEmpty());
+}
+
+} // namespace
