@@ -13,7 +13,7 @@ using dj::dbase::ITunesImporter;
 using dj::dbase::TrackPtr;
 using namespace itunes_test;
 
-struct ExpectedColumn {
+struct ItunesExpectedColumn {
     int column;
     QString text;
 };
@@ -82,10 +82,10 @@ protected:
         return xml.bytes();
     }
 
-    static void expectColumns(const TrackPtr& track, const QList<ExpectedColumn>& expected)
+    static void expectColumns(const TrackPtr& track, const QList<ItunesExpectedColumn>& expected)
     {
         ASSERT_TRUE(track);
-        for (const ExpectedColumn& entry : expected)
+        for (const ItunesExpectedColumn& entry : expected)
             EXPECT_EQ(track->column(entry.column), entry.text) << "column " << entry.column;
     }
 

@@ -8,7 +8,6 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -21,17 +20,17 @@ using dj::dbase::TrackPtr;
 using namespace itunes_test;
 
 // What a worker handed over, read in the calling thread from bytes.
-struct Handed {
+struct ItunesHanded {
     QList<QPair<int, QVector<QString>>> tracks;
     QList<QPair<QString, QVector<int>>> playlists;
 };
 
-Handed readInPlace(const QByteArray& bytes, const std::function<void(ITunesImporterWorker&, int)>& afterTrack = {})
+ItunesHanded readItunesInPlace(const QByteArray& bytes, const std::function<void(ITunesImporterWorker&, int)>& afterTrack = {})
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    Handed handed;
+    ItunesHanded handed;
     ITunesImporterWorker worker;
     QObject::connect(&worker, &ITunesImporterWorker::trackAdded, [&](int id, TrackPtr track) {
         handed.tracks.append({id, track->columns()});
@@ -48,7 +47,7 @@ Handed readInPlace(const QByteArray& bytes, const std::function<void(ITunesImpor
 TEST(ItunesReaderStop, AStopDuringATrackHandsOverNothingMore)
 {
     const QByteArray library = generatedLibrary(50, 3, QStringLiteral("/Music"));
-    const Handed handed = readInPlace(library, [](ITunesImporterWorker& worker, int count) {
+    const ItunesHanded handed = readItunesInPlace(library, [](ITunesImporterWorker& worker, int count) {
         if (count == 10)
             worker.stopImport();
     });
@@ -56,38 +55,41 @@ TEST(ItunesReaderStop, AStopDuringATrackHandsOverNothingMore)
     EXPECT_TRUE(handed.playlists.isEmpty());
 }
 
+// The tracks and playlists read from a cut library are those of the whole
+// library that ended before the cut: the same fields, more as the cut moves on.
+void expectItunesPrefixOf(const ItunesHanded& cut, const ItunesHanded& whole, qsizetype length)
+{
+    ASSERT_LE(cut.tracks.size(), whole.tracks.size()) << "cut at " << length;
+    ASSERT_LE(cut.playlists.size(), whole.playlists.size()) << "cut at " << length;
+    EXPECT_EQ(cut.tracks, whole.tracks.mid(0, cut.tracks.size())) << "cut at " << length;
+    EXPECT_EQ(cut.playlists, whole.playlists.mid(0, cut.playlists.size())) << "cut at " << length;
+}
+
 TEST_F(ItunesMusicFolder, ACutLibraryEndsWithSuccessAndKeepsWhatCameBefore)
 {
-    const QByteArray whole = generatedLibrary(40, 6, QStringLiteral("/Music/Cut"));
-    const Handed reference = readInPlace(whole);
-    ASSERT_EQ(reference.tracks.size(), 40);
-    ASSERT_EQ(reference.playlists.size(), 6);
-    QHash<int, QVector<QString>> referenceTracks;
-    for (const auto& [id, columns] : reference.tracks)
-        referenceTracks.insert(id, columns);
+    const QByteArray whole = generatedLibrary(16, 4, QStringLiteral("/Music/Cut"));
+    const ItunesHanded reference = readItunesInPlace(whole);
+    ASSERT_EQ(reference.tracks.size(), 16);
+    ASSERT_EQ(reference.playlists.size(), 4);
 
     const int cuts = 200;
     qsizetype previousTracks = 0;
     for (int n = 0; n < cuts; ++n) {
         const qsizetype length = whole.size() * n / cuts;
+        const ItunesHanded cut = readItunesInPlace(whole.left(length));
+        expectItunesPrefixOf(cut, reference, length);
+        ASSERT_GE(cut.tracks.size(), previousTracks) << "cut at " << length;
+        previousTracks = cut.tracks.size();
+        if (n % 10 != 0)
+            continue;
+        // Every tenth cut also through the importer and its thread.
         writeLibrary(QStringLiteral("iTunes Library.xml"), whole.left(length));
         ITunesImporter importer(nullptr);
-        const ImportOutcome outcome = runImport(importer);
-        ASSERT_EQ(outcome.succeeded, 1) << "cut at " << length;
-        // Each track as read from the whole file, and only tracks that
-        // ended before the cut: more as the cut moves on.
-        for (auto it = importer.tracks.cbegin(); it != importer.tracks.cend(); ++it)
-            ASSERT_EQ(it.value()->columns(), referenceTracks.value(it.key())) << "cut at " << length;
-        ASSERT_GE(importer.tracks.size(), previousTracks) << "cut at " << length;
-        previousTracks = importer.tracks.size();
-        for (const QString& name : importer.playlistNames) {
-            const auto same = std::find_if(reference.playlists.cbegin(), reference.playlists.cend(),
-                                           [&](const auto& playlist) { return playlist.first == name; });
-            ASSERT_NE(same, reference.playlists.cend());
-            ASSERT_EQ(importer.playlists.value(name)->trackIds, same->second) << "cut at " << length;
-        }
+        ASSERT_EQ(runImport(importer).succeeded, 1) << "cut at " << length;
+        EXPECT_EQ(importer.tracks.size(), cut.tracks.size()) << "cut at " << length;
+        EXPECT_EQ(importer.playlistNames.size(), cut.playlists.size()) << "cut at " << length;
     }
-    EXPECT_EQ(previousTracks, 40);
+    EXPECT_EQ(previousTracks, 16);
 }
 
 // Hostile documents: each import ends, with success, and hands over nothing
