@@ -71,6 +71,10 @@ struct BassControlSetup {
 class BassControl : public QThread {
     Q_OBJECT
 public:
+    // The report installed for the master effect list: the text in a warning
+    // box through the message box relay.
+    static void reportBrokenEffectDocument(QString const& text);
+
     static constexpr int kDecks = 2;
     static constexpr int kEffectBanks = 2;
     static constexpr int kEffectSlots = 3;

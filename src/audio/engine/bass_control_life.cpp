@@ -39,6 +39,27 @@ double storedEngineVolume(const QString& key, const AudioProperty& property)
 
 BassControl* BassControl::_instance = nullptr;
 
+namespace {
+
+// The answer of this box is nobody's question.
+constexpr int kEffectDocumentBoxChannel = -1;
+
+} // namespace
+
+// A master effect document that cannot be read is shown in a warning box.
+// The engine is made in the GUI thread during start-up, so the box is asked
+// for queued rather than opened inside the constructor.
+void BassControl::reportBrokenEffectDocument(QString const& text)
+{
+    MessageBoxProvider* boxes = MessageBoxProvider::instance();
+    QMetaObject::invokeMethod(
+        boxes,
+        [boxes, text] {
+            boxes->show_message_box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, kEffectDocumentBoxChannel);
+        },
+        Qt::QueuedConnection);
+}
+
 void BassControl::release()
 {
     delete _instance;
@@ -56,6 +77,7 @@ BassControl::BassControl(BassControlSetup setup)
 {
     setObjectName(QStringLiteral("Main audio controller"));
     readStoredVolumes();
+    EffectConfig::setReport(&reportBrokenEffectDocument);
     m_effectConfig = new EffectConfig();
     createDecks(setup.deckFactory);
     connectSignals();

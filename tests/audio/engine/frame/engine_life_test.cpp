@@ -5,6 +5,7 @@
 
 #include "app/core/gui_services.h"
 #include "audio/effects/editor/settings_effects.h"
+#include "audio/effects/effect_config.h"
 #include "app/vocabulary/vocabulary.h"
 
 namespace orvane::test::engine {
@@ -184,6 +185,18 @@ TEST_F(EngineLifeTest, EffectsPageOnlyWithDebugArgument)
         freshEngineSettings();
     }
     dj::settings_manager::set_window_factory({});
+}
+
+// The master list is made after the engine installed its report, which shows
+// a broken document in a box rather than only a log line.
+TEST_F(EngineLifeTest, TheMasterListReportsThroughTheEnginesBox)
+{
+    dj::audio::EffectConfig::setReport({});
+    makeEngine();
+    const dj::audio::EffectConfig::Report installed = dj::audio::EffectConfig::setReport({});
+    using ReportFunction = void (*)(QString const&);
+    ASSERT_NE(installed.target<ReportFunction>(), nullptr);
+    EXPECT_EQ(*installed.target<ReportFunction>(), &dj::audio::BassControl::reportBrokenEffectDocument);
 }
 
 } // namespace
