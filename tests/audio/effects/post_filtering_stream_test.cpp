@@ -1,8 +1,10 @@
-// The output limiter as the decks and the master mixer run it: an effect
-// made like "PostFiltering" (always on, one Dynamics filter in limiter mode,
-// -0.1 dB, 1 ms attack, 1.5 s release) on a decoding stream of the no-sound
-// device keeps a +6 dB sine at or below full scale once it has faded in.
+// The output limiter as the decks and the master mixer run it: the
+// "PostFiltering" effect of the deck and master documents (always on, one
+// Dynamics filter in limiter mode, -0.1 dB, 1 ms attack, 1.5 s release) on a
+// decoding stream of the no-sound device keeps a +6 dB sine at or below full
+// scale once it has faded in.
 #include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/config_document.h"
 #include "audio/effects/effect_chain_fixture.h"
 #include "platform/sound/handle_owner.h"
 #include "platform/sound/sound.h"
@@ -10,19 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 using dj::audio::CAudioEffectChain;
 
 namespace {
-
-const char* const kPostFilteringEffect =
-    R"(<effect name="PostFiltering" always="1" priority="-5" transition-time="0" hidden="0">)"
-    R"(<filter name="Dynamics" enabled="1" mode="1" channel-link="0">)"
-    R"(<param1 value="-0.1" min="0" max="-120"/><param3 value="0.001" min="1e-05" max="0.1"/>)"
-    R"(<param4 value="1.5" min="0.001" max="4"/><param5 value="0" min="-80" max="80"/>)"
-    R"(<param6 value="0" min="0" max="0.01"/></filter></effect>)";
 
 struct SineSource {
     long long frame = 0;
@@ -40,16 +36,18 @@ snd::ProcResult loudSine(snd::Handle, void* buffer, std::uint32_t bytes, void* u
     return {bytes, false};
 }
 
-TEST(PostFilteringStream, LimiterKeepsALoudSineAtFullScale)
+void expectLimited(const char* document, int priority)
 {
+    SCOPED_TRACE(document);
     snd::deviceSet(snd::kNoSoundDevice);
-    CAudioEffectChain effect(-5);
-    QDomDocument document;
-    effect.LoadConfig(effect_chain_test::parseElement(document, QString::fromLatin1(kPostFilteringEffect)), false);
-    ASSERT_EQ(effect.getFilterList().size(), 1);
+    std::unique_ptr<CAudioEffectChain> effect(dj::audio::createEffectFromDocument(
+        QString::fromLatin1(document), QStringLiteral("PostFiltering"), priority,
+        dj::audio::kPostFilteringXmlFailure));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->getFilterList().size(), 1);
     SineSource source;
     const snd::HandleOwner stream(snd::streamCreate(44100, 2, snd::kFloat | snd::kDecode, &loudSine, &source));
-    effect.SetChannel(stream.get());
+    effect->SetChannel(stream.get());
     std::vector<float> out(2 * 4410);
     float peak = 0.f;
     for (int block = 0; block < 30; ++block) { // 3 s: 1 s of fade-in, then steady
@@ -61,9 +59,15 @@ TEST(PostFilteringStream, LimiterKeepsALoudSineAtFullScale)
             }
         }
     }
-    effect.SetChannel(0);
+    effect->SetChannel(0);
     EXPECT_LE(peak, 1.f);
     EXPECT_GT(peak, 0.9f);
+}
+
+TEST(PostFilteringStream, TheDeckAndMasterLimitersKeepALoudSineAtFullScale)
+{
+    expectLimited(dj::audio::kPostFilteringDocument, -5);
+    expectLimited(dj::audio::kMasterLimiterDocument, -10002);
 }
 
 } // namespace
