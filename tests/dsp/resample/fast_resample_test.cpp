@@ -16,7 +16,7 @@ namespace {
 using orvane::test::resample::sine;
 using orvane::test::resample::zeroCrossingFrequency;
 
-constexpr int kBlock = 512;
+constexpr int kResampleBlock = 512;
 
 // Runs `in` (one vector per channel) through the converter in blocks of the
 // given sizes (cycled) and returns the concatenated outputs per channel.
@@ -25,7 +25,7 @@ std::vector<std::vector<float>> run(CFastResample& r, const std::vector<std::vec
 {
     const size_t channels = in.size();
     std::vector<std::vector<float>> out(channels);
-    std::vector<std::vector<float>> scratch(channels, std::vector<float>(kBlock * 8 + 8));
+    std::vector<std::vector<float>> scratch(channels, std::vector<float>(kResampleBlock * 8 + 8));
     std::vector<float*> inPtr(channels), outPtr(channels);
     size_t pos = 0;
     for (size_t b = 0; pos < in[0].size(); ++b) {
@@ -57,11 +57,11 @@ class FastResampleTypes : public ::testing::TestWithParam<CFastResample::Interpo
 
 TEST_P(FastResampleTypes, StepOneDelaysByTwoFramesExactly)
 {
-    CFastResample r(2, kBlock, GetParam());
+    CFastResample r(2, kResampleBlock, GetParam());
     ASSERT_EQ(r.Init(), kDspOk);
     const std::vector<std::vector<float>> in{sine(3000, 0.013), ramp(3000, -7.f, 0.5f)};
     const std::vector<int> blocks{512, 1, 2, 300, 77};
-    std::vector<std::vector<float>> scratch(2, std::vector<float>(kBlock));
+    std::vector<std::vector<float>> scratch(2, std::vector<float>(kResampleBlock));
     size_t pos = 0;
     std::vector<std::vector<float>> out(2);
     for (size_t b = 0; pos < in[0].size(); ++b) {
@@ -85,7 +85,7 @@ TEST_P(FastResampleTypes, StepOneDelaysByTwoFramesExactly)
 
 TEST_P(FastResampleTypes, StepHalfDoublesTheFramesAndHitsEveryInputFrame)
 {
-    CFastResample r(1, kBlock, GetParam());
+    CFastResample r(1, kResampleBlock, GetParam());
     ASSERT_EQ(r.Init(), kDspOk);
     const auto in = sine(500, 0.02);
     std::vector<float> out;
@@ -108,7 +108,7 @@ TEST_P(FastResampleTypes, SineAtStep106ComesOutAt106TimesItsFrequency)
 {
     constexpr double kFrequency = 0.031; // cycles per input frame
     constexpr float kStep = 1.06f;
-    CFastResample r(1, kBlock, GetParam());
+    CFastResample r(1, kResampleBlock, GetParam());
     ASSERT_EQ(r.Init(), kDspOk);
     const auto out = run(r, {sine(60000, kFrequency, 0.8)}, {512, 333, 100}, kStep);
     ASSERT_NEAR(static_cast<double>(out[0].size()), 60000.0 / kStep, 2.0);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Interpolation, FastResampleTypes,
 TEST(FastResample, HermiteReproducesALinearRamp)
 {
     for (const float step : {0.37f, 1.0f / 4.13f, 1.7f, 2.9f}) {
-        CFastResample r(1, kBlock, CFastResample::kInterpolationHermite);
+        CFastResample r(1, kResampleBlock, CFastResample::kInterpolationHermite);
         ASSERT_EQ(r.Init(), kDspOk);
         const auto in = ramp(4000, 3.0f, 0.125f);
         const auto out = run(r, {in}, {500, 17, 256}, step);
@@ -148,20 +148,20 @@ TEST(FastResample, LimitedVariantContinuesTheSameStream)
     constexpr float kStep = 0.73f;
     const auto in = sine(5000, 0.021);
 
-    CFastResample plain(1, kBlock, CFastResample::kInterpolationHermite);
+    CFastResample plain(1, kResampleBlock, CFastResample::kInterpolationHermite);
     ASSERT_EQ(plain.Init(), kDspOk);
-    const auto expected = run(plain, {in}, {kBlock}, kStep)[0];
+    const auto expected = run(plain, {in}, {kResampleBlock}, kStep)[0];
 
-    CFastResample limited(1, kBlock, CFastResample::kInterpolationHermite);
+    CFastResample limited(1, kResampleBlock, CFastResample::kInterpolationHermite);
     ASSERT_EQ(limited.Init(), kDspOk);
     std::vector<float> out;
-    std::vector<float> scratch(kBlock * 2);
+    std::vector<float> scratch(kResampleBlock * 2);
     size_t pos = 0;
     const int wanted[] = {64, 1, 100, 37, 250};
-    for (int call = 0; pos < in.size() - kBlock; ++call) {
+    for (int call = 0; pos < in.size() - kResampleBlock; ++call) {
         const int maxOut = wanted[call % 5];
         const int frames = std::max(limited.GetFramesNeeded(maxOut, kStep), 0);
-        ASSERT_LE(frames + limited.GetCarriedFrames(), kBlock);
+        ASSERT_LE(frames + limited.GetCarriedFrames(), kResampleBlock);
         float* inPtr[1] = {const_cast<float*>(in.data() + pos)};
         float* outPtr[1] = {scratch.data()};
         const int produced = limited.ProcessData(inPtr, frames, outPtr, maxOut, kStep);
@@ -178,7 +178,7 @@ TEST(FastResample, LimitedVariantContinuesTheSameStream)
 TEST(FastResample, ResetRestartsTheStream)
 {
     const auto in = sine(2000, 0.05);
-    CFastResample r(1, kBlock, CFastResample::kInterpolationCubic);
+    CFastResample r(1, kResampleBlock, CFastResample::kInterpolationCubic);
     ASSERT_EQ(r.Init(), kDspOk);
     const auto first = run(r, {in}, {300}, 0.81f);
     run(r, {sine(777, 0.2)}, {100}, 1.3f);
@@ -189,7 +189,7 @@ TEST(FastResample, ResetRestartsTheStream)
 
 TEST(FastResample, RejectsUnusableSetupsAndSteps)
 {
-    CFastResample noChannels(0, kBlock, CFastResample::kInterpolationHermite);
+    CFastResample noChannels(0, kResampleBlock, CFastResample::kInterpolationHermite);
     EXPECT_EQ(noChannels.Init(), kDspErrInvalidArgument);
     CFastResample r(1, 16, CFastResample::kInterpolationHermite);
     std::vector<float> in(64, 1.f), out(256);
