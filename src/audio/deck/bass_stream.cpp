@@ -12,44 +12,9 @@ BassStream::BassStream(int id_, BassRecordStream* recorder, QObject* parent)
     setObjectName(QStringLiteral("Deck%1").arg(id_));
 }
 
-BassStream::~BassStream() = default;
-
-float BassStream::getVolume()
+BassStream::~BassStream()
 {
-    return m_volume;
-}
-
-float BassStream::getRealVolume()
-{
-    return m_volume / 100.0f * m_fade * m_masterDeckVolume;
-}
-
-float BassStream::getFade()
-{
-    return m_fade;
-}
-
-float BassStream::getMasterDeckVolume()
-{
-    return m_masterDeckVolume;
-}
-
-bool BassStream::setVolume(float volume)
-{
-    m_volume = qBound(0.0f, volume, 100.0f);
-    return true;
-}
-
-bool BassStream::applyFade(float gain)
-{
-    m_fade = gain;
-    return true;
-}
-
-bool BassStream::setMasterDeckVolume(float volume)
-{
-    m_masterDeckVolume = qBound(0.0f, volume, 1.0f);
-    return true;
+    closeDeckMixer();
 }
 
 bool BassStream::isTrackLoaded()

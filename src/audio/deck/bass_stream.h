@@ -38,9 +38,22 @@ public:
 
     int getId() const { return id; }
 
+    // Rebuilds the deck's mixer chain at `rate`: the decoding stereo deck
+    // mixer and the non-stop live-input mixer added to it. The splitters go first.
+    virtual bool init(int rate);
+    // Plugs the deck into the engine's output mixers (splitters, volume, play).
+    virtual void plugToMixer(int unused);
+    // Remembers whether the deck played, pauses it and removes its splitters.
+    virtual void unplugFromMixer(int unused);
+    // The decoding stereo mixer that carries everything the deck plays; 0 before init.
+    snd::Handle deckMixerStream() const { return m_deckMixer; }
+    // The live-input mixer, a source of the deck mixer; 0 before init.
+    snd::Handle liveInputMixerStream() const { return m_liveInputMixer; }
+    int outputRate() const { return m_rate; }
+
     // Volumes of the mixer (deck volume 0..100, fade and master deck volume 0..1).
     float getVolume() override;
-    float getRealVolume() override;
+    int getRealVolume() override;
     float getFade() override;
     float getMasterDeckVolume() override;
     bool setVolume(float volume) override;
@@ -105,6 +118,7 @@ public:
     double snapTime = 0.0;       // seconds of the snap, 0 when not snapped
     bool magnetArmed = true;
     double loopLengthBeats = 4.0;
+    bool pflSelected = false;  // headphone (PFL) selection
     dj::AUDIOTrackInfo trackInfo;  // the loaded track
 
 signals:
@@ -115,12 +129,19 @@ protected:
     mutable std::mutex deckMutex;  // the play position
 
 private:
+    void closeDeckMixer();
+    void applySplitterVolume();
+
     BassRecordStream* m_recorder;
     QVector<AudioMixer*>* m_outputMixers = nullptr;
     EffectConfig* m_effectConfig = nullptr;
     ScratcherProxy m_scratcher;
     ArrangerDeck m_arranger;
-    float m_volume = 100.0f;
+    snd::Handle m_deckMixer = 0;
+    snd::Handle m_liveInputMixer = 0;
+    int m_rate = 0;
+    bool m_wasPlaying = false;
+    float m_volume = 50.0f;
     float m_fade = 1.0f;
     float m_masterDeckVolume = 1.0f;
     bool m_devicePresent = true;

@@ -8,7 +8,7 @@ public:
     virtual ~Deck() = default;
 
     virtual float getVolume() = 0;
-    virtual float getRealVolume() = 0;
+    virtual int getRealVolume() = 0;
     virtual float getFade() = 0;
     virtual float getMasterDeckVolume() = 0;
     virtual bool setVolume(float volume) = 0;

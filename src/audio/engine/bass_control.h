@@ -13,7 +13,8 @@
 // Source files: bass_control_life.cpp (creation, start-up request, shut-down,
 // settings, pitch range, effect banks), bass_control_monitor.cpp (the 33 ms
 // monitor), bass_control_relays.cpp (deck and recorder relays, device
-// changes, the question answer), bass_control_frame.cpp (command gate,
+// changes, the question answer), bass_control_outputs.cpp (output mixers,
+// decks plugged in, headphone levels), bass_control_frame.cpp (command gate,
 // channel resolution, dispatch), bass_control_beats.cpp (beat distance, loop
 // value rule) and one file per command family (bass_control_<family>.cpp).
 //
@@ -130,10 +131,21 @@ public:
     void showQuestion(QMessageBox::Icon icon, const QString& title, const QString& text,
                       QMessageBox::StandardButtons buttons, int channel);
 
-    // Output mixers and monitor volumes (built with the output routes).
-    void OpenMixers(int rate, bool restart);
+    // Output mixers and monitor volumes (bass_control_outputs.cpp). OpenMixers
+    // builds one mixer per output route at `freq` (only the default routes
+    // with `defaultsOnly`) and plugs the decks in; CloseMixers takes it all
+    // down; CreateMixers does both. Engine thread.
+    void OpenMixers(int freq, bool defaultsOnly = false);
     void CloseMixers();
+    bool CreateMixers();
     void UpdateMonitorVolumes();
+    // Headphone volume and headphone mix (0..1); each updates the monitor volumes.
+    void setHeadphoneVolume(float volume);
+    void setHeadphoneMix(float mix);
+    // The output rate of the last open.
+    int outputRate() const { return m_outputRate; }
+    const QVector<AudioMixer*>& outputMixers() const { return m_outputMixers; }
+    BassRecordStream& recorder() { return m_recorder; }
 
     // Call it while no command is under way (see CommandProbe).
     void setCommandProbe(CommandProbe probe) { m_commandProbe = std::move(probe); }
@@ -200,6 +212,10 @@ private:
     float sampleCpuLoad();
     float batteryLevel();
 
+    // Output steps.
+    AudioMixer* openOutputMixer(const AudioElement& route, const QVector<AudioMixer*>& made, int freq);
+    void connectRecorderToMaster();
+
     // Relays.
     void relaySampleRecordTimeout(int channel);
     void relayTrackEnd(int channel, const QVariant& value);
@@ -222,6 +238,7 @@ private:
     QVector<AudioMixer*> m_outputMixers;
     QVector<BassMicStream*> m_inputStreams;
     AudioElementList m_routes;
+    int m_outputRate = 0;
 
     AudioProperty m_crossfader{0.0, 100.0, 50.0};
     AudioProperty m_bassfader{0.0, 100.0, 50.0};

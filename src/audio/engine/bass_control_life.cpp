@@ -440,18 +440,4 @@ float BassControl::getMasterVolume() const
     return float(m_masterVolume.value);
 }
 
-void BassControl::OpenMixers(int rate, bool restart)
-{
-    Q_UNUSED(rate);
-    Q_UNUSED(restart);
-}
-
-void BassControl::CloseMixers()
-{
-}
-
-void BassControl::UpdateMonitorVolumes()
-{
-}
-
 } // namespace dj::audio

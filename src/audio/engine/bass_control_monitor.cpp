@@ -5,6 +5,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/battery_info.h"
 #include "audio/deck/bass_stream.h"
+#include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/visuals_source.h"
 
@@ -45,6 +46,8 @@ void BassControl::onMonitorTimer()
     }
     ++sendpos;
     publishVisuals();
+    for (AudioMixer* mixer : m_outputMixers)
+        mixer->reportStall();
 }
 
 void BassControl::publishSongEnd(const std::array<double, kDecks>& positions)

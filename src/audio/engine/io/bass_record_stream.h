@@ -20,6 +20,7 @@ public:
 
     // Stores the master mixer (null: none).
     void SetMixer(AudioMixer* mixer);
+    AudioMixer* mixer() const { return m_mixer; }
     // Stops the recorder thread if it runs; true.
     bool encodeStop();
     // Removes the recorder from the master mixer and stops its thread.

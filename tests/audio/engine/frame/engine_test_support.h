@@ -103,6 +103,9 @@ public:
         stoppedSlots.push_back(slot);
     }
 
+    // The stream the deck plays only on the headphones (0: none).
+    void setPrelisten(snd::Handle stream) { prelistenStream = stream; }
+
 private:
     void count(const char* name) { ++calls[name]; }
 };
@@ -179,6 +182,25 @@ private:
     std::mutex m_mutex;
     std::vector<Emission> m_emissions;
 };
+
+// An engine over two scripted decks (stored into `decks`), its monitor
+// timer stopped, with no processor load readings and no command-line flags.
+inline std::unique_ptr<dj::audio::BassControl> scriptedEngine(std::array<ScriptedDeck*, 2>& decks,
+                                                              const std::function<void(ScriptedDeck&)>& configure = {})
+{
+    dj::audio::BassControlSetup setup;
+    setup.deckFactory = [&decks, configure](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
+        auto* deck = new ScriptedDeck(id, recorder, parent);
+        if (configure)
+            configure(*deck);
+        decks[std::size_t(id - 1)] = deck;
+        return deck;
+    };
+    setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
+    setup.arguments = {QStringLiteral("orvane")};
+    setup.startMonitor = false;
+    return std::make_unique<dj::audio::BassControl>(std::move(setup));
+}
 
 // A fresh settings file before and after each test.
 inline void freshEngineSettings()

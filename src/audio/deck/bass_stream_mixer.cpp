@@ -1,0 +1,66 @@
+// The deck's mixer chain and its place in the outputs: the decoding stereo
+// deck mixer with the live-input mixer as one of its sources, and the
+// splitters from the deck mixer into the engine's output mixers.
+#include "audio/deck/bass_stream.h"
+
+#include "audio/engine/types/error_line.h"
+#include "platform/sound/sound_mixer.h"
+
+namespace dj::audio {
+
+namespace {
+const QString kDeckMixerFile = QStringLiteral("BassStream");
+constexpr std::uint32_t kDeckMixerFlags = snd::kDecode | snd::kFloat | snd::kSoftware;
+constexpr std::uint32_t kLiveInputFlags = kDeckMixerFlags | snd::kNonStop;
+} // namespace
+
+bool BassStream::init(int rate)
+{
+    closeDeckMixer();
+    m_rate = rate;
+    snd::deviceSet(snd::kNoSoundDevice);
+    m_deckMixer = snd::mixerCreate(rate, 2, kDeckMixerFlags);
+    if (!m_deckMixer) {
+        PrintBassError(QStringLiteral("init"), kDeckMixerFile, 1);
+        return false;
+    }
+    m_liveInputMixer = snd::mixerCreate(rate, 2, kLiveInputFlags);
+    if (!m_liveInputMixer || !snd::mixerAddChannel(m_deckMixer, m_liveInputMixer, 0)) {
+        PrintBassError(QStringLiteral("init"), kDeckMixerFile, 2);
+        closeDeckMixer();
+        return false;
+    }
+    return true;
+}
+
+void BassStream::closeDeckMixer()
+{
+    DestroySplitters();
+    if (m_liveInputMixer)
+        snd::streamFree(m_liveInputMixer);
+    if (m_deckMixer)
+        snd::streamFree(m_deckMixer);
+    m_liveInputMixer = 0;
+    m_deckMixer = 0;
+}
+
+void BassStream::plugToMixer(int)
+{
+    if (!m_outputMixers || !m_deckMixer)
+        return;
+    CreateSplitters(m_deckMixer, *m_outputMixers, AudioElementType(id + 1));
+    setVolume(getVolume());
+    PlaySplitters();
+    // The deck cannot play a track yet: it stays paused whatever it did before.
+    if (!m_wasPlaying)
+        pause();
+}
+
+void BassStream::unplugFromMixer(int)
+{
+    m_wasPlaying = isPlaying();
+    pause();
+    DestroySplitters();
+}
+
+} // namespace dj::audio
