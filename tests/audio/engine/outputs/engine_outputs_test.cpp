@@ -237,6 +237,21 @@ TEST_F(EngineOutputsTest, ACardThatFailsGetsOneRetryWithTheDefaultsAndTheDecksSt
     });
 }
 
+TEST_F(EngineOutputsTest, MonitorTickWritesTheStallOfAMixer)
+{
+    cardWithRoutes(2, {{AudioElement_Master, 0}});
+    makeEngine();
+    openOutputs();
+    AudioMixer* mixer = nullptr;
+    inEngine([&] {
+        ASSERT_EQ(engine->outputMixers().size(), 1);
+        mixer = engine->outputMixers()[0];
+        dj::audio::StallSyncProc(0, mixer->stream(), 0, mixer);  // as the render thread reports it
+        engine->onMonitorTimer();
+        EXPECT_FALSE(mixer->reportStall()) << "the tick has written the stall line already";
+    });
+}
+
 TEST_F(EngineOutputsTest, HeadphoneLevelsFollowMixVolumeAndPfl)
 {
     cardWithRoutes(4, {{AudioElement_Master, 0}, {AudioElement_Headphones, 2}});
