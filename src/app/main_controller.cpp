@@ -3,7 +3,7 @@
 #include "app/base/settings_manager.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>

@@ -8,7 +8,7 @@
 //     the longest blocking wait (ms) and the share of loop jumps served from
 //     the fast buffer. ORVANE_BENCH_SECONDS shortens the 60 s run.
 // The argument "flac" is 0 for the MP3 file, 1 for the FLAC file.
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_file.h"

@@ -7,7 +7,7 @@
 // Counters over 1500 blocks (35 s): mean, 99.9th percentile and worst CPU time
 // of the mixing thread per block as a percentage of the block's 23.2 ms, and
 // the allocations made in the callback (the allocation watch; no sync is set).
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
 #include "platform/sound/wav_header.h"
 #include "support/allocation_watch.h"

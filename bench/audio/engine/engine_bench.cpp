@@ -7,7 +7,7 @@
 // without a processor reading; CpuSample: one processor load sample of
 // /proc/stat.
 #include "app/base/settings_manager.h"
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "audio/deck/scratcher_proxy.h"
 
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // every output frame is interpolated from the source at a position that
 // chases the jog target through a moving average of the distance. Runs in the
 // mixing thread; the smoothing ring lives in the scratcher, so no allocation.
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
 
 #include <QtCore/QDebug>

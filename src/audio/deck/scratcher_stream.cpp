@@ -4,7 +4,7 @@
 // fade-in after every reset and the beat reports. Runs in the mixing thread:
 // no allocation (a firing sync allocates only inside its queued signal), only
 // try-locks, bounded blocking reads of the ring buffer.
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/ibeat_notify.h"
 #include "audio/deck/scratcher.h"
 #include "app/base/sys_clock.h"

@@ -6,7 +6,7 @@
 #include "app/base/settings_manager.h"
 #include "app/core/qt_generic_application.h"
 #include "app/core/splash_screen.h"
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPixmap>

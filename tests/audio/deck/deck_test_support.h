@@ -4,7 +4,7 @@
 // process's private temporary folder, a bounded poll for conditions that
 // another thread makes true, and a wait for the decoding thread to settle.
 
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "platform/sound/wav_header.h"
 
 #include <gtest/gtest.h>

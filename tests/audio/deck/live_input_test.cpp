@@ -1,7 +1,7 @@
 // A line input (the scripted fake backend) recorded into the time-shift
 // buffer from the recording thread, as the deck's input DSP hands it over,
 // and played back through the recording-source ring buffer frame for frame.
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/recording_circular_buffer.h"
 
 #include "deck_test_support.h"

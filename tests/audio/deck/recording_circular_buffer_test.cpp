@@ -2,7 +2,7 @@
 // pattern through the input DSP's queue: every byte read back shows which
 // recording byte it is (the pattern's period, 251, is no divisor of 1 MiB, so
 // a byte at a wrong file offset shows).
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/recording_circular_buffer.h"
 
 #include "deck_test_support.h"

@@ -3,7 +3,7 @@
 // or within one update period when blocking; threads seeking, reading and
 // moving the fast buffer together deliver only right frames (also run under
 // scripts/tsan.sh).
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/recording_circular_buffer.h"
 
 #include "deck_test_support.h"

@@ -2,7 +2,7 @@
 // A deck source for the scratcher tests: a real decoding ring buffer on a
 // generated file and a scratcher on it, pulled the way the deck's stream pulls
 // (asking again until each block is full), plus a recording beat receiver.
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/ibeat_notify.h"
 #include "audio/deck/scratcher.h"
 

@@ -3,8 +3,8 @@
 // its deck factory, a scripted processor load, the engine's signals recorded
 // as they leave its thread, and calls run inside the engine thread.
 #include "app/base/settings_manager.h"
-#include "audio/deck/bass_stream.h"
-#include "audio/engine/bass_control.h"
+#include "audio/deck/deck_stream.h"
+#include "audio/engine/engine_controller.h"
 #include "audio/engine/types/audio_meta_types.h"
 
 #include <QtCore/QFile>

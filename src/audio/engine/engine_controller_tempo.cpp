@@ -1,5 +1,5 @@
 // Command handlers: tempo, pitch, key and beat grid.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 namespace dj::audio {
 

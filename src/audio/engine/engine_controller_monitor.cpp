@@ -1,10 +1,10 @@
 // The monitor: every 33 ms the play positions, the song-end and beat-sync
 // indicators and the meters leave the engine for the views.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/battery_info.h"
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 #include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/visuals_source.h"

@@ -1,4 +1,4 @@
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 
 #include "audio/deck/recording_circular_buffer.h"
 #include "audio/engine/types/error_line.h"

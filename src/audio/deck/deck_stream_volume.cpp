@@ -1,6 +1,6 @@
 // The deck's volumes: deck volume (0..100), crossfader fade and master deck
 // volume, applied to the splitters into the non-headphone outputs.
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 
 #include "audio/engine/types/audio_prop.h"
 #include "audio/engine/types/error_line.h"

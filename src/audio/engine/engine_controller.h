@@ -10,20 +10,20 @@
 // the relays run, one at a time. run() moves it back to the application's
 // thread when the loop ends; the destructor (GUI thread) waits for it.
 //
-// Source files: bass_control_life.cpp (creation, start-up request, shut-down,
-// settings, pitch range, effect banks), bass_control_monitor.cpp (the 33 ms
-// monitor), bass_control_relays.cpp (deck and recorder relays, device
-// changes, the question answer), bass_control_outputs.cpp (output mixers,
-// decks plugged in, headphone levels), bass_control_frame.cpp (command gate,
-// channel resolution, dispatch), bass_control_beats.cpp (beat distance, loop
-// value rule) and one file per command family (bass_control_<family>.cpp).
+// Source files: engine_controller_life.cpp (creation, start-up request, shut-down,
+// settings, pitch range, effect banks), engine_controller_monitor.cpp (the 33 ms
+// monitor), engine_controller_relays.cpp (deck and recorder relays, device
+// changes, the question answer), engine_controller_outputs.cpp (output mixers,
+// decks plugged in, headphone levels), engine_controller_frame.cpp (command gate,
+// channel resolution, dispatch), engine_controller_beats.cpp (beat distance, loop
+// value rule) and one file per command family (engine_controller_<family>.cpp).
 //
 // The one widget header here: show_messageBox carries QMessageBox's types.
 #include "app/vocabulary/control_value.h"
 #include "audio/engine/command_family.h"
 #include "audio/engine/cpu_load_source.h"
 #include "audio/engine/io/audio_element.h"
-#include "audio/engine/io/bass_record_stream.h"
+#include "audio/engine/io/recorder_stream.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/dj_error.h"
 #include "settings/types/cfg_mixer.h"
@@ -131,7 +131,7 @@ public:
     void showQuestion(QMessageBox::Icon icon, const QString& title, const QString& text,
                       QMessageBox::StandardButtons buttons, int channel);
 
-    // Output mixers and monitor volumes (bass_control_outputs.cpp). OpenMixers
+    // Output mixers and monitor volumes (engine_controller_outputs.cpp). OpenMixers
     // builds one mixer per output route at `freq` (only the default routes
     // with `defaultsOnly`) and plugs the decks in; CloseMixers takes it all
     // down; CreateMixers does both. Engine thread.

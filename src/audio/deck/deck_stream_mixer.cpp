@@ -1,7 +1,7 @@
 // The deck's mixer chain and its place in the outputs: the decoding stereo
 // deck mixer with the live-input mixer as one of its sources, and the
 // splitters from the deck mixer into the engine's output mixers.
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_mixer.h"

@@ -1,4 +1,4 @@
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 
 #include <QtCore/QtGlobal>
 

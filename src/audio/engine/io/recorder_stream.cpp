@@ -1,4 +1,4 @@
-#include "audio/engine/io/bass_record_stream.h"
+#include "audio/engine/io/recorder_stream.h"
 
 namespace dj::audio {
 

@@ -1,9 +1,9 @@
 // The engine's outputs: one output mixer per output route, the decks plugged
 // into them through their splitters, the recorder on the first Master mixer,
 // and the headphone (cue mix) levels of the decks.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 #include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/io/audio_routing.h"
 #include "audio/engine/types/audio_record.h"

@@ -1,8 +1,8 @@
 // Relays of the decks' and the recorder's signals, the reaction to changes of
 // the audio device list, and the answer to the engine's question box.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 #include "audio/engine/io/audio_routing.h"
 #include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/audio_record.h"

@@ -1,8 +1,8 @@
 // The command entry: the gate of the question box, the target deck of the
 // channel and the dispatch to the command families.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 
 namespace dj::audio {
 

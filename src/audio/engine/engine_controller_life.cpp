@@ -1,12 +1,12 @@
 // The engine's life: construction, the start-up request, shut-down, the
 // settings it reads and writes, the pitch range and the effect banks.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/qt_generic_application.h"
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 #include "audio/effects/editor/settings_effects.h"
 #include "audio/effects/effect_config.h"
 #include "audio/engine/io/audio_routing.h"

@@ -1,7 +1,7 @@
 // Beat distance between two decks and the loop-length rule.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
-#include "audio/deck/bass_stream.h"
+#include "audio/deck/deck_stream.h"
 
 #include <QtCore/QDebug>
 

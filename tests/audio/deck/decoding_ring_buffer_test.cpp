@@ -1,7 +1,7 @@
 // The decoding ring buffer on real files decoded by the sound layer: float WAV
 // files whose samples are their frame index, so every delivered frame shows
 // where it came from.
-#include "audio/deck/bass_circular_buffer.h"
+#include "audio/deck/decoding_ring_buffer.h"
 
 #include "deck_test_support.h"
 

@@ -1,5 +1,5 @@
 // Command handlers: transport, cues and scratching.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 namespace dj::audio {
 

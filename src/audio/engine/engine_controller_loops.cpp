@@ -1,5 +1,5 @@
 // Command handlers: loops.
-#include "audio/engine/bass_control.h"
+#include "audio/engine/engine_controller.h"
 
 namespace dj::audio {
 
