@@ -27,6 +27,8 @@ packages=(
   portaudio19-dev libasound2-dev libjack-jackd2-dev libudev-dev
   # sound layer: file decoding (FFmpeg; the ffmpeg command above makes test fixtures)
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  # library: tag reading and writing (TagLib 1.13)
+  libtag1-dev
 )
 
 missing=()
