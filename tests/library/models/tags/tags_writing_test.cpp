@@ -341,4 +341,19 @@ TEST_F(TagWriting, AReaderHoldingTheFileKeepsTheOldCompleteFile)
     EXPECT_EQ(read(mp3).title, Edit().title);
 }
 
+TEST_F(TagWriting, TheReplacedFileKeepsItsPermissionsAndSymbolicLinks)
+{
+    const QString mp3 = taggedMp3(QStringLiteral("target.mp3"), 4, false);
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(mp3, permissions));
+    const QString link = file(QStringLiteral("link.mp3"));
+    ASSERT_TRUE(QFile::link(mp3, link));
+
+    ASSERT_TRUE(TagsManagement().writeTags(link, Edit().values()));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(read(mp3).title, Edit().title);
+    const auto ownerGroupOther = QFileDevice::Permissions(0x7077);  // without the "user" duplicates
+    EXPECT_EQ(QFile::permissions(mp3) & ownerGroupOther, permissions);
+}
+
 } // namespace
