@@ -83,7 +83,9 @@ const QStringList& benchFiles()
     return files;
 }
 
-void readAll(benchmark::State& state, bool readCover)
+// Runs `readOne` on every file per iteration and reports files per second.
+template <typename ReadOne>
+void overAllFiles(benchmark::State& state, ReadOne readOne)
 {
     const QStringList& files = benchFiles();
     if (files.size() != kFiles) {
@@ -93,10 +95,7 @@ void readAll(benchmark::State& state, bool readCover)
     qint64 read = 0;
     for (auto _ : state) {
         for (const QString& path : files) {
-            dj::AudioMediaInfo info;
-            dj::audio::TagsManagement().readTags(path, &info, readCover);
-            benchmark::DoNotOptimize(info.title.size());
-            if (info.title.isEmpty() || (readCover ? info.cover.isNull() : info.length <= 0.0))
+            if (!readOne(path))
                 state.SkipWithError("a file was not read");
             ++read;
         }
@@ -104,28 +103,30 @@ void readAll(benchmark::State& state, bool readCover)
     state.counters["files_per_s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
 }
 
-void BM_ReadTagsWithStreamProperties(benchmark::State& state) { readAll(state, false); }
+void readTags(benchmark::State& state, bool readCover)
+{
+    overAllFiles(state, [readCover](const QString& path) {
+        dj::AudioMediaInfo info;
+        dj::audio::TagsManagement().readTags(path, &info, readCover);
+        benchmark::DoNotOptimize(info.title.size());
+        return !info.title.isEmpty() && (readCover ? !info.cover.isNull() : info.length > 0.0);
+    });
+}
+
+void BM_ReadTagsWithStreamProperties(benchmark::State& state) { readTags(state, false); }
 BENCHMARK(BM_ReadTagsWithStreamProperties)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadTagsWithCover(benchmark::State& state) { readAll(state, true); }
+void BM_ReadTagsWithCover(benchmark::State& state) { readTags(state, true); }
 BENCHMARK(BM_ReadTagsWithCover)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareFileRefTitleArtist(benchmark::State& state)
 {
-    const QStringList& files = benchFiles();
-    if (files.size() != kFiles) {
-        state.SkipWithError("the files could not be made (ffmpeg)");
-        return;
-    }
-    qint64 read = 0;
-    for (auto _ : state) {
-        for (const QString& path : files) {
-            const TagLib::FileRef file(QFile::encodeName(path).constData());
-            benchmark::DoNotOptimize(file.tag()->title().size() + file.tag()->artist().size());
-            ++read;
-        }
-    }
-    state.counters["files_per_s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
+    overAllFiles(state, [](const QString& path) {
+        const TagLib::FileRef file(QFile::encodeName(path).constData());
+        const unsigned int letters = file.tag()->title().size() + file.tag()->artist().size();
+        benchmark::DoNotOptimize(letters);
+        return letters > 0;
+    });
 }
 BENCHMARK(BM_BareFileRefTitleArtist)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -95,36 +95,17 @@ bool writeMpeg(TagsManagement& tags, TagLib::IOStream* stream, const TagValues& 
         && file.save(written, TagLib::File::StripNone, id3v2Version(id3v2), TagLib::File::DoNotDuplicate);
 }
 
-bool writeWav(TagsManagement& tags, TagLib::IOStream* stream, const TagValues& v)
+// WAV, WMA and MP4: the container's tag, as `tagOf` gives it from the file,
+// gets the generic fields and then its format's fields from `writeFormat`.
+template <typename File, typename TagOf, typename WriteFormat>
+bool writeContainer(TagLib::IOStream* stream, const TagValues& v, TagOf tagOf, WriteFormat writeFormat)
 {
-    TagLib::RIFF::WAV::File file(stream, true, tags::kReadStyle);
-    TagLib::ID3v2::Tag* tag = file.isValid() ? file.ID3v2Tag() : nullptr;
+    File file(stream, true, tags::kReadStyle);
+    auto* tag = file.isValid() ? tagOf(file) : nullptr;
     if (!tag)
         return false;
     writeGenericFields(tag, v);
-    tags.setId3v2(tag, v.bpm, v.albumArtist, v.composer);
-    return file.save();
-}
-
-bool writeAsf(TagsManagement& tags, TagLib::IOStream* stream, const TagValues& v)
-{
-    TagLib::ASF::File file(stream, true, tags::kReadStyle);
-    TagLib::ASF::Tag* tag = file.isValid() ? file.tag() : nullptr;
-    if (!tag)
-        return false;
-    writeGenericFields(tag, v);
-    tags.setAsf(tag, v.bpm, v.albumArtist, v.composer);
-    return file.save();
-}
-
-bool writeMp4(TagsManagement& tags, TagLib::IOStream* stream, const TagValues& v)
-{
-    TagLib::MP4::File file(stream, true, tags::kReadStyle);
-    TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
-    if (!tag)
-        return false;
-    writeGenericFields(tag, v);
-    tags.setMp4(tag, v.bpm, v.albumArtist, v.composer);
+    writeFormat(tag);
     return file.save();
 }
 
@@ -149,13 +130,19 @@ bool TagsManagement::setTags(const QString& path, int type, const QVector<QStrin
         saved = writeMpeg(*this, copy.stream(), v);
         break;
     case 3:
-        saved = writeWav(*this, copy.stream(), v);
+        saved = writeContainer<TagLib::RIFF::WAV::File>(
+            copy.stream(), v, [](const auto& file) { return file.ID3v2Tag(); },
+            [&](TagLib::ID3v2::Tag* tag) { setId3v2(tag, v.bpm, v.albumArtist, v.composer); });
         break;
     case 8:
-        saved = writeAsf(*this, copy.stream(), v);
+        saved = writeContainer<TagLib::ASF::File>(
+            copy.stream(), v, [](const auto& file) { return file.tag(); },
+            [&](TagLib::ASF::Tag* tag) { setAsf(tag, v.bpm, v.albumArtist, v.composer); });
         break;
     default:
-        saved = writeMp4(*this, copy.stream(), v);
+        saved = writeContainer<TagLib::MP4::File>(
+            copy.stream(), v, [](const auto& file) { return file.tag(); },
+            [&](TagLib::MP4::Tag* tag) { setMp4(tag, v.bpm, v.albumArtist, v.composer); });
         break;
     }
     return saved && copy.commit();

@@ -62,18 +62,24 @@ protected:
         return info;
     }
 
-    static void expectAllFields(const dj::AudioMediaInfo& info, const Edit& edit)
+    // Title, artist, album, genre, comment, year and track number.
+    static void expectGenericFields(const dj::AudioMediaInfo& info, const Edit& edit)
     {
         EXPECT_EQ(info.title, edit.title);
         EXPECT_EQ(info.artist, edit.artist);
         EXPECT_EQ(info.album, edit.album);
-        EXPECT_EQ(info.albumArtist, edit.albumArtist);
         EXPECT_EQ(info.genre, edit.genre);
         EXPECT_EQ(info.comment, edit.comment);
-        EXPECT_EQ(info.composer, edit.composer);
-        EXPECT_EQ(info.bpm, edit.bpm.toFloat());
         EXPECT_EQ(info.year, edit.year);
         EXPECT_EQ(info.trackNumber, edit.track);
+    }
+
+    static void expectAllFields(const dj::AudioMediaInfo& info, const Edit& edit)
+    {
+        expectGenericFields(info, edit);
+        EXPECT_EQ(info.albumArtist, edit.albumArtist);
+        EXPECT_EQ(info.composer, edit.composer);
+        EXPECT_EQ(info.bpm, edit.bpm.toFloat());
     }
 
     // An MP3 with an ID3v2 tag of `version` and, when asked, an ID3v1 tag.
@@ -244,13 +250,7 @@ TEST_F(TagWriting, AnMp3GetsNoTagItDidNotHave)
     EXPECT_FALSE(file.hasID3v2Tag());
     dj::AudioMediaInfo info = markedInfo();
     ASSERT_TRUE(TagsManagement().getId3v1(v1, &info));
-    EXPECT_EQ(info.title, edit.title);
-    EXPECT_EQ(info.artist, edit.artist);
-    EXPECT_EQ(info.album, edit.album);
-    EXPECT_EQ(info.genre, edit.genre);
-    EXPECT_EQ(info.comment, edit.comment);
-    EXPECT_EQ(info.year, edit.year);
-    EXPECT_EQ(info.trackNumber, edit.track);
+    expectGenericFields(info, edit);
 }
 
 TEST_F(TagWriting, FilesOutsideTheWritersAreRefusedUntouched)
