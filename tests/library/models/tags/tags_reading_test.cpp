@@ -182,7 +182,8 @@ TEST_F(TagReading, SuffixesOutsideTheListAndCapitalsGoThroughTheMp3Readers)
 {
     const QString mp3 = copyOf(QStringLiteral("mp3"), QStringLiteral("source.mp3"));
     tagMp3(mp3, 4, [](TagLib::ID3v2::Tag* tag) { tag->setTitle("Found"); });
-    for (const QString& name : {QStringLiteral("LOUD.MP3"), QStringLiteral("renamed.flac"), QStringLiteral("no suffix")}) {
+    for (const QString& name : {QStringLiteral("LOUD.MP3"), QStringLiteral("renamed.flac"), QStringLiteral("no suffix"),
+                               QStringLiteral(u"Beyoncé – Ünïcode 🎵.mp3")}) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(QFile::copy(mp3, file(name)));
         const dj::AudioMediaInfo info = read(file(name));

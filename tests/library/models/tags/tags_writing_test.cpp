@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QProcess>
 
 #include <csignal>
@@ -267,6 +268,18 @@ TEST_F(TagWriting, FilesOutsideTheWritersAreRefusedUntouched)
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("missing.mp3"))));
 }
 
+TEST_F(TagWriting, AFileAboveOneGibibyteIsNotLoadedIntoMemory)
+{
+    // A sparse file: an MP3 at its start, then nothing but its size.
+    const QString big = taggedMp3(QStringLiteral("big.mp3"), 4, false);
+    const qint64 size = (qint64(1) << 30) + 1;
+    ASSERT_TRUE(QFile::resize(big, size));
+    const QDateTime modified = QFileInfo(big).lastModified();
+    EXPECT_FALSE(TagsManagement().writeTags(big, Edit().values()));
+    EXPECT_EQ(QFileInfo(big).size(), size);
+    EXPECT_EQ(QFileInfo(big).lastModified(), modified);
+}
+
 TEST_F(TagWriting, AWriteStoppedByTheFileSizeLimitLeavesTheFileAsItWas)
 {
     const QString mp3 = taggedMp3(QStringLiteral("full disk.mp3"), 4, true);
@@ -329,7 +342,7 @@ TEST_F(TagWriting, AFileTheUserMayNotWriteIsRefused)
 
 TEST_F(TagWriting, AReaderHoldingTheFileKeepsTheOldCompleteFile)
 {
-    const QString mp3 = taggedMp3(QStringLiteral("playing.mp3"), 4, false);
+    const QString mp3 = taggedMp3(QStringLiteral(u"spielt – läuft.mp3"), 4, false);
     const QByteArray before = fileBytes(mp3);
     QFile reader(mp3);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
