@@ -100,13 +100,12 @@ void BassMicStream::resolveChannels(int deviceChannels)
 
 bool BassMicStream::buildChain(int outputRate)
 {
-    const int feedChannels = m_route.mono ? 1 : 2;
     if (m_channels > 0)
         m_conversion.assign(std::size_t(m_channels) * std::size_t(std::max(m_rate, kMinBufferRate)), 0.0f);
-    m_feed = std::make_unique<rt::SpscRing<float>>(std::size_t(feedChannels) *
-                                                   std::size_t(std::max(outputRate, kMinBufferRate)) * kFeedSeconds);
+    m_feed = std::make_unique<rt::SpscRing<float>>(feedChannels() * std::size_t(std::max(outputRate, kMinBufferRate)) *
+                                                   kFeedSeconds);
     snd::deviceSet(snd::kNoSoundDevice);
-    m_pushStream = snd::streamCreate(outputRate, feedChannels, snd::kDecode | snd::kFloat, &readFeed, this);
+    m_pushStream = snd::streamCreate(outputRate, int(feedChannels()), snd::kDecode | snd::kFloat, &readFeed, this);
     if (!m_pushStream)
         return false;
     m_inputMixer = snd::mixerCreate(m_rate, 2, snd::kDecode | snd::kNonStop | snd::kFloat);
@@ -198,6 +197,11 @@ void BassMicStream::releaseChain()
     m_inputMixer = 0;
 }
 
+std::size_t BassMicStream::queuedFrames() const
+{
+    return m_feed ? m_feed->available() / feedChannels() : 0;
+}
+
 bool BassMicStream::reportPushFailure()
 {
     if (!m_pushFailed.exchange(false))
@@ -217,8 +221,7 @@ bool BassMicStream::convertAndPush(const float* in, std::uint32_t length)
     const auto c = std::size_t(m_channels);
     if (c == 0 || !m_feed)
         return true;
-    const std::size_t feedChannels = m_route.mono ? 1 : 2;
-    const std::size_t frames = std::min(length / (c * 4), m_conversion.size() / feedChannels);
+    const std::size_t frames = std::min(length / (c * 4), m_conversion.size() / feedChannels());
     const auto first = std::size_t(m_first);
     float* out = m_conversion.data();
     if (m_route.mono) {
@@ -241,8 +244,8 @@ bool BassMicStream::convertAndPush(const float* in, std::uint32_t length)
 snd::ProcResult BassMicStream::readFeed(snd::Handle, void* buffer, std::uint32_t bytes, void* user)
 {
     auto* self = static_cast<BassMicStream*>(user);
-    const std::size_t feedChannels = self->m_route.mono ? 1 : 2;
-    const std::size_t samples = bytes / 4 / feedChannels * feedChannels;
+    const std::size_t channels = self->feedChannels();
+    const std::size_t samples = bytes / 4 / channels * channels;
     const std::size_t got = self->m_feed->pop(static_cast<float*>(buffer), samples);
     return {std::uint32_t(got * 4), false};
 }

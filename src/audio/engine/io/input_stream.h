@@ -72,6 +72,9 @@ public:
     // The recording procedure; `user` is the input stream.
     static bool RecordingCallback(snd::Handle recording, const void* buffer, std::uint32_t length, void* user);
 
+    // Recorded frames that the input mixer has not read yet.
+    std::size_t queuedFrames() const;
+
     const AudioElement& route() const { return m_route; }
     snd::Handle recording() const { return m_recording; }
     snd::Handle pushStream() const { return m_pushStream; }
@@ -82,6 +85,7 @@ signals:
     void mic_error(dj::DJErrorEnum property, int channel, QVariant value);
 
 private:
+    std::size_t feedChannels() const { return m_route.mono ? 1 : 2; }
     bool isDefaultKind() const;
     bool isWasapi() const;
     void releaseChain();
