@@ -9,9 +9,6 @@
 #include "output_test_support.h"
 #include "support/allocation_watch.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QThread>
 
 #include <functional>
 #include <vector>
@@ -31,18 +28,6 @@ using orvane::test::sound::readFrames;
 
 constexpr const char* kMicId = "alsa:mic:0";
 constexpr std::uint32_t kPeriodFrames = kOutputRate / 100;  // one 10 ms period
-
-// Polls a condition that another thread makes true (20 s at most).
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 // Sample of frame f, device channel ch: every channel and frame differs.
 float recorded(std::uint32_t f, int ch)

@@ -8,8 +8,6 @@
 #include "audio/engine/io/input_stream.h"
 #include "audio/engine/types/audio_prop.h"
 
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -19,23 +17,12 @@ namespace {
 using dj::audio::AudioElement_DeckB;
 using dj::audio::BassMicStream;
 using dj::audio::g_gain_ratio;
+using orvane::test::audio::waitUntil;
 
 constexpr int kMicChannels = 4;
 constexpr std::uint32_t kDelivered = 8820;  // 200 ms
 constexpr float kLeftAmplitude = 0.04f;     // device channel 2
 constexpr float kRightAmplitude = 0.02f;    // device channel 3
-
-// Polls a condition that the recording thread makes true (20 s at most).
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(20000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 // Four recorded channels: loud noise on 0 and 1, which no route here
 // takes, and a 441 Hz sine on 2 and 3.
