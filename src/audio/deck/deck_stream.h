@@ -13,6 +13,7 @@
 #include "audio/engine/io/splitter_manager.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_track_info.h"
+#include "audio/engine/types/deck_mode.h"
 #include "audio/engine/types/dj_error.h"
 
 #include <QtCore/QVariant>
@@ -59,6 +60,21 @@ public:
     bool setVolume(float volume) override;
     bool applyFade(float gain) override;
     bool setMasterDeckVolume(float volume) override;
+
+    // What the deck plays (deck_stream_modes.cpp); the engine plays the
+    // deck's line inputs only in mode DECKMODE_external_source.
+    dj::UIPanelDeckMode getDeckMode();
+    void setDeckMode(dj::UIPanelDeckMode mode);
+
+    // The band crossfaders and the magic fader (deck_stream_eq.cpp). Band 0
+    // low, 1 mid, 2 high; the factor is clamped to 0..1. False for another
+    // band and before init has built the deck mixer.
+    bool applyEQFade(float factor, int band);
+    void setMagicCrossfaderAmount(float amount);
+    // The last band factor and magic fader amount given (1.0 and 0.0 until
+    // then); the deck's EQ and magic fader are not built yet.
+    float eqFade(int band) const;
+    float magicCrossfaderAmount() const { return m_magicAmount; }
 
     // Track and transport.
     virtual bool isTrackLoaded();
@@ -145,6 +161,9 @@ private:
     float m_fade = 1.0f;
     float m_masterDeckVolume = 1.0f;
     bool m_devicePresent = true;
+    dj::UIPanelDeckMode m_deckMode = dj::DECKMODE_track_player;
+    std::array<float, 3> m_eqFade{1.0f, 1.0f, 1.0f};
+    float m_magicAmount = 0.0f;
 };
 
 } // namespace dj::audio

@@ -14,7 +14,10 @@
 // settings, pitch range, effect banks), engine_controller_monitor.cpp (the 33 ms
 // monitor), engine_controller_relays.cpp (deck and recorder relays, device
 // changes, the question answer), engine_controller_outputs.cpp (output mixers,
-// decks plugged in, headphone levels), engine_controller_frame.cpp (command gate,
+// input streams, decks plugged in, headphone levels),
+// engine_controller_mixer_controls.cpp (crossfader and its curves, band
+// crossfaders, deck, stream, sample and microphone volumes),
+// engine_controller_frame.cpp (command gate,
 // channel resolution, dispatch), engine_controller_beats.cpp (beat distance, loop
 // value rule) and one file per command family (engine_controller_<family>.cpp).
 //
@@ -118,9 +121,34 @@ public:
     void LoadPlugins() {}
     void AnalyzeFile(QString, bool) {}
 
-    // Mixer (the master volume; the rest joins with the mixer controls).
+    // Mixer controls (engine_controller_mixer_controls.cpp; setMasterVolume in
+    // engine_controller_life.cpp). Engine thread.
+    // The gains of curve A and curve B of the mixer settings at crossfader
+    // position x; a curve that gives none leaves its gain as it is.
+    void getFadeValues1(float x, float& gainA, float& gainB);
+    void setCrossfader(float position);
+    float getCrossfader() const { return float(m_crossfader.value); }
+    // Full level on both decks; the stored position and the views stay.
+    void resetCrossfader();
+    // Moves the crossfader fully to the deck's side (0, or 100 for side 2).
+    void setCrossfaderOnDeck(BassStream* deck);
+    void setBassfader(int position);
+    void setMediumfader(int position);
+    void setHighfader(int position);
+    int getBassfader() const { return int(m_bassfader.value); }
+    int getMediumfader() const { return int(m_mediumfader.value); }
+    int getHighfader() const { return int(m_highfader.value); }
+    bool setDeckVolumes(float v);
     bool setMasterVolume(float v);
     float getMasterVolume() const;
+    // The sound layer's global stream and sample volumes (0..1).
+    void setStreamsVolume(float v);
+    float getStreamsVolume();
+    void setSamplesVolume(float v);
+    float getSamplesVolume();
+    // The input volume of the input streams' devices.
+    bool setMicVolume(float v);
+    float getMicVolume();
     // The master volume as the master mixer's volume stage reads it; any thread.
     float masterVolumeLevel() const { return m_masterVolumeFloat.load(); }
 
@@ -145,6 +173,9 @@ public:
     // The output rate of the last open.
     int outputRate() const { return m_outputRate; }
     const QVector<AudioMixer*>& outputMixers() const { return m_outputMixers; }
+    const QVector<BassMicStream*>& inputStreams() const { return m_inputStreams; }
+    // Plays (on) or pauses the input streams of deck deckIndex + 1.
+    void enableInputForDeck(int deckIndex, bool on);
     BassRecordStream& recorder() { return m_recorder; }
 
     // Call it while no command is under way (see CommandProbe).
@@ -173,6 +204,8 @@ public slots:
     void receive_messageBox_res(int res, int channel);
     void onMonitorTimer();
     void emitApplyAudioSettings();
+    // The mixer settings; nothing is applied again until a fader moves.
+    void receivedMixerValuesChanged(dj::cfg_mixer mixer);
 
     // Beat distance in seconds of the source track between the beats of two
     // decks at the given positions; the two-argument form at their positions.
@@ -215,6 +248,8 @@ private:
     // Output steps.
     AudioMixer* openOutputMixer(const AudioElement& route, const QVector<AudioMixer*>& made, int freq);
     void connectRecorderToMaster();
+    void openInputStream(const AudioElement& route, int freq);
+    void applyBandFader(int band, int position, AudioProperty& fader, AUDIOEnum code);
 
     // Relays.
     void relaySampleRecordTimeout(int channel);

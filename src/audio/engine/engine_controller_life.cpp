@@ -11,6 +11,7 @@
 #include "audio/effects/effect_config.h"
 #include "audio/engine/io/audio_routing.h"
 #include "audio/engine/types/audio_meta_types.h"
+#include "audio/engine/types/audio_prop.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -428,10 +429,19 @@ void BassControl::toggleMacroMode(bool on, int bank)
         m_decks[std::size_t(bank)]->sendEffects(bank);
 }
 
+// The decks' own master volume goes back to 1.0 (also when that fails); the
+// master mixers' volume stages take v. The views learn of it only when both
+// decks took theirs.
 bool BassControl::setMasterVolume(float v)
 {
-    m_masterVolume.value = v;
+    bool ok = true;
+    for (BassStream* deck : m_decks)
+        ok = deck->setMasterDeckVolume(1.0f) && ok;
     m_masterVolumeFloat = v;
+    if (!ok)
+        return false;
+    m_masterVolume.value = v;
+    emit send_audio_property_changed(AUDIO_master_volume, 0, audio_prop_variant(m_masterVolume, false, false));
     return true;
 }
 

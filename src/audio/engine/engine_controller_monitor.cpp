@@ -6,6 +6,7 @@
 #include "app/base/battery_info.h"
 #include "audio/deck/deck_stream.h"
 #include "audio/engine/io/audio_mixer.h"
+#include "audio/engine/io/input_stream.h"
 #include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/visuals_source.h"
 
@@ -48,6 +49,8 @@ void BassControl::onMonitorTimer()
     publishVisuals();
     for (AudioMixer* mixer : m_outputMixers)
         mixer->reportStall();
+    for (BassMicStream* input : m_inputStreams)
+        input->reportPushFailure();
 }
 
 void BassControl::publishSongEnd(const std::array<double, kDecks>& positions)

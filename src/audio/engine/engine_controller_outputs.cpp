@@ -1,11 +1,13 @@
 // The engine's outputs: one output mixer per output route, the decks plugged
 // into them through their splitters, the recorder on the first Master mixer,
-// and the headphone (cue mix) levels of the decks.
+// one input stream per input route, and the headphone (cue mix) levels of the
+// decks.
 #include "audio/engine/engine_controller.h"
 
 #include "audio/deck/deck_stream.h"
 #include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/io/audio_routing.h"
+#include "audio/engine/io/input_stream.h"
 #include "audio/engine/types/audio_record.h"
 #include "platform/sound/sound.h"
 
@@ -74,7 +76,47 @@ void BassControl::OpenMixers(int freq, bool defaultsOnly)
 
     for (const AudioElement& route : m_routes) {
         if (route.isInput())
-            qDebug() << "OpenMixers: input route on" << route.device->name() << "waits for the input streams";
+            openInputStream(route, freq);
+    }
+    for (int i = 0; i < kDecks; ++i)
+        enableInputForDeck(i, m_decks[std::size_t(i)]->getDeckMode() == DECKMODE_external_source);
+    setMicVolume(getMicVolume());
+}
+
+// An input route of type Master goes to the Master and Headphones outputs,
+// one of type Deck A or Deck B into that deck's live-input mixer. Any other
+// type has no target and is not opened.
+void BassControl::openInputStream(const AudioElement& route, int freq)
+{
+    if (route.type != AudioElement_Master && route.type != AudioElement_DeckA && route.type != AudioElement_DeckB) {
+        qDebug() << "OpenMixers: input route of type" << int(route.type) << "on" << route.device->name()
+                 << "has no target; skipped";
+        return;
+    }
+    auto* input = new BassMicStream(route);
+    if (route.type == AudioElement_Master)
+        input->setOutputMixers(&m_outputMixers);
+    else
+        input->setDeckInputMixer(m_decks[route.type == AudioElement_DeckA ? 0 : 1]->liveInputMixerStream());
+    connect(input, &BassMicStream::mic_property_changed, this, &BassControl::recieved_audio_property_changed);
+    connect(input, &BassMicStream::mic_error, this, &BassControl::recieved_error);
+    if (!input->open(freq)) {
+        delete input;
+        return;
+    }
+    input->start();
+    m_inputStreams.append(input);
+}
+
+void BassControl::enableInputForDeck(int deckIndex, bool on)
+{
+    for (BassMicStream* input : m_inputStreams) {
+        if (input->route().type != deckIndex + AudioElement_DeckA)
+            continue;
+        if (on)
+            input->play();
+        else
+            input->stop();
     }
 }
 
@@ -116,10 +158,13 @@ void BassControl::CloseMixers()
     m_recorder.encodeStop();
     m_recorder.close();
     sendSamples();
+    // The inputs first: their recordings end and their splitters leave the
+    // output mixers while those still exist.
+    qDeleteAll(m_inputStreams);
+    m_inputStreams.clear();
     // Newest first: a mixer sharing an earlier one's stream goes before it.
     while (!m_outputMixers.isEmpty())
         delete m_outputMixers.takeLast();
-    m_inputStreams.clear();  // no input stream is opened yet
 }
 
 bool BassControl::CreateMixers()

@@ -38,7 +38,9 @@ public:
     double bpm = 0.0;
     double firstBeat = 0.0;   // the grid: firstBeat + k * 60 / gridBpm
     double gridBpm = 0.0;     // 0: no beats
+    bool failMasterDeckVolume = false;  // setMasterDeckVolume fails (and stores nothing)
     std::map<std::string, int> calls;
+    std::vector<float> masterDeckVolumes;  // every setMasterDeckVolume argument
     std::vector<int> stoppedSlots;
     std::vector<int> sentSelections;
 
@@ -101,6 +103,12 @@ public:
     {
         count("stopRecordSample");
         stoppedSlots.push_back(slot);
+    }
+
+    bool setMasterDeckVolume(float volume) override
+    {
+        masterDeckVolumes.push_back(volume);
+        return !failMasterDeckVolume && BassStream::setMasterDeckVolume(volume);
     }
 
     // The stream the deck plays only on the headphones (0: none).

@@ -8,7 +8,11 @@
 #include "platform/sound/output_clock.h"
 #include "platform/sound/sound_mixer.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +43,19 @@ inline std::vector<float> sineFrames(int frames, double hz, int rate, float ampl
 }
 
 using orvane::test::sound::channelOf;
+
+// Polls a condition that another thread (a recording's) makes true; false
+// after 20 s.
+inline bool waitUntil(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
 
 class OutputTest : public DeviceTest {
 protected:
