@@ -1,7 +1,5 @@
 #include "library/models/listing/dir_thread.h"
 
-#include <QtCore/QMutexLocker>
-
 namespace dj::dbase {
 
 DirThread::DirThread() = default;
@@ -14,24 +12,23 @@ DirThread::~DirThread()
 void DirThread::stop()
 {
     {
-        const QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> locker(m_mutex);
         m_stop = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     wait();
 }
 
 bool DirThread::stopRequested() const
 {
-    const QMutexLocker locker(&m_mutex);
+    const std::lock_guard<std::mutex> locker(m_mutex);
     return m_stop;
 }
 
 void DirThread::run()
 {
-    QMutexLocker locker(&m_mutex);
-    while (!m_stop)
-        m_wake.wait(&m_mutex);
+    std::unique_lock<std::mutex> locker(m_mutex);
+    m_wake.wait(locker, [this] { return m_stop; });
 }
 
 } // namespace dj::dbase

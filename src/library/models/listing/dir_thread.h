@@ -2,9 +2,10 @@
 // The folder lister of the browser tree: a thread that lists folders on
 // request. So far it only waits, idle, until it is stopped; the browser tree
 // fills in the listing.
-#include <QtCore/QMutex>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace dj::dbase {
 
@@ -26,8 +27,8 @@ protected:
     void run() override;
 
 private:
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     bool m_stop = false;
 };
 
