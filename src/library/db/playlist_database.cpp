@@ -153,9 +153,14 @@ void HPlaylistDatabase::publishOpened(const QString& root, ConnectionTarget targ
 
 void HPlaylistDatabase::reportNotStored(const QString& root)
 {
+    reportDatabaseError(QStringLiteral("The library cannot be stored this run: %1 could not be opened.")
+                            .arg(QDir::toNativeSeparators(databaseFileName(root))));
+}
+
+void HPlaylistDatabase::reportDatabaseError(const QString& text)
+{
     control_value value;
-    value.text = QStringLiteral("The library cannot be stored this run: %1 could not be opened.")
-                     .arg(QDir::toNativeSeparators(databaseFileName(root)));
+    value.text = text;
     emit send_ui_action(ACTION_database_error, 0, value);
 }
 

@@ -32,6 +32,7 @@
 #include <QtGui/QImage>
 
 #include <array>
+#include <functional>
 
 class QSqlDatabase;
 
@@ -106,6 +107,53 @@ public:
     // with an empty name while it is not open.
     ConnectionTarget openedAs(const QString& root) const;
 
+    // Schema of a database file (the format of ORVANE.db).
+    // Ensures the schema of the database a path designates: the main
+    // database when the path starts with the main root (only when it is not
+    // current), else the registered root it names (every time). A check that
+    // changes something runs as one transaction: a kill or a failed copy
+    // leaves the database as it was.
+    void CheckDatabase(const QString& path);
+    // The main database carries "DB_VERSION" "0.044".
+    bool checkDatabaseVersion();
+    // The main database's own tables; createAdminTable also writes every
+    // default option.
+    void createAdminTable();
+    void createSamplesTable();
+    void createRecordingsTable();
+    // The tables of every database, on the given connection.
+    static void createFavoriteFolderTable(QSqlDatabase* db);
+    // False when an old tracks table had to be rebuilt and its rows could
+    // not be copied: the check is then undone.
+    bool createTracksTable(QSqlDatabase* db);
+    static void createPlaylistsTables(QSqlDatabase* db);
+    static void createBeatsTable(QSqlDatabase* db);
+    static void createCuesTable(QSqlDatabase* db);
+    static void createindexfortable(QSqlDatabase* db);
+    // Writes the version mark and the default column options.
+    void UpdateDatabase();
+    // Points the library at the database a path names; true when the caller
+    // must reload the tracks.
+    bool LoadDatabase(const QString& path);
+
+    // Options (the tblAdmin table of the main database).
+    // The value of a key, "" when there is none; caches its first part.
+    QString GetSettingsKeyValue(QString key);
+    // Inserts the key with its group, or updates its value (and caches it).
+    void SetSettingsKeyValues(QString key, QString value, QString group);
+    void SetDefaultSettings();
+    // Rebuilds the visible-column list from the cached "SHOWCOL%1" options,
+    // once the track table has set one position per column.
+    void UpdateVisibleColumnList();
+    QString cachedSetting(const QString& key) const { return m_settingsCache.value(key); }
+    QList<int> visibleColumns() const { return m_visibleColumns; }
+    void setColumnOrder(const QList<int>& order) { m_columnOrder = order; }
+
+    // Called after every step of a schema check with the step's name (tests
+    // stop a check there); null for none.
+    using CheckStepHook = void (*)(const char* step);
+    static void setCheckStepHook(CheckStepHook hook);
+
 signals:
     void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
     void get_next_track_to_analyze();
@@ -138,6 +186,14 @@ private:
     // connections in the object's thread.
     void stopWorkers(bool (*progress)(int, void*), void* context);
     void closeConnections();
+
+    // The check of a database that needs changes, inside one transaction.
+    void checkInTransaction(QSqlDatabase* db, const std::function<bool()>& check);
+    bool createDatabaseTables(QSqlDatabase* db);
+    bool rebuildTracksTable(QSqlDatabase* db, const QStringList& oldColumns);
+    void setTracksTableAside(QSqlDatabase* db);
+    static void checkStep(const char* step);
+    void reportDatabaseError(const QString& text);
 
     static QMutex s_instanceMutex;
     static HPlaylistDatabase* m_DatabaseInstance;
@@ -173,6 +229,7 @@ private:
     QList<int> m_columnOrder;
     QHash<int, TrackList> m_trackLists;
     QMap<QString, QColor> m_genreColors;
+    QStringList m_pendingErrors;  // action 138 texts sent once a check has ended
 };
 
 } // namespace dj::dbase
