@@ -7,6 +7,8 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 
+#include <atomic>
+
 namespace dj::dbase {
 
 namespace {
@@ -14,9 +16,11 @@ namespace {
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 
+std::atomic<int> g_busyTimeoutMs{5000};
+
 QString busyOption()
 {
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs());
 }
 
 int primaryCode(const QSqlError& error)
@@ -40,18 +44,39 @@ int run(const QSqlDatabase& db, const QString& statement)
     return primaryCode(query.lastError());
 }
 
-int applySettings(const QSqlDatabase& db, ConnectionTarget::Kind kind)
+// The quick check's answer: "ok", or the first problem it found.
+OpenResult quickCheck(const QSqlDatabase& db)
 {
-    if (kind == ConnectionTarget::File) {
-        if (const int code = run(db, QStringLiteral("PRAGMA journal_mode = WAL")))
-            return code;
-        if (const int code = run(db, QStringLiteral("PRAGMA synchronous = NORMAL")))
-            return code;
-    }
-    return run(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    QSqlQueryDebugOnError query(db);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        return {true, primaryCode(query.lastError())};
+    const bool ok = query.next() && query.value(0).toString() == QStringLiteral("ok");
+    const int code = primaryCode(query.lastError());
+    return {true, code, code == 0 && !ok};
+}
+
+OpenResult applySettings(const QSqlDatabase& db, ConnectionTarget::Kind kind)
+{
+    if (kind != ConnectionTarget::File)
+        return {true, run(db, QStringLiteral("SELECT count(*) FROM sqlite_master"))};
+    if (const int code = run(db, QStringLiteral("PRAGMA journal_mode = WAL")))
+        return {true, code};
+    if (const int code = run(db, QStringLiteral("PRAGMA synchronous = NORMAL")))
+        return {true, code};
+    return quickCheck(db);
 }
 
 } // namespace
+
+int busyTimeoutMs()
+{
+    return g_busyTimeoutMs.load();
+}
+
+void setBusyTimeoutMs(int milliseconds)
+{
+    g_busyTimeoutMs = milliseconds;
+}
 
 QString databaseFileName(const QString& root)
 {
@@ -81,7 +106,7 @@ ConnectionTarget ConnectionTarget::memory(const QString& root)
 
 bool OpenResult::damaged() const
 {
-    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+    return checkFailed || code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
 
 OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target)
@@ -90,7 +115,7 @@ OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target)
     db.setConnectOptions(target.connectOptions);
     if (!db.open())
         return {false, primaryCode(db.lastError())};
-    return {true, applySettings(db, target.kind)};
+    return applySettings(db, target.kind);
 }
 
 } // namespace dj::dbase

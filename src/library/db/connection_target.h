@@ -28,21 +28,25 @@ struct ConnectionTarget {
 // The file name of a root's database.
 QString databaseFileName(const QString& root);
 
-// Milliseconds a statement waits for another connection's lock.
-constexpr int kBusyTimeoutMs = 5000;
+// Milliseconds a statement waits for another connection's lock: 5000
+// unless a test shortens it.
+int busyTimeoutMs();
+void setBusyTimeoutMs(int milliseconds);
 
 // The outcome of opening: the SQLite result code (0 when the connection opened
 // and could be read; primary code, without the extended bits).
 struct OpenResult {
     bool opened = false;
     int code = 0;
-    bool usable() const { return opened && code == 0; }
-    // The file is not a database or is damaged: the schema check deals with it.
+    bool checkFailed = false;  // the quick check answered something else than "ok"
+    bool usable() const { return opened && code == 0 && !checkFailed; }
+    // The file is not a database or is damaged. A locked file, a permission
+    // error or a failing medium is not.
     bool damaged() const;
 };
 
 // Opens `db` (a QSQLITE connection) as `target` says, runs the settings of
-// every opening of a file and reads the schema once to find unreadable files.
+// every opening of a file and its quick check.
 OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target);
 
 } // namespace dj::dbase

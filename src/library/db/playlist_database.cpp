@@ -1,5 +1,6 @@
 #include "library/db/playlist_database.h"
 
+#include "library/db/damaged_database.h"
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/thread_connections.h"
 #include "library/models/listing/dir_thread.h"
@@ -124,24 +125,65 @@ QSqlDatabase* HPlaylistDatabase::connectDB(const QString& root, bool open)
 
 void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
 {
-    QList<ConnectionTarget> candidates{ConnectionTarget::file(root)};
-    if (m_databaseDriveTypes.value(&db) == 1)
-        candidates.append(ConnectionTarget::readOnlyFile(root));
-    candidates.append(ConnectionTarget::memory(root));
-    for (const ConnectionTarget& target : candidates) {
-        const OpenResult result = openConnection(db, target);
-        // A damaged file stays open: the schema check deals with it.
-        if (result.usable() || (result.opened && result.damaged())) {
-            publishOpened(root, target);
-            if (target.kind == ConnectionTarget::Memory)
-                reportNotStored(root);
-            TRACE(QStringLiteral("Connection to database established."));
+    const ConnectionTarget file = ConnectionTarget::file(root);
+    const OpenResult result = openConnection(db, file);
+    if (result.usable()) {
+        established(root, file);
+        return;
+    }
+    db.close();
+    if (result.damaged()) {
+        if (replaceDamagedFile(root, db))
+            return;
+    } else if (m_databaseDriveTypes.value(&db) == 1) {
+        const ConnectionTarget readOnly = ConnectionTarget::readOnlyFile(root);
+        if (openConnection(db, readOnly).usable()) {
+            established(root, readOnly);
             return;
         }
         db.close();
-        qDebug() << "3" << "4";
     }
-    TRACE(QStringLiteral("Unable to connect to database in memory: "));
+    qDebug() << "3" << "4";
+    const ConnectionTarget memory = ConnectionTarget::memory(root);
+    if (!openConnection(db, memory).usable()) {
+        db.close();
+        TRACE(QStringLiteral("Unable to connect to database in memory: "));
+        return;
+    }
+    established(root, memory);
+    reportNotStored(root);
+}
+
+void HPlaylistDatabase::established(const QString& root, const ConnectionTarget& target)
+{
+    publishOpened(root, target);
+    TRACE(QStringLiteral("Connection to database established."));
+}
+
+// A damaged file (or one that is no database) is kept aside, a fresh
+// database with the whole schema takes its place, and the rows that can
+// still be read move into it. False when the file cannot be moved (a
+// read-only medium) or the fresh one cannot be made.
+bool HPlaylistDatabase::replaceDamagedFile(const QString& root, QSqlDatabase& db)
+{
+    const QString file = databaseFileName(root);
+    const QString kept = setDamagedFileAside(file);
+    if (kept.isEmpty())
+        return false;
+    const ConnectionTarget fresh = ConnectionTarget::file(root);
+    if (!openConnection(db, fresh).usable()) {
+        db.close();
+        return false;
+    }
+    established(root, fresh);
+    CheckDatabase(root == m_mainDatabaseRoot ? file : root);
+    copyReadableRows(kept, db);
+    if (root == m_mainDatabaseRoot)  // the kept options may carry an older mark
+        SetSettingsKeyValues(QStringLiteral("DB_VERSION"), QStringLiteral("0.044"), QStringLiteral("GENERAL"));
+    reportDatabaseError(QStringLiteral("The library file %1 was damaged. It was kept as %2, and a new one holds "
+                                       "the rows that could still be read.")
+                            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(kept)));
+    return true;
 }
 
 void HPlaylistDatabase::publishOpened(const QString& root, ConnectionTarget target)

@@ -179,6 +179,8 @@ private:
     // Opens a registered handle of the object's thread: the file, then for a
     // volume the read-only file, then memory.
     void openInOwnThread(const QString& root, QSqlDatabase& db);
+    void established(const QString& root, const ConnectionTarget& target);
+    bool replaceDamagedFile(const QString& root, QSqlDatabase& db);
     void publishOpened(const QString& root, ConnectionTarget target);
     void reportNotStored(const QString& root);
     QSqlDatabase* connectInOtherThread(const QString& root, bool open);

@@ -46,7 +46,7 @@ TEST_F(LibraryDatabase, AFileOpensInWriteAheadModeAndTheSettingsRunOncePerOpenin
     QSqlDatabase* main = library()->MainDatabasePtr();
     EXPECT_EQ(value(main, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_EQ(value(main, QStringLiteral("PRAGMA synchronous")).toInt(), 1);  // NORMAL
-    EXPECT_EQ(value(main, QStringLiteral("PRAGMA busy_timeout")).toInt(), dj::dbase::kBusyTimeoutMs);
+    EXPECT_EQ(value(main, QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
 
     ASSERT_TRUE(run(main, QStringLiteral("PRAGMA synchronous = FULL")));
     EXPECT_EQ(library()->connectDB(userRoot(), true), main);
