@@ -55,15 +55,17 @@ OpenResult quickCheck(const QSqlDatabase& db)
     return {true, code, code == 0 && !ok};
 }
 
-OpenResult applySettings(const QSqlDatabase& db, ConnectionTarget::Kind kind)
+OpenResult applySettings(const QSqlDatabase& db, ConnectionTarget::Kind kind, QuickCheck check)
 {
-    if (kind != ConnectionTarget::File)
-        return {true, run(db, QStringLiteral("SELECT count(*) FROM sqlite_master"))};
-    if (const int code = run(db, QStringLiteral("PRAGMA journal_mode = WAL")))
-        return {true, code};
-    if (const int code = run(db, QStringLiteral("PRAGMA synchronous = NORMAL")))
-        return {true, code};
-    return quickCheck(db);
+    if (kind == ConnectionTarget::File) {
+        if (const int code = run(db, QStringLiteral("PRAGMA journal_mode = WAL")))
+            return {true, code};
+        if (const int code = run(db, QStringLiteral("PRAGMA synchronous = NORMAL")))
+            return {true, code};
+    }
+    if (kind != ConnectionTarget::Memory && check == QuickCheck::Run)
+        return quickCheck(db);
+    return {true, run(db, QStringLiteral("SELECT count(*) FROM sqlite_master"))};
 }
 
 } // namespace
@@ -109,13 +111,13 @@ bool OpenResult::damaged() const
     return checkFailed || code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
 
-OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target)
+OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target, QuickCheck check)
 {
     db.setDatabaseName(target.databaseName);
     db.setConnectOptions(target.connectOptions);
     if (!db.open())
         return {false, primaryCode(db.lastError())};
-    return applySettings(db, target.kind);
+    return applySettings(db, target.kind, check);
 }
 
 } // namespace dj::dbase

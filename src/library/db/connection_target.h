@@ -45,8 +45,10 @@ struct OpenResult {
     bool damaged() const;
 };
 
-// Opens `db` (a QSQLITE connection) as `target` says, runs the settings of
-// every opening of a file and its quick check.
-OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target);
+// Opens `db` (a QSQLITE connection) as `target` says and runs the settings
+// of every opening of a file. The first opening of a file also runs its quick
+// check; the connections of other threads to a file already checked do not.
+enum class QuickCheck { Run, Skip };
+OpenResult openConnection(QSqlDatabase& db, const ConnectionTarget& target, QuickCheck check = QuickCheck::Run);
 
 } // namespace dj::dbase

@@ -58,7 +58,7 @@ QSqlDatabase* ThreadConnections::connection(quint64 owner, const QString& root,
         entry.generation = 0;
     }
     if (open && target && entry.generation == 0) {
-        openConnection(*entry.db, *target);
+        openConnection(*entry.db, *target, QuickCheck::Skip);
         entry.generation = target->generation;
     }
     return entry.db;
