@@ -53,6 +53,19 @@ inline QVariant value(QSqlDatabase* db, const QString& statement)
     return query.value(0);
 }
 
+// The options table and the 28-column tracks table (no smart_advisor, no
+// tags_read) of an older main database.
+inline const QString kOldAdminTable = QStringLiteral(
+    "CREATE TABLE 'tblAdmin' ('key' TEXT PRIMARY KEY NOT NULL UNIQUE, 'group' TEXT NOT NULL DEFAULT GENERAL, 'keyval' TEXT)");
+inline const QString kOldTracksTable = QStringLiteral(
+    "CREATE TABLE tracks (id INTEGER PRIMARY KEY, album TEXT, albumartist TEXT, artist TEXT, "
+    "bitrate INTEGER, bpm DECIMAL(5,1), max_val_gain FLOAT, comment TEXT, composer TEXT, "
+    "coverimage TEXT, title TEXT, tracknumber INTEGER, drive TEXT, filepath TEXT, filename TEXT, "
+    "absolutepath TEXT, filetype TEXT, key INTEGER, genre TEXT, filesize INTEGER, length DATETIME, "
+    "rating INTEGER, filedate DATETIME, year INTEGER, playcount INTEGER, first_played DATETIME, "
+    "last_played DATETIME, first_seen DATETIME)");
+inline const QString kVersion43 = QStringLiteral("INSERT INTO tblAdmin VALUES ('DB_VERSION', 'GENERAL', '0.043')");
+
 class LibraryDatabase : public ::testing::Test {
 protected:
     void SetUp() override

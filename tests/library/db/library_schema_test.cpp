@@ -74,10 +74,6 @@ void writeFixture(const QString& file, const QStringList& statements)
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }
 
-const QString kOldAdmin = QStringLiteral(
-    "CREATE TABLE 'tblAdmin' ('key' TEXT PRIMARY KEY NOT NULL UNIQUE, 'group' TEXT NOT NULL DEFAULT GENERAL, 'keyval' TEXT)");
-const QString kVersion43 = QStringLiteral("INSERT INTO tblAdmin VALUES ('DB_VERSION', 'GENERAL', '0.043')");
-
 const QSet<QString> kMainTables = {
     QStringLiteral("tblAdmin"),     QStringLiteral("samples"),   QStringLiteral("recordings"),
     QStringLiteral("tblFolderScan"), QStringLiteral("tracks"),   QStringLiteral("playlistdesc"),
@@ -119,12 +115,7 @@ TEST_F(LibraryDatabase, AnOldTracksTableIsRebuiltWithItsRowsAndTheOptionsAreRese
         QStringList kept;  // title|absolutepath|artist after the upgrade
     } cases[] = {
         {"28 columns",
-         QStringLiteral("CREATE TABLE tracks (id INTEGER PRIMARY KEY, album TEXT, albumartist TEXT, artist TEXT, "
-                        "bitrate INTEGER, bpm DECIMAL(5,1), max_val_gain FLOAT, comment TEXT, composer TEXT, "
-                        "coverimage TEXT, title TEXT, tracknumber INTEGER, drive TEXT, filepath TEXT, filename TEXT, "
-                        "absolutepath TEXT, filetype TEXT, key INTEGER, genre TEXT, filesize INTEGER, length DATETIME, "
-                        "rating INTEGER, filedate DATETIME, year INTEGER, playcount INTEGER, first_played DATETIME, "
-                        "last_played DATETIME, first_seen DATETIME)"),
+         kOldTracksTable,
          QStringLiteral("INSERT INTO tracks (id, title, absolutepath, artist, bpm) VALUES "
                         "(10, 'Één', '/m/a.mp3', 'A', 120.5), (20, 'Two', '/m/b.mp3', 'B', 99)"),
          {QStringLiteral("Één|/m/a.mp3|A|120.5"), QStringLiteral("Two|/m/b.mp3|B|99")}},
@@ -137,7 +128,7 @@ TEST_F(LibraryDatabase, AnOldTracksTableIsRebuiltWithItsRowsAndTheOptionsAreRese
         SCOPED_TRACE(c.name);
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
         removeDatabaseFiles(mainFile());
-        writeFixture(mainFile(), {kOldAdmin, kVersion43,
+        writeFixture(mainFile(), {kOldAdminTable, kVersion43,
                                   QStringLiteral("INSERT INTO tblAdmin VALUES ('SHOWCOL1', 'BROWSER', '0 5 200')"),
                                   c.create, c.insert});
         library()->CheckDatabase(mainFile());
@@ -156,7 +147,7 @@ TEST_F(LibraryDatabase, AnOldTracksTableIsRebuiltWithItsRowsAndTheOptionsAreRese
 
 TEST_F(LibraryDatabase, AForeignTracksTableIsSetAsideAndReported)
 {
-    writeFixture(mainFile(), {kOldAdmin, kVersion43, QStringLiteral("CREATE TABLE tracks (id INTEGER PRIMARY KEY, name TEXT)"),
+    writeFixture(mainFile(), {kOldAdminTable, kVersion43, QStringLiteral("CREATE TABLE tracks (id INTEGER PRIMARY KEY, name TEXT)"),
                               QStringLiteral("INSERT INTO tracks VALUES (1, 'kept')")});
     QStringList reports;
     QObject::connect(library(), &HPlaylistDatabase::send_ui_action,
@@ -184,7 +175,7 @@ TEST_F(LibraryDatabase, AForeignTracksTableIsSetAsideAndReported)
 // fails, and the whole check is undone, options included.
 TEST_F(LibraryDatabase, AFailedRebuildCopyUndoesTheWholeCheck)
 {
-    writeFixture(mainFile(), {kOldAdmin, kVersion43,
+    writeFixture(mainFile(), {kOldAdminTable, kVersion43,
                               QStringLiteral("INSERT INTO tblAdmin VALUES ('SHOWCOL1', 'BROWSER', '0 5 200')"),
                               QStringLiteral("CREATE TABLE old (title TEXT, absolutepath TEXT)"),
                               QStringLiteral("INSERT INTO old VALUES ('One', '/m/a.mp3')"),
@@ -199,7 +190,7 @@ TEST_F(LibraryDatabase, AFailedRebuildCopyUndoesTheWholeCheck)
 
 TEST_F(LibraryDatabase, DuplicateBeatRowsLeaveTheirUniqueIndexOutWithATrace)
 {
-    writeFixture(mainFile(), {kOldAdmin, kVersion43,
+    writeFixture(mainFile(), {kOldAdminTable, kVersion43,
                               QStringLiteral("CREATE TABLE trackBeats (id INTEGER PRIMARY KEY AUTOINCREMENT, trackId TEXT, "
                                              "beatpos DECIMAL(5,1), timesignature INTEGER, bpmoffset DECIMAL(5,1))"),
                               QStringLiteral("INSERT INTO trackBeats (trackId) VALUES ('/m/a.mp3'), ('/m/a.mp3')")});

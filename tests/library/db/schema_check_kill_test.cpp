@@ -60,14 +60,9 @@ void writeOldLibrary(const QString& file)
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         const QStringList schema = {
-            QStringLiteral("CREATE TABLE 'tblAdmin' ('key' TEXT PRIMARY KEY NOT NULL UNIQUE, 'group' TEXT NOT NULL DEFAULT GENERAL, 'keyval' TEXT)"),
-            QStringLiteral("INSERT INTO tblAdmin VALUES ('DB_VERSION', 'GENERAL', '0.043')"),
-            QStringLiteral("CREATE TABLE tracks (id INTEGER PRIMARY KEY, album TEXT, albumartist TEXT, artist TEXT, "
-                           "bitrate INTEGER, bpm DECIMAL(5,1), max_val_gain FLOAT, comment TEXT, composer TEXT, "
-                           "coverimage TEXT, title TEXT, tracknumber INTEGER, drive TEXT, filepath TEXT, filename TEXT, "
-                           "absolutepath TEXT, filetype TEXT, key INTEGER, genre TEXT, filesize INTEGER, length DATETIME, "
-                           "rating INTEGER, filedate DATETIME, year INTEGER, playcount INTEGER, first_played DATETIME, "
-                           "last_played DATETIME, first_seen DATETIME)"),
+            kOldAdminTable,
+            kVersion43,
+            kOldTracksTable,
             QStringLiteral("CREATE TABLE trackBeats (id INTEGER PRIMARY KEY AUTOINCREMENT, trackId TEXT, beatpos DECIMAL(5,1), "
                            "timesignature INTEGER)"),
             QStringLiteral("BEGIN"),
