@@ -282,7 +282,11 @@ bool HPlaylistDatabase::createDatabaseTables(QSqlDatabase* db)
 
 void HPlaylistDatabase::checkInTransaction(QSqlDatabase* db, const std::function<bool()>& check)
 {
-    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    // Without the transaction the check could not be undone: it waits for
+    // the next start (another writer kept the file past the busy timeout, or
+    // the medium is read-only).
+    if (!run(db, QStringLiteral("BEGIN IMMEDIATE")))
+        return;
     checkStep("begin");
     if (!check() || !run(db, QStringLiteral("COMMIT"))) {
         run(db, QStringLiteral("ROLLBACK"));

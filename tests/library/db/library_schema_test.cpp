@@ -188,6 +188,34 @@ TEST_F(LibraryDatabase, AFailedRebuildCopyUndoesTheWholeCheck)
     EXPECT_EQ(names(main, QStringLiteral("table")), (QSet<QString>{QStringLiteral("tblAdmin"), QStringLiteral("old")}));
 }
 
+// Another writer holds the file past the busy timeout: the check cannot run
+// as one transaction, so it changes nothing and waits for the next start.
+TEST_F(LibraryDatabase, ACheckThatCannotTakeTheWriteLockChangesNothing)
+{
+    writeFixture(mainFile(), {kOldAdminTable, kVersion43, kOldTracksTable,
+                              QStringLiteral("INSERT INTO tracks (title, absolutepath) VALUES ('One', '/m/a.mp3')")});
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        writer.setDatabaseName(mainFile());
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(run(&writer, QStringLiteral("PRAGMA journal_mode = WAL")));
+        ASSERT_TRUE(run(&writer, QStringLiteral("BEGIN IMMEDIATE")));
+        dj::dbase::setBusyTimeoutMs(50);
+        library()->CheckDatabase(mainFile());
+        dj::dbase::setBusyTimeoutMs(5000);
+        run(&writer, QStringLiteral("ROLLBACK"));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    QSqlDatabase* main = library()->MainDatabasePtr();
+    EXPECT_EQ(library()->openedAs(userRoot()).kind, dj::dbase::ConnectionTarget::File);
+    EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).size(), 28);
+    EXPECT_EQ(names(main, QStringLiteral("table")), (QSet<QString>{QStringLiteral("tblAdmin"), QStringLiteral("tracks")}));
+    library()->CheckDatabase(mainFile());  // the next start
+    EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).size(), 30);
+    EXPECT_EQ(rows(main, QStringLiteral("SELECT title, absolutepath FROM tracks")), QStringList{QStringLiteral("One|/m/a.mp3")});
+}
+
 TEST_F(LibraryDatabase, DuplicateBeatRowsLeaveTheirUniqueIndexOutWithATrace)
 {
     writeFixture(mainFile(), {kOldAdminTable, kVersion43,
