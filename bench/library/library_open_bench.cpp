@@ -2,7 +2,7 @@
 // as at every start: the connection with its settings and quick check, and
 // the version test of the schema check. Warm (the file in the page cache)
 // and cold (the file's cached pages dropped before each opening). Beside it
-// the quick check alone, the part of the opening that guards against damaged
+// the quick check alone, the share of the opening that guards against damaged
 // files.
 #include "library_database_generator.h"
 

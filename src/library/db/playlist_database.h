@@ -137,7 +137,7 @@ public:
     bool LoadDatabase(const QString& path);
 
     // Options (the tblAdmin table of the main database).
-    // The value of a key, "" when there is none; caches its first part.
+    // The value of a key, "" when there is none; caches its first word.
     QString GetSettingsKeyValue(QString key);
     // Inserts the key with its group, or updates its value (and caches it).
     void SetSettingsKeyValues(QString key, QString value, QString group);
