@@ -26,6 +26,13 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/sampler/btn_ok_over_settings.png", 75, 75},
         {":/sampler/btn_cancel_nornal_settings.png", 65, 65},
         {":/sampler/btn_cancel_over_settings.png", 65, 65},
+        {":/sampler/rating_star.png", 8, 8},
+        {":/sampler/advisor0.png", 20, 20},
+        {":/sampler/advisor20.png", 20, 20},
+        {":/sampler/advisor40.png", 20, 20},
+        {":/sampler/advisor60.png", 20, 20},
+        {":/sampler/advisor80.png", 20, 20},
+        {":/sampler/advisor100.png", 20, 20},
     };
     for (const auto& picture : required) {
         const QImage image(QString::fromLatin1(picture.path));

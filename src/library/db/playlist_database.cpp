@@ -1,0 +1,347 @@
+#include "library/db/playlist_database.h"
+
+#include "library/db/damaged_database.h"
+#include "library/db/sql_query_debug_on_error.h"
+#include "library/db/thread_connections.h"
+#include "library/models/listing/dir_thread.h"
+#include "library/models/types/supported_files.h"
+
+#include "app/base/block.h"
+#include "app/base/folders.h"
+#include "app/base/trace.h"
+#include "app/base/universal_separators.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QDir>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+
+#include <atomic>
+#include <functional>
+
+namespace dj::dbase {
+
+QMutex HPlaylistDatabase::s_instanceMutex;
+HPlaylistDatabase* HPlaylistDatabase::m_DatabaseInstance = nullptr;
+
+namespace {
+
+const char* const kSkinImagePaths[] = {
+    ":/sampler/rating_star.png", ":/sampler/advisor0.png",  ":/sampler/advisor20.png",
+    ":/sampler/advisor40.png",   ":/sampler/advisor60.png", ":/sampler/advisor80.png",
+    ":/sampler/advisor100.png",
+};
+
+std::atomic<quint64> g_objects{0};
+
+// Runs `work` in the thread of `object` and waits for it: directly when that
+// is the calling thread (a blocking call into one's own thread deadlocks),
+// otherwise as a blocking call delivered by that thread's event loop, between
+// two events, so no queued call to the object is half delivered.
+void runInThreadOf(QObject* object, const std::function<void()>& work)
+{
+    QThread* home = object->thread();
+    if (QThread::currentThread() == home || home->thread() != home) {
+        // The thread object of a started QThread lives in its creator's
+        // thread and cannot carry the call; the library lives in the GUI
+        // thread, whose thread object is its own.
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(home, work, Qt::BlockingQueuedConnection);
+}
+
+} // namespace
+
+HPlaylistDatabase* HPlaylistDatabase::getInstance()
+{
+    const QMutexLocker locker(&s_instanceMutex);
+    if (!m_DatabaseInstance)
+        m_DatabaseInstance = new HPlaylistDatabase;
+    return m_DatabaseInstance;
+}
+
+HPlaylistDatabase* HPlaylistDatabase::existingInstance()
+{
+    const QMutexLocker locker(&s_instanceMutex);
+    return m_DatabaseInstance;
+}
+
+HPlaylistDatabase::HPlaylistDatabase()
+    : QObject(nullptr)
+    , m_serial(++g_objects)
+{
+    const Block block("dj::dbase::HPlaylistDatabase::HPlaylistDatabase()");
+    m_mainDatabaseRoot = toUniversalSeparators(get_user_directory() + QDir::separator());
+    addDatabase(m_mainDatabaseRoot, 0);
+    loadSkinImages();
+    for (const QString& suffix : getTrackStringList())
+        AddMusicFileType(suffix);
+    SetPlaylist(QString(), false);
+    // The save worker is created here once it exists; LoadDatabase starts it.
+    m_dirThread = new DirThread;
+    m_dirThread->start(QThread::LowPriority);
+}
+
+HPlaylistDatabase::~HPlaylistDatabase() = default;
+
+void HPlaylistDatabase::loadSkinImages()
+{
+    for (std::size_t i = 0; i < m_skinImages.size(); ++i)
+        m_skinImages[i] = QImage(QString::fromLatin1(kSkinImagePaths[i]));
+}
+
+QSqlDatabase* HPlaylistDatabase::addDatabase(const QString& root, unsigned int driveType)
+{
+    qDebug() << "Add Database path: " << root;
+    const QMutexLocker locker(&m_connectionsMutex);
+    // A root registered again: its earlier handle refers to the connection
+    // that addDatabase replaces and would only leak.
+    if (QSqlDatabase* earlier = m_databases.value(root)) {
+        m_databaseDriveTypes.remove(earlier);
+        earlier->close();
+        delete earlier;
+        QSqlDatabase::removeDatabase(databaseFileName(root));
+    }
+    m_openTargets.remove(root);
+    auto* db = new QSqlDatabase(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), databaseFileName(root)));
+    qDebug() << "Database error:" << db->lastError();
+    m_databases.insert(root, db);
+    m_databaseDriveTypes.insert(db, driveType);
+    return db;
+}
+
+QSqlDatabase* HPlaylistDatabase::connectDB(const QString& root, bool open)
+{
+    if (QThread::currentThread() != thread())
+        return connectInOtherThread(root, open);
+    QSqlDatabase* db = m_databases.value(root);
+    if (db && open && !db->isOpen())
+        openInOwnThread(root, *db);
+    return db;
+}
+
+void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
+{
+    const ConnectionTarget file = ConnectionTarget::file(root);
+    const OpenResult result = openConnection(db, file);
+    if (result.usable()) {
+        established(root, file);
+        return;
+    }
+    db.close();
+    if (result.damaged()) {
+        if (replaceDamagedFile(root, db))
+            return;
+    } else if (m_databaseDriveTypes.value(&db) == 1) {
+        const ConnectionTarget readOnly = ConnectionTarget::readOnlyFile(root);
+        if (openConnection(db, readOnly).usable()) {
+            established(root, readOnly);
+            return;
+        }
+        db.close();
+    }
+    qDebug() << "3" << "4";
+    const ConnectionTarget memory = ConnectionTarget::memory(root);
+    if (!openConnection(db, memory).usable()) {
+        db.close();
+        TRACE(QStringLiteral("Unable to connect to database in memory: "));
+        return;
+    }
+    established(root, memory);
+    reportNotStored(root);
+}
+
+void HPlaylistDatabase::established(const QString& root, const ConnectionTarget& target)
+{
+    publishOpened(root, target);
+    TRACE(QStringLiteral("Connection to database established."));
+}
+
+// A damaged file (or one that is no database) is kept aside, a fresh
+// database with the whole schema takes its place, and the rows that can
+// still be read move into it. False when the file cannot be moved (a
+// read-only medium) or the fresh one cannot be made.
+bool HPlaylistDatabase::replaceDamagedFile(const QString& root, QSqlDatabase& db)
+{
+    const QString file = databaseFileName(root);
+    const QString kept = setDamagedFileAside(file);
+    if (kept.isEmpty())
+        return false;
+    const ConnectionTarget fresh = ConnectionTarget::file(root);
+    if (!openConnection(db, fresh).usable()) {
+        db.close();
+        return false;
+    }
+    established(root, fresh);
+    CheckDatabase(root == m_mainDatabaseRoot ? file : root);
+    copyReadableRows(kept, db);
+    if (root == m_mainDatabaseRoot)  // the kept options may carry an older mark
+        SetSettingsKeyValues(QStringLiteral("DB_VERSION"), QStringLiteral("0.044"), QStringLiteral("GENERAL"));
+    reportDatabaseError(QStringLiteral("The library file %1 was damaged. It was kept as %2, and a new one holds "
+                                       "the rows that could still be read.")
+                            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(kept)));
+    return true;
+}
+
+void HPlaylistDatabase::publishOpened(const QString& root, ConnectionTarget target)
+{
+    const QMutexLocker locker(&m_connectionsMutex);
+    target.generation = ++m_openings;
+    m_openTargets.insert(root, target);
+}
+
+void HPlaylistDatabase::reportNotStored(const QString& root)
+{
+    reportDatabaseError(QStringLiteral("The library cannot be stored this run: %1 could not be opened.")
+                            .arg(QDir::toNativeSeparators(databaseFileName(root))));
+}
+
+void HPlaylistDatabase::reportDatabaseError(const QString& text)
+{
+    control_value value;
+    value.text = text;
+    emit send_ui_action(ACTION_database_error, 0, value);
+}
+
+QSqlDatabase* HPlaylistDatabase::connectInOtherThread(const QString& root, bool open)
+{
+    bool registered = false;
+    std::optional<ConnectionTarget> target;
+    {
+        const QMutexLocker locker(&m_connectionsMutex);
+        registered = m_databases.contains(root);
+        const auto it = m_openTargets.constFind(root);
+        if (it != m_openTargets.cend())
+            target = *it;
+    }
+    ThreadConnections& connections = ThreadConnections::current();
+    if (!registered) {
+        connections.drop(root);
+        return nullptr;
+    }
+    return connections.connection(m_serial, root, target, open);
+}
+
+ConnectionTarget HPlaylistDatabase::openedAs(const QString& root) const
+{
+    const QMutexLocker locker(&m_connectionsMutex);
+    return m_openTargets.value(root, ConnectionTarget{});
+}
+
+QSqlDatabase* HPlaylistDatabase::MainDatabasePtr()
+{
+    return connectDB(m_mainDatabaseRoot, true);
+}
+
+QString HPlaylistDatabase::GetDatabasePath()
+{
+    QSqlDatabase* db = MainDatabasePtr();
+    if (!db || !db->isValid())
+        return QString();
+    if (openedAs(m_mainDatabaseRoot).kind == ConnectionTarget::Memory)
+        return QStringLiteral(":memory:");
+    // The caller copies the one file: move the log's pages into it first.
+    QSqlQueryDebugOnError(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), *db).finish();
+    return databaseFileName(m_mainDatabaseRoot);
+}
+
+void HPlaylistDatabase::CloseDatabase(const QString& root)
+{
+    if (QThread::currentThread() != thread()) {
+        ThreadConnections::current().drop(root);
+        return;
+    }
+    QSqlDatabase* db = m_databases.value(root);
+    if (db && db->isValid() && db->isOpen())
+        db->close();
+    const QMutexLocker locker(&m_connectionsMutex);
+    m_openTargets.remove(root);
+}
+
+void HPlaylistDatabase::CleanDatabase()
+{
+    static const char* const statements[] = {
+        "DELETE FROM tracks",   "DELETE FROM playlistdesc",  "DELETE FROM playlists",
+        "DELETE FROM samples",  "DELETE FROM recordings",    "DELETE FROM tblFolderScan",
+        "DELETE FROM trackBeats", "DELETE FROM trackCues",
+    };
+    QSqlDatabase* db = MainDatabasePtr();
+    for (const char* statement : statements)
+        QSqlQueryDebugOnError(QString::fromLatin1(statement), *db);
+}
+
+void HPlaylistDatabase::AddMusicFileType(QString suffix)
+{
+    m_musicFileTypes.append(QStringLiteral("*.") + suffix);
+}
+
+void HPlaylistDatabase::SetPlaylist(QString path, bool selected)
+{
+    m_currentPlaylist = path;
+    m_playlistSelected = selected;
+}
+
+QImage HPlaylistDatabase::GetSkinImg(skinImage which) const
+{
+    const int index = static_cast<int>(which);
+    if (index < 0 || index >= static_cast<int>(m_skinImages.size()))
+        return QImage();
+    return m_skinImages[static_cast<std::size_t>(index)];
+}
+
+void HPlaylistDatabase::updateTableViewSlot() {}
+
+void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
+{
+    TRACE(QStringLiteral("======Sterg BD======="));
+    HPlaylistDatabase* self = nullptr;
+    {
+        const QMutexLocker locker(&s_instanceMutex);
+        self = m_DatabaseInstance;
+    }
+    if (!self)
+        return;
+    self->stopWorkers(progress, context);
+    runInThreadOf(self, [self] {
+        self->closeConnections();
+        {
+            const QMutexLocker locker(&s_instanceMutex);
+            m_DatabaseInstance = nullptr;
+        }
+        delete self;
+    });
+}
+
+void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
+{
+    // The tag reader, cover finder, analysis queue, import lister and save
+    // worker (which takes `progress` and `context`) stop here once they exist.
+    Q_UNUSED(progress);
+    Q_UNUSED(context);
+    if (m_dirThread) {
+        m_dirThread->stop();
+        delete m_dirThread;
+        m_dirThread = nullptr;
+    }
+}
+
+void HPlaylistDatabase::closeConnections()
+{
+    const QMutexLocker locker(&m_connectionsMutex);
+    for (QSqlDatabase* db : std::as_const(m_databases)) {
+        const QString name = db->connectionName();
+        if (db->isValid() && db->isOpen())
+            db->close();
+        delete db;
+        // Removed as well, so that a later object registers its roots afresh.
+        QSqlDatabase::removeDatabase(name);
+    }
+    m_databases.clear();
+    m_databaseDriveTypes.clear();
+    m_openTargets.clear();
+}
+
+} // namespace dj::dbase

@@ -1,0 +1,237 @@
+#pragma once
+// The one object of the track library: its registry of SQLite connections
+// (the main database in the user folder and one on each removable volume),
+// the pictures of the track table, the folder lister of the browser and the
+// shut-down that stops every library worker. Created by the first
+// getInstance(), deleted by Cleanup().
+//
+// Connections: Qt lets a connection be used only in the thread that made it.
+// The handles of m_databases belong to the object's thread (the GUI thread);
+// connectDB() gives every other thread a connection of its own to the same
+// database, kept in that thread's local storage until the thread ends. Every
+// statement runs through a QSqlQueryDebugOnError that is finished or
+// destroyed before the operation returns: an open SELECT would keep a read
+// transaction, and the write-ahead log would never shrink.
+#include "library/db/connection_target.h"
+#include "library/db/genres_loader.h"
+#include "library/db/track/track.h"
+
+#include "app/vocabulary/control_value.h"
+
+#include <QtCore/QFileSystemWatcher>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <array>
+#include <functional>
+
+class QSqlDatabase;
+
+namespace dj::dbase {
+
+class DirThread;
+
+// Index of the track table's pictures (GetSkinImg).
+enum skinImage : int {
+    SKIN_rating_star = 0,
+    SKIN_advisor0 = 1,
+    SKIN_advisor20 = 2,
+    SKIN_advisor40 = 3,
+    SKIN_advisor60 = 4,
+    SKIN_advisor80 = 5,
+    SKIN_advisor100 = 6,
+};
+
+class HPlaylistDatabase : public QObject {
+    Q_OBJECT
+public:
+    // The library object, built on the first call (the first call comes from
+    // the GUI thread, whose object it becomes). Thread-safe.
+    static HPlaylistDatabase* getInstance();
+    // The object if one exists (null before the first getInstance() and
+    // after Cleanup()); never builds one.
+    static HPlaylistDatabase* existingInstance();
+
+    // Stops every library worker (the save worker, once it runs, finishing
+    // its queue and reporting `progress(percent, context)`; false gives up),
+    // then closes the connections and deletes the object in the object's own
+    // thread, which must be processing events when called from another
+    // thread. Returns once the object is gone; getInstance() then builds a
+    // fresh one. Does nothing without an object.
+    static void Cleanup(bool (*progress)(int, void*), void* context);
+
+    HPlaylistDatabase(const HPlaylistDatabase&) = delete;
+    HPlaylistDatabase& operator=(const HPlaylistDatabase&) = delete;
+
+    // Registers (without opening) the connection of a database root, a folder
+    // path ending in "/", with its drive type (0 main, 1 removable volume).
+    // Registering a root again replaces its handle. Object's thread only.
+    QSqlDatabase* addDatabase(const QString& root, unsigned int driveType);
+    // The calling thread's connection to a registered root; null for any
+    // other root. With `open`, the object's thread opens its connection on
+    // first use (on the file; read-only on a write-protected volume; in
+    // memory when the file cannot be used, which action 138 reports); another
+    // thread's connection opens the same way once the root is open there.
+    QSqlDatabase* connectDB(const QString& root, bool open);
+    // connectDB of the main root, opened.
+    QSqlDatabase* MainDatabasePtr();
+    // The file of the main database, its log checkpointed into it so that a
+    // plain copy holds every committed row; ":memory:" after the fallback,
+    // "" when there is no valid connection.
+    QString GetDatabasePath();
+    // Closes the calling thread's connection to the root; the registry stays.
+    void CloseDatabase(const QString& root);
+    // Empties every table of the main database but the options.
+    void CleanDatabase();
+
+    void AddMusicFileType(QString suffix);
+    QStringList musicFileTypes() const { return m_musicFileTypes; }
+    void SetPlaylist(QString path, bool selected);
+    // A copy of a table picture; a null picture outside 0..6.
+    QImage GetSkinImg(skinImage which) const;
+
+    QString mainDatabaseRoot() const { return m_mainDatabaseRoot; }
+    // The registry (object's thread) and the drive type of a registered handle.
+    const QMap<QString, QSqlDatabase*>& databases() const { return m_databases; }
+    unsigned int databaseDriveType(QSqlDatabase* db) const { return m_databaseDriveTypes.value(db); }
+    // How the root's connection was opened in the object's thread; Kind File
+    // with an empty name while it is not open.
+    ConnectionTarget openedAs(const QString& root) const;
+
+    // Schema of a database file (the format of ORVANE.db).
+    // Ensures the schema of the database a path designates: the main
+    // database when the path starts with the main root (only when it is not
+    // current), else the registered root it names (every time). A check that
+    // changes something runs as one transaction: a kill or a failed copy
+    // leaves the database as it was.
+    void CheckDatabase(const QString& path);
+    // The main database carries "DB_VERSION" "0.044".
+    bool checkDatabaseVersion();
+    // The main database's own tables; createAdminTable also writes every
+    // default option.
+    void createAdminTable();
+    void createSamplesTable();
+    void createRecordingsTable();
+    // The tables of every database, on the given connection.
+    static void createFavoriteFolderTable(QSqlDatabase* db);
+    // False when an old tracks table had to be rebuilt and its rows could
+    // not be copied: the check is then undone.
+    bool createTracksTable(QSqlDatabase* db);
+    static void createPlaylistsTables(QSqlDatabase* db);
+    static void createBeatsTable(QSqlDatabase* db);
+    static void createCuesTable(QSqlDatabase* db);
+    static void createindexfortable(QSqlDatabase* db);
+    // Writes the version mark and the default column options.
+    void UpdateDatabase();
+    // Points the library at the database a path names; true when the caller
+    // must reload the tracks.
+    bool LoadDatabase(const QString& path);
+
+    // Options (the tblAdmin table of the main database).
+    // The value of a key, "" when there is none; caches its first word.
+    QString GetSettingsKeyValue(QString key);
+    // Inserts the key with its group, or updates its value (and caches it).
+    void SetSettingsKeyValues(QString key, QString value, QString group);
+    void SetDefaultSettings();
+    // Rebuilds the visible-column list from the cached "SHOWCOL%1" options,
+    // once the track table has set one position per column.
+    void UpdateVisibleColumnList();
+    QString cachedSetting(const QString& key) const { return m_settingsCache.value(key); }
+    QList<int> visibleColumns() const { return m_visibleColumns; }
+    void setColumnOrder(const QList<int>& order) { m_columnOrder = order; }
+
+    // Called after every step of a schema check with the step's name (tests
+    // stop a check there); null for none.
+    using CheckStepHook = void (*)(const char* step);
+    static void setCheckStepHook(CheckStepHook hook);
+
+signals:
+    void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    void get_next_track_to_analyze();
+    void show_stop_analyze(bool bShow);
+    void hide_stop_analyze();
+    void importing_Files_finished(QString message);
+    void scan_tracks_thread_kill_send();
+    void updateTracksTable(QString analyzedFile, bool bScanTagsFinished);
+    void updateTracksTable(dj::dbase::TrackList list, bool bScanTagsFinished);
+    void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    void update_current_tracks_table();
+    void update_analize_progresbar(QString status, int procent);
+    void update_status(QString status);
+
+public slots:
+    void updateTableViewSlot();
+
+private:
+    HPlaylistDatabase();
+    ~HPlaylistDatabase() override;
+
+    void loadSkinImages();
+    // Opens a registered handle of the object's thread: the file, then for a
+    // volume the read-only file, then memory.
+    void openInOwnThread(const QString& root, QSqlDatabase& db);
+    void established(const QString& root, const ConnectionTarget& target);
+    bool replaceDamagedFile(const QString& root, QSqlDatabase& db);
+    void publishOpened(const QString& root, ConnectionTarget target);
+    void reportNotStored(const QString& root);
+    QSqlDatabase* connectInOtherThread(const QString& root, bool open);
+    // Cleanup's steps: the workers from the calling thread, then the
+    // connections in the object's thread.
+    void stopWorkers(bool (*progress)(int, void*), void* context);
+    void closeConnections();
+
+    // The check of a database that needs changes, inside one transaction.
+    void checkInTransaction(QSqlDatabase* db, const std::function<bool()>& check);
+    bool createDatabaseTables(QSqlDatabase* db);
+    bool rebuildTracksTable(QSqlDatabase* db, const QStringList& oldColumns);
+    void setTracksTableAside(QSqlDatabase* db);
+    static void checkStep(const char* step);
+    void reportDatabaseError(const QString& text);
+
+    static QMutex s_instanceMutex;
+    static HPlaylistDatabase* m_DatabaseInstance;
+
+    GenresLoader m_genresLoader;
+    // The maintenance jobs' flags.
+    bool m_countJobRunning = false;
+    bool m_analyzeJobRunning = false;
+    bool m_removeJobRunning = false;
+    bool m_relocateJobRunning = false;
+    bool m_mergeJobRunning = false;
+    bool m_stopJobRequested = false;
+    QMutex m_jobMutex;  // guards the six flags above
+    QFileSystemWatcher m_folderWatcher;
+    DirThread* m_dirThread = nullptr;
+    QString m_currentPlaylist;
+    bool m_playlistSelected = false;
+    QStringList m_musicFileTypes;
+    std::array<QImage, 7> m_skinImages;
+    // Written in the object's thread under m_connectionsMutex; other threads
+    // read them under it.
+    QMap<QString, QSqlDatabase*> m_databases;
+    QMap<QSqlDatabase*, unsigned int> m_databaseDriveTypes;
+    QHash<QString, ConnectionTarget> m_openTargets;  // roots open in the object's thread
+    mutable QMutex m_connectionsMutex;
+    quint64 m_serial = 0;      // tells this object's thread connections from an earlier one's
+    quint64 m_openings = 0;    // generation of the latest opening
+    QString m_mainDatabaseRoot;
+    QHash<QString, QString> m_settingsCache;
+    QList<int> m_visibleColumns;
+    QStringList m_recordings;
+    QStringList m_samples;
+    QList<int> m_columnOrder;
+    QHash<int, TrackList> m_trackLists;
+    QMap<QString, QColor> m_genreColors;
+    QStringList m_pendingErrors;  // action 138 texts sent once a check has ended
+};
+
+} // namespace dj::dbase

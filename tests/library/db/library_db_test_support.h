@@ -1,0 +1,84 @@
+#pragma once
+// The library object over real SQLite files in the test's HOME: a fixture
+// that starts every test without an object or database files and ends it
+// with Cleanup, and small statement helpers.
+#include "library/db/playlist_database.h"
+#include "library/db/sql_query_debug_on_error.h"
+
+#include "app/base/folders.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QVariant>
+#include <QtSql/QSqlDatabase>
+
+#include <gtest/gtest.h>
+
+namespace library_db_test {
+
+using dj::dbase::HPlaylistDatabase;
+
+inline QString userRoot()
+{
+    return dj::get_user_directory() + QLatin1Char('/');
+}
+
+inline QString mainFile()
+{
+    return userRoot() + QStringLiteral("ORVANE.db");
+}
+
+// Removes a database file with its log and index files, or a folder that
+// stands in their place.
+inline void removeDatabaseFiles(const QString& file)
+{
+    for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QDir(file + suffix).removeRecursively();
+        QFile::remove(file + suffix);
+    }
+}
+
+inline bool run(QSqlDatabase* db, const QString& statement)
+{
+    QSqlQueryDebugOnError query(*db);
+    return query.exec(statement);
+}
+
+// The first column of the statement's first row (invalid when none).
+inline QVariant value(QSqlDatabase* db, const QString& statement)
+{
+    QSqlQueryDebugOnError query(*db);
+    if (!query.exec(statement) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+// The options table and the 28-column tracks table (no smart_advisor, no
+// tags_read) of an older main database.
+inline const QString kOldAdminTable = QStringLiteral(
+    "CREATE TABLE 'tblAdmin' ('key' TEXT PRIMARY KEY NOT NULL UNIQUE, 'group' TEXT NOT NULL DEFAULT GENERAL, 'keyval' TEXT)");
+inline const QString kOldTracksTable = QStringLiteral(
+    "CREATE TABLE tracks (id INTEGER PRIMARY KEY, album TEXT, albumartist TEXT, artist TEXT, "
+    "bitrate INTEGER, bpm DECIMAL(5,1), max_val_gain FLOAT, comment TEXT, composer TEXT, "
+    "coverimage TEXT, title TEXT, tracknumber INTEGER, drive TEXT, filepath TEXT, filename TEXT, "
+    "absolutepath TEXT, filetype TEXT, key INTEGER, genre TEXT, filesize INTEGER, length DATETIME, "
+    "rating INTEGER, filedate DATETIME, year INTEGER, playcount INTEGER, first_played DATETIME, "
+    "last_played DATETIME, first_seen DATETIME)");
+inline const QString kVersion43 = QStringLiteral("INSERT INTO tblAdmin VALUES ('DB_VERSION', 'GENERAL', '0.043')");
+
+class LibraryDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        removeDatabaseFiles(mainFile());
+    }
+    void TearDown() override
+    {
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        removeDatabaseFiles(mainFile());
+    }
+    static HPlaylistDatabase* library() { return HPlaylistDatabase::getInstance(); }
+};
+
+} // namespace library_db_test
