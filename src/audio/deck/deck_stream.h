@@ -94,6 +94,7 @@ public:
     void setEasyLoopMode(bool on);
     bool getEasyLoopMode() const { return m_easyLoopMode; }
     float getGain() const { return float(m_gain.value); }
+    const AudioProperty& gainProperty() const { return m_gain; }
     // Level of the first splitter: left in the low word, right in the high word.
     unsigned getLevel();
     bool isKeylock() const { return m_keylock; }
