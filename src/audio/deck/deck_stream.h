@@ -16,6 +16,9 @@
 //
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
+//
+// The deck's member objects (scratcher proxy, tempo clock, sequencer, scratch
+// time-out) are its children, so they follow it into the engine thread.
 #include "app/vocabulary/control_value.h"
 #include "app/vocabulary/vocabulary.h"
 #include "audio/deck/arranger_deck.h"
