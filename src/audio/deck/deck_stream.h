@@ -193,8 +193,8 @@ public:
     // Band fade from the engine's band crossfaders (0 low, 1 mid, 2 high);
     // false for another band or before init built the deck mixer.
     virtual bool applyEQFade(float factor, int band);
-    float eqFade(int band) const { return m_eqFade[std::size_t(band)]; }
-    bool isBandKilled(int band) const { return m_kill[std::size_t(band)] != 0; }
+    // The stored fade of a band (1.0 until a fade arrives); 0 for another band.
+    float eqFade(int band) const;
     void Update_EQ(bool reload);
     void SetDSP_EQ();
     void SetDSP_BASSFX_EQ(bool install);

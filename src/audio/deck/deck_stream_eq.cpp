@@ -78,6 +78,13 @@ bool BassStream::applyEQFade(float factor, int band)
     return true;
 }
 
+float BassStream::eqFade(int band) const
+{
+    if (band < 0 || band >= kBands)
+        return 0.0f;
+    return m_eqFade[std::size_t(band)];
+}
+
 void BassStream::Update_EQ(bool)
 {
 }

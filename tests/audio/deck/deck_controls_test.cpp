@@ -67,9 +67,7 @@ TEST(DeckEqualiser, BandFadesNeedTheDeckMixer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.band);
         EXPECT_EQ(deck.applyEQFade(c.factor, c.band), c.accepted);
-        if (c.accepted) {
-            EXPECT_EQ(deck.eqFade(c.band), c.stored);
-        }
+        EXPECT_EQ(deck.eqFade(c.band), c.stored);
     }
     // Later knob changes use the stored fade.
     ASSERT_TRUE(deck.setBass(800.0f));
