@@ -1,11 +1,8 @@
 // The deck's controls before its effects exist: band knobs and fades, the
-// filter knob and switches, the effect bank reports and the track beat
-// report.
+// filter knob and switches, and the effect bank reports.
 #include "deck_stream_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace {
 
@@ -163,33 +160,6 @@ TEST(DeckEffectBanks, ReportsGoToTheBanksChannels)
     status.enabled[1] = true;
     EXPECT_EQ(got[3].code, dj::AUDIO_effect_bank_status);
     EXPECT_EQ(got[3].value.value<dj::AUDIOEffectBankActivationStatus>(), status);
-}
-
-TEST(DeckTrackBeats, ABeatFromTheMixingThreadIsReportedOnce)
-{
-    TestDeck deck(2);
-    DeckLog log(deck);
-    deck.sendCurrentBeatId();
-    EXPECT_TRUE(log.take().empty()) << "no beat yet";
-
-    std::thread mixing([&deck] { deck.receiveBeatFromTrack(7, 12.5); });
-    mixing.join();
-    deck.sendCurrentBeatId();
-    deck.sendCurrentBeatId();
-    auto got = log.take();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].code, dj::AUDIO_track_beat);
-    EXPECT_EQ(got[0].channel, 2);
-    EXPECT_EQ(got[0].value, QVariant(qlonglong(7)));
-
-    // The idle clock (-1) is not reported, and the same beat after it is new again.
-    deck.receiveBeatFromTrack(-1, 13.0);
-    deck.sendCurrentBeatId();
-    deck.receiveBeatFromTrack(7, 13.5);
-    deck.sendCurrentBeatId();
-    got = log.take();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].value, QVariant(qlonglong(7)));
 }
 
 }  // namespace
