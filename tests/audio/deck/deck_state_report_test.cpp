@@ -118,6 +118,67 @@ TEST(DeckStateReport, AnEmptyDeckReportsItsDefaultsInOrder)
     }
 }
 
+TEST(DeckStateReport, AfterCloseTheGridKeepsTheLastTempo)
+{
+    TestDeck deck(2);
+    deck.trackInfo.mediaInfo.path = QStringLiteral("/music/a.wav");
+    deck.trackInfo.mediaInfo.title = QStringLiteral("A");
+    deck.trackInfo.mediaInfo.bpm = 127.5f;
+    deck.trackInfo.bpmResults.bpm = 128.0;
+    deck.trackInfo.bpmResults.path = QStringLiteral("/music/a.wav");
+    deck.trackInfo.bpmResults.beats = {dj::BeatInfo{0.2, 128.0f, 1.0f}};
+    deck.trackInfo.beats = {0.2, 0.67};
+    deck.trackInfo.keyResults.key = 5;
+    deck.storeCue(cue(1, 2.5, QStringLiteral("Cue 1")));
+    DeckLog log(deck);
+
+    deck.close();
+    auto got = log.take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].code, dj::AUDIO_track_unloaded);
+    EXPECT_EQ(got[0].channel, 2);
+    EXPECT_EQ(got[0].value, QVariant(2));
+    EXPECT_FALSE(deck.isCueSet(1));
+    EXPECT_TRUE(deck.trackInfo.beats.isEmpty());
+
+    deck.sendProperties();
+    got = log.take();
+    for (const DeckEmission& e : got) {
+        EXPECT_NE(e.code, dj::AUDIO_cue_set);
+        if (e.code == dj::AUDIO_media_info) {
+            const auto media = e.value.value<dj::AudioMediaInfo>();
+            EXPECT_TRUE(media.path.isEmpty());
+            EXPECT_TRUE(media.title.isEmpty());
+            EXPECT_EQ(media.bpm, 128.0f) << "the kept grid tempo";
+        }
+        if (e.code == dj::AUDIO_bpm_results) {
+            const auto grid = e.value.value<dj::AUDIOBPMResults>();
+            EXPECT_EQ(grid.bpm, 128.0);
+            EXPECT_EQ(grid.path, QStringLiteral("/music/a.wav"));
+            EXPECT_TRUE(grid.beats.isEmpty());
+        }
+        if (e.code == dj::AUDIO_key_results) {
+            EXPECT_EQ(e.value.value<dj::AUDIOKeyResults>(), dj::AUDIOKeyResults{});
+        }
+    }
+}
+
+TEST(DeckStateReport, EasyLoopModeOnSendsTheLoop)
+{
+    TestDeck deck(1);
+    DeckLog log(deck);
+    deck.setEasyLoopMode(false);
+    deck.setEasyLoopMode(true);
+    const auto got = log.take();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].code, dj::AUDIO_easy_loop_mode);
+    EXPECT_EQ(got[0].value, QVariant(false));
+    EXPECT_EQ(got[1].code, dj::AUDIO_easy_loop_mode);
+    EXPECT_EQ(got[1].value, QVariant(true));
+    EXPECT_EQ(got[2].code, dj::AUDIO_loop);
+    EXPECT_EQ(got[2].value.value<dj::AUDIOLoop>().start, -1.0);
+}
+
 // A deck playing a generated file through its scratcher proxy. The ring
 // buffer and the scratcher outlive the deck, whose destruction releases them
 // from the proxy.
