@@ -172,6 +172,13 @@ public:
     int getActiveCue() const { return m_activeCue; }
 
     // --- Loops (deck_stream_loops.cpp) ---
+    // Loop in and out at the current position or at a time in seconds; with
+    // snap the points are fitted to the beats. SetLoopEnd hands the loop to
+    // the scratcher when its end lies after its start.
+    bool SetLoopStart(bool snapToBeat = false);
+    bool SetLoopStart(double seconds, bool snapToBeat = false);
+    bool SetLoopEnd(bool snapToBeat = false);
+    bool SetLoopEnd(double seconds, bool snapToBeat = false, bool sync = false);
     bool removeLoop();
     bool isLooping() const;
     double GetLoopStart() const;
@@ -298,6 +305,9 @@ protected:
 
 private:
     void clearLoopPoints();
+    void storeLoopStart(quint64 frame, bool snapToBeat);
+    bool closeLoop(bool snapToBeat);
+    quint64 currentFrame() const;
     bool setBand(int band, float value);
     float bandValue(int band) const;
     void emitBankStatus(AUDIOEnum code);
