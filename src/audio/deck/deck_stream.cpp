@@ -1,153 +1,217 @@
+// The deck's core: construction and destruction, the full state report, the
+// loop report, the easy-loop switch, the small queries and the settings slot.
 #include "audio/deck/deck_stream.h"
 
-#include <QtCore/QtGlobal>
+#include "app/base/app_settings.h"
+#include "audio/deck/recording_circular_buffer.h"
+#include "audio/effects/c_audio_effect_chain.h"
+#include "audio/engine/types/audio_length.h"
+#include "audio/engine/types/audio_loop.h"
+#include "audio/engine/types/audio_meta_types.h"
+#include "audio/engine/types/audio_prop.h"
+#include "platform/sound/sound.h"
+
+#include <algorithm>
 
 namespace dj::audio {
 
+namespace {
+constexpr double kMinStretchRatio = 1.0 / 32766.0;
+constexpr float kWaveformPointSeconds = 0.01f;
+} // namespace
+
 BassStream::BassStream(int id_, BassRecordStream* recorder, QObject* parent)
     : SplitterManager(parent)
+    , m_scratcher(this)
+    , m_tempoProvider(this)
+    , m_scratchTimeout(this)
     , m_recorder(recorder)
+    , m_arranger(this)
 {
-    id = id_;
+    trackInfo.mediaInfo.id = id_;
     setObjectName(QStringLiteral("Deck%1").arg(id_));
+    setCueing(false);
+    setSmartCueing(false);
+
+    m_devicePresent = true;
+    id = id_;
+    m_scratchTimeout.setSingleShot(true);
+    connect(&m_scratchTimeout, &QTimer::timeout, this, &BassStream::receive_scratch_timed_out);
+
+    m_bankEnabled = {id_ == 1, id_ == 2};
+    initEffects();
+
+    registerAudioMetaTypes();
+    connect(&m_arranger, &ArrangerDeck::arranger_property_changed, this, &BassStream::stream_property_changed);
+    connect(&m_arranger, &ArrangerDeck::sample_error, this, &BassStream::stream_error);
+
+    m_pitchBendTimer = new QTimer(this);
+    connect(m_pitchBendTimer, &QTimer::timeout, this, &BassStream::onTimer_pitch_bend);
+
+    connect(&m_tempoProvider, &TempoProvider::beatSignal, &m_arranger, &ArrangerDeck::receiveBeatFromTrack);
+    connect(this, &BassStream::MultiplyStepsPerBeat, &m_arranger, &ArrangerDeck::multiplyStepsPerBeat);
+
+    connect(&dj::global_settings, &app_settings::settings_changed, this, &BassStream::receiveSettingsChanged);
+
+    m_inputMixer = 0;
+    m_timeShiftDsp = 0;
+    m_inputStream = 0;
+    m_tempoProvider.setManualBeats(!dj::global_settings.general.get().sequencer_auto_sync);
 }
 
 BassStream::~BassStream()
 {
+    close();
     closeDeckMixer();
+    // No sample slot can be made yet, so the map is always empty here.
+    m_samples.clear();
+    deleteEffects();
+    for (CAudioEffectChain*& effect : m_eqEffect) {
+        delete effect;
+        effect = nullptr;
+    }
+    for (CAudioEffectChain** effect : {&m_lowPass, &m_highPass, &m_postFiltering, &m_magicFader}) {
+        delete *effect;
+        *effect = nullptr;
+    }
+    delete m_previewBuffer;
+    m_previewBuffer = nullptr;
 }
 
-bool BassStream::isTrackLoaded()
+void BassStream::emitAudioProp(AUDIOEnum code, const AudioProperty& property, bool centred)
 {
-    return false;
+    emit stream_property_changed(code, id, audio_prop_variant(property, centred, false));
 }
 
-bool BassStream::isPlaying()
+void BassStream::sendProperties()
 {
-    return false;
+    if (m_currentLength > 0.0) {
+        AUDIOLength length;
+        length.length = getOriginalLength();
+        length.peaks = m_trackPeaks;
+        length.averages = m_trackAverages;
+        length.colours = m_trackColours;
+        length.count = int(length.length / double(kWaveformPointSeconds) + 1.0);
+        length.reanalysed = true;
+        length.path = trackInfo.mediaInfo.path;
+        emit stream_property_changed(AUDIO_length, id, QVariant::fromValue(length));
+    }
+    emitAudioProp(AUDIO_level, m_volume, false);
+    emitAudioProp(AUDIO_gain, m_gain, true);
+    emitAudioProp(AUDIO_bass, m_band[0], true);
+    emitAudioProp(AUDIO_medium, m_band[1], true);
+    emitAudioProp(AUDIO_high, m_band[2], true);
+    emit stream_property_changed(AUDIO_kill_bass, id, m_kill[0] ? 1 : 0);
+    emit stream_property_changed(AUDIO_kill_medium, id, m_kill[1] ? 1 : 0);
+    emit stream_property_changed(AUDIO_kill_high, id, m_kill[2] ? 1 : 0);
+    emitAudioProp(AUDIO_key, m_key, false);
+    emit stream_property_changed(AUDIO_keylock, id, m_keylock);
+    emitAudioProp(AUDIO_pitch, pitch, false);
+    emit stream_property_changed(AUDIO_easy_loop_mode, id, m_easyLoopMode);
+    emit stream_property_changed(AUDIO_running_loop_mode, id, m_runningLoopMode);
+    emitAudioProp(AUDIO_pass_filter_amount, m_passFilterAmount, false);
+    emit stream_property_changed(AUDIO_pass_filter, id, m_passFilter);
+    emit stream_property_changed(AUDIO_magic_fade, id, m_magicFade);
+    emit stream_property_changed(AUDIO_deck_record, id, m_timeShiftBuffer && m_timeShiftBuffer->isRecording());
+    const bool active = m_scratcher.getScratcher() != nullptr;
+    if (active)
+        emit stream_property_changed(AUDIO_stretch_ratio, id, std::max(m_scratcher.getStrechRatio(), kMinStretchRatio));
+    emit stream_property_changed(m_pitchResetTimer ? AUDIO_pitch_reset_started : AUDIO_pitch_reset_stopped, id, 0);
+    for (const AudioCue& cue : std::as_const(m_cues))
+        emit stream_property_changed(AUDIO_cue_set, id, QVariant::fromValue(cue));
+    if (active) {
+        const AUDIOEnum state = m_scratcher.isPlaying()   ? AUDIO_play
+                                : m_scratcher.isStopped() ? AUDIO_stop
+                                                          : AUDIO_pause;
+        emit stream_property_changed(state, id, 0);
+    }
+    emitBankStatus(AUDIO_effect_bank_status);
+    sendEffects(0);
+    sendEffects(1);
+    sendLoopInfo();
+    emit stream_property_changed(AUDIO_key_results, id, QVariant::fromValue(trackInfo.keyResults));
+    emit stream_property_changed(AUDIO_bpm_results, id, QVariant::fromValue(trackInfo.bpmResults));
+    if (trackInfo.mediaInfo.path.isEmpty())
+        trackInfo.mediaInfo.bpm = float(trackInfo.bpmResults.bpm);
+    emit stream_property_changed(AUDIO_media_info, id, QVariant::fromValue(trackInfo.mediaInfo));
+    emitBankStatus(AUDIO_effect_bank_wetness);
+    emit stream_property_changed(AUDIO_record_buffer_status, id, QVariant::fromValue(m_recordBufferStatus));
 }
 
-bool BassStream::isDirectRecordingEnabled()
+void BassStream::sendLoopInfo()
 {
-    return false;
+    AUDIOLoop loop;
+    loop.start = GetLoopStart();
+    loop.length = GetLoopLengthSeconds();
+    loop.beats = GetLoopLengthBeats();
+    emit stream_property_changed(AUDIO_loop, id, QVariant::fromValue(loop));
+    if (loop.length > 0.0)
+        emit stream_property_changed(AUDIO_loop_beats, id, 0.0);
 }
 
-bool BassStream::pause()
+void BassStream::setEasyLoopMode(bool on)
 {
-    return false;
+    m_easyLoopMode = on;
+    emit stream_property_changed(AUDIO_easy_loop_mode, id, on);
+    if (on) {
+        resizeLoopToBeats();
+        sendLoopInfo();
+    }
 }
 
-double BassStream::getOriginalSecPosition()
+unsigned BassStream::getLevel()
 {
-    std::lock_guard lock(deckMutex);
-    return 0.0;
+    return snd::channelGetLevel(GetFirstSplitterHandle());
 }
 
-double BassStream::getOriginalLength()
+void BassStream::readInitialProperties()
 {
-    return 0.0;
-}
-
-double BassStream::getBPM()
-{
-    return 0.0;
-}
-
-double BassStream::getPreviousBeat(double)
-{
-    return -1.0;
-}
-
-double BassStream::getNextBeat(double)
-{
-    return -1.0;
-}
-
-void BassStream::sendCurrentBeatId()
-{
-}
-
-void BassStream::setCurrentDeviceEnabled(bool present)
-{
-    m_devicePresent = present;
-}
-
-void BassStream::reAnalyzePeaks()
-{
-}
-
-bool BassStream::setPitch(float percent, bool)
-{
-    pitch.value = qBound(pitch.min, double(percent), pitch.max);
-    return true;
-}
-
-float BassStream::getPitch() const
-{
-    return float(pitch.value);
-}
-
-double BassStream::getSamplePosition(int)
-{
-    return -1.0;
-}
-
-void BassStream::sendSamples(int)
-{
-}
-
-void BassStream::stopRecordSample(int)
-{
-}
-
-void BassStream::readSamples()
-{
-}
-
-void BassStream::sendSamplesProperties()
-{
-}
-
-void BassStream::saveConfigState()
-{
-}
-
-int BassStream::effectCount(int bank) const
-{
-    if (bank < 0 || bank >= kEffectBanks)
-        return 0;
-    return bankEffectCount[std::size_t(bank)];
-}
-
-void BassStream::updateCustomEffects(EffectConfig* config)
-{
-    m_effectConfig = config;
-}
-
-void BassStream::setEffectBankWetness(int bank, float wetness)
-{
-    if (bank < 0 || bank >= kEffectBanks)
-        return;
-    AudioProperty& w = bankWetness[std::size_t(bank)];
-    w.value = qBound(w.min, double(wetness), w.max);
-}
-
-bool BassStream::ActivateEffect(int, int, int)
-{
-    return false;
-}
-
-void BassStream::StoreRestoreNonMacroVal(bool, int)
-{
-}
-
-void BassStream::sendEffects(int)
-{
+    for (AudioProperty* p : {&m_volume, &m_gain, &m_killDepth[0], &m_killDepth[1], &m_killDepth[2], &m_band[0],
+                             &m_band[1], &m_band[2], &m_key})
+        p->value = p->default_value;
+    m_keylock = true;
 }
 
 void BassStream::setOutputMixers(QVector<AudioMixer*>* mixers)
 {
     m_outputMixers = mixers;
+}
+
+void BassStream::receiveSettingsChanged(SettingsCategory_enum category)
+{
+    switch (category) {
+    case SETTINGS_record:
+        if (m_timeShiftBuffer) {
+            const int size = dj::global_settings.record.get().buffer_size;
+            if (m_timeShiftBuffer->getBufferSizeInMB() != size)
+                m_timeShiftBuffer->setBufferSize(size);
+        }
+        break;
+    case SETTINGS_general:
+        m_tempoProvider.setManualBeats(!dj::global_settings.general.get().sequencer_auto_sync);
+        break;
+    case SETTINGS_mixer:
+        if (dj::global_settings.mixer.get().eq_type != m_eqType && m_eqLoaded) {
+            Update_EQ(true);
+            setTreble(float(m_band[2].value));
+            setMid(float(m_band[1].value));
+            setBass(float(m_band[0].value));
+        }
+        break;
+    case SETTINGS_eq_switch: {
+        const unsigned channel = dj::global_settings.general.get().eq_enabled ? unsigned(m_deckMixer) : 0u;
+        for (CAudioEffectChain* effect : m_eqEffect) {
+            if (effect)
+                effect->SetChannel(channel);
+        }
+        break;
+    }
+    case SETTINGS_eq_kill_switch:
+        SetDSP_BASSFX_EQ(dj::global_settings.general.get().eq_kill_enabled);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace dj::audio

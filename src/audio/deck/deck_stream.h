@@ -1,37 +1,87 @@
 #pragma once
-// A deck: a track player with its sample slots, effect banks and sequencer.
-// So far the deck holds the state the engine reads and sets and answers every
-// operation like a deck without a track (positions 0, no beats, nothing
-// playing); loading and playing join it later.
+// A deck: a track player with its live input, sample slots, effect banks,
+// equaliser, filters, tempo clock and sequencer. It never talks to the views:
+// every state change leaves as stream_property_changed and every failure as
+// stream_error, which the engine relays.
+//
+// The engine creates decks 1 and 2 and runs every operation and slot in its
+// own thread; the mixing thread reaches the deck only through its beat
+// listener (receiveBeatFromTrack) and, later, its stream callbacks.
+//
+// The operations are spread over one source file per aspect
+// (deck_stream_<aspect>.cpp). Some aspects only keep their state so far and
+// answer like a deck with nothing attached (no track loaded, no effect
+// objects, no sample slots); loading, the mixer chain's effects and the
+// slots fill them in.
 //
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
+//
+// The deck's member objects (scratcher proxy, tempo clock, sequencer, scratch
+// time-out) are its children, so they follow it into the engine thread.
 #include "app/vocabulary/control_value.h"
+#include "app/vocabulary/vocabulary.h"
 #include "audio/deck/arranger_deck.h"
 #include "audio/deck/deck.h"
+#include "audio/deck/ibeat_notify.h"
+#include "audio/deck/loop_interval.h"
 #include "audio/deck/scratcher_proxy.h"
+#include "audio/deck/tempo_provider.h"
 #include "audio/engine/io/splitter_manager.h"
+#include "audio/engine/types/audio_cue.h"
+#include "audio/engine/types/audio_effects.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_track_info.h"
+#include "audio/engine/types/circular_buffer_status.h"
 #include "audio/engine/types/deck_mode.h"
 #include "audio/engine/types/dj_error.h"
+#include "audio/engine/types/effect_bank_status.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QMutex>
+#include <QtCore/QSharedPointer>
+#include <QtCore/QTimer>
 #include <QtCore/QVariant>
 #include <QtCore/QVector>
 
 #include <array>
-#include <mutex>
+#include <atomic>
+#include <memory>
 
 namespace dj::audio {
 
 class AudioMixer;
+class CAudioEffectChain;
+class BassCircularBuffer;
+class BassDetectPeaksThread;
 class BassRecordStream;
+class BassSample3;
 class EffectConfig;
+class RecordingCircularBuffer;
+class Scratcher;
 
-class BassStream : public SplitterManager, public Deck {
+// One effect of a deck's bank: the deck's copy of a master effect, what the
+// views are sent about it and its six parameter ranges.
+struct BassEffect {
+    CAudioEffectChain* effect = nullptr;  // owned by the bank
+    AUDIOEffect descriptor;
+    std::array<AudioProperty, 6> params;
+};
+
+// Dry signal of one bank for its wet/dry mix, and the bank's wetness as
+// its mix reads it.
+struct EffectBankDsp {
+    std::unique_ptr<float[]> dry;
+    int capacity = 0;
+    float wetness = 0.0f;
+};
+
+class BassStream : public SplitterManager, public Deck, public IBeatNotify {
     Q_OBJECT
 public:
     static constexpr int kEffectBanks = 2;
+    static constexpr int kBands = 3;  // 0 low, 1 mid, 2 high
 
     // Deck `id` (1 or 2) recording into `recorder`, owned by `parent`.
     BassStream(int id, BassRecordStream* recorder, QObject* parent);
@@ -39,6 +89,32 @@ public:
 
     int getId() const { return id; }
 
+    // --- Core (deck_stream.cpp) ---
+    // Reports the whole deck state on the deck's channel.
+    void sendProperties();
+    // AUDIO_loop, then AUDIO_loop_beats 0.0 when the loop has a length.
+    void sendLoopInfo();
+    void setEasyLoopMode(bool on);
+    bool getEasyLoopMode() const { return m_easyLoopMode; }
+    float getGain() const { return float(m_gain.value); }
+    const AudioProperty& gainProperty() const { return m_gain; }
+    // Level of the first splitter: left in the low word, right in the high word.
+    unsigned getLevel();
+    bool isKeylock() const { return m_keylock; }
+    void readInitialProperties();
+    // The engine's output mixers; not owned.
+    void setOutputMixers(QVector<AudioMixer*>* mixers);
+    QVector<AudioMixer*>* outputMixers() const { return m_outputMixers; }
+    ScratcherProxy& scratcher() { return m_scratcher; }
+    ArrangerDeck& arranger() { return m_arranger; }
+    TempoProvider& tempoProvider() { return m_tempoProvider; }
+
+    // --- Loading (deck_stream_load.cpp) ---
+    // Unloads the track; so far only the live parts that exist are released.
+    void close();
+    void reAnalyzePeaks();
+
+    // --- Mixer chain (deck_stream_mixer.cpp) ---
     // Rebuilds the deck's mixer chain at `rate`: the decoding stereo deck
     // mixer and the non-stop live-input mixer added to it. The splitters go first.
     virtual bool init(int rate);
@@ -46,124 +122,297 @@ public:
     virtual void plugToMixer(int unused);
     // Remembers whether the deck played, pauses it and removes its splitters.
     virtual void unplugFromMixer(int unused);
+    void closeDeckMixer();
     // The decoding stereo mixer that carries everything the deck plays; 0 before init.
     snd::Handle deckMixerStream() const { return m_deckMixer; }
     // The live-input mixer, a source of the deck mixer; 0 before init.
-    snd::Handle liveInputMixerStream() const { return m_liveInputMixer; }
-    int outputRate() const { return m_rate; }
+    snd::Handle liveInputMixerStream() const { return m_inputMixer; }
+    int outputRate() const { return m_outputRate; }
 
-    // Volumes of the mixer (deck volume 0..100, fade and master deck volume 0..1).
+    // --- Volumes (deck_stream_volume.cpp): deck volume 0..100, fade and master deck volume 0..1 ---
+    float getMasterDeckVolume() override;
     float getVolume() override;
     int getRealVolume() override;
     float getFade() override;
-    float getMasterDeckVolume() override;
     bool setVolume(float volume) override;
     bool applyFade(float gain) override;
     bool setMasterDeckVolume(float volume) override;
 
-    // What the deck plays (deck_stream_modes.cpp); the engine plays the
-    // deck's line inputs only in mode DECKMODE_external_source.
-    dj::UIPanelDeckMode getDeckMode();
-    void setDeckMode(dj::UIPanelDeckMode mode);
-
-    // The band crossfaders and the magic fader (deck_stream_eq.cpp). Band 0
-    // low, 1 mid, 2 high; the factor is clamped to 0..1. False for another
-    // band and before init has built the deck mixer.
-    bool applyEQFade(float factor, int band);
-    void setMagicCrossfaderAmount(float amount);
-    // The last band factor and magic fader amount given (1.0 and 0.0 until
-    // then); the deck's EQ and magic fader are not built yet.
-    float eqFade(int band) const;
-    float magicCrossfaderAmount() const { return m_magicAmount; }
-
-    // Track and transport.
+    // --- Transport (deck_stream_transport.cpp) ---
     virtual bool isTrackLoaded();
     virtual bool isPlaying();
-    virtual bool isDirectRecordingEnabled();
     virtual bool pause();
     // Position and length in seconds of the source file; 0 without a track.
     // getOriginalSecPosition() may be called from any thread.
     virtual double getOriginalSecPosition();
     virtual double getOriginalLength();
-    // The current tempo; 0 without a track.
-    virtual double getBPM();
-    // The grid beat at or before / after `seconds`; -1 without beats.
-    virtual double getPreviousBeat(double seconds);
-    virtual double getNextBeat(double seconds);
-    // Emits AUDIO_track_beat when the beat counter changed.
-    virtual void sendCurrentBeatId();
     // Whether the deck's output device is present; play() waits for it.
     virtual void setCurrentDeviceEnabled(bool present);
-    void reAnalyzePeaks();
+    void setCueing(bool on);
+    void setSmartCueing(bool on);
+    bool isCueing() const { return m_cueing; }
+    bool isSmartCueing() const { return m_cueing; }
+    void setHotCueing(bool on) { m_hotCueing = on; }
+    bool isHotCueing() const { return m_hotCueing; }
 
+    // --- Pitch (deck_stream_pitch.cpp) ---
     // Pitch in percent, clamped to the pitch property's range.
     bool setPitch(float percent, bool apply);
     float getPitch() const;
+    // The current tempo; 0 without a track.
+    virtual double getBPM();
 
-    // Sample slots 1..4.
+    // --- Beat grid (deck_stream_bpm.cpp) ---
+    // The grid beat at or before / after `seconds`; -1 without beats.
+    virtual double getPreviousBeat(double seconds);
+    virtual double getNextBeat(double seconds);
+
+    // --- Hot cues (deck_stream_cues.cpp) ---
+    bool isCueSet(int number) const;
+    int getActiveCue() const { return m_activeCue; }
+
+    // --- Loops (deck_stream_loops.cpp) ---
+    // Loop in and out at the current position or at a time in seconds; with
+    // snap the points are fitted to the beats. SetLoopEnd hands the loop to
+    // the scratcher when its end lies after its start.
+    bool SetLoopStart(bool snapToBeat = false);
+    bool SetLoopStart(double seconds, bool snapToBeat = false);
+    bool SetLoopEnd(bool snapToBeat = false);
+    bool SetLoopEnd(double seconds, bool snapToBeat = false, bool sync = false);
+    bool removeLoop();
+    bool isLooping() const;
+    double GetLoopStart() const;
+    double GetLoopEnd() const;
+    double GetLoopLengthSeconds() const;
+    void SetLoopLength(double beats);
+    double GetLoopLengthBeats() const;
+    void resizeLoopToBeats();
+    void breakLoopIfSeekOutOfRange(double seconds);
+    bool getRunningLoopMode() const { return m_runningLoopMode; }
+
+    // --- Equaliser (deck_stream_eq.cpp) ---
+    bool setBass(float value);
+    bool setMid(float value);
+    bool setTreble(float value);
+    float getBass() const;
+    float getMid() const;
+    float getTreble() const;
+    // Band fade from the engine's band crossfaders (0 low, 1 mid, 2 high);
+    // false for another band or before init built the deck mixer.
+    virtual bool applyEQFade(float factor, int band);
+    // The stored fade of a band (1.0 until a fade arrives); 0 for another band.
+    float eqFade(int band) const;
+    void Update_EQ(bool reload);
+    void SetDSP_EQ();
+    void SetDSP_BASSFX_EQ(bool install);
+    bool isEQLoaded() const { return m_eqLoaded; }
+
+    // --- Effect banks 0 and 1 (deck_stream_effects.cpp) ---
+    int effectCount(int bank) const;
+    void updateCustomEffects(EffectConfig* config);
+    void setEffectBankWetness(int bank, float wetness);
+    void toggleEffectBank(int bank);
+    bool ActivateEffect(int position, int on, int bank);
+    void StoreRestoreNonMacroVal(bool store, int bank);
+    void sendEffects(int bank);
+    void initEffects();
+    void deleteEffects();
+    void resetEffects();
+    void saveEffects();
+    // Wetness and enabled flag of both banks, as the views are sent them.
+    AUDIOEffectBankActivationStatus effectBankStatus() const;
+
+    // --- Filter, post-filtering and magic fader (deck_stream_filter.cpp) ---
+    void setPassFilterAmount(dj::control_value value);
+    void togglePassFiltering(int value);
+    void toggleMagicCrossfader();
+    // Called by the engine on every crossfader move: the fade gain of the opposite side.
+    virtual void setMagicCrossfaderAmount(float amount);
+    float magicCrossfaderAmount() const { return m_magicFadeAmount; }
+    bool isPassFilterEnabled() const { return m_passFilter; }
+    bool isMagicFadeEnabled() const { return m_magicFade; }
+    const AudioProperty& passFilterAmount() const { return m_passFilterAmount; }
+    void SetDSP_PostFiltering();
+    void SetDSP_FilterEffect();
+    void SetDSP_MagicCrossfaderEffect();
+
+    // --- Deck modes, live input and prelisten (deck_stream_modes.cpp) ---
+    virtual dj::UIPanelDeckMode getDeckMode();
+    virtual void setDeckMode(dj::UIPanelDeckMode mode);
+    virtual bool isDirectRecordingEnabled();
+    bool PrelistenTrack(const QString& path);
+
+    // --- Sample slots 1..4 and track beats (deck_stream_samples.cpp) ---
     virtual double getSamplePosition(int slot);
     virtual void sendSamples(int selectedSlot);
     virtual void stopRecordSample(int slot);
     void readSamples();
     void sendSamplesProperties();
     void saveConfigState();
-
-    // Effect banks 0 and 1.
-    int effectCount(int bank) const;
-    void updateCustomEffects(EffectConfig* config);
-    void setEffectBankWetness(int bank, float wetness);
-    bool ActivateEffect(int position, int on, int bank);
-    void StoreRestoreNonMacroVal(bool store, int bank);
-    void sendEffects(int bank);
-
-    // The engine's output mixers; not owned.
-    void setOutputMixers(QVector<AudioMixer*>* mixers);
-    QVector<AudioMixer*>* outputMixers() const { return m_outputMixers; }
-
-    ScratcherProxy& scratcher() { return m_scratcher; }
-    ArrangerDeck& arranger() { return m_arranger; }
+    // The track scratcher's beat listener (mixing thread).
+    void receiveBeatFromTrack(long long beatId, double time) override;
+    // Emits AUDIO_track_beat when the beat counter changed.
+    virtual void sendCurrentBeatId();
 
     // Fields the engine and its command handlers read and set.
     int crossfaderSide = 0;                     // 1 left, 2 right, else none
+    bool pflSelected = false;                   // headphone (PFL) selection
+    bool synced = false;                        // aligned by the last beat sync
+    bool cuePreview = false;                    // plays from the cue while a cue control is held
+    bool hotCuePreview = false;                 // plays from a hot cue while its pad is held
+    int heldHotCues = 0;                        // hot-cue controls held, never below 0
     AudioProperty pitch{-100.0, 100.0, 0.0};    // percent; the pitch range sets min and max
-    std::array<int, kEffectBanks> bankEffectCount{};   // effects per bank (through effectCount())
-    std::array<QVector<int>, kEffectBanks> effectOrder;  // effect indexes of slots 1, 2, 3, ...
-    std::array<AudioProperty, kEffectBanks> bankWetness{AudioProperty(0.0, 1.0, 1.0),
-                                                       AudioProperty(0.0, 1.0, 1.0)};
+    std::array<QVector<BassEffect>, kEffectBanks> bankEffects;  // the effects of each bank
+    std::array<QVector<int>, kEffectBanks> effectOrder;         // effect indexes of slots 1, 2, 3, ...
+    std::array<AudioProperty, kEffectBanks> bankWetness{AudioProperty(0.0, 1.0, 0.0),
+                                                       AudioProperty(0.0, 1.0, 0.0)};
     double snappedPitch = 0.0;   // pitch matching: the snapped pitch, percent
     double snapTime = 0.0;       // seconds of the snap, 0 when not snapped
     bool magnetArmed = true;
-    double loopLengthBeats = 4.0;
-    bool pflSelected = false;  // headphone (PFL) selection
-    dj::AUDIOTrackInfo trackInfo;  // the loaded track
+    double loopLengthBeats = 4.0;   // the remembered loop length
+    double loopSelection = 0.0;     // the loop-length selector, beats; 0 none chosen
+    // The loaded track: media info (its id is the deck's), beat grid and
+    // times, key, and the media-information-read flag.
+    dj::AUDIOTrackInfo trackInfo;
 
 signals:
     void stream_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
     void stream_error(dj::DJErrorEnum property, int channel, QVariant value);
+    void scan_peaks_thread_kill_send();
+    void scan_peaks_thread_seek_send(double seconds);
+    void scan_bpm_thread_kill_send();
+    void MultiplyStepsPerBeat(double factor);
+    // Nothing emits these.
+    void volumeChanged(int);
+    void tempoChanged(int);
+    void samplerateChanged(int);
+    void keyChanged(int);
+    void durationChanged(double);
+    void bpmChanged(float);
+
+public slots:
+    void receiveSettingsChanged(dj::SettingsCategory_enum category);
+
+private slots:
+    void receive_scratch_timed_out();
+    void onTimer_pitch_bend();
 
 protected:
-    mutable std::mutex deckMutex;  // the play position
+    // Puts a hot cue in place (what setting a cue does once a track plays).
+    void storeCue(const dj::AudioCue& cue) { m_cues.insert(cue.number, cue); }
+
+    mutable QMutex deckMutex;  // the track scratcher exchange against position readers
 
 private:
-    void closeDeckMixer();
-    void applySplitterVolume();
+    void clearLoopPoints();
+    void storeLoopStart(quint64 frame, bool snapToBeat);
+    bool closeLoop(bool snapToBeat);
+    quint64 currentFrame() const;
+    bool setBand(int band, float value);
+    float bandValue(int band) const;
+    void emitBankStatus(AUDIOEnum code);
+    void emitAudioProp(AUDIOEnum code, const AudioProperty& property, bool centred);
 
-    BassRecordStream* m_recorder;
     QVector<AudioMixer*>* m_outputMixers = nullptr;
-    EffectConfig* m_effectConfig = nullptr;
-    ScratcherProxy m_scratcher;
-    ArrangerDeck m_arranger;
-    snd::Handle m_deckMixer = 0;
-    snd::Handle m_liveInputMixer = 0;
-    int m_rate = 0;
     bool m_wasPlaying = false;
-    float m_volume = 50.0f;
-    float m_fade = 1.0f;
-    float m_masterDeckVolume = 1.0f;
+
+    // Live-input waveform.
+    QByteArray m_inputPending;
+    int m_inputSlot = 0;
+    int m_inputSlotCapacity = 0;
+    bool m_inputWrapped = false;
+    QSharedPointer<float> m_inputPeaks;
+    QSharedPointer<float> m_inputMaxima;
+    QSharedPointer<unsigned int> m_inputColours;
+
+    AudioProperty m_masterDeckVolume{0.0, 1.0, 1.0};
+    AudioProperty m_volume{0.0, 100.0, 50.0};
+    AudioProperty m_gain{-19.2361f, 4.7639f, -7.2361f};
+    AudioProperty m_key{-6.0, 6.0, 0.0};
+    AudioProperty m_rate{-100.0, 100.0, 0.0};
+    AudioProperty m_tempo{-100.0, 100.0, 0.0};
+    AudioProperty m_tempoLimit{0.05, 2.0, 1.0};
+    std::array<AudioProperty, kBands> m_killDepth{AudioProperty(-15.0, 3.0, 0.0), AudioProperty(-15.0, 3.0, 0.0),
+                                                  AudioProperty(-15.0, 3.0, 0.0)};
+    std::array<AudioProperty, kBands> m_band{AudioProperty(0.0, 1000.0, 500.0), AudioProperty(0.0, 1000.0, 500.0),
+                                             AudioProperty(0.0, 1000.0, 500.0)};
+    AudioProperty m_loopLength{0.03125, 64.0, 4.0};
+    AudioProperty m_passFilterAmount{-1.0, 1.0, 0.0};
+    bool m_keylock = true;
+
+    // Effect banks.
+    std::array<EffectBankDsp, kEffectBanks> m_bankDsp;
+    std::array<bool, kEffectBanks> m_bankEnabled{};
+    int m_currentEffect = 0;
+    EffectConfig* m_effectConfig = nullptr;
+
+    ScratcherProxy m_scratcher;
+    Scratcher* m_trackScratcher = nullptr;
+    BassCircularBuffer* m_trackBuffer = nullptr;
+    Scratcher* m_inputScratcher = nullptr;
+    BassCircularBuffer* m_inputBuffer = nullptr;
+    RecordingCircularBuffer* m_timeShiftBuffer = nullptr;
+    snd::Handle m_inputMixer = 0;
+    snd::Handle m_timeShiftDsp = 0;
+    snd::Handle m_inputStream = 0;
+    AUDIOCircularBufferStatus m_recordBufferStatus;
+    UIPanelDeckMode m_deckMode = DECKMODE_track_player;
+    bool m_easyLoopMode = true;
+    bool m_runningLoopMode = false;
+    bool m_beatSync = false;
+    TempoProvider m_tempoProvider;
+    QTimer* m_pitchBendTimer = nullptr;
+    QTimer* m_pitchResetTimer = nullptr;
+    QTimer* m_seekTimer = nullptr;
+    QByteArray* m_previewBuffer = nullptr;
+    int m_eqType = 0;
+    bool m_eqLoaded = false;
     bool m_devicePresent = true;
-    dj::UIPanelDeckMode m_deckMode = dj::DECKMODE_track_player;
-    std::array<float, 3> m_eqFade{1.0f, 1.0f, 1.0f};
-    float m_magicAmount = 0.0f;
+    QTimer m_scratchTimeout;
+    double m_seekStep = 0.0;
+    bool m_trackLoaded = false;
+    QMap<int, BassSample3*> m_samples;
+    BassRecordStream* m_recorder;
+    snd::Handle m_deckMixer = 0;
+    snd::Handle m_trackStream = 0;
+    ArrangerDeck m_arranger;
+    BassDetectPeaksThread* m_peakScanner = nullptr;
+    float m_fade = 1.0f;
+    double m_currentLength = 0.0;
+    int m_activeCue = -1;
+    QMap<int, dj::AudioCue> m_cues;
+    bool m_cueing = false;
+    bool m_hotCueing = false;
+    LoopInterval m_loop;
+    int m_endSync = 0;
+    int m_inputEndSync = 0;
+    int m_automixSync = 0;
+    double m_automixLead = 0.0;
+
+    // Equaliser, filter, post-filter and magic fader effects (owned).
+    std::array<CAudioEffectChain*, kBands> m_eqEffect{};
+    CAudioEffectChain* m_lowPass = nullptr;
+    CAudioEffectChain* m_highPass = nullptr;
+    CAudioEffectChain* m_postFiltering = nullptr;
+    CAudioEffectChain* m_magicFader = nullptr;
+    bool m_passFilter = false;
+    bool m_magicFade = false;
+    float m_magicFadeAmount = 1.0f;
+    std::array<float, kBands> m_eqFade{1.0f, 1.0f, 1.0f};
+    std::array<int, kBands> m_kill{};
+    int m_allBandsSilent = 0;
+
+    // Track waveform arrays, shared with the peak scanner.
+    QSharedPointer<float> m_trackPeaks;
+    QSharedPointer<float> m_trackAverages;
+    QSharedPointer<unsigned int> m_trackColours;
+    bool m_trackPlayed = false;
+    double m_playedTime = 0.0;
+    int m_outputRate = 0;
+    double m_currentTempo = 90.0;
+
+    std::atomic<long long> m_currentBeatId{-1};
+    long long m_sentBeatId = -1;
 };
 
 } // namespace dj::audio

@@ -12,35 +12,37 @@ namespace {
 const QString kDeckMixerFile = QStringLiteral("BassStream");
 constexpr std::uint32_t kDeckMixerFlags = snd::kDecode | snd::kFloat | snd::kSoftware;
 constexpr std::uint32_t kLiveInputFlags = kDeckMixerFlags | snd::kNonStop;
+constexpr int kSequencerIdFactor = 10000;
 } // namespace
 
 bool BassStream::init(int rate)
 {
     closeDeckMixer();
-    m_rate = rate;
+    m_outputRate = rate;
     snd::deviceSet(snd::kNoSoundDevice);
     m_deckMixer = snd::mixerCreate(rate, 2, kDeckMixerFlags);
     if (!m_deckMixer) {
         PrintBassError(QStringLiteral("init"), kDeckMixerFile, 1);
         return false;
     }
-    m_liveInputMixer = snd::mixerCreate(rate, 2, kLiveInputFlags);
-    if (!m_liveInputMixer || !snd::mixerAddChannel(m_deckMixer, m_liveInputMixer, 0)) {
+    m_inputMixer = snd::mixerCreate(rate, 2, kLiveInputFlags);
+    if (!m_inputMixer || !snd::mixerAddChannel(m_deckMixer, m_inputMixer, 0)) {
         PrintBassError(QStringLiteral("init"), kDeckMixerFile, 2);
         closeDeckMixer();
         return false;
     }
+    m_arranger.init(id * kSequencerIdFactor, unsigned(m_deckMixer), rate);
     return true;
 }
 
 void BassStream::closeDeckMixer()
 {
     DestroySplitters();
-    if (m_liveInputMixer)
-        snd::streamFree(m_liveInputMixer);
+    if (m_inputMixer)
+        snd::streamFree(m_inputMixer);
     if (m_deckMixer)
         snd::streamFree(m_deckMixer);
-    m_liveInputMixer = 0;
+    m_inputMixer = 0;
     m_deckMixer = 0;
 }
 
@@ -48,6 +50,7 @@ void BassStream::plugToMixer(int)
 {
     if (!m_outputMixers || !m_deckMixer)
         return;
+    m_arranger.plugToMixer(1);
     CreateSplitters(m_deckMixer, *m_outputMixers, AudioElementType(id + 1));
     setVolume(getVolume());
     PlaySplitters();
@@ -58,6 +61,7 @@ void BassStream::plugToMixer(int)
 
 void BassStream::unplugFromMixer(int)
 {
+    m_arranger.unplugFromMixer(1);
     m_wasPlaying = isPlaying();
     pause();
     DestroySplitters();

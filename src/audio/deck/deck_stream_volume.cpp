@@ -2,7 +2,6 @@
 // volume, applied to the splitters into the non-headphone outputs.
 #include "audio/deck/deck_stream.h"
 
-#include "audio/engine/types/audio_prop.h"
 #include "audio/engine/types/error_line.h"
 
 #include <QtCore/QtGlobal>
@@ -15,7 +14,7 @@ const QString kDeckVolumeFile = QStringLiteral("BassStream");
 
 float BassStream::getVolume()
 {
-    return m_volume;
+    return float(m_volume.value);
 }
 
 int BassStream::getRealVolume()
@@ -30,7 +29,7 @@ float BassStream::getFade()
 
 float BassStream::getMasterDeckVolume()
 {
-    return m_masterDeckVolume;
+    return float(m_masterDeckVolume.value);
 }
 
 bool BassStream::setVolume(float volume)
@@ -40,10 +39,8 @@ bool BassStream::setVolume(float volume)
         PrintBassError(QStringLiteral("setVolume"), kDeckVolumeFile, 1806);
         return false;
     }
-    m_volume = volume;
-    AudioProperty level(0.0, 100.0, 50.0);
-    level.value = double(volume);
-    emit stream_property_changed(AUDIO_level, id, audio_prop_variant(level, false, false));
+    m_volume.value = double(volume);
+    emitAudioProp(AUDIO_level, m_volume, false);
     return true;
 }
 
@@ -65,7 +62,7 @@ bool BassStream::setMasterDeckVolume(float volume)
     volume = qBound(0.0f, volume, 1.0f);
     if (!SetVolumeSplitters(getFade() * volume * getVolume() / 100.0f, false))
         return false;
-    m_masterDeckVolume = volume;
+    m_masterDeckVolume.value = double(volume);
     return true;
 }
 

@@ -23,7 +23,12 @@ void lifeStore(dj::SettingsCategory_enum category, const char* key, const QStrin
 
 class EngineLifeTest : public EngineTest {
 protected:
-    void configureDeck(ScriptedDeck& deck) override { deck.bankEffectCount = {5, 4}; }
+    // Five effects in bank 0 and four in bank 1 (without effect objects).
+    void configureDeck(ScriptedDeck& deck) override
+    {
+        deck.bankEffects[0].resize(5);
+        deck.bankEffects[1].resize(4);
+    }
 
     struct Replayed {
         int action;
