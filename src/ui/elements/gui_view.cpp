@@ -26,6 +26,9 @@ void GUIView::toggleFullscreenMac()
 {
     if (!m_fullscreen) {
         m_windowedSize = size();
+        // The screen's size also where no window manager applies full screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->geometry());
         showFullScreen();
         m_fullscreen = true;
         return;

@@ -176,6 +176,22 @@ INSTANTIATE_TEST_SUITE_P(
                       [](QSize s) { return QRect(150, 0, s.width() - 300, s.height()); }}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
+TEST_F(StartUp, TheWindowSwitchesToFullScreenAndBackToItsSize)
+{
+    store()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("640*480"));
+    dj::view::resizable_skin_view* window = start();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    window->toggleFullscreenMac();
+    EXPECT_TRUE(window->isFullscreenMac());
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_EQ(window->size(), screen);
+    window->toggleFullscreenMac();
+    EXPECT_FALSE(window->isFullscreenMac());
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(window->size(), QSize(640, 480));
+    EXPECT_TRUE(window->isVisible());
+}
+
 using Closing = ControllerTest;
 
 TEST_F(Closing, ClosingTheWindowStoresItsSizeAndEndsTheLoop)
