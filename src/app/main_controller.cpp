@@ -1,41 +1,63 @@
 #include "app/main_controller.h"
 
 #include "app/base/settings_manager.h"
+#include "app/core/dark_theme.h"
+#include "app/core/message_box_provider.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
+#include "settings/types/cfg_mixer.h"
+#include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 namespace dj::main {
 
 namespace {
-
-constexpr int kWindowWidth = 1280;
-constexpr int kWindowHeight = 800;
 
 dj::SingleApplication* singleApplication()
 {
     return qobject_cast<dj::SingleApplication*>(QCoreApplication::instance());
 }
 
+settings_manager* settings()
+{
+    return settings_manager::instance();
+}
+
+const QString kResolutionKey = QStringLiteral("resolution");
+const QString kLatestVersionKey = QStringLiteral("latest_version");
+
 } // namespace
 
 MainController::MainController(dj::common::SplashScreen* splash, QWidget* parent)
     : QThread(parent)
     , m_splash(splash)
+    , m_runBox([](QMessageBox& box) { box.exec(); })
+    , m_openInstaller([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
+    // The update checker is created here once it exists.
+    connect(this, &MainController::sendShutdownProgress, &m_shutdownProgress, &ShutdownProgress::SetProgress);
+    connect(this, &MainController::sendDatabaseBeginUnload, this, &MainController::databaseBeginUnload);
+    connect(this, &MainController::sendDatabaseEndUnload, this, &MainController::databaseEndUnload);
 }
 
+// The skin document and the update checker go first, and the controller
+// engine after the activation window, once they exist.
 MainController::~MainController()
 {
     dj::audio::BassControl::release();
-    delete m_mainWindow.data();
-    if (dj::SingleApplication* app = singleApplication())
-        app->setActivationWindow(nullptr, true);
+    releaseMainWindow();
+    runFinalCleanup();
     settings_manager::release();
 }
 
@@ -44,9 +66,19 @@ QString MainController::version()
     return QStringLiteral(ORVANE_VERSION_STRING);
 }
 
-QWidget* MainController::main_window() const
+dj::view::resizable_skin_view* MainController::main_window() const
 {
     return m_mainWindow;
+}
+
+void MainController::setMessageBoxRunner(MessageBoxRunner runner)
+{
+    m_runBox = std::move(runner);
+}
+
+void MainController::setInstallerLauncher(InstallerLauncher launcher)
+{
+    m_openInstaller = std::move(launcher);
 }
 
 void MainController::showSplashMessage(const QString& message)
@@ -58,38 +90,283 @@ void MainController::showSplashMessage(const QString& message)
     QCoreApplication::processEvents();
 }
 
+QSize MainController::parse_resolution(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('*'));
+    if (parts.size() != 2)
+        return QSize();
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = parts[0].toInt(&widthOk);
+    const int height = parts[1].toInt(&heightOk);
+    if (!widthOk || !heightOk || width <= 0 || height <= 0)
+        return QSize();
+    return QSize(width, height);
+}
+
+// ---------------------------------------------------------------- start-up
+
 bool MainController::show()
 {
-    showSplashMessage(QStringLiteral("Creating audio engine..."));
-    dj::audio::BassControl::instance();
-    showSplashMessage(QStringLiteral("Loading UI..."));
-    auto* window = new QWidget(nullptr);
-    window->setObjectName(QStringLiteral("resizable_skin"));
-    window->setWindowTitle(QStringLiteral(ORVANE_PRODUCT_NAME));
-    window->setStyleSheet(QStringLiteral("QWidget#resizable_skin{background:#000000;}"));
-    m_mainWindow = window;
-    // The window is shown before the splash is finished on it: finishing
-    // waits until the window is on screen.
-    placeWindow();
-    if (m_splash)
-        m_splash->finish(window);
-    if (dj::SingleApplication* app = singleApplication())
-        app->setActivationWindow(window, true);
-    dj::audio::BassControl::instance()->init();
+    markSkinUnavailable();
+    loadSettings();
+    createAudioEngine();
+    loadAudioDatabase();
+    loadUserInterface();
+    initializeAudioEngine();
+    loadMidiControllers();
+    checkForUpdates();
     return true;
 }
 
-// Centred on the primary screen's available area, at most its size.
+// No skin document with a texture exists: the skinable look is off.
+void MainController::markSkinUnavailable()
+{
+    settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
+}
+
+// The hardware-control client and the settings pages join this step.
+void MainController::loadSettings()
+{
+    showSplashMessage(tr("Loading settings..."));
+}
+
+void MainController::createAudioEngine()
+{
+    showSplashMessage(tr("Creating audio engine..."));
+    dj::audio::BassControl::instance();
+    qRegisterMetaType<dj::cfg_mixer>("cfg_mixer");
+    // The mixer page sends its values to the engine here once it exists.
+    connectAudioSettings();
+}
+
+// Until the audio page exists, a returning output device makes the engine
+// re-open its outputs itself; the page relays this later.
+void MainController::connectAudioSettings()
+{
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    connect(engine, &dj::audio::BassControl::applyAudioSettingsOverride, engine,
+            &dj::audio::BassControl::applyOutputsSettings, Qt::QueuedConnection);
+}
+
+// The library loads its tracks here.
+void MainController::loadAudioDatabase()
+{
+    showSplashMessage(tr("Loading audio database..."));
+}
+
+void MainController::loadUserInterface()
+{
+    showSplashMessage(QStringLiteral("Loading UI..."));
+    createMainWindow();
+    registerVocabularyMetaTypes();
+    connectMainWindow();
+    m_mainWindow->updatePanels();
+}
+
+void MainController::createMainWindow()
+{
+    m_mainWindow = new dj::view::resizable_skin_view(nullptr);
+    MessageBoxProvider::instance()->SetParent(m_mainWindow);
+}
+
+void MainController::connectMainWindow()
+{
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    dj::view::resizable_skin_view* window = m_mainWindow;
+    connect(window, &dj::view::GUIView::send_ui_action, engine, &dj::audio::BassControl::received_ui_action);
+    connect(engine, &dj::audio::BassControl::send_audio_property_changed, window,
+            &dj::view::GUIView::received_audio_property_changed);
+    connect(engine, &dj::audio::BassControl::send_error, window, &dj::view::GUIView::received_error);
+}
+
+void MainController::initializeAudioEngine()
+{
+    showSplashMessage(tr("Initializing audio engine..."));
+    dj::audio::BassControl::instance()->init();
+}
+
+// The controller pages and the controller engine join this step.
+void MainController::loadMidiControllers()
+{
+    showSplashMessage(tr("Loading MIDI controllers..."));
+}
+
+// The window is shown before the splash is finished on it: finishing waits
+// until the window is on screen. The update checker starts here once it
+// exists.
+void MainController::checkForUpdates()
+{
+    showSplashMessage(tr("Checking for updates..."));
+    connect(m_mainWindow.data(), &dj::view::GUIView::send_ui_action, this, &MainController::receive_test_skin_close,
+            Qt::QueuedConnection);
+    m_mainWindow->setWindowModality(Qt::WindowModal);
+    placeWindow();
+    if (m_splash)
+        m_splash->finish(m_mainWindow);
+    makeActivationWindow();
+    connectLibrary();
+}
+
+// The library's actions go to the engine, and the engine's properties to
+// the library, once the library object exists.
+void MainController::connectLibrary()
+{
+}
+
 void MainController::placeWindow()
 {
-    QRect area(0, 0, kWindowWidth, kWindowHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    m_mainWindow->resize(qMin(kWindowWidth, area.width()), qMin(kWindowHeight, area.height()));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize stored = parse_resolution(settings()->get_property(SETTINGS_general, kResolutionKey));
+    if (!screen) {
+        m_mainWindow->show();
+        return;
+    }
+    if (!stored.isValid() || stored == screen->geometry().size()) {
+        if (!m_mainWindow->isFullscreenMac())
+            m_mainWindow->toggleFullscreenMac();
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    m_mainWindow->resize(qMin(stored.width(), area.width()), qMin(stored.height(), area.height()));
     QRect frame = m_mainWindow->frameGeometry();
     frame.moveCenter(area.center());
     m_mainWindow->move(frame.topLeft());
     m_mainWindow->show();
+}
+
+void MainController::makeActivationWindow()
+{
+    if (dj::SingleApplication* app = singleApplication())
+        app->setActivationWindow(m_mainWindow, true);
+}
+
+// ---------------------------------------------------------------- shut-down
+
+void MainController::releaseMainWindow()
+{
+    delete m_mainWindow.data();
+    if (dj::SingleApplication* app = singleApplication())
+        app->setActivationWindow(nullptr, true);
+}
+
+// Progress reports, the dialog and its Cancel button are served only here.
+void MainController::runFinalCleanup()
+{
+    start(QThread::InheritPriority);
+    while (!wait(15))
+        QCoreApplication::processEvents();
+}
+
+void MainController::run()
+{
+    emit sendDatabaseBeginUnload();
+    cleanUpLibrary();
+    emit sendDatabaseEndUnload();
+}
+
+// The library's final save runs here, reporting through
+// ShutdownProgressProc, once the library exists.
+void MainController::cleanUpLibrary()
+{
+}
+
+bool MainController::ShutdownProgressProc(int percent, void* context)
+{
+    auto* controller = static_cast<MainController*>(context);
+    if (!controller)
+        return true;
+    if (controller->m_shutdownProgress.cancelRequested())
+        return false;
+    emit controller->sendShutdownProgress(float(percent));
+    return true;
+}
+
+void MainController::databaseBeginUnload()
+{
+}
+
+void MainController::databaseEndUnload()
+{
+    m_shutdownProgress.close();
+}
+
+// ------------------------------------------------- closing, update, rebuild
+
+void MainController::receive_test_skin_close(UIActionEnum action, int channel, control_value value)
+{
+    Q_UNUSED(channel);
+    Q_UNUSED(value);
+    if (action != ACTION_close || !m_mainWindow)
+        return;
+    qDebug() << "closing application";
+    settings()->set_property(SETTINGS_general, kResolutionKey,
+                             QStringLiteral("%1*%2").arg(m_mainWindow->width()).arg(m_mainWindow->height()));
+    // Not quit(): that first asks every window to close, and the main
+    // window answers a close by sending this action again.
+    QCoreApplication::exit(0);
+}
+
+void MainController::show_update_popup(QString version)
+{
+    if (settings()->get_property(SETTINGS_about, kLatestVersionKey) == version)
+        return;
+    QMessageBox box(m_mainWindow);
+    box.setWindowTitle(tr("ORVANE"));
+    box.setIconPixmap(QPixmap(QStringLiteral(":/closeDialog/res/warning_sign.png")));
+    box.setInformativeText(QStringLiteral("<center style =\"font-weight: bold;color : #E6E6E6 \">")
+                           + tr("A new version is available for download \nWould you like to download it ?")
+                           + QStringLiteral("</center>"));
+    auto* dontShowAgain = new QCheckBox(tr("Don't show this again"));
+    box.addButton(dontShowAgain, QMessageBox::ActionRole);
+    QPushButton* yes = box.addButton(tr("Yes"), QMessageBox::AcceptRole);
+    box.addButton(tr("No"), QMessageBox::NoRole);
+    box.setStyleSheet(dark_dialog_style());
+    // Ticking the box must not close the message box.
+    dontShowAgain->blockSignals(true);
+    m_runBox(box);
+    if (box.clickedButton() == yes)
+        emit get_update();
+    if (dontShowAgain->checkState() == Qt::Checked)
+        settings()->set_property(SETTINGS_about, kLatestVersionKey, version);
+}
+
+void MainController::install_update(QString setup_name)
+{
+    m_setupFile = setup_name;
+    qDebug() << m_setupFile;
+    if (!m_openInstaller(m_setupFile)) {
+        showMessage(tr("The update was saved as %1 but could not be opened.").arg(m_setupFile));
+        return;
+    }
+    settings()->hide_settings_window(true);
+    receive_test_skin_close(ACTION_close, 0, control_value());
+}
+
+void MainController::showMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("ORVANE"), text, QMessageBox::Ok, m_mainWindow);
+    box.setTextFormat(Qt::PlainText);
+    box.setStyleSheet(dark_dialog_style());
+    m_runBox(box);
+}
+
+void MainController::receive_change_skin(QString skin_name)
+{
+    Q_UNUSED(skin_name);
+    if (m_mainWindow) {
+        m_mainWindow->hide();
+        m_mainWindow->deleteLater();
+        m_mainWindow = nullptr;
+    }
+    createMainWindow();
+    registerVocabularyMetaTypes();
+    connectMainWindow();
+    connect(m_mainWindow.data(), &dj::view::GUIView::send_ui_action, this, &MainController::receive_test_skin_close);
+    m_mainWindow->setWindowModality(Qt::WindowModal);
+    placeWindow();
+    m_mainWindow->updatePanels();
+    makeActivationWindow();
 }
 
 } // namespace dj::main

@@ -1,16 +1,35 @@
 #pragma once
 // The application controller: main() creates it with the splash screen,
 // calls show() (the start-up), runs the event loop and deletes it (the
-// shut-down). The start-up so far creates the audio engine, puts up the empty
-// main window "resizable_skin" and asks the engine to open its outputs; the
-// subsystems join it as they are built.
+// shut-down). The start-up builds the long-lived parts of the program in a
+// fixed order behind the splash, one step per message, and wires them
+// together; the shut-down releases them in the reverse order and runs the
+// final clean-up in the controller's own thread while a small cancellable
+// dialog shows its progress. The controller also closes the application for
+// the main window, offers a newly found version and hands its downloaded
+// installer to the desktop.
+//
+// The steps that are not built yet (the settings pages, the library, the
+// controllers, the update check, the skin document) join the step functions
+// below where their comments say.
+#include "app/shutdown_progress.h"
+#include "app/vocabulary/control_value.h"
+
 #include <QtCore/QPointer>
+#include <QtCore/QSize>
 #include <QtCore/QThread>
 
+#include <functional>
+
+class QMessageBox;
 class QWidget;
 
 namespace dj::common {
 class SplashScreen;
+}
+
+namespace dj::view {
+class resizable_skin_view;
 }
 
 namespace dj::main {
@@ -20,26 +39,95 @@ class MainController : public QThread {
 public:
     MainController(dj::common::SplashScreen* splash, QWidget* parent);
     // The shut-down: releases the audio engine (it stores its volumes),
-    // deletes the main window, clears the activation window and releases the
-    // settings store, which writes the settings file.
+    // deletes the main window, clears the activation window, runs the final
+    // clean-up in the controller's thread while serving the progress dialog,
+    // and releases the settings store, which writes the settings file.
     ~MainController() override;
 
-    // The start-up: shows the main window, finishes the splash on it and
-    // makes it the window a second start brings to the front. True.
+    // The start-up; true.
     bool show();
 
-    // Shows "Version: <version> \n" + `message` on the splash.
+    // Shows "Version: <version> \n" + `message` on the splash and paints it.
     void showSplashMessage(const QString& message);
 
-    QWidget* main_window() const;
+    dj::view::resizable_skin_view* main_window() const;
+    ShutdownProgress& shutdown_progress() { return m_shutdownProgress; }
 
     static QString version();
 
-private:
-    void placeWindow();
+    // The progress callback of the final save (any thread): false once the
+    // dialog was cancelled, otherwise relays `percent` to the dialog.
+    static bool ShutdownProgressProc(int percent, void* context);
 
-    QPointer<QWidget> m_mainWindow;
+    // Runs a message box of the controller (the update offer, the failed
+    // installer hand-over); the default runs it modally. Tests answer it.
+    using MessageBoxRunner = std::function<void(QMessageBox& box)>;
+    void setMessageBoxRunner(MessageBoxRunner runner);
+    // Hands a downloaded installer to the desktop; false when that failed.
+    // The default opens it with the desktop's handler for the file, never
+    // running it here.
+    using InstallerLauncher = std::function<bool(const QString& path)>;
+    void setInstallerLauncher(InstallerLauncher launcher);
+
+    // "W*H" with W and H whole numbers above 0; anything else is no size.
+    static QSize parse_resolution(const QString& text);
+
+signals:
+    void get_update();
+    void sendShutdownProgress(float val);
+    void sendDatabaseBeginUnload();
+    void sendDatabaseEndUnload();
+
+public slots:
+    void databaseBeginUnload();
+    void databaseEndUnload();
+    // A version was found: offers it unless the user declined it for good.
+    void show_update_popup(QString version);
+    // The installer was downloaded: hands it to the desktop and closes the
+    // application, or says where it was saved when the hand-over fails.
+    void install_update(QString setup_name);
+    // The main window's actions: close stores the window size and ends the
+    // event loop; every other action is ignored.
+    void receive_test_skin_close(dj::UIActionEnum action, int channel, dj::control_value value);
+    // Rebuilds the main window (the argument is not used).
+    void receive_change_skin(QString skin_name);
+
+protected:
+    // The final clean-up (the controller's thread, at shut-down only).
+    void run() override;
+
+private:
+    // Start-up steps.
+    void markSkinUnavailable();
+    void loadSettings();
+    void createAudioEngine();
+    void connectAudioSettings();
+    void loadAudioDatabase();
+    void loadUserInterface();
+    void createMainWindow();
+    void connectMainWindow();
+    void initializeAudioEngine();
+    void loadMidiControllers();
+    void checkForUpdates();
+    void connectLibrary();
+    // Full screen for no stored size or the screen's own size; otherwise the
+    // stored size, cut to the available area and centred on it.
+    void placeWindow();
+    void makeActivationWindow();
+
+    // Shut-down steps.
+    void releaseMainWindow();
+    void runFinalCleanup();
+    void cleanUpLibrary();
+
+    void showMessage(const QString& text);
+
+    QPointer<dj::view::resizable_skin_view> m_mainWindow;
     dj::common::SplashScreen* m_splash;
+    ShutdownProgress m_shutdownProgress;
+    QString m_setupFile;
+    MessageBoxRunner m_runBox;
+    InstallerLauncher m_openInstaller;
 };
 
 } // namespace dj::main

@@ -50,6 +50,14 @@ QString dialog_button_style()
         "QPushButton { height:23; width: 75;}");
 }
 
+QString dark_dialog_style()
+{
+    return QStringLiteral("QDialog{border-width: 4px; background:#000000;}"
+                          "QAbstractButton{font-weight: bold;text-align: center;color:#E6E6E6}"
+                          "QLabel{font-weight: bold;color:#E6E6E6}")
+        + dialog_button_style();
+}
+
 void apply_dark_theme()
 {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))

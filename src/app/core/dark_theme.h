@@ -16,4 +16,9 @@ void apply_dark_theme();
 // compiled-in ":/closeDialog/res/btn_*.png" pictures, 75 x 23).
 QString dialog_button_style();
 
+// The style sheet of the dark dialogs and message boxes: black background
+// with a 4 px border, bold light-grey (#E6E6E6) labels and buttons, and the
+// buttons of dialog_button_style().
+QString dark_dialog_style();
+
 } // namespace dj

@@ -14,12 +14,6 @@ namespace dj {
 
 namespace {
 
-const char* const kDialogStyle =
-    "QDialog{ font-weight=bold;border-width: 4px; background:#000000;}"
-    "QMessageBox{background:#000000;}"
-    "QAbstractButton{font-weight: bold;text-align: center;color:#E6E6E6}"
-    "QLabel{font-weight: bold;color:#E6E6E6}";
-
 void showDarkBox(const QString& text)
 {
     QMessageBox box;
@@ -27,7 +21,7 @@ void showDarkBox(const QString& text)
     box.setIcon(QMessageBox::Warning);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    box.setStyleSheet(QString::fromLatin1(kDialogStyle) + dialog_button_style());
+    box.setStyleSheet(dark_dialog_style());
     box.exec();
 }
 

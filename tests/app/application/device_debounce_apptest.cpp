@@ -77,7 +77,8 @@ TEST_F(DeviceDebounce, ThreeNotificationsASecondApartGiveOneSignalThreeSecondsAf
     ManualSettleTimer* timer = useManualTimer();
     QSignalSpy changed(app(), &QtGenericApplication::deviceTreeChanged);
     QThread* signalThread = nullptr;
-    QObject::connect(app(), &QtGenericApplication::deviceTreeChanged, app(),
+    QObject receiver;  // ends the connection with the test
+    QObject::connect(app(), &QtGenericApplication::deviceTreeChanged, &receiver,
                      [&signalThread] { signalThread = QThread::currentThread(); }, Qt::DirectConnection);
 
     notifyFromAnotherThread();

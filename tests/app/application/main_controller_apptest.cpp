@@ -7,6 +7,7 @@
 #include "app/core/qt_generic_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
+#include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPixmap>

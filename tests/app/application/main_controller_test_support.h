@@ -1,0 +1,90 @@
+#pragma once
+// A started or merely constructed application controller over a fresh
+// settings file, with the settings window installed as the program does, and
+// a bounded run of the event loop.
+#include "app/base/settings_manager.h"
+#include "app/core/gui_services.h"
+#include "app/core/qt_generic_application.h"
+#include "app/core/splash_screen.h"
+#include "app/main_controller.h"
+#include "ui/skin/resizable_skin_view.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtGui/QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::test::controller {
+
+inline QtGenericApplication* app()
+{
+    return static_cast<QtGenericApplication*>(QCoreApplication::instance());
+}
+
+inline dj::settings_manager* store()
+{
+    return dj::settings_manager::instance();
+}
+
+inline QString setting(dj::SettingsCategory_enum category, const QString& key)
+{
+    return store()->get_property(category, key);
+}
+
+// The event loop's exit code; 99 when nothing ended it within 20 s.
+inline int runEventLoop()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(20000);
+    return QCoreApplication::exec();
+}
+
+// Posts `f` to run once the event loop runs.
+template <typename F>
+void later(F f)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dj::settings_manager::release();
+        QFile::remove(dj::settings_manager::settings_file_path());
+        dj::install_settings_window();
+        splash = std::make_unique<dj::common::SplashScreen>(nullptr,
+                                                             QPixmap(QStringLiteral(":/main/res/splashscreen.png")));
+        splash->show();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        splash.reset();
+        dj::settings_manager::set_window_factory({});
+    }
+
+    // A controller whose start-up has not run.
+    dj::main::MainController& make()
+    {
+        controller = std::make_unique<dj::main::MainController>(splash.get(), nullptr);
+        return *controller;
+    }
+    // A started controller; its main window.
+    dj::view::resizable_skin_view* start()
+    {
+        make();
+        EXPECT_TRUE(controller->show());
+        return controller->main_window();
+    }
+
+    std::unique_ptr<dj::common::SplashScreen> splash;
+    std::unique_ptr<dj::main::MainController> controller;
+};
+
+} // namespace orvane::test::controller
