@@ -82,6 +82,8 @@ class BassStream : public SplitterManager, public Deck, public IBeatNotify {
 public:
     static constexpr int kEffectBanks = 2;
     static constexpr int kBands = 3;  // 0 low, 1 mid, 2 high
+    // The smallest stretch ratio reported to the views.
+    static constexpr double kMinStretchRatio = 1.0 / 32766.0;
 
     // Deck `id` (1 or 2) recording into `recorder`, owned by `parent`.
     BassStream(int id, BassRecordStream* recorder, QObject* parent);

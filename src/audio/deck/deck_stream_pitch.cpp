@@ -14,7 +14,6 @@
 namespace dj::audio {
 
 namespace {
-constexpr double kMinStretchRatio = 1.0 / 32766.0;
 constexpr int kPitchResetIntervalMs = 100;
 constexpr double kPitchResetStep = 0.5;  // percent per tick
 constexpr float kKeyShiftLimit = 60.0f;  // semitones
