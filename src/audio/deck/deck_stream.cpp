@@ -16,7 +16,6 @@
 namespace dj::audio {
 
 namespace {
-constexpr double kMinStretchRatio = 1.0 / 32766.0;
 constexpr float kWaveformPointSeconds = 0.01f;
 } // namespace
 

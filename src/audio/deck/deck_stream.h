@@ -82,6 +82,8 @@ class BassStream : public SplitterManager, public Deck, public IBeatNotify {
 public:
     static constexpr int kEffectBanks = 2;
     static constexpr int kBands = 3;  // 0 low, 1 mid, 2 high
+    // The smallest stretch ratio reported to the views.
+    static constexpr double kMinStretchRatio = 1.0 / 32766.0;
 
     // Deck `id` (1 or 2) recording into `recorder`, owned by `parent`.
     BassStream(int id, BassRecordStream* recorder, QObject* parent);
@@ -138,14 +140,44 @@ public:
     bool applyFade(float gain) override;
     bool setMasterDeckVolume(float volume) override;
 
-    // --- Transport (deck_stream_transport.cpp) ---
+    // --- Transport and positions (deck_stream_transport.cpp) ---
+    // All act on the active scratcher and fail (false) without one.
     virtual bool isTrackLoaded();
     virtual bool isPlaying();
+    // With the output device absent play() answers true and starts nothing.
+    virtual bool play();
     virtual bool pause();
+    // Pauses and rewinds to frame 0.
+    virtual bool stop();
+    bool restart();
+    bool setPlayReverse(int reverse);
+    bool isPlayingReverse() const;
+    // Seeks to a frame of the source; a loop the new position leaves is
+    // dropped unless keepLoop. True without a scratcher (nothing happens).
+    bool setBytesPosition(quint64 frame, bool keepLoop);
+    bool setBytesPosition(quint64 frame) { return setBytesPosition(frame, false); }
+    // Seeks to a time of the source; false without a source.
+    bool setSecPosition(double seconds, int keepLoop);
+    // The UI scale 0..32766 over the file, or over the time-shift window in
+    // external-input mode (false there without a source).
+    bool setPositionFromUIValue(dj::control_value value);
+    // Held seek: one step of `step` seconds now and one every 200 ms.
+    void seek_timer_start(double step);
+    void seek_timer_stop();
+    bool is_timer_seeking() const { return m_seekTimer != nullptr; }
     // Position and length in seconds of the source file; 0 without a track.
     // getOriginalSecPosition() may be called from any thread.
     virtual double getOriginalSecPosition();
     virtual double getOriginalLength();
+    // The position on the stretched time line (what the listener hears).
+    double getSecPosition();
+    quint64 getMixerBytesPosition(bool running) const;
+    // Length on the stretched time line, as of the last updateLength().
+    double getCurrentLength() const { return m_currentLength; }
+    void updateLength();
+    qint64 getBytesSize() const;
+    int getNumChannels() const;
+    bool isStereo() const { return getNumChannels() == 2; }
     // Whether the deck's output device is present; play() waits for it.
     virtual void setCurrentDeviceEnabled(bool present);
     void setCueing(bool on);
@@ -155,21 +187,75 @@ public:
     void setHotCueing(bool on) { m_hotCueing = on; }
     bool isHotCueing() const { return m_hotCueing; }
 
-    // --- Pitch (deck_stream_pitch.cpp) ---
-    // Pitch in percent, clamped to the pitch property's range.
-    bool setPitch(float percent, bool apply);
+    // --- Pitch, tempo and key (deck_stream_pitch.cpp) ---
+    // The pitch slider in percent, clamped to the pitch property's range:
+    // moves the tempo (keylock on) or the rate (keylock off).
+    bool setPitch(float percent, bool resetTakeover);
     float getPitch() const;
-    // The current tempo; 0 without a track.
-    virtual double getBPM();
+    float getTempo() const;
+    float getPercentSamplerate() const;
+    bool getKeylock() const { return m_keylock; }
+    float getKey() const;
+    int getSamplerate() const;
+    int getOriginalSamplerate() const { return m_scratcher.getAudioRate(); }
+    bool isPitchReseting() const { return m_pitchResetTimer != nullptr; }
+    bool setPercentSamplerate(float percent);
+    bool setTempo(float percent);
+    void setKeylock(bool on);
+    void toggleKeylock() { setKeylock(!m_keylock); }
+    // Key shift in semitones, applied while key shift is on.
+    bool setKey(float semitones);
+    void toggleKey(int state);
+    bool isKeyShiftOn() const { return m_keyShift; }
+    bool setSamplerate(int rate);
+    void resetSamplerate();
+    bool resetTempo() { return setTempo(0.0f); }
+    // Glides the pitch to 0 by 0.5 % every 100 ms.
+    bool pitchReset_start();
+    void pitchReset_stop();
+    // A tempo bend by `amount` (0.01 = 1 %): for timeMS while requests keep
+    // coming, or (timeMS < 1) until an amount of 0 releases it.
+    bool setPitchBend(double amount, int timeMS);
 
     // --- Beat grid (deck_stream_bpm.cpp) ---
+    double getOriginalBPM() const;
+    // The current tempo; 0 without a track.
+    virtual double getBPM();
+    double GetBeatInterval() const;
     // The grid beat at or before / after `seconds`; -1 without beats.
     virtual double getPreviousBeat(double seconds);
     virtual double getNextBeat(double seconds);
+    double getNextBeat();
+    void resetBpmOffset() { trackInfo.bpmResults.gridOffset = 0.0; }
+    // The user's tempo for the track; refused at or below 0.
+    bool setEditBPM(double bpm);
+    // Rebuilds the grid from the first beat moved by `shift` seconds and
+    // distributes it; false when there is nothing to rebuild.
+    bool recomputeBeatsList(double shift);
+    // Hands the grid to the track scratcher, the tempo clock and the slots.
+    void updateBeatInfo();
+    // The current tempo as last distributed; its address is read by the
+    // effects in the mixing thread.
+    double currentTempo();
+    double* currentTempoAddress() { return &m_currentTempo; }
+
+    // --- Jog scratching (deck_stream_scratch.cpp) ---
+    bool isJogScratching() const { return m_scratching; }
 
     // --- Hot cues (deck_stream_cues.cpp) ---
     bool isCueSet(int number) const;
     int getActiveCue() const { return m_activeCue; }
+    void setActiveCue(int number) { m_activeCue = number; }
+    void setActiveCueToFirst();
+    // A cue at the play position, or at `seconds`; nothing without a track.
+    void setCue(int number);
+    void setCue(int number, double seconds);
+    bool setCueName(int number, const QString& name);
+    // 0 removes the active cue.
+    void removeCue(int number);
+    void removeAllCues();
+    bool goToCue(int number);
+    bool posIsAtCue(int number) const;
 
     // --- Loops (deck_stream_loops.cpp) ---
     // Loop in and out at the current position or at a time in seconds; with
@@ -292,10 +378,16 @@ signals:
 
 public slots:
     void receiveSettingsChanged(dj::SettingsCategory_enum category);
+    // A jog movement of `value` (full scale 32766); with timesOut the scratch
+    // ends by itself 200 ms after the last movement.
+    void scratchTo(int value, bool timesOut = false);
+    void scratchStop();
 
 private slots:
     void receive_scratch_timed_out();
     void onTimer_pitch_bend();
+    void onTimer_pitch_reset();
+    void onTimer_seek();
 
 protected:
     // Puts a hot cue in place (what setting a cue does once a track plays).
@@ -307,7 +399,17 @@ private:
     void clearLoopPoints();
     void storeLoopStart(quint64 frame, bool snapToBeat);
     bool closeLoop(bool snapToBeat);
-    quint64 currentFrame() const;
+    // Seconds of the active source as a frame; a negative time is frame 0.
+    quint64 framesAt(double seconds) const;
+    void seekAndScan(double seconds, bool keepLoop = false);
+    double rateFactor() const;
+    double tempoFactor() const;
+    // Percent of speed that rate and tempo give together.
+    float speedPercent() const;
+    void applyRate(double factor);
+    void applyTempo(double factor);
+    double limitedBend(double amount) const;
+    void putCue(int number, double seconds, quint64 frame);
     bool setBand(int band, float value);
     float bandValue(int band) const;
     void emitBankStatus(AUDIOEnum code);
@@ -370,6 +472,15 @@ private:
     bool m_devicePresent = true;
     QTimer m_scratchTimeout;
     double m_seekStep = 0.0;
+    bool m_keyShift = false;
+    bool m_bendRequest = false;
+    double m_timedBendTempo = 1.0;
+    double m_timedBendAmount = 0.0;
+    double m_instantBendAmount = 0.0;
+    double m_instantBendTempo = 0.0;
+    bool m_scratching = false;
+    double m_scratchStart = 0.0;
+    double m_scratchOffset = 0.0;
     bool m_trackLoaded = false;
     QMap<int, BassSample3*> m_samples;
     BassRecordStream* m_recorder;

@@ -14,15 +14,6 @@ namespace {
 constexpr double kLoopStartTolerance = 2.0;  // sample frames before the start that keep the loop
 } // namespace
 
-// The current position in frames of the active source; 0 without a scratcher.
-quint64 BassStream::currentFrame() const
-{
-    if (!m_scratcher.getScratcher())
-        return 0;
-    const qint64 frame = m_scratcher.getPosition(false);
-    return frame > 0 ? quint64(frame) : 0;
-}
-
 void BassStream::storeLoopStart(quint64 frame, bool snapToBeat)
 {
     {
@@ -35,7 +26,7 @@ void BassStream::storeLoopStart(quint64 frame, bool snapToBeat)
 
 bool BassStream::SetLoopStart(bool snapToBeat)
 {
-    storeLoopStart(currentFrame(), snapToBeat);
+    storeLoopStart(getMixerBytesPosition(false), snapToBeat);
     return true;
 }
 
@@ -64,7 +55,7 @@ bool BassStream::SetLoopEnd(bool snapToBeat)
 {
     {
         QMutexLocker lock(&m_loop.lock);
-        m_loop.end = currentFrame();
+        m_loop.end = getMixerBytesPosition(false);
         m_loop.sync = m_easyLoopMode;
     }
     return closeLoop(snapToBeat);

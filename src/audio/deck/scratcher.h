@@ -82,6 +82,11 @@ public:
     void BeganScratching(BassCircularBuffer* source);
     void SetTimeOffset(double seconds);
     double GetTimeOffset();
+    // The jog target in seconds, as last set.
+    double jogTargetSeconds() const
+    {
+        return jogTarget_.load(std::memory_order_relaxed) / playbackRate_.load(std::memory_order_relaxed);
+    }
     void EndedScratching(BassCircularBuffer* source);
     // One stereo frame interpolated at `position`; false when the source
     // cannot deliver the six frames around it now.

@@ -30,6 +30,9 @@ public:
     ScratchMode_enum scratchMode() const { return mode_; }
     Scratcher* getScratcher() const { return *scratchers_[mode_]; }
     BassCircularBuffer* getFileBuffer() const { return *buffers_[mode_]; }
+    // The track's pair, whatever the mode.
+    Scratcher* getPlayScratcher() const { return playScratcher_; }
+    BassCircularBuffer* getPlayBuffer() const { return playBuffer_; }
 
     // Answer also without an active scratcher.
     double getStrechRatio() const;

@@ -344,7 +344,7 @@ void BassControl::setPitchRange(int index)
     settings_manager::instance()->set_property(SETTINGS_audio, QStringLiteral("pitch-range"), QString::number(index));
     emit send_audio_property_changed(AUDIO_pitch_range, 0, index);
     for (BassStream* deck : m_decks)
-        deck->setPitch(deck->getPitch(), true);
+        deck->setPitch(float(deck->pitch.value), true);
 }
 
 double BassControl::getDeckSecondPosition(int deckId)

@@ -18,29 +18,6 @@ using namespace orvane::test::deck;
 
 constexpr qint64 kStretcherDelay = 2;
 
-fs::path sineFile(const std::string& name, double hz, qint64 frames = 4 * kRate)
-{
-    return writeWav(name, 2, frames, [hz](std::int64_t f, int c) { return sineSample(f, hz + c); });
-}
-
-// Rising zero crossings per second of the left channel in [from, to).
-double crossingsPerSecond(const std::vector<float>& out, qint64 from, qint64 to)
-{
-    int rising = 0;
-    qint64 first = -1;
-    qint64 last = -1;
-    for (qint64 k = from + 1; k < to; ++k) {
-        if (out[std::size_t(2 * (k - 1))] < 0.0f && out[std::size_t(2 * k)] >= 0.0f) {
-            if (first < 0)
-                first = k;
-            else
-                ++rising;
-            last = k;
-        }
-    }
-    return double(rising) * kRate / double(last - first);
-}
-
 TEST(ScratcherPlay, AtRatioOneTheOutputIsTheInputDelayedByTheStretcher)
 {
     ScratchRig rig(sineFile("play-unity.wav", 441.0));

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace orvane::test::deck {
@@ -26,6 +27,30 @@ constexpr int kRate = 44100;
 inline float sineSample(std::int64_t frame, double hz, float amplitude = 0.5f)
 {
     return amplitude * float(std::sin(2.0 * std::numbers::pi * hz * double(frame) / kRate));
+}
+
+// A stereo sine file, the right channel 1 Hz above the left.
+inline fs::path sineFile(const std::string& name, double hz, qint64 frames = 4 * kRate)
+{
+    return writeWav(name, 2, frames, [hz](std::int64_t f, int c) { return sineSample(f, hz + c); });
+}
+
+// Rising zero crossings per second of the left channel in [from, to).
+inline double crossingsPerSecond(const std::vector<float>& out, qint64 from, qint64 to)
+{
+    int rising = 0;
+    qint64 first = -1;
+    qint64 last = -1;
+    for (qint64 k = from + 1; k < to; ++k) {
+        if (out[std::size_t(2 * (k - 1))] < 0.0f && out[std::size_t(2 * k)] >= 0.0f) {
+            if (first < 0)
+                first = k;
+            else
+                ++rising;
+            last = k;
+        }
+    }
+    return double(rising) * kRate / double(last - first);
 }
 
 struct ScratchRig {
