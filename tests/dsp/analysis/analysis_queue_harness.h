@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,9 @@ public:
                          Qt::DirectConnection);
     }
 
+    // The thread ends before the receiver and the count go.
+    ~AnalysisQueueHarness() { thread->stop(); }
+
     // Starts the thread as the library does, waits for it and takes what
     // the receiver got.
     std::vector<Received> runToEnd()
@@ -75,6 +79,7 @@ public:
     // Delivers the queued signals to the receiver and hands them over.
     std::vector<Received> takeReceived()
     {
+        emitted.load(std::memory_order_acquire);
         QCoreApplication::sendPostedEvents(receiver.get());
         return std::exchange(received, {});
     }
@@ -93,7 +98,15 @@ private:
                              received.push_back({which, property, channel, value});
                          },
                          Qt::QueuedConnection);
+        // Qt's own locks hand the payloads over, but the thread sanitizer
+        // does not see them (Debian's Qt is not instrumented): this count,
+        // raised in the analysis thread after each emission and read before
+        // the delivery, shows it the order.
+        QObject::connect(thread.get(), signal, thread.get(),
+                         [this] { emitted.fetch_add(1, std::memory_order_release); }, Qt::DirectConnection);
     }
+
+    std::atomic<int> emitted{0};
 
     std::unique_ptr<QObject> receiver;
     std::vector<Received> received;  // touched by the test's thread only
