@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -230,35 +231,73 @@ BENCHMARK_CAPTURE(BM_ShareEngine, loudness_meter, Engine::Loudness)
 
 enum class StopMoment { Decoding, Finishing };
 
-// The iteration time is the time stop() takes. The analysis thread tells
-// the moment through its progress message: 10 per cent (decoding), or the
-// 99 per cent message sent when decoding has ended, right before the
-// loudness reading and the beat tracker's finishing steps.
+using Clock = std::chrono::steady_clock;
+
+// One run of the 20-minute track, watched from the analysis thread: the time
+// of its first progress message at or above `percent`, of its last progress
+// message (sent when decoding has ended, right before the loudness reading
+// and the beat tracker's finishing steps) and of its end.
+struct WatchedRun {
+    explicit WatchedRun(const std::string& path, float percent) : queue(oneTrack(path))
+    {
+        QObject::connect(&queue, &BassDetectBPMThread::analyze_message, &queue,
+                         [this, percent](dj::AUDIOEnum, int, QVariant value) {
+                             const auto m = value.value<dj::AudioAnalyzeData>();
+                             if (m.state != 1)
+                                 return;
+                             lastProgress = Clock::now();
+                             if (m.percent >= percent && !std::exchange(sent, true)) {
+                                 firstAtPercent = lastProgress;
+                                 reached.set_value();
+                             }
+                         },
+                         Qt::DirectConnection);
+        queue.start(QThread::LowestPriority);
+    }
+
+    BassDetectBPMThread queue;
+    std::promise<void> reached;
+    bool sent = false;
+    Clock::time_point firstAtPercent;
+    Clock::time_point lastProgress;
+};
+
+double secondsBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The iteration time is the time stop() takes, when it comes at 10 per cent
+// of the decoding or halfway through the finishing steps. The finishing
+// steps end with the beat tracking, which a stop does not cut short; a stop
+// before them skips them. A first run without a stop measures them
+// (counter finish_ms: from the last progress message to the end of the run)
+// and how long after the first 99 per cent message they start.
 void BM_Stop(benchmark::State& state, StopMoment moment)
 {
     const std::string path = twentyMinutes();
     if (missing(state, path))
         return;
+    double finish = 0.0;
+    double lead = 0.0;
+    if (moment == StopMoment::Finishing) {
+        WatchedRun calibration(path, 99.0f);
+        calibration.queue.wait();
+        finish = secondsBetween(calibration.lastProgress, Clock::now());
+        lead = secondsBetween(calibration.firstAtPercent, calibration.lastProgress);
+        state.counters["finish_ms"] = 1000.0 * finish;
+    }
     for (auto _ : state) {
-        BassDetectBPMThread queue(oneTrack(path));
-        std::promise<void> reached;
-        bool sent = false;
-        QObject::connect(&queue, &BassDetectBPMThread::analyze_message, &queue,
-                         [&](dj::AUDIOEnum, int, QVariant value) {
-                             const auto m = value.value<dj::AudioAnalyzeData>();
-                             const bool now = moment == StopMoment::Decoding ? m.percent >= 10.0f : m.percent >= 99.0f;
-                             if (m.state == 1 && now && !std::exchange(sent, true))
-                                 reached.set_value();
-                         },
-                         Qt::DirectConnection);
-        queue.start(QThread::LowestPriority);
-        reached.get_future().wait();
-        const auto start = std::chrono::steady_clock::now();
-        queue.stop();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        WatchedRun run(path, moment == StopMoment::Decoding ? 10.0f : 99.0f);
+        run.reached.get_future().wait();
+        if (moment == StopMoment::Finishing)
+            std::this_thread::sleep_for(std::chrono::duration<double>(lead + 0.5 * finish));
+        const auto start = Clock::now();
+        run.queue.stop();
+        state.SetIterationTime(secondsBetween(start, Clock::now()));
     }
 }
 BENCHMARK_CAPTURE(BM_Stop, decoding, StopMoment::Decoding)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK_CAPTURE(BM_Stop, finishing, StopMoment::Finishing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Stop, finishing, StopMoment::Finishing)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
