@@ -214,28 +214,38 @@ void BassDetectBPMThread::analyseTrack()
         decodeTrack(track);
         if (!stopping())
             sendProgress(kProgressCeiling);
-        // While stopping nothing of the finishing steps would leave the
-        // thread, and stop() waits for them.
-        if (!stopping()) {
-            if (track.meter) {
-                track.loudness = track.meter->GetProgrammeLoudness();
-                float low = 0.0f;
-                float high = 0.0f;
-                const float range = track.meter->GetLoudnessRange(low, high);
-                qDebug() << "Programme loudness:" << track.loudness << "Loudness range:" << range
-                         << "Min loudness:" << low << "Max range:" << high;
-            }
-            const bool tracked = trackBeats(track);
-            if (!stopping()) {
-                if (tracked)
-                    sendTempo(track);
-                sendKey(track);
-            }
-        }
+        finishAnalysis(track);
         sendOutcome(track);
     }
     // The engines and buffers go with the track.
     decodeStream.reset();
+}
+
+// Skipped while stopping: nothing these steps find would leave the thread,
+// and stop() waits for them.
+void BassDetectBPMThread::finishAnalysis(Track& track)
+{
+    if (stopping())
+        return;
+    readLoudness(track);
+    const bool tracked = trackBeats(track);
+    if (stopping())
+        return;
+    if (tracked)
+        sendTempo(track);
+    sendKey(track);
+}
+
+void BassDetectBPMThread::readLoudness(Track& track)
+{
+    if (!track.meter)
+        return;
+    track.loudness = track.meter->GetProgrammeLoudness();
+    float low = 0.0f;
+    float high = 0.0f;
+    const float range = track.meter->GetLoudnessRange(low, high);
+    qDebug() << "Programme loudness:" << track.loudness << "Loudness range:" << range << "Min loudness:" << low
+             << "Max range:" << high;
 }
 
 bool BassDetectBPMThread::openTrack(Track& track)

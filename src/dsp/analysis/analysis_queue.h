@@ -81,6 +81,8 @@ private:
     void decodeTrack(Track& track);
     bool decodeBlock(Track& track);
     void noteProgress(Track& track);
+    void finishAnalysis(Track& track);
+    void readLoudness(Track& track);
     bool trackBeats(Track& track);
     void sendTempo(Track& track);
     void sendKey(Track& track);
