@@ -80,18 +80,8 @@ TEST_F(LibraryStartUp, TheLibrarysActionsReachTheEngine)
     ASSERT_TRUE(start());
     BassControl* engine = BassControl::instance();
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    std::vector<std::pair<dj::UIActionEnum, int>> seen;
-    const auto inEngine = [engine](const std::function<void()>& f) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(engine, f, Qt::BlockingQueuedConnection));
-    };
-    inEngine([&] {
-        engine->setCommandProbe([&](dj::audio::CommandFamily, dj::UIActionEnum action, int channel,
-                                    dj::audio::BassStream*, const dj::control_value&) {
-            seen.emplace_back(action, channel);
-        });
-    });
-    emit library->send_ui_action(dj::ACTION_refresh_ui, 3, dj::control_value());
-    inEngine([&] { engine->setCommandProbe({}); });
+    const auto seen = actionsReachingEngine(
+        [library] { emit library->send_ui_action(dj::ACTION_refresh_ui, 3, dj::control_value()); });
     EXPECT_EQ(seen, (std::vector<std::pair<dj::UIActionEnum, int>>{{dj::ACTION_refresh_ui, 3}}));
     EXPECT_TRUE(QObject::disconnect(library, &HPlaylistDatabase::send_ui_action, engine,
                                     &BassControl::received_ui_action));

@@ -33,37 +33,34 @@ bool fakeRemovable(const QString& path)
     return !g_volumeFolder.isEmpty() && path.startsWith(g_volumeFolder);
 }
 
-// Inserts a tracks row with the given columns; the others stay NULL.
-void insertTrack(QSqlDatabase* db, const QVariantMap& columns)
+// Inserts a row with the given columns; the others stay NULL.
+void insertRow(QSqlDatabase* db, const QString& table, const QVariantMap& columns)
 {
     QSqlQueryDebugOnError query(*db);
     QStringList marks(columns.size(), QStringLiteral("?"));
-    query.prepare(QStringLiteral("INSERT INTO tracks (%1) VALUES (%2)").arg(columns.keys().join(','), marks.join(',')));
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.keys().join(','), marks.join(',')));
     for (const QVariant& value : columns)
         query.addBindValue(value);
     ASSERT_TRUE(query.exec());
 }
 
+void insertTrack(QSqlDatabase* db, const QVariantMap& columns)
+{
+    insertRow(db, QStringLiteral("tracks"), columns);
+}
+
 void insertBeat(QSqlDatabase* db, const QString& id, double position, int signature, double offset)
 {
-    QSqlQueryDebugOnError query(*db);
-    query.prepare(QStringLiteral("INSERT INTO trackBeats (trackId, beatpos, timesignature, bpmoffset) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(id);
-    query.addBindValue(position);
-    query.addBindValue(signature);
-    query.addBindValue(offset);
-    ASSERT_TRUE(query.exec());
+    insertRow(db, QStringLiteral("trackBeats"),
+              {{QStringLiteral("trackId"), id}, {QStringLiteral("beatpos"), position},
+               {QStringLiteral("timesignature"), signature}, {QStringLiteral("bpmoffset"), offset}});
 }
 
 void insertCue(QSqlDatabase* db, const QString& id, const QString& name, int number, double seconds)
 {
-    QSqlQueryDebugOnError query(*db);
-    query.prepare(QStringLiteral("INSERT INTO trackCues (trackId, cuename, cuenumber, cuepos) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(id);
-    query.addBindValue(name);
-    query.addBindValue(number);
-    query.addBindValue(seconds);
-    ASSERT_TRUE(query.exec());
+    insertRow(db, QStringLiteral("trackCues"),
+              {{QStringLiteral("trackId"), id}, {QStringLiteral("cuename"), name},
+               {QStringLiteral("cuenumber"), number}, {QStringLiteral("cuepos"), seconds}});
 }
 
 QVariantMap trackRow(const QString& absolute, double bpm = 120.0, double length = 2.0)
