@@ -241,6 +241,26 @@ TEST_F(LibraryLoad, AFolderThatIsNotRemovableIsNotLoaded)
     EXPECT_TRUE(library()->m_allTracksValues().isEmpty());
 }
 
+TEST_F(LibraryLoad, VolumeFoldersAreListedOnceByNameIgnoringCase)
+{
+    dj::dbase::setVolumeLister([] {
+        return QStringList{QStringLiteral("/x/b/"), QStringLiteral("/y/A"), QStringLiteral("/z/c"),
+                           QStringLiteral("/y/A/"), QStringLiteral("\\w\\a0")};
+    });
+    EXPECT_EQ(dj::dbase::listVolumeFolders(), (QStringList{QStringLiteral("/y/A"), QStringLiteral("/w/a0"),
+                                                           QStringLiteral("/x/b"), QStringLiteral("/z/c")}));
+    for (const QString& folder : dj::dbase::systemVolumeFolders())
+        EXPECT_NE(folder, QStringLiteral("/"));
+}
+
+TEST_F(LibraryLoad, AVolumeThatVanishedIsNotLoaded)
+{
+    g_volumeFolder = QStringLiteral("/no/such/volume");
+    load();
+    EXPECT_EQ(library()->databases().keys(), QStringList{userRoot()});
+    EXPECT_TRUE(dj::dbase::volumeRoots().isEmpty());
+}
+
 TEST_F(LibraryLoad, BeatRowsBuildTheGrid)
 {
     struct Case {
