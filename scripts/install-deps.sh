@@ -13,6 +13,8 @@ packages=(
   libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the library load benchmark's baseline: SQLite read directly
+  libsqlite3-dev
   # fonts: the compiled-in pictures' text and the font registration tests
   fonts-dejavu-core
   # screenshots of windows on a virtual display

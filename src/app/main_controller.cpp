@@ -6,6 +6,8 @@
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
+#include "library/db/connection_target.h"
+#include "library/db/playlist_database.h"
 #include "settings/types/cfg_mixer.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -125,10 +127,14 @@ void MainController::markSkinUnavailable()
     settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
 }
 
-// The hardware-control client and the settings pages join this step.
+// The hardware-control client and the settings pages join this step. The
+// browser page will point the library at its database here; until it exists
+// the library takes the main database.
 void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
+    dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
+    library->LoadDatabase(dj::dbase::databaseFileName(library->mainDatabaseRoot()));
 }
 
 void MainController::createAudioEngine()
@@ -149,10 +155,20 @@ void MainController::connectAudioSettings()
             &dj::audio::BassControl::applyOutputsSettings, Qt::QueuedConnection);
 }
 
-// The library loads its tracks here.
 void MainController::loadAudioDatabase()
 {
     showSplashMessage(tr("Loading audio database..."));
+    dj::dbase::HPlaylistDatabase::getInstance()->LoadTracksFromDb(MySplashScreenProc, this);
+}
+
+bool MainController::MySplashScreenProc(int percent, void* context)
+{
+    auto* controller = static_cast<MainController*>(context);
+    if (!controller)
+        return true;
+    controller->showSplashMessage(tr("Loading audio database...") + QLatin1Char(' ') + QString::number(percent)
+                                  + QLatin1Char('%'));
+    return true;
 }
 
 void MainController::loadUserInterface()
@@ -208,10 +224,12 @@ void MainController::checkForUpdates()
     connectLibrary();
 }
 
-// The library's actions go to the engine, and the engine's properties to
-// the library, once the library object exists.
+// The library's actions go to the engine; the engine's properties reach the
+// library once it has its slot for them.
 void MainController::connectLibrary()
 {
+    connect(dj::dbase::HPlaylistDatabase::getInstance(), &dj::dbase::HPlaylistDatabase::send_ui_action,
+            dj::audio::BassControl::instance(), &dj::audio::BassControl::received_ui_action, Qt::QueuedConnection);
 }
 
 void MainController::placeWindow()

@@ -55,6 +55,10 @@ public:
 
     static QString version();
 
+    // The progress callback of the library load (GUI thread): shows
+    // "Loading audio database... <percent>%" on the splash; always true.
+    static bool MySplashScreenProc(int percent, void* context);
+
     // The progress callback of the final save (any thread): false once the
     // dialog was cancelled, otherwise relays `percent` to the dialog.
     static bool ShutdownProgressProc(int percent, void* context);

@@ -149,6 +149,61 @@ public:
     QList<int> visibleColumns() const { return m_visibleColumns; }
     void setColumnOrder(const QList<int>& order) { m_columnOrder = order; }
 
+    // The all-tracks table: every known track under its absolute path ("/"
+    // separators; exact, case-sensitive text). Any thread; the lock is held
+    // for the hash operation only, never while calling out.
+    bool m_allTracksContains(QString path);
+    // Inserts the track, or replaces the track of the path; then a track
+    // whose artist the browser tree does not show asks it to rebuild its
+    // artist and genre nodes.
+    void m_allTracksInsert(QString path, TrackPtr track);
+    // The track of the path; null when there is none.
+    TrackPtr m_allTracksValue(QString path);
+    void m_allTracksRemove(QString path);
+    void m_allTracksClear();
+    // A snapshot of every track, in no particular order.
+    TrackList m_allTracksValues();
+    // The calling thread's connection of the first registered root (in key
+    // order) that occurs anywhere in the path; false, `database` untouched,
+    // when none does.
+    bool GetDBforPath(const QString& path, QSqlDatabase& database);
+
+    // Loading. The whole library: empties the table, reads the samples and
+    // recordings lists, then the tracks of the main database and of every
+    // removable volume. `progress(percent, context)` (may be null) gets the
+    // whole percentage of each database's rows whenever it changes.
+    void LoadTracksFromDb(bool (*progress)(int, void*), void* context);
+    // The samples and recordings lists from the main database (the procedure
+    // is not used).
+    void loadTablesFromMainDB(bool (*progress)(int, void*));
+    // The tracks of one database, whose "#" paths stand for `root` (empty for
+    // the main database). The backslash repair runs first; then the rows,
+    // beats and cues are read in one read transaction.
+    void loadTracksTables(bool (*progress)(int, void*), void* context, QSqlDatabase* db, const QString& root);
+    // The stored beat grid and cues of one track, by the id its rows carry
+    // (slashes or backslashes). Beats are appended to the track's own.
+    void ReadBeatsTable(QSqlDatabase* db, QString id);
+    void ReadCuesTable(QSqlDatabase* db, QString id);
+    // Stored ids and paths with backslashes get slashes; a row whose slash
+    // form exists already is dropped. Writes nothing when no text holds a
+    // backslash.
+    void CheckAndFixTrackIdinDB(QSqlDatabase* db);
+
+    // Gives a genre that has none its colour, derived from its name.
+    void SetGenreColor(QString genre);
+    QMap<QString, QColor> genreColors() const;
+    // Lists the path as a sample (once); true when the table has no track
+    // for it.
+    bool CheckAndAddSample(QString path);
+    // False when the path is listed and has a track; otherwise lists it
+    // (again) and returns true.
+    bool CheckAndAddRecord(QString path);
+    // The listed samples whose files exist, each as its canonical folder in
+    // lower case + "/" + its name, without repeats.
+    QStringList getSamples();
+    QStringList samplesList() const;
+    QStringList recordingsList() const;
+
     // Called after every step of a schema check with the step's name (tests
     // stop a check there); null for none.
     using CheckStepHook = void (*)(const char* step);
@@ -197,6 +252,11 @@ private:
     static void checkStep(const char* step);
     void reportDatabaseError(const QString& text);
 
+    // Loading steps (playlist_database_load.cpp).
+    void loadVolume(const QString& folder, bool (*progress)(int, void*), void* context);
+    TrackPtr trackOfStoredId(QSqlDatabase* db, const QString& id);
+    QString rootOfConnection(QSqlDatabase* db) const;
+
     static QMutex s_instanceMutex;
     static HPlaylistDatabase* m_DatabaseInstance;
 
@@ -226,11 +286,16 @@ private:
     QString m_mainDatabaseRoot;
     QHash<QString, QString> m_settingsCache;
     QList<int> m_visibleColumns;
-    QStringList m_recordings;
-    QStringList m_samples;
     QList<int> m_columnOrder;
     QHash<int, TrackList> m_trackLists;
+    QHash<QString, TrackPtr> m_allTracks;
+    QMutex m_allTracksMutex;  // guards the hash, not the tracks
+    // The samples and recordings lists and the genre colours, under
+    // m_libraryMutex (category list workers, the GUI thread, the merge job).
+    QStringList m_recordings;
+    QStringList m_samples;
     QMap<QString, QColor> m_genreColors;
+    mutable QMutex m_libraryMutex;
     QStringList m_pendingErrors;  // action 138 texts sent once a check has ended
 };
 

@@ -75,18 +75,8 @@ TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)
     BassControl* engine = BassControl::instance();
 
     // The window's actions reach the engine's command frame (engine thread).
-    std::vector<std::pair<dj::UIActionEnum, int>> seen;
-    const auto inEngine = [engine](const std::function<void()>& f) {
-        ASSERT_TRUE(QMetaObject::invokeMethod(engine, f, Qt::BlockingQueuedConnection));
-    };
-    inEngine([&] {
-        engine->setCommandProbe([&](dj::audio::CommandFamily, dj::UIActionEnum action, int channel,
-                                    dj::audio::BassStream*, const dj::control_value&) {
-            seen.emplace_back(action, channel);
-        });
-    });
-    emit window->send_ui_action(dj::ACTION_refresh_ui, 2, dj::control_value());
-    inEngine([&] { engine->setCommandProbe({}); });
+    const auto seen = actionsReachingEngine(
+        [window] { emit window->send_ui_action(dj::ACTION_refresh_ui, 2, dj::control_value()); });
     EXPECT_EQ(seen, (std::vector<std::pair<dj::UIActionEnum, int>>{{dj::ACTION_refresh_ui, 2}}));
 
     // Each row exists exactly as given: removing it succeeds once.

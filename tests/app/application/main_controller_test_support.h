@@ -7,6 +7,7 @@
 #include "app/core/qt_generic_application.h"
 #include "app/core/splash_screen.h"
 #include "app/main_controller.h"
+#include "audio/engine/engine_controller.h"
 #include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QFile>
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace orvane::test::controller {
 
@@ -49,6 +53,26 @@ template <typename F>
 void later(F f)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(f), Qt::QueuedConnection);
+}
+
+// The actions and channels that reach the engine's command entry while
+// `emitActions` runs.
+inline std::vector<std::pair<dj::UIActionEnum, int>> actionsReachingEngine(const std::function<void()>& emitActions)
+{
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    std::vector<std::pair<dj::UIActionEnum, int>> seen;
+    const auto inEngine = [engine](const std::function<void()>& f) {
+        EXPECT_TRUE(QMetaObject::invokeMethod(engine, f, Qt::BlockingQueuedConnection));
+    };
+    inEngine([&] {
+        engine->setCommandProbe([&](dj::audio::CommandFamily, dj::UIActionEnum action, int channel,
+                                    dj::audio::BassStream*, const dj::control_value&) {
+            seen.emplace_back(action, channel);
+        });
+    });
+    emitActions();
+    inEngine([&] { engine->setCommandProbe({}); });
+    return seen;
 }
 
 class ControllerTest : public ::testing::Test {

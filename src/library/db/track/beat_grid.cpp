@@ -14,13 +14,19 @@ bool beatGridAllowed(double bpm, double lengthSeconds)
 QVector<double> regularBeatGrid(double bpm, double lengthSeconds)
 {
     QVector<double> beats;
-    if (!beatGridAllowed(bpm, lengthSeconds))
-        return beats;
-    const double step = 60.0 / bpm;
-    beats.reserve(static_cast<qsizetype>(lengthSeconds / step) + 1);
-    for (double t = 0.0; t < lengthSeconds; t += step)
-        beats.append(t);
+    appendBeatGrid(beats, 0.0, bpm, lengthSeconds);
     return beats;
+}
+
+void appendBeatGrid(QVector<double>& beats, double start, double bpm, double lengthSeconds)
+{
+    if (!beatGridAllowed(bpm, lengthSeconds) || !std::isfinite(start) || start >= lengthSeconds
+        || !beatGridAllowed(bpm, lengthSeconds - start))
+        return;
+    const double step = 60.0 / bpm;
+    beats.reserve(beats.size() + static_cast<qsizetype>((lengthSeconds - start) / step) + 1);
+    for (double t = start; t < lengthSeconds; t += step)
+        beats.append(t);
 }
 
 } // namespace dj::dbase

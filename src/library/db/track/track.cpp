@@ -140,22 +140,14 @@ void Track::SetDates()
         m_sortValues[static_cast<std::size_t>(k)] = trackDateSortValue(m_columns[static_cast<std::size_t>(k)]);
 }
 
+// One lock for reading the tempo and length and building the grid: a writer
+// between the two would leave a grid of values the track no longer has.
 void Track::UpdateBeats()
 {
-    QString bpmText;
-    QString lengthText;
-    {
-        QMutexLocker lock(&m_trackMutex);
-        bpmText = m_columns[COLUMN_bpm];
-        lengthText = m_columns[COLUMN_length];
-    }
-    const float bpm = bpmText.toFloat();
-    const double length = lengthText.toDouble();
-    if (!beatGridAllowed(bpm, length))
-        return;
     QMutexLocker lock(&m_trackMutex);
-    if (m_beats.isEmpty())
-        m_beats = regularBeatGrid(bpm, length);
+    if (!m_beats.isEmpty())
+        return;
+    m_beats = regularBeatGrid(m_columns[COLUMN_bpm].toFloat(), m_columns[COLUMN_length].toDouble());
 }
 
 void Track::CheckIsAnalyzed()

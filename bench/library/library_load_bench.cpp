@@ -1,0 +1,166 @@
+// Loading the library (LoadTracksFromDb) from a generated main database of
+// 10,000 and 100,000 tracks, with and without a progress procedure, and the
+// resident memory the loaded tracks add (their regenerated beat grids
+// dominate). Beside it the baseline: the same rows of tracks, trackBeats and
+// trackCues read by a bare sqlite3_prepare_v2 / sqlite3_step loop taking
+// every column as text.
+#include "library_database_generator.h"
+
+#include "library/db/playlist_database.h"
+#include "library/db/volume_listing.h"
+
+#include "app/base/folders.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+using dj::dbase::HPlaylistDatabase;
+
+QString mainFile()
+{
+    return dj::get_user_directory() + QStringLiteral("/ORVANE.db");
+}
+
+QStringList noVolumes()
+{
+    return {};
+}
+
+// A home of its own for each size, with the generated library, made once;
+// HOME then points at the home of `tracks`.
+bool prepare(int tracks)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> homes;
+    static std::map<int, bool> ready;
+    static int argc = 1;
+    static char name[] = "library_load_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    dj::dbase::setVolumeLister(noVolumes);
+    auto& home = homes[tracks];
+    const bool made = home != nullptr;
+    if (!made)
+        home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", QFile::encodeName(home->path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/.config")));
+    if (!made) {
+        HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+        library->CheckDatabase(mainFile());
+        ready[tracks] = orvane::bench::fillLibraryDatabase(*library->MainDatabasePtr(), tracks);
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+    }
+    return ready[tracks];
+}
+
+double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool onProgress(int percent, void* context)
+{
+    *static_cast<int*>(context) = percent;
+    return true;
+}
+
+void BM_LoadTracksFromDb(benchmark::State& state)
+{
+    const int tracks = int(state.range(0));
+    const bool withProgress = state.range(1) != 0;
+    if (!prepare(tracks)) {
+        state.SkipWithError("the generated library could not be written");
+        return;
+    }
+    int lastPercent = 0;
+    double added = 0.0;
+    qsizetype loaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+        library->MainDatabasePtr();
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        library->LoadTracksFromDb(withProgress ? onProgress : nullptr, &lastPercent);
+        state.PauseTiming();
+        added = residentMegabytes() - before;
+        loaded = library->m_allTracksValues().size();
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    if (loaded != tracks)
+        state.SkipWithError("not every track was loaded");
+    state.counters["resident_added_MB"] = added;
+    state.counters["last_percent"] = lastPercent;
+    state.SetItemsProcessed(state.iterations() * tracks);
+}
+BENCHMARK(BM_LoadTracksFromDb)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"tracks", "progress"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Every row of a table, every column taken as text; the bytes read.
+long long readAllAsText(sqlite3* db, const char* statement)
+{
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, statement, -1, &query, nullptr) != SQLITE_OK)
+        return -1;
+    long long bytes = 0;
+    const int columns = sqlite3_column_count(query);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(query, c));
+            bytes += sqlite3_column_bytes(query, c);
+        }
+    }
+    sqlite3_finalize(query);
+    return bytes;
+}
+
+void BM_SqliteBaseline(benchmark::State& state)
+{
+    const int tracks = int(state.range(0));
+    if (!prepare(tracks)) {
+        state.SkipWithError("the generated library could not be written");
+        return;
+    }
+    const QByteArray file = QFile::encodeName(mainFile());
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            state.SkipWithError("the generated library cannot be opened");
+            return;
+        }
+        long long bytes = readAllAsText(db, "SELECT * FROM tracks");
+        bytes += readAllAsText(db, "SELECT * FROM trackBeats");
+        bytes += readAllAsText(db, "SELECT * FROM trackCues");
+        benchmark::DoNotOptimize(bytes);
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(state.iterations() * tracks);
+}
+BENCHMARK(BM_SqliteBaseline)->Arg(10000)->Arg(100000)->ArgName("tracks")->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,88 @@
+// The genre colours and the samples and recordings lists of the library
+// object, kept beside the loading that fills them.
+#include "library/db/playlist_database.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutexLocker>
+
+namespace dj::dbase {
+
+namespace {
+
+// The string hash of Qt 4 (Qt 6's qHash differs and is seeded): stable from
+// run to run, so a genre keeps its colour.
+quint32 qt4StringHash(const QString& text)
+{
+    quint32 h = 0;
+    for (const QChar c : text) {
+        h = (h << 4) + c.unicode();
+        h ^= (h & 0xF0000000u) >> 23;
+        h &= 0x0FFFFFFFu;
+    }
+    return h;
+}
+
+} // namespace
+
+void HPlaylistDatabase::SetGenreColor(QString genre)
+{
+    if (genre.isEmpty())
+        return;
+    const QMutexLocker lock(&m_libraryMutex);
+    if (m_genreColors.contains(genre))
+        return;
+    const quint32 h = qt4StringHash(genre);
+    m_genreColors.insert(genre, QColor(int(h & 0xFF), int((h >> 8) & 0xFF), int((h >> 16) & 0xFF), 255));
+}
+
+QMap<QString, QColor> HPlaylistDatabase::genreColors() const
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    return m_genreColors;
+}
+
+bool HPlaylistDatabase::CheckAndAddSample(QString path)
+{
+    {
+        const QMutexLocker lock(&m_libraryMutex);
+        if (!m_samples.contains(path))
+            m_samples.append(path);
+    }
+    return !m_allTracksContains(path);
+}
+
+bool HPlaylistDatabase::CheckAndAddRecord(QString path)
+{
+    const bool hasTrack = m_allTracksContains(path);
+    const QMutexLocker lock(&m_libraryMutex);
+    if (hasTrack && m_recordings.contains(path))
+        return false;
+    m_recordings.append(path);
+    return true;
+}
+
+QStringList HPlaylistDatabase::getSamples()
+{
+    QStringList texts;
+    for (const QString& path : samplesList()) {
+        const QFileInfo file(path);
+        if (file.exists())
+            texts.append(file.canonicalPath().toLower() + QLatin1Char('/') + file.fileName());
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+QStringList HPlaylistDatabase::samplesList() const
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    return m_samples;
+}
+
+QStringList HPlaylistDatabase::recordingsList() const
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    return m_recordings;
+}
+
+} // namespace dj::dbase

@@ -1,0 +1,74 @@
+// The all-tracks table of the library object and the database a path
+// belongs to.
+#include "library/db/playlist_database.h"
+
+#include "library/models/types/browser_tree_artists.h"
+
+#include <QtCore/QMutexLocker>
+#include <QtSql/QSqlDatabase>
+
+namespace dj::dbase {
+
+bool HPlaylistDatabase::m_allTracksContains(QString path)
+{
+    const QMutexLocker lock(&m_allTracksMutex);
+    return m_allTracks.contains(path);
+}
+
+void HPlaylistDatabase::m_allTracksInsert(QString path, TrackPtr track)
+{
+    {
+        const QMutexLocker lock(&m_allTracksMutex);
+        m_allTracks.insert(path, track);
+    }
+    if (track)
+        BrowserTreeArtists::noteArtist(track->getArtist());
+}
+
+TrackPtr HPlaylistDatabase::m_allTracksValue(QString path)
+{
+    const QMutexLocker lock(&m_allTracksMutex);
+    return m_allTracks.value(path);
+}
+
+void HPlaylistDatabase::m_allTracksRemove(QString path)
+{
+    const QMutexLocker lock(&m_allTracksMutex);
+    m_allTracks.remove(path);
+}
+
+void HPlaylistDatabase::m_allTracksClear()
+{
+    QHash<QString, TrackPtr> dropped;
+    {
+        const QMutexLocker lock(&m_allTracksMutex);
+        dropped.swap(m_allTracks);
+    }
+    // The tracks that nobody else holds are destroyed here, outside the lock.
+}
+
+TrackList HPlaylistDatabase::m_allTracksValues()
+{
+    const QMutexLocker lock(&m_allTracksMutex);
+    return m_allTracks.values();
+}
+
+bool HPlaylistDatabase::GetDBforPath(const QString& path, QSqlDatabase& database)
+{
+    QStringList roots;
+    {
+        const QMutexLocker locker(&m_connectionsMutex);
+        roots = m_databases.keys();
+    }
+    for (const QString& root : std::as_const(roots)) {
+        if (root.isEmpty() || !path.contains(root))
+            continue;
+        if (QSqlDatabase* db = connectDB(root, true)) {
+            database = *db;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace dj::dbase

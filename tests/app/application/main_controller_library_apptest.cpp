@@ -1,0 +1,91 @@
+// The controller's start-up with the track library: the library is pointed
+// at the main database, loads it with its percentages on the splash, and its
+// actions reach the engine.
+#include "main_controller_test_support.h"
+
+#include "audio/engine/engine_controller.h"
+#include "library/db/connection_target.h"
+#include "library/db/playlist_database.h"
+
+#include "library_database_generator.h"
+
+#include <QtCore/QFile>
+#include <QtTest/QSignalSpy>
+
+#include <vector>
+
+namespace orvane::test::controller {
+namespace {
+
+using dj::audio::BassControl;
+using dj::dbase::HPlaylistDatabase;
+
+class LibraryStartUp : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        removeLibrary();
+    }
+    void TearDown() override
+    {
+        ControllerTest::TearDown();
+        removeLibrary();
+    }
+    static QString mainFile()
+    {
+        return dj::dbase::databaseFileName(HPlaylistDatabase::getInstance()->mainDatabaseRoot());
+    }
+    static void removeLibrary()
+    {
+        const QString file = mainFile();
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+    }
+};
+
+TEST_F(LibraryStartUp, TheLoadShowsItsPercentagesOnTheSplash)
+{
+    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    library->CheckDatabase(mainFile());
+    ASSERT_TRUE(orvane::bench::fillLibraryDatabase(*library->MainDatabasePtr(), 250));
+    HPlaylistDatabase::Cleanup(nullptr, nullptr);
+
+    QSignalSpy messages(splash.get(), &QSplashScreen::messageChanged);
+    ASSERT_TRUE(start());
+    std::vector<int> percentages;
+    const QString prefix = QStringLiteral("Loading audio database... ");
+    for (const QList<QVariant>& message : messages) {
+        const QString text = message.at(0).toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Version: 2.0.99 build 4563 \n")));
+        const QString step = text.section(QLatin1Char('\n'), 1);
+        if (step.startsWith(prefix) && step.endsWith(QLatin1Char('%')))
+            percentages.push_back(step.mid(prefix.size()).chopped(1).toInt());
+    }
+    std::vector<int> expected;
+    for (int percent = 1; percent < 100; ++percent)
+        expected.push_back(percent);
+    EXPECT_EQ(percentages, expected);
+    EXPECT_EQ(HPlaylistDatabase::getInstance()->m_allTracksValues().size(), 250);
+}
+
+TEST_F(LibraryStartUp, TheSplashProcedureWithoutAControllerOnlyGoesOn)
+{
+    EXPECT_TRUE(dj::main::MainController::MySplashScreenProc(50, nullptr));
+}
+
+TEST_F(LibraryStartUp, TheLibrarysActionsReachTheEngine)
+{
+    ASSERT_TRUE(start());
+    BassControl* engine = BassControl::instance();
+    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    const auto seen = actionsReachingEngine(
+        [library] { emit library->send_ui_action(dj::ACTION_refresh_ui, 3, dj::control_value()); });
+    EXPECT_EQ(seen, (std::vector<std::pair<dj::UIActionEnum, int>>{{dj::ACTION_refresh_ui, 3}}));
+    EXPECT_TRUE(QObject::disconnect(library, &HPlaylistDatabase::send_ui_action, engine,
+                                    &BassControl::received_ui_action));
+}
+
+} // namespace
+} // namespace orvane::test::controller
