@@ -105,7 +105,7 @@ TEST_F(TagHostileInput, BrokenId3v2TagsGiveTheFallbackFields)
 
     // The file ends in the middle of its tag.
     const QString truncated = file(QStringLiteral("truncated.mp3"));
-    writeBytes(truncated, whole.left(tagSize / 2));
+    writeTagFileBytes(truncated, whole.left(tagSize / 2));
     // The frames that are whole are read; the cut comment is not.
     const dj::AudioMediaInfo cut = read(truncated, false);
     EXPECT_EQ(cut.title, QStringLiteral("Broken"));
@@ -119,7 +119,7 @@ TEST_F(TagHostileInput, BrokenId3v2TagsGiveTheFallbackFields)
     const quint32 huge = qToBigEndian(quint32(0x7FFFFFF0));
     frameTooLong.replace(title + 4, 4, reinterpret_cast<const char*>(&huge), 4);
     const QString frameBeyondEnd = file(QStringLiteral("frame beyond end.mp3"));
-    writeBytes(frameBeyondEnd, frameTooLong);
+    writeTagFileBytes(frameBeyondEnd, frameTooLong);
     expectUntouchedTexts(read(frameBeyondEnd, true));
     expectUntouchedTexts(read(frameBeyondEnd, false));
 
@@ -127,7 +127,7 @@ TEST_F(TagHostileInput, BrokenId3v2TagsGiveTheFallbackFields)
     QByteArray tagTooLong = whole;
     tagTooLong.replace(6, 4, "\x7f\x7f\x7f\x7f", 4);
     const QString tagBeyondEnd = file(QStringLiteral("tag beyond end.mp3"));
-    writeBytes(tagBeyondEnd, tagTooLong);
+    writeTagFileBytes(tagBeyondEnd, tagTooLong);
     read(tagBeyondEnd, true);
     read(tagBeyondEnd, false);
 }
@@ -137,7 +137,7 @@ TEST_F(TagHostileInput, EmptyFilesGiveOnlyPathAndName)
     for (const char* suffix : {"mp3", "ogg", "wav", "m4a", "wma", "aiff", "flac"}) {
         SCOPED_TRACE(suffix);
         const QString empty = file(QStringLiteral("empty.") + QLatin1String(suffix));
-        writeBytes(empty, QByteArray());
+        writeTagFileBytes(empty, QByteArray());
         for (const bool readCover : {false, true}) {
             const dj::AudioMediaInfo info = read(empty, readCover);
             expectUntouchedTexts(info);
@@ -166,7 +166,7 @@ TEST_F(TagHostileInput, RandomBytesUnderEverySuffixAreRead)
             if (round == 3)
                 bytes.replace(4, 8, QByteArray("ftypM4A ", 8));
             const QString path = file(name);
-            writeBytes(path, bytes);
+            writeTagFileBytes(path, bytes);
             read(path, true);
             read(path, false);
         }
