@@ -1,6 +1,7 @@
 // A real deck plugged into the engine's outputs on the no-sound output
 // (manual clock, captured): generated MP3 and FLAC files load on deck 1 and
-// play on the Master at the right speed and level; destroying the engine's
+// play on the Master at the right speed and level; the crossfader factor is
+// applied clamped; destroying the engine's
 // decks frees every stream the deck made.
 #include "engine_outputs_fixture.h"
 
@@ -139,6 +140,20 @@ TEST_F(DeckPlaybackTest, GeneratedFilesPlayOnTheMasterAtTheirSpeedAndTheDeckLeve
             EXPECT_LT(toneShare(column, kToneHz * 1.02), 0.5) << "a tone 2 % off explains little";
         }
     }
+
+    inEngine([&] {
+        // The crossfader factor is kept as given and applied clamped to 1.
+        EXPECT_TRUE(deck->applyFade(1.5f));
+        EXPECT_EQ(deck->getFade(), 1.5f);
+        ASSERT_FALSE(deck->splitters().empty());
+        for (const auto& splitter : deck->splitters()) {
+            if (splitter->mixer->route().type == AudioElement_Headphones)
+                continue;
+            float volume = -1.0f;
+            ASSERT_TRUE(snd::channelGetAttribute(splitter->split, snd::Attribute::Volume, volume));
+            EXPECT_FLOAT_EQ(volume, 0.5f);
+        }
+    });
 
     snd::Handle handles[4] = {};
     inEngine([&] {
