@@ -11,9 +11,9 @@
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/deck_stream.h"
 #include "platform/sound/sound.h"
-#include "platform/sound/wav_header.h"
 #include "support/allocation_watch.h"
 #include "support/block_timing.h"
+#include "support/chord_wav.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,30 +55,9 @@ void ensureApplication()
     snd::deviceInit(snd::kNoSoundDevice, kRate);
 }
 
-// A stereo float WAV of a chord, written once.
 fs::path chordWav(const std::string& name, double seconds)
 {
-    const fs::path path = fs::temp_directory_path() / name;
-    if (fs::exists(path))
-        return path;
-    const auto frames = qint64(seconds * kRate);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto header = snd::detail::wavHeader(snd::SampleFormat{kRate, 2, true}, std::uint64_t(frames * 8));
-    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
-    std::vector<float> block;
-    for (qint64 f = 0; f < frames; ++f) {
-        const double t = double(f) / kRate;
-        float v = 0.0f;
-        for (double hz : {110.0, 220.5, 277.2, 329.6, 441.0})
-            v += 0.12f * float(std::sin(2.0 * std::numbers::pi * hz * t));
-        block.push_back(v);
-        block.push_back(-v);
-        if (block.size() >= 1 << 16 || f + 1 == frames) {
-            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 4));
-            block.clear();
-        }
-    }
-    return path;
+    return orvane::bench::chordWav(fs::temp_directory_path() / name, kRate, qint64(seconds * kRate));
 }
 
 fs::path encoded(const std::string& name, const std::string& codec)
