@@ -7,6 +7,7 @@
 #include "audio/deck/scratcher.h"
 #include "audio/engine/types/audio_length.h"
 #include "dsp/analysis/peak_scanner.h"
+#include "platform/sound/sound_file.h"
 #include "platform/sound/sound_mixer.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,35 @@ TEST_F(DeckLoading, ReanalysingCountsTheFileLengthWhenSlowedDown)
         EXPECT_EQ(length.count, dj::audio::BassDetectPeaksThread::pointCount(2.0));
         EXPECT_TRUE(length.reanalysed);
     }
+}
+
+TEST(DeckFileHelpers, ReadLengthBitrateAndRateOfFilesAndStreams)
+{
+    const fs::path file = sineFile("helpers.wav", 441.0, kRate);
+    const auto fileBytes = double(fs::file_size(file));
+    const int bitrate = int(fileBytes / 125.0 + 0.5);
+
+    dj::AudioMediaInfo info;
+    ASSERT_TRUE(dj::audio::BassStream::updateMediaInfoWithBass(QString::fromStdString(file.string()), &info));
+    EXPECT_DOUBLE_EQ(info.length, 1.0);
+    EXPECT_EQ(info.bitrate, bitrate);
+    EXPECT_EQ(info.sampleRate, 44100.0f);
+
+    snd::deviceSet(snd::kNoSoundDevice);
+    const snd::Handle stream = snd::streamCreateFile(file.string(), snd::kDecode | snd::kPrescan | snd::kFloat);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(dj::audio::BassStream::getSize(stream), 8.0 * kRate);
+    EXPECT_DOUBLE_EQ(dj::audio::BassStream::getLength(stream), 1.0);
+    EXPECT_EQ(dj::audio::BassStream::getBitrate(stream), bitrate);
+    EXPECT_EQ(dj::audio::BassStream::getSamplerate(stream), 44100.0);
+    snd::streamFree(stream);
+
+    const fs::path text = testDir() / "helpers-not-audio.mp3";
+    std::ofstream(text) << "not audio\n";
+    dj::AudioMediaInfo untouched;
+    untouched.length = 7.0;
+    EXPECT_FALSE(dj::audio::BassStream::updateMediaInfoWithBass(QString::fromStdString(text.string()), &untouched));
+    EXPECT_EQ(untouched.length, 7.0);
 }
 
 } // namespace
