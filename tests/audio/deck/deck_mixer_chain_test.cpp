@@ -163,8 +163,15 @@ TEST_F(ChainedDeck, TheLowPassStaysBelowTheTrackNyquistAndOffWithoutOneIsOne)
     ASSERT_TRUE(snd::filterGetParameters(deck.lowPassFilter(), parameters));
     EXPECT_EQ(parameters.kind, snd::BiquadKind::LowPass);
     EXPECT_FLOAT_EQ(parameters.q, 0.1f);
+    EXPECT_LE(parameters.centre, 22049.0f);
     EXPECT_EQ(deck.SetLPF(0.0f, 0), 1);
     EXPECT_EQ(deck.lowPassFilter(), 0u);
+    EXPECT_EQ(deck.SetHPF(200.0f, 1), 1);
+    EXPECT_EQ(deck.SetNotch(1000.0f, 1), 1);
+    // The chain's rebuild switches the low-pass and high-pass off and drops the notch.
+    ASSERT_TRUE(deck.init(kRate));
+    EXPECT_EQ(deck.SetHPF(0.0f, 0), 1);
+    EXPECT_EQ(deck.SetNotch(0.0f, 0), 1);
 }
 
 TEST_F(ChainedDeck, AnEndSyncQueuedBeforeALoadLeavesTheNewTrackPlaying)
