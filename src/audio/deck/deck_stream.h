@@ -6,13 +6,12 @@
 //
 // The engine creates decks 1 and 2 and runs every operation and slot in its
 // own thread; the mixing thread reaches the deck only through its beat
-// listener (receiveBeatFromTrack) and, later, its stream callbacks.
+// listener (receiveBeatFromTrack), its stream procedures and its DSPs.
 //
 // The operations are spread over one source file per aspect
 // (deck_stream_<aspect>.cpp). Some aspects only keep their state so far and
-// answer like a deck with nothing attached (no track loaded, no effect
-// objects, no sample slots); loading, the mixer chain's effects and the
-// slots fill them in.
+// answer like a deck with nothing attached (no effect objects, no sample
+// slots, no live waveform); the chain's effects and the slots fill them in.
 //
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
