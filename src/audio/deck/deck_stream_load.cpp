@@ -9,8 +9,8 @@
 #include "audio/deck/probe/media_probe.h"
 #include "audio/deck/scratcher.h"
 #include "audio/engine/types/audio_length.h"
-#include "dsp/analysis/peak_scanner.h"
 #include "audio/engine/types/error_line.h"
+#include "dsp/analysis/peak_scanner.h"
 #include "platform/sound/sound_mixer.h"
 
 #include <QtCore/QDebug>
@@ -63,7 +63,8 @@ bool BassStream::OpenStream(const QString& path, AUDIOTrackInfo info)
             qDebug() << "Stretcher initialization failed";
     }
     buffer->setFastBufferSize(quint64(std::max(m_trackScratcher->maxInputBlock(), 0)));
-    m_trackStream = snd::streamCreate(buffer->sampleRate(), 2, kTrackStreamFlags, &BassStream::TrackFileStreamProc, this);
+    m_trackStream =
+        snd::streamCreate(buffer->sampleRate(), 2, kTrackStreamFlags, &BassStream::TrackFileStreamProc, this);
     const quint64 load = m_trackLoad = ++m_loadCounter;
     connect(
         buffer, &BassCircularBuffer::sendFileError, this,

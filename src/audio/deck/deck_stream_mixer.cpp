@@ -275,7 +275,9 @@ int BassStream::setBiquad(snd::Handle& filter, int kind, float frequency, int on
         parameters.centre = frequency;
         parameters.gainDb = 0.0f;
         parameters.bandwidth = 0.0f;
-        parameters.q = kind == int(snd::BiquadKind::Notch) ? kNotchQ : kind == int(snd::BiquadKind::HighPass) ? kHighPassQ : kLowPassQ;
+        parameters.q = kind == int(snd::BiquadKind::Notch)      ? kNotchQ
+                       : kind == int(snd::BiquadKind::HighPass) ? kHighPassQ
+                                                                : kLowPassQ;
         parameters.s = 0.0f;
         parameters.channel = -1;
         result = snd::filterSetParameters(filter, parameters);
