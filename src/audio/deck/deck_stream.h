@@ -519,6 +519,7 @@ private:
     void putCue(int number, double seconds, quint64 frame);
     bool setBand(int band, float value);
     float bandValue(int band) const;
+    void applyBandEffect(int band);
     bool killBand(int band, bool on);
     bool writeKillGain(int band);
     void removeKillFilters();

@@ -47,9 +47,7 @@ bool BassStream::setBand(int band, float value)
     }
     knob.value = double(value);
     UpdateKillAllBands();
-    CAudioEffectChain* effect = m_eqEffect[std::size_t(band)];
-    if (effect && !m_kill[std::size_t(band)])
-        effect->ModifyParam(0, bandValue(band));
+    applyBandEffect(band);
     emitAudioProp(kBandCodes[band], knob, true);
     return true;
 }
@@ -59,6 +57,14 @@ float BassStream::bandValue(int band) const
 {
     const AudioProperty& knob = m_band[std::size_t(band)];
     return float(double(m_eqFade[std::size_t(band)]) * (knob.value - knob.min) + knob.min);
+}
+
+// The band's effect takes the faded knob unless the band is killed.
+void BassStream::applyBandEffect(int band)
+{
+    CAudioEffectChain* effect = m_eqEffect[std::size_t(band)];
+    if (effect && !m_kill[std::size_t(band)])
+        effect->ModifyParam(0, bandValue(band));
 }
 
 bool BassStream::setBass(float value)
@@ -96,9 +102,7 @@ bool BassStream::applyEQFade(float factor, int band)
     if (!m_deckMixer || band < 0 || band >= kBands)
         return false;
     m_eqFade[std::size_t(band)] = qBound(0.0f, factor, 1.0f);
-    CAudioEffectChain* effect = m_eqEffect[std::size_t(band)];
-    if (effect && !m_kill[std::size_t(band)])
-        effect->ModifyParam(0, bandValue(band));
+    applyBandEffect(band);
     return true;
 }
 
@@ -144,9 +148,7 @@ bool BassStream::killBand(int band, bool on)
     m_kill[std::size_t(band)] = on ? 1 : 0;
     UpdateKillAllBands();
     const bool written = writeKillGain(band);
-    CAudioEffectChain* effect = m_eqEffect[std::size_t(band)];
-    if (effect && !on)
-        effect->ModifyParam(0, bandValue(band));
+    applyBandEffect(band);
     if (!written)
         return false;
     emit stream_property_changed(kKillCodes[band], id, on ? 1 : 0);

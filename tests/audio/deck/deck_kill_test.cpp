@@ -3,10 +3,12 @@
 // the render. Killing bass cuts the low tone and leaves the high one, three
 // kills mute the deck, the nine kill filters are replaced rather than added
 // to, a kill survives a rebuilt chain and the kill switch going off and on,
-// and a kill without kill filters fails without a report.
+// and a kill without kill filters fails without a report. The pull with the
+// filters cutting allocates nothing.
 #include "deck_chain_support.h"
 
 #include "platform/sound/sound_mixer.h"
+#include "support/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,12 @@ TEST_F(DeckKills, KillingBassCutsTheLowToneOnlyAndUnkillingRestoresIt)
     ASSERT_GT(open.low, -12.0);
     DeckLog log(deck);
     ASSERT_TRUE(deck.killBass(true));
+    std::vector<float> block(std::size_t(kRate / 4) * 2, 0.0f);
+    {
+        orvane::test::AllocationWatch watch;
+        pullInto(block);
+        EXPECT_EQ(watch.counts(), orvane::test::AllocationCounts{}) << "the kill filters allocate nothing";
+    }
     const Levels killed = measure();
     EXPECT_LE(killed.low, open.low - 40.0);
     EXPECT_NEAR(killed.high, open.high, 1.0);
