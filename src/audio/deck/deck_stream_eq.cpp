@@ -36,6 +36,23 @@ constexpr KillSections kKillSections[BassStream::kBands] = {
     {1, {{16000.0f, 1.8f}, {0.0f, 0.0f}}},
 };
 const QString kEqFile = QStringLiteral("BassStream_EQ");
+
+// A peaking EQ on `mixer` with the band's kill sections at 0 dB; 0 when it cannot be made.
+snd::Handle addKillFilter(snd::Handle mixer, int band)
+{
+    const snd::Handle filter = snd::channelSetFilter(mixer, snd::FilterType::PeakingEq, kKillFilterPriority);
+    for (int section = 0; filter && section < kKillSections[band].count; ++section) {
+        snd::PeakingEqBand parameters;
+        parameters.band = section;
+        parameters.bandwidth = kKillSections[band].section[section].bandwidth;
+        parameters.q = 0.0f;
+        parameters.centre = kKillSections[band].section[section].centre;
+        parameters.gainDb = 0.0f;
+        parameters.channel = -1;
+        snd::filterSetParameters(filter, parameters);
+    }
+    return filter;
+}
 } // namespace
 
 bool BassStream::setBand(int band, float value)
@@ -211,19 +228,9 @@ void BassStream::SetDSP_BASSFX_EQ(bool install)
         return;
     for (int copy = 0; copy < kKillStack; ++copy) {
         for (int band = 0; band < kBands; ++band) {
-            const snd::Handle filter = snd::channelSetFilter(m_deckMixer, snd::FilterType::PeakingEq, kKillFilterPriority);
+            const snd::Handle filter = addKillFilter(m_deckMixer, band);
             if (!filter)
                 PrintBassError(QStringLiteral("SetDSP_BASSFX_EQ"), kEqFile, __LINE__);
-            for (int section = 0; section < kKillSections[band].count; ++section) {
-                snd::PeakingEqBand parameters;
-                parameters.band = section;
-                parameters.bandwidth = kKillSections[band].section[section].bandwidth;
-                parameters.q = 0.0f;
-                parameters.centre = kKillSections[band].section[section].centre;
-                parameters.gainDb = 0.0f;
-                parameters.channel = -1;
-                snd::filterSetParameters(filter, parameters);
-            }
             m_killFilter[std::size_t(band)][std::size_t(copy)] = filter;
         }
     }
