@@ -50,7 +50,7 @@ void SaveToDatabaseThread::setHook(Hook hook)
 void SaveToDatabaseThread::callHook(HookPoint point, const TrackPtr& track)
 {
     if (const Hook hook = g_hook.load())
-        hook(point, track);
+        hook(this, point, track);
 }
 
 void SaveToDatabaseThread::UpdateTracksList(TrackList tracks)

@@ -40,7 +40,7 @@ public:
     // Test hooks: called once the thread has found the queue non-empty,
     // before it takes it, and before each track is written.
     enum class HookPoint { QueueFound, BeforeWrite };
-    using Hook = void (*)(HookPoint point, const TrackPtr& track);
+    using Hook = void (*)(SaveToDatabaseThread* thread, HookPoint point, const TrackPtr& track);
     static void setHook(Hook hook);
 
 signals:
@@ -58,7 +58,7 @@ private:
     // the thread.
     bool reportProgress(int& done, int& total, qsizetype leftInBatch);
     void write(const TrackPtr& track);
-    static void callHook(HookPoint point, const TrackPtr& track);
+    void callHook(HookPoint point, const TrackPtr& track);
 
     HPlaylistDatabase* m_library;
     std::atomic<bool> m_stopRequested{false};
