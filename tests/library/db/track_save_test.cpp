@@ -2,9 +2,13 @@
 // and a registered removable-volume root in a temporary folder.
 #include "library/db/library_db_test_support.h"
 #include "library/db/save_to_database_thread.h"
+#include "library/db/track/beat_grid.h"
+#include "library/db/volume_listing.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlRecord>
+
+#include <QtCore/QRandomGenerator>
 
 #include <functional>
 #include <vector>
@@ -347,6 +351,108 @@ TEST_F(TrackSave, ARenameDuringTheSaveStaysPending)
     s_renamed.reset();
     EXPECT_EQ(track->column(dj::dbase::COLUMN_absolute_path), kB);
     EXPECT_EQ(track->newPath(), QStringLiteral("/music/c.mp3"));
+}
+
+// Saved tracks read back by the loader of a fresh library object.
+class TrackSaveRoundTrip : public LibraryDatabase {
+protected:
+    void SetUp() override
+    {
+        LibraryDatabase::SetUp();
+        m_previousLister = dj::dbase::setVolumeLister([] { return QStringList(); });
+    }
+    void TearDown() override
+    {
+        LibraryDatabase::TearDown();
+        dj::dbase::setVolumeLister(m_previousLister);
+    }
+
+private:
+    dj::dbase::VolumeLister m_previousLister = nullptr;
+};
+
+QString randomText(QRandomGenerator& random, int length)
+{
+    static const QString pieces[] = {QStringLiteral("'"), QStringLiteral("\""), QStringLiteral("Ü"),
+                                     QStringLiteral("坂"), QStringLiteral("a"),  QStringLiteral(" "),
+                                     QStringLiteral("%1"), QStringLiteral("\\"), QStringLiteral("ß")};
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += pieces[random.bounded(int(std::size(pieces)))];
+    return text;
+}
+
+TrackPtr randomTrack(QRandomGenerator& random, int n)
+{
+    // Paths carry "/" only: the loader reads a backslash as a separator.
+    const QString path = QStringLiteral("/music/%1 %2.mp3").arg(n).arg(randomText(random, 6).remove(QLatin1Char('\\')));
+    TrackPtr track = newTrack(path, randomText(random, 12));
+    track->setColumns({{dj::dbase::COLUMN_artist, randomText(random, 8)},
+                       {dj::dbase::COLUMN_album, randomText(random, 8)},
+                       {dj::dbase::COLUMN_genre, randomText(random, 5)},
+                       {dj::dbase::COLUMN_composer, randomText(random, 5)},
+                       {dj::dbase::COLUMN_album_artist, randomText(random, 5)},
+                       {dj::dbase::COLUMN_comment, n == 0 ? QString(1 << 20, QLatin1Char('c')) : randomText(random, 30)},
+                       {dj::dbase::COLUMN_bpm, QString::number(80 + random.bounded(100) / 2.0)},
+                       {dj::dbase::COLUMN_length, QString::number(60 + random.bounded(600) / 4.0)},
+                       {dj::dbase::COLUMN_key, QString::number(random.bounded(24))},
+                       {dj::dbase::COLUMN_bitrate, QString::number(random.bounded(320))},
+                       {dj::dbase::COLUMN_rating, QString::number(random.bounded(6))},
+                       {dj::dbase::COLUMN_play_count, QString::number(random.bounded(99))},
+                       {dj::dbase::COLUMN_year, QString::number(1950 + random.bounded(75))},
+                       {dj::dbase::COLUMN_tracknumber, QString::number(random.bounded(20))},
+                       {dj::dbase::COLUMN_file_size, QString::number(random.bounded(1 << 24))},
+                       {dj::dbase::COLUMN_file_date, QStringLiteral("2024-03-01T10:00:00")},
+                       {dj::dbase::COLUMN_first_seen, QStringLiteral("2024-03-02T10:00:00")},
+                       {dj::dbase::COLUMN_coverimage, QStringLiteral("/music/cover %1.jpg").arg(n)}});
+    track->setMaxValGain(-float(random.bounded(200)) / 8.0f);
+    track->setTagsRead(random.bounded(2) == 1);
+    track->setBeatGrid({random.bounded(100) / 64.0, 9.0}, 4, random.bounded(100) / 128.0);
+    for (int cue = 1; cue <= random.bounded(4); ++cue)
+        track->setCue(cueOf(track, cue * 2, random.bounded(1000) / 16.0, randomText(random, 4)));
+    return track;
+}
+
+TEST_F(TrackSaveRoundTrip, EveryStoredFieldComesBack)
+{
+    QRandomGenerator random(46);
+    std::vector<TrackPtr> saved;
+    library()->CheckDatabase(mainFile());
+    for (int n = 0; n < 40; ++n) {
+        saved.push_back(randomTrack(random, n));
+        library()->SaveTrackToDB(saved.back());
+        library()->SaveTrackToDB(saved.back());  // the second save updates the row
+    }
+    HPlaylistDatabase::Cleanup(nullptr, nullptr);
+    library()->CheckDatabase(mainFile());
+    library()->LoadTracksFromDb(nullptr, nullptr);
+    for (const TrackPtr& original : saved) {
+        const QString path = original->column(dj::dbase::COLUMN_absolute_path);
+        SCOPED_TRACE(path.toStdString());
+        const TrackPtr loaded = library()->m_allTracksValue(path);
+        ASSERT_TRUE(loaded);
+        for (int k = 1; k < dj::dbase::ColumnCount; ++k) {
+            if (k == dj::dbase::COLUMN_match || k == dj::dbase::COLUMN_drive || k == dj::dbase::COLUMN_first_played
+                || k == dj::dbase::COLUMN_last_played)
+                continue;
+            EXPECT_EQ(loaded->column(k), original->column(k)) << "column " << k;
+        }
+        EXPECT_EQ(loaded->maxValGain(), original->maxValGain());
+        EXPECT_EQ(loaded->tagsRead(), original->tagsRead());
+        EXPECT_EQ(loaded->timeSignature(), original->timeSignature());
+        EXPECT_EQ(loaded->bpmOffset(), original->bpmOffset());
+        QVector<double> grid;
+        dj::dbase::appendBeatGrid(grid, original->beats().first(), original->getFloatBpm(),
+                                  original->column(dj::dbase::COLUMN_length).toDouble());
+        EXPECT_EQ(loaded->beats(), grid);
+        const auto cues = original->cues();
+        const auto loadedCues = loaded->cues();
+        ASSERT_EQ(loadedCues.keys(), cues.keys());
+        for (const AudioCue& cue : cues) {
+            EXPECT_EQ(loadedCues[cue.number].name, cue.name);
+            EXPECT_EQ(loadedCues[cue.number].seconds, cue.seconds);
+        }
+    }
 }
 
 } // namespace track_save_test
