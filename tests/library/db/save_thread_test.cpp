@@ -203,4 +203,36 @@ TEST_F(LibraryShutdown, SavesOrDropsTracksArrivingWhileItStops)
     EXPECT_LE(written, 3 + late);
 }
 
+bool keepSaving(int, void*)
+{
+    return true;
+}
+
+// The save worker and a sample slot's thread write into one database while
+// this thread writes options: SQLite's lock and the busy timeout order them.
+TEST_F(LibraryShutdown, TheWorkerASampleSlotAndTheOptionsWriteAtOnce)
+{
+    constexpr int kTracks = 150;
+    library()->LoadDatabase(mainFile());
+    TrackList queued;
+    for (int n = 0; n < kTracks; ++n)
+        queued.append(queuedTrack(n));
+    library()->UpdateTracksToSave(queued);
+    std::thread sampleSlot([] {
+        HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+        for (int n = kTracks; n < 2 * kTracks; ++n) {
+            const TrackPtr track = queuedTrack(n);
+            library->SaveTrackToDB(track);
+            library->SaveSampleToDB(track->column(dj::dbase::COLUMN_absolute_path));
+        }
+    });
+    for (int n = 0; n < kTracks; ++n)
+        library()->SetSettingsKeyValues(QStringLiteral("TEST%1").arg(n), QString::number(n), QStringLiteral("GENERAL"));
+    sampleSlot.join();
+    HPlaylistDatabase::Cleanup(keepSaving, nullptr);
+    EXPECT_EQ(rowCount(QStringLiteral("tracks")), 2 * kTracks);
+    EXPECT_EQ(rowCount(QStringLiteral("samples")), kTracks);
+    EXPECT_EQ(rowCount(QStringLiteral("tblAdmin WHERE key LIKE 'TEST%'")), kTracks);
+}
+
 } // namespace save_thread_test
