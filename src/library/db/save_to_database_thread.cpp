@@ -137,6 +137,7 @@ void SaveToDatabaseThread::run()
             callHook(HookPoint::BeforeWrite, batch[i]);
             if (batch[i])
                 write(batch[i]);
+            callHook(HookPoint::Written, batch[i]);
         }
     }
 }

@@ -37,9 +37,10 @@ public:
     // The tracks no pass took (queued after the thread ended, or given up).
     TrackList takeQueue();
 
-    // Test hooks: called once the thread has found the queue non-empty,
-    // before it takes it, and before each track is written.
-    enum class HookPoint { QueueFound, BeforeWrite };
+    // Test and benchmark hooks: called once the thread has found the queue
+    // non-empty, before it takes it, and before and after each track is
+    // written.
+    enum class HookPoint { QueueFound, BeforeWrite, Written };
     using Hook = void (*)(SaveToDatabaseThread* thread, HookPoint point, const TrackPtr& track);
     static void setHook(Hook hook);
 

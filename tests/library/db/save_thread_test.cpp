@@ -41,6 +41,8 @@ void gateHook(SaveToDatabaseThread* thread, SaveToDatabaseThread::HookPoint poin
         }
         return;
     }
+    if (point != SaveToDatabaseThread::HookPoint::BeforeWrite)
+        return;
     const QMutexLocker locker(&g_gate->mutex);
     g_gate->written.push_back(track.get());
 }
