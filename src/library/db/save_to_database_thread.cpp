@@ -2,8 +2,6 @@
 
 #include "library/db/playlist_database.h"
 
-#include <QtCore/QMutexLocker>
-
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,11 +31,11 @@ SaveToDatabaseThread::SaveToDatabaseThread(HPlaylistDatabase* library)
 SaveToDatabaseThread::~SaveToDatabaseThread()
 {
     {
-        const QMutexLocker locker(&m_saveMutex);
+        const std::lock_guard<std::mutex> locker(m_saveMutex);
         m_progressCallback = nullptr;
         m_progressContext = nullptr;
         m_stopRequested = true;
-        m_queueChanged.wakeAll();
+        m_queueChanged.notify_all();
     }
     wait();
 }
@@ -55,50 +53,46 @@ void SaveToDatabaseThread::callHook(HookPoint point, const TrackPtr& track)
 
 void SaveToDatabaseThread::UpdateTracksList(TrackList tracks)
 {
-    const QMutexLocker locker(&m_saveMutex);
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
     m_saveQueue.append(tracks);
-    m_queueChanged.wakeAll();
+    m_queueChanged.notify_all();
 }
 
 void SaveToDatabaseThread::stop(ProgressCallback callback, void* context)
 {
     {
-        const QMutexLocker locker(&m_saveMutex);
+        const std::lock_guard<std::mutex> locker(m_saveMutex);
         m_progressCallback = callback;
         m_progressContext = context;
         m_stopRequested = true;
-        m_queueChanged.wakeAll();
+        m_queueChanged.notify_all();
     }
     wait();
 }
 
 TrackList SaveToDatabaseThread::takeQueue()
 {
-    const QMutexLocker locker(&m_saveMutex);
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
     return std::exchange(m_saveQueue, TrackList());
 }
 
 bool SaveToDatabaseThread::waitForTracks()
 {
-    QMutexLocker locker(&m_saveMutex);
-    while (m_saveQueue.isEmpty()) {
-        if (m_stopRequested)
-            return false;
-        m_queueChanged.wait(&m_saveMutex);
-    }
-    return true;
+    std::unique_lock<std::mutex> locker(m_saveMutex);
+    m_queueChanged.wait(locker, [this] { return !m_saveQueue.isEmpty() || m_stopRequested; });
+    return !m_saveQueue.isEmpty();
 }
 
 TrackList SaveToDatabaseThread::takeBatch()
 {
-    const QMutexLocker locker(&m_saveMutex);
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
     return std::exchange(m_saveQueue, TrackList());
 }
 
 bool SaveToDatabaseThread::reportProgress(int& done, int& total, qsizetype leftInBatch)
 {
     if (!m_callbackTaken) {
-        const QMutexLocker locker(&m_saveMutex);
+        const std::lock_guard<std::mutex> locker(m_saveMutex);
         m_callbackTaken = true;
         m_takenCallback = m_progressCallback;
         m_takenContext = m_progressContext;

@@ -5,11 +5,11 @@
 // progress callback reports the percentage and may give up.
 #include "library/db/track/track.h"
 
-#include <QtCore/QMutex>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace dj::dbase {
 
@@ -63,8 +63,10 @@ private:
 
     HPlaylistDatabase* m_library;
     std::atomic<bool> m_stopRequested{false};
-    QMutex m_saveMutex;
-    QWaitCondition m_queueChanged;
+    // Standard types: the sanitizer sees the wait's unlock (Qt's is not
+    // instrumented).
+    std::mutex m_saveMutex;
+    std::condition_variable m_queueChanged;
     TrackList m_saveQueue;
     ProgressCallback m_progressCallback = nullptr;
     void* m_progressContext = nullptr;
