@@ -49,10 +49,24 @@ struct CachedStatements {
     std::unique_ptr<TrackSaveStatements> statements;
 };
 
+// The thread's statements by connection name. A thread's connections may be
+// removed after its thread-local objects are gone (they live in Qt's thread
+// storage), when a cache made then would never be destroyed: forget() only
+// touches a cache that exists.
+thread_local bool t_cacheAlive = false;
+
+struct ThreadCache {
+    std::unordered_map<QString, CachedStatements> statements;
+    ThreadCache() { t_cacheAlive = true; }
+    ~ThreadCache() { t_cacheAlive = false; }
+    ThreadCache(const ThreadCache&) = delete;
+    ThreadCache& operator=(const ThreadCache&) = delete;
+};
+
 std::unordered_map<QString, CachedStatements>& threadCache()
 {
-    thread_local std::unordered_map<QString, CachedStatements> cache;
-    return cache;
+    thread_local ThreadCache cache;
+    return cache.statements;
 }
 
 } // namespace
@@ -70,7 +84,14 @@ TrackSaveStatements& TrackSaveStatements::of(QSqlDatabase& db, quint64 generatio
 
 void TrackSaveStatements::forgetAll()
 {
-    threadCache().clear();
+    if (t_cacheAlive)
+        threadCache().clear();
+}
+
+void TrackSaveStatements::forget(const QString& connectionName)
+{
+    if (t_cacheAlive)
+        threadCache().erase(connectionName);
 }
 
 TrackSaveStatements::TrackSaveStatements(QSqlDatabase& db)

@@ -48,8 +48,10 @@ public:
     // The calling thread's statements on `db`, prepared anew when the
     // connection was opened again since (`generation` of its opening).
     static TrackSaveStatements& of(QSqlDatabase& db, quint64 generation);
-    // Drops the calling thread's statements (before its connections close).
+    // Drops the calling thread's statements, all or those of one connection,
+    // before the connection is removed.
     static void forgetAll();
+    static void forget(const QString& connectionName);
 
     explicit TrackSaveStatements(QSqlDatabase& db);
 
