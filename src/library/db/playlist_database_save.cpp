@@ -25,6 +25,14 @@ bool stepAllowed(const char* step)
     return !hook || hook(step);
 }
 
+void reportNotSaved(const TrackList& tracks)
+{
+    for (const TrackPtr& track : tracks) {
+        if (track)
+            qDebug() << "The library has shut down; not saved:" << track->column(COLUMN_absolute_path);
+    }
+}
+
 int ratingValue(const QString& text)
 {
     bool ok = false;
@@ -54,10 +62,7 @@ void HPlaylistDatabase::UpdateTracksToSave(TrackList tracks)
         m_saveThread->UpdateTracksList(tracks);
         return;
     }
-    for (const TrackPtr& track : std::as_const(tracks)) {
-        if (track)
-            qDebug() << "The library has shut down; not saved:" << track->column(COLUMN_absolute_path);
-    }
+    reportNotSaved(tracks);
 }
 
 void HPlaylistDatabase::startSaveThread()
@@ -82,11 +87,7 @@ void HPlaylistDatabase::stopSaveThread(bool (*progress)(int, void*), void* conte
         const QMutexLocker locker(&m_libraryMutex);
         m_saveThread = nullptr;
     }
-    const TrackList dropped = thread->takeQueue();
-    for (const TrackPtr& track : dropped) {
-        if (track)
-            qDebug() << "The library has shut down; not saved:" << track->column(COLUMN_absolute_path);
-    }
+    reportNotSaved(thread->takeQueue());
     delete thread;
 }
 

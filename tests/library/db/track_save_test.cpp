@@ -26,20 +26,6 @@ using dj::AudioCue;
 using dj::dbase::Track;
 using dj::dbase::TrackPtr;
 
-// Every row of a statement, its columns joined by "|".
-QStringList rowsOf(QSqlDatabase* db, const QString& statement)
-{
-    QStringList rows;
-    QSqlQueryDebugOnError query(*db);
-    query.exec(statement);
-    while (query.next()) {
-        QStringList columns;
-        for (int i = 0; i < query.record().count(); ++i)
-            columns.append(query.value(i).toString());
-        rows.append(columns.join(QLatin1Char('|')));
-    }
-    return rows;
-}
 
 void runSql(QSqlDatabase* db, const QString& statement)
 {
@@ -208,14 +194,14 @@ TEST_F(TrackSave, WritesTheRowsOfEachCase)
             runSql(mainDb, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         TrackPtr track = c.arrange(mainDb);
         save(track);
-        EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT absolutepath, title FROM tracks ORDER BY id")), c.tracks);
-        EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT trackId, beatpos, timesignature, bpmoffset FROM trackBeats "
+        EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT absolutepath, title FROM tracks ORDER BY id")), c.tracks);
+        EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT trackId, beatpos, timesignature, bpmoffset FROM trackBeats "
                                                 "ORDER BY id")),
                   c.beats);
-        EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT id, trackId, cuename, cuenumber, cuepos FROM trackCues "
+        EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT id, trackId, cuename, cuenumber, cuepos FROM trackCues "
                                                 "ORDER BY id")),
                   c.cues);
-        EXPECT_TRUE(rowsOf(volumeDb, QStringLiteral("SELECT id FROM tracks")).isEmpty());
+        EXPECT_TRUE(rowTexts(volumeDb, QStringLiteral("SELECT id FROM tracks")).isEmpty());
     }
 }
 
@@ -238,16 +224,16 @@ TEST_F(TrackSave, AVolumeTrackIsStoredInHashFormInTheVolumeDatabase)
     track->setBeatGrid({0.5}, 4, 0.0);
     track->setCue(cueOf(track, 1, 1.0, QStringLiteral("c")));
     save(track);
-    EXPECT_EQ(rowsOf(volumeDb, QStringLiteral("SELECT drive, absolutepath, filepath, coverimage FROM tracks")),
+    EXPECT_EQ(rowTexts(volumeDb, QStringLiteral("SELECT drive, absolutepath, filepath, coverimage FROM tracks")),
               QStringList{QStringLiteral("#|#Music/a.mp3|#Music|#a.jpg")});
-    EXPECT_EQ(rowsOf(volumeDb, QStringLiteral("SELECT trackId FROM trackBeats UNION ALL SELECT trackId FROM trackCues")),
+    EXPECT_EQ(rowTexts(volumeDb, QStringLiteral("SELECT trackId FROM trackBeats UNION ALL SELECT trackId FROM trackCues")),
               (QStringList{QStringLiteral("#Music/a.mp3"), QStringLiteral("#Music/a.mp3")}));
-    EXPECT_TRUE(rowsOf(mainDb, QStringLiteral("SELECT id FROM tracks")).isEmpty());
+    EXPECT_TRUE(rowTexts(mainDb, QStringLiteral("SELECT id FROM tracks")).isEmpty());
 
     track->setDeletePending(true);
     save(track);
     for (const char* table : {"tracks", "trackBeats", "trackCues"})
-        EXPECT_TRUE(rowsOf(volumeDb, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))).isEmpty()) << table;
+        EXPECT_TRUE(rowTexts(volumeDb, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))).isEmpty()) << table;
 }
 
 TEST_F(TrackSave, AnUnchangedTrackSavedTwiceLeavesItsRowsAsTheyWere)
@@ -261,8 +247,8 @@ TEST_F(TrackSave, AnUnchangedTrackSavedTwiceLeavesItsRowsAsTheyWere)
     save(track);  // inserted; the saves below update
     save(track);
     const auto all = [this] {
-        return rowsOf(mainDb, QStringLiteral("SELECT * FROM tracks")) + rowsOf(mainDb, QStringLiteral("SELECT * FROM trackBeats"))
-            + rowsOf(mainDb, QStringLiteral("SELECT * FROM trackCues"));
+        return rowTexts(mainDb, QStringLiteral("SELECT * FROM tracks")) + rowTexts(mainDb, QStringLiteral("SELECT * FROM trackBeats"))
+            + rowTexts(mainDb, QStringLiteral("SELECT * FROM trackCues"));
     };
     const QStringList first = all();
     save(track);
@@ -285,7 +271,7 @@ TEST_F(TrackSave, TheUpdateWritesBitrateLoudnessAndCoverButKeepsTheFileColumns)
                        {dj::dbase::COLUMN_rating, QStringLiteral("4")}});
     track->setMaxValGain(-8.5f);
     save(track);
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT bitrate, max_val_gain, coverimage, filetype, filesize, first_seen, "
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT bitrate, max_val_gain, coverimage, filetype, filesize, first_seen, "
                                             "rating FROM tracks")),
               QStringList{QStringLiteral("320|-8.5|/music/a.jpg|mp3|1000|then|4")});
 }
@@ -297,8 +283,8 @@ TEST_F(TrackSave, SampleAndRecordingListsHoldEachExactPathOnce)
         library()->SaveRecordingToDB(path);
     }
     const QStringList expected = {kA, QStringLiteral("/MUSIC/A.MP3")};
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT sampleId FROM samples ORDER BY id")), expected);
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT recordId FROM recordings ORDER BY id")), expected);
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT sampleId FROM samples ORDER BY id")), expected);
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT recordId FROM recordings ORDER BY id")), expected);
 }
 
 int g_failCommits = 0;
@@ -318,21 +304,21 @@ TEST_F(TrackSave, AFailedCommitLeavesTheTrackForItsNextSave)
     g_failCommits = 1;
     save(fresh);
     EXPECT_FALSE(fresh->IsTrackInDB());
-    EXPECT_TRUE(rowsOf(mainDb, QStringLiteral("SELECT * FROM trackCues")).isEmpty());
+    EXPECT_TRUE(rowTexts(mainDb, QStringLiteral("SELECT * FROM trackCues")).isEmpty());
     save(fresh);
     EXPECT_TRUE(fresh->IsTrackInDB());
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kA});
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kA});
 
     fresh->setNewPath(kB);
     g_failCommits = 1;
     save(fresh);
     EXPECT_EQ(fresh->column(dj::dbase::COLUMN_absolute_path), kA);
     EXPECT_EQ(fresh->newPath(), kB);
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kA});
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kA});
     save(fresh);
     EXPECT_EQ(fresh->column(dj::dbase::COLUMN_absolute_path), kB);
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kB});
-    EXPECT_EQ(rowsOf(mainDb, QStringLiteral("SELECT trackId FROM trackCues")), QStringList{kB});
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kB});
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT trackId FROM trackCues")), QStringList{kB});
 }
 
 // A second rename made while a save is moving the rows stays pending.
