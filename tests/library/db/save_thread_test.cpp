@@ -9,6 +9,10 @@
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -28,6 +32,7 @@ struct Gate {
     std::atomic<bool> armed{false};
     QMutex mutex;
     std::vector<const Track*> written;
+    std::atomic<int> niceValue{0};  // the worker's, when it was held
 };
 Gate* g_gate = nullptr;
 
@@ -35,6 +40,7 @@ void gateHook(SaveToDatabaseThread* thread, SaveToDatabaseThread::HookPoint poin
 {
     if (point == SaveToDatabaseThread::HookPoint::QueueFound) {
         if (g_gate->armed.exchange(false)) {
+            g_gate->niceValue = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
             g_gate->reached.release();
             while (!thread->stopRequested())
                 std::this_thread::yield();
@@ -125,6 +131,7 @@ TEST_F(SaveThread, ReportsProgressBeforeEachOfTheWaitingTracks)
     m_thread->stop(recordPercent, nullptr);
     EXPECT_EQ(g_percents, (std::vector<int>{0, 25, 50, 75}));
     EXPECT_EQ(rowCount(QStringLiteral("tracks")), 4);
+    EXPECT_GE(m_gate.niceValue, 10);  // a low priority that Linux honours
 }
 
 TEST_F(SaveThread, WritesNothingMoreWhenGivenUpOrDeletedWithoutStop)
