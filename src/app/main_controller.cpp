@@ -283,10 +283,12 @@ void MainController::run()
     emit sendDatabaseEndUnload();
 }
 
-// The library's final save runs here, reporting through
-// ShutdownProgressProc, once the library exists.
+// The library's final save runs here (the save worker writes what is still
+// queued), reporting through ShutdownProgressProc; the GUI thread meanwhile
+// processes events in runFinalCleanup().
 void MainController::cleanUpLibrary()
 {
+    dj::dbase::HPlaylistDatabase::Cleanup(ShutdownProgressProc, this);
 }
 
 bool MainController::ShutdownProgressProc(int percent, void* context)

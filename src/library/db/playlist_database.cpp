@@ -1,8 +1,10 @@
 #include "library/db/playlist_database.h"
 
 #include "library/db/damaged_database.h"
+#include "library/db/save_to_database_thread.h"
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/thread_connections.h"
+#include "library/db/track_save_statements.h"
 #include "library/models/listing/dir_thread.h"
 #include "library/models/types/supported_files.h"
 
@@ -80,7 +82,7 @@ HPlaylistDatabase::HPlaylistDatabase()
     for (const QString& suffix : getTrackStringList())
         AddMusicFileType(suffix);
     SetPlaylist(QString(), false);
-    // The save worker is created here once it exists; LoadDatabase starts it.
+    m_saveThread = new SaveToDatabaseThread(this);  // LoadDatabase starts it
     m_dirThread = new DirThread;
     m_dirThread->start(QThread::LowPriority);
 }
@@ -317,10 +319,9 @@ void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 {
-    // The tag reader, cover finder, analysis queue, import lister and save
-    // worker (which takes `progress` and `context`) stop here once they exist.
-    Q_UNUSED(progress);
-    Q_UNUSED(context);
+    // The tag reader, cover finder, analysis queue and import lister stop
+    // here once they exist.
+    stopSaveThread(progress, context);
     if (m_dirThread) {
         m_dirThread->stop();
         delete m_dirThread;
@@ -330,6 +331,7 @@ void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::closeConnections()
 {
+    TrackSaveStatements::forgetAll();
     const QMutexLocker locker(&m_connectionsMutex);
     for (QSqlDatabase* db : std::as_const(m_databases)) {
         const QString name = db->connectionName();

@@ -39,6 +39,10 @@ class QSqlDatabase;
 namespace dj::dbase {
 
 class DirThread;
+class SaveToDatabaseThread;
+class TrackSaveStatements;
+enum class SaveStatement : int;
+struct TrackSnapshot;
 
 // Index of the track table's pictures (GetSkinImg).
 enum skinImage : int {
@@ -168,6 +172,27 @@ public:
     // when none does.
     bool GetDBforPath(const QString& path, QSqlDatabase& database);
 
+    // Saving (playlist_database_save.cpp). Hands the tracks to the save
+    // worker, which writes them in order; any thread, never waits for the
+    // database. Once the worker has ended at shut-down a track is dropped
+    // with a debug line naming its path.
+    void UpdateTracksToSave(TrackList tracks);
+    // Writes one track into the database of its path (the main database when
+    // no root occurs in it): its beat row, cue rows and tracks row, inserted,
+    // updated, moved to its new path or deleted, in one transaction. The
+    // track's in-database flag and new path change only once it is
+    // committed. A track without a row and with the delete flag writes
+    // nothing. The save worker and the sample slots call it.
+    void SaveTrackToDB(TrackPtr track);
+    // Lists the path in the samples / recordings table of the main database
+    // unless it is there (exact text); an empty path lists nothing.
+    void SaveSampleToDB(QString path);
+    void SaveRecordingToDB(QString path);
+    // Called at the steps of a save ("begin", "beats", "cues", "row",
+    // "commit"); a false return makes that step fail (tests); null for none.
+    using SaveStepHook = bool (*)(const char* step);
+    static void setSaveStepHook(SaveStepHook hook);
+
     // Loading. The whole library: empties the table, reads the samples and
     // recordings lists, then the tracks of the main database and of every
     // removable volume. `progress(percent, context)` (may be null) gets the
@@ -242,6 +267,8 @@ private:
     // Cleanup's steps: the workers from the calling thread, then the
     // connections in the object's thread.
     void stopWorkers(bool (*progress)(int, void*), void* context);
+    void stopSaveThread(bool (*progress)(int, void*), void* context);
+    void startSaveThread();
     void closeConnections();
 
     // The check of a database that needs changes, inside one transaction.
@@ -256,6 +283,19 @@ private:
     void loadVolume(const QString& folder, bool (*progress)(int, void*), void* context);
     TrackPtr trackOfStoredId(QSqlDatabase* db, const QString& id);
     QString rootOfConnection(QSqlDatabase* db) const;
+    // The first registered root (key order) occurring in the path; "" when none.
+    QString rootForPath(const QString& path) const;
+
+    // Save steps (playlist_database_save.cpp), on one track's snapshot.
+    struct TrackSave;
+    void FillBeatsTable(TrackSave& save);
+    void FillCuesTable(TrackSave& save);
+    bool CheckCueTableForTrack(TrackSave& save, const AudioCue& cue);
+    // Returns the new path the row moved to ("" when it did not move).
+    QString UpdateDBTracksTags(TrackSave& save);
+    bool insertTrackRow(TrackSave& save);
+    void deleteRowsOf(TrackSave& save, const QString& storedPath);
+    void saveListedPath(SaveStatement select, SaveStatement insert, const char* placeholder, const QString& path);
 
     static QMutex s_instanceMutex;
     static HPlaylistDatabase* m_DatabaseInstance;
@@ -271,6 +311,13 @@ private:
     QMutex m_jobMutex;  // guards the six flags above
     QFileSystemWatcher m_folderWatcher;
     DirThread* m_dirThread = nullptr;
+    // Created with the object, started by LoadDatabase, stopped and deleted
+    // by Cleanup; the pointer is read and cleared under m_libraryMutex, which
+    // is never held while the worker stops.
+    SaveToDatabaseThread* m_saveThread = nullptr;
+    // Guards the tracks' beat data while the analysis replaces it and the
+    // save copies it.
+    QMutex m_analyzeMutex;
     QString m_currentPlaylist;
     bool m_playlistSelected = false;
     QStringList m_musicFileTypes;
@@ -291,7 +338,8 @@ private:
     QHash<QString, TrackPtr> m_allTracks;
     QMutex m_allTracksMutex;  // guards the hash, not the tracks
     // The samples and recordings lists and the genre colours, under
-    // m_libraryMutex (category list workers, the GUI thread, the merge job).
+    // m_libraryMutex (category list workers, the GUI thread, the merge job),
+    // which also guards the worker pointers.
     QStringList m_recordings;
     QStringList m_samples;
     QMap<QString, QColor> m_genreColors;

@@ -329,16 +329,18 @@ bool HPlaylistDatabase::LoadDatabase(const QString& path)
     if (!QFile::exists(path) && path != databaseFileName(m_mainDatabaseRoot)) {
         reportDatabaseError(QStringLiteral("Database %1 does not exist. Database set to default").arg(path));
         CheckDatabase(path);
+        startSaveThread();
         return true;
     }
-    // The save worker starts here, at low priority, once it exists.
     if (path.startsWith(m_mainDatabaseRoot)) {
         CheckDatabase(path);
+        startSaveThread();
         return false;
     }
     CloseDatabase(path);
     connectDB(path, false);
     CheckDatabase(path);
+    startSaveThread();
     return true;
 }
 

@@ -53,7 +53,7 @@ TrackList HPlaylistDatabase::m_allTracksValues()
     return m_allTracks.values();
 }
 
-bool HPlaylistDatabase::GetDBforPath(const QString& path, QSqlDatabase& database)
+QString HPlaylistDatabase::rootForPath(const QString& path) const
 {
     QStringList roots;
     {
@@ -61,14 +61,22 @@ bool HPlaylistDatabase::GetDBforPath(const QString& path, QSqlDatabase& database
         roots = m_databases.keys();
     }
     for (const QString& root : std::as_const(roots)) {
-        if (root.isEmpty() || !path.contains(root))
-            continue;
-        if (QSqlDatabase* db = connectDB(root, true)) {
-            database = *db;
-            return true;
-        }
+        if (!root.isEmpty() && path.contains(root))
+            return root;
     }
-    return false;
+    return QString();
+}
+
+bool HPlaylistDatabase::GetDBforPath(const QString& path, QSqlDatabase& database)
+{
+    const QString root = rootForPath(path);
+    if (root.isEmpty())
+        return false;
+    QSqlDatabase* db = connectDB(root, true);
+    if (!db)
+        return false;
+    database = *db;
+    return true;
 }
 
 } // namespace dj::dbase

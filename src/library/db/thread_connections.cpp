@@ -1,5 +1,7 @@
 #include "library/db/thread_connections.h"
 
+#include "library/db/track_save_statements.h"
+
 #include <QtCore/QThread>
 #include <QtCore/QThreadStorage>
 #include <QtSql/QSqlDatabase>
@@ -25,6 +27,7 @@ QString threadConnectionName(quint64 owner, const QString& root)
 void removeConnection(QSqlDatabase* db)
 {
     const QString name = db->connectionName();
+    TrackSaveStatements::forget(name);  // its prepared statements go first
     db->close();
     delete db;
     QSqlDatabase::removeDatabase(name);

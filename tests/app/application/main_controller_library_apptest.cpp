@@ -10,6 +10,8 @@
 #include "library_database_generator.h"
 
 #include <QtCore/QFile>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QSignalSpy>
 
 #include <vector>
@@ -68,6 +70,32 @@ TEST_F(LibraryStartUp, TheLoadShowsItsPercentagesOnTheSplash)
         expected.push_back(percent);
     EXPECT_EQ(percentages, expected);
     EXPECT_EQ(HPlaylistDatabase::getInstance()->m_allTracksValues().size(), 250);
+}
+
+// Closing goes through the library's shut-down, whose save worker writes
+// what is still queued into the main database (a write-ahead-log file).
+TEST_F(LibraryStartUp, ClosingWritesTheQueuedTracksAndEndsTheLibrary)
+{
+    ASSERT_TRUE(start());
+    auto track = dj::dbase::TrackPtr::create(false);
+    track->setColumn(dj::dbase::COLUMN_absolute_path, QStringLiteral("/music/queued at exit.mp3"));
+    HPlaylistDatabase::getInstance()->UpdateTracksToSave({track});
+    const QString file = mainFile();
+    controller.reset();
+    EXPECT_EQ(HPlaylistDatabase::existingInstance(), nullptr);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after-exit"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
+        EXPECT_EQ(query.value(0).toString(), QStringLiteral("wal"));
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT absolutepath FROM tracks")) && query.next());
+        EXPECT_EQ(query.value(0).toString(), QStringLiteral("/music/queued at exit.mp3"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("after-exit"));
 }
 
 TEST_F(LibraryStartUp, TheSplashProcedureWithoutAControllerOnlyGoesOn)

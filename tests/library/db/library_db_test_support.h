@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,21 @@ inline QVariant value(QSqlDatabase* db, const QString& statement)
     if (!query.exec(statement) || !query.next())
         return QVariant();
     return query.value(0);
+}
+
+// Every row of a statement, its fields joined by "|" (NULL as "NULL").
+inline QStringList rowTexts(QSqlDatabase* db, const QString& statement)
+{
+    QStringList result;
+    QSqlQueryDebugOnError query(*db);
+    query.exec(statement);
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields.append(query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+        result.append(fields.join(QLatin1Char('|')));
+    }
+    return result;
 }
 
 // The options table and the 28-column tracks table (no smart_advisor, no

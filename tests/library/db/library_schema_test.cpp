@@ -46,19 +46,6 @@ QStringList columnsOf(QSqlDatabase* db, const QString& table)
     return result;
 }
 
-QStringList rows(QSqlDatabase* db, const QString& statement)
-{
-    QStringList result;
-    QSqlQueryDebugOnError query(*db);
-    query.exec(statement);
-    while (query.next()) {
-        QStringList fields;
-        for (int i = 0; i < query.record().count(); ++i)
-            fields.append(query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
-        result.append(fields.join(QLatin1Char('|')));
-    }
-    return result;
-}
 
 // Writes a database file with plain SQL, before the library opens it.
 void writeFixture(const QString& file, const QStringList& statements)
@@ -101,7 +88,7 @@ TEST_F(LibraryDatabase, AFreshFolderGetsEveryTableIndexAndDefaultOption)
     };
     for (const QString& row : expected) {
         const QString key = row.section(QLatin1Char('|'), 0, 0);
-        EXPECT_EQ(rows(main, QStringLiteral("SELECT * FROM tblAdmin WHERE key = '%1'").arg(key)), QStringList{row});
+        EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT * FROM tblAdmin WHERE key = '%1'").arg(key)), QStringList{row});
     }
     EXPECT_TRUE(library()->checkDatabaseVersion());
 }
@@ -134,8 +121,8 @@ TEST_F(LibraryDatabase, AnOldTracksTableIsRebuiltWithItsRowsAndTheOptionsAreRese
         library()->CheckDatabase(mainFile());
         QSqlDatabase* main = library()->MainDatabasePtr();
         EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).size(), 30);
-        EXPECT_EQ(rows(main, QStringLiteral("SELECT title, absolutepath, artist, bpm FROM tracks ORDER BY id")), c.kept);
-        EXPECT_EQ(rows(main, QStringLiteral("SELECT id, tags_read FROM tracks ORDER BY id")),
+        EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT title, absolutepath, artist, bpm FROM tracks ORDER BY id")), c.kept);
+        EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT id, tags_read FROM tracks ORDER BY id")),
                   (QStringList{QStringLiteral("1|NULL"), QStringLiteral("2|NULL")}));
         EXPECT_FALSE(names(main, QStringLiteral("table")).contains(QStringLiteral("temptracks")));
         EXPECT_EQ(library()->GetSettingsKeyValue(QStringLiteral("SHOWCOL1")), QStringLiteral("1 1"));
@@ -166,7 +153,7 @@ TEST_F(LibraryDatabase, AForeignTracksTableIsSetAsideAndReported)
             aside = table;
     }
     ASSERT_FALSE(aside.isEmpty());
-    EXPECT_EQ(rows(main, QStringLiteral("SELECT * FROM %1").arg(aside)), QStringList{QStringLiteral("1|kept")});
+    EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT * FROM %1").arg(aside)), QStringList{QStringLiteral("1|kept")});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().contains(aside));
 }
@@ -184,7 +171,7 @@ TEST_F(LibraryDatabase, AFailedRebuildCopyUndoesTheWholeCheck)
     QSqlDatabase* main = library()->MainDatabasePtr();
     EXPECT_EQ(library()->GetSettingsKeyValue(QStringLiteral("DB_VERSION")), QStringLiteral("0.043"));
     EXPECT_EQ(library()->GetSettingsKeyValue(QStringLiteral("SHOWCOL1")), QStringLiteral("0 5 200"));
-    EXPECT_EQ(rows(main, QStringLiteral("SELECT * FROM tracks")), QStringList{QStringLiteral("One|/m/a.mp3")});
+    EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT * FROM tracks")), QStringList{QStringLiteral("One|/m/a.mp3")});
     EXPECT_EQ(names(main, QStringLiteral("table")), (QSet<QString>{QStringLiteral("tblAdmin"), QStringLiteral("old")}));
 }
 
@@ -213,7 +200,7 @@ TEST_F(LibraryDatabase, ACheckThatCannotTakeTheWriteLockChangesNothing)
     EXPECT_EQ(names(main, QStringLiteral("table")), (QSet<QString>{QStringLiteral("tblAdmin"), QStringLiteral("tracks")}));
     library()->CheckDatabase(mainFile());  // the next start
     EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).size(), 30);
-    EXPECT_EQ(rows(main, QStringLiteral("SELECT title, absolutepath FROM tracks")), QStringList{QStringLiteral("One|/m/a.mp3")});
+    EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT title, absolutepath FROM tracks")), QStringList{QStringLiteral("One|/m/a.mp3")});
 }
 
 TEST_F(LibraryDatabase, DuplicateBeatRowsLeaveTheirUniqueIndexOutWithATrace)
@@ -255,7 +242,7 @@ TEST_F(LibraryDatabase, AVolumeDatabaseGetsItsTablesAndTheFolderDisplayName)
     EXPECT_EQ(columnsOf(db, QStringLiteral("tblFolderScan")),
               (QStringList{QStringLiteral("Scan"), QStringLiteral("FolderID"), QStringLiteral("FolderPath"),
                            QStringLiteral("DisplayName")}));
-    EXPECT_EQ(rows(db, QStringLiteral("SELECT * FROM tblFolderScan")), QStringList{QStringLiteral("0|1|#/music|NULL")});
+    EXPECT_EQ(rowTexts(db, QStringLiteral("SELECT * FROM tblFolderScan")), QStringList{QStringLiteral("0|1|#/music|NULL")});
     EXPECT_EQ(names(db, QStringLiteral("table")),
               (QSet<QString>{QStringLiteral("tblFolderScan"), QStringLiteral("tracks"), QStringLiteral("playlistdesc"),
                              QStringLiteral("playlists"), QStringLiteral("trackBeats"), QStringLiteral("trackCues")}));
@@ -280,7 +267,7 @@ TEST_F(LibraryDatabase, OptionsAreReadWrittenAndCached)
     db->SetSettingsKeyValues(QStringLiteral("SHOWTMPCOL1"), QStringLiteral("1"), QStringLiteral("TEMP"));
     EXPECT_EQ(db->cachedSetting(QStringLiteral("SHOWTMPCOL1")), QString());
     db->SetSettingsKeyValues(QStringLiteral("SHOWTMPCOL1"), QStringLiteral("0 x"), QStringLiteral("OTHER"));
-    EXPECT_EQ(rows(db->MainDatabasePtr(), QStringLiteral("SELECT * FROM tblAdmin WHERE key = 'SHOWTMPCOL1'")),
+    EXPECT_EQ(rowTexts(db->MainDatabasePtr(), QStringLiteral("SELECT * FROM tblAdmin WHERE key = 'SHOWTMPCOL1'")),
               QStringList{QStringLiteral("SHOWTMPCOL1|TEMP|0 x")});
     EXPECT_EQ(db->cachedSetting(QStringLiteral("SHOWTMPCOL1")), QStringLiteral("0 x"));
 }

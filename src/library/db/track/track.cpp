@@ -411,6 +411,14 @@ void Track::commitNewPath()
     m_newPath.clear();
 }
 
+void Track::commitSavedPath(const QString& saved)
+{
+    QMutexLocker lock(&m_trackMutex);
+    m_columns[COLUMN_absolute_path] = saved;
+    if (m_newPath == saved)
+        m_newPath.clear();
+}
+
 bool Track::isSample() const
 {
     return locked(m_isSample);

@@ -110,6 +110,10 @@ public:
     QString newPath() const;
     void setNewPath(const QString& path);
     void commitNewPath();
+    // After a save moved the rows to `saved`: the Absolute Path becomes
+    // `saved`, and the new path is emptied only while it still is `saved` (a
+    // rename made during the save stays pending).
+    void commitSavedPath(const QString& saved);
 
     bool isSample() const;
     void SetIsSample(bool isSample);

@@ -1,0 +1,332 @@
+// Saving tracks: the hand-over to the save worker and the single-track save
+// with its beat, cue and tracks rows, and the samples and recordings lists.
+#include "library/db/playlist_database.h"
+
+#include "library/db/save_to_database_thread.h"
+#include "library/db/track_save_statements.h"
+
+#include "app/base/trace.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QMutexLocker>
+#include <QtSql/QSqlDatabase>
+
+#include <atomic>
+
+namespace dj::dbase {
+
+namespace {
+
+std::atomic<HPlaylistDatabase::SaveStepHook> g_saveStepHook{nullptr};
+
+bool stepAllowed(const char* step)
+{
+    const HPlaylistDatabase::SaveStepHook hook = g_saveStepHook.load();
+    return !hook || hook(step);
+}
+
+void reportNotSaved(const TrackList& tracks)
+{
+    for (const TrackPtr& track : tracks) {
+        if (track)
+            qDebug() << "The library has shut down; not saved:" << track->column(COLUMN_absolute_path);
+    }
+}
+
+int ratingValue(const QString& text)
+{
+    bool ok = false;
+    const int rating = text.toInt(&ok);
+    return ok ? rating : 0;
+}
+
+} // namespace
+
+// One save: the statements of its connection and the track as it was when
+// the save began.
+struct HPlaylistDatabase::TrackSave {
+    TrackSaveStatements& statements;
+    const TrackSnapshot& track;
+    QString storedPath;  // the key of the track's rows
+};
+
+void HPlaylistDatabase::setSaveStepHook(SaveStepHook hook)
+{
+    g_saveStepHook = hook;
+}
+
+void HPlaylistDatabase::UpdateTracksToSave(TrackList tracks)
+{
+    const QMutexLocker locker(&m_libraryMutex);
+    if (m_saveThread) {
+        m_saveThread->UpdateTracksList(tracks);
+        return;
+    }
+    reportNotSaved(tracks);
+}
+
+void HPlaylistDatabase::startSaveThread()
+{
+    const QMutexLocker locker(&m_libraryMutex);
+    if (m_saveThread && !m_saveThread->isRunning())
+        m_saveThread->start(QThread::LowPriority);
+}
+
+void HPlaylistDatabase::stopSaveThread(bool (*progress)(int, void*), void* context)
+{
+    SaveToDatabaseThread* thread = nullptr;
+    {
+        const QMutexLocker locker(&m_libraryMutex);
+        thread = m_saveThread;
+    }
+    if (!thread)
+        return;
+    // Tracks queued while it stops are still written by its last passes.
+    thread->stop(progress, context);
+    {
+        const QMutexLocker locker(&m_libraryMutex);
+        m_saveThread = nullptr;
+    }
+    reportNotSaved(thread->takeQueue());
+    delete thread;
+}
+
+void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
+{
+    if (!track)
+        return;
+    TrackSnapshot snapshot;
+    {
+        const QMutexLocker locker(&m_analyzeMutex);
+        snapshot = track->snapshot();
+    }
+    const QString path = snapshot.column(COLUMN_absolute_path);
+    if (path.isEmpty())
+        return;
+    // A removed track that never got a row must not come back.
+    if (snapshot.deletePending && !snapshot.inDatabase)
+        return;
+    QString root = rootForPath(path);
+    if (root.isEmpty())
+        root = m_mainDatabaseRoot;
+    QSqlDatabase* db = connectDB(root, true);
+    if (!db)
+        return;
+    TrackSave save{TrackSaveStatements::of(*db, openedAs(root).generation), snapshot, snapshot.absolutepath_2_db()};
+    if (!stepAllowed("begin") || !save.statements.run(SaveStatement::Begin, {})) {
+        TRACE(QStringLiteral("Unable to begin saving track %s"), path.toLocal8Bit().constData());
+        return;
+    }
+    FillBeatsTable(save);
+    FillCuesTable(save);
+    bool inserted = false;
+    QString movedTo;
+    if (snapshot.inDatabase)
+        movedTo = UpdateDBTracksTags(save);
+    else
+        inserted = insertTrackRow(save);
+    if (!stepAllowed("commit") || !save.statements.run(SaveStatement::Commit, {})) {
+        TRACE(QStringLiteral("Unable to commit saving track %s"), path.toLocal8Bit().constData());
+        save.statements.run(SaveStatement::Rollback, {});
+        return;
+    }
+    if (inserted)
+        track->SetTrackExistsInDatabase(true);
+    if (!movedTo.isEmpty())
+        track->commitSavedPath(movedTo);
+}
+
+bool HPlaylistDatabase::insertTrackRow(TrackSave& save)
+{
+    const TrackSnapshot& t = save.track;
+    const bool inserted = stepAllowed("row")
+        && save.statements.run(SaveStatement::InsertTrack,
+                               {{":album", t.column(COLUMN_album)},
+                                {":albumartist", t.column(COLUMN_album_artist)},
+                                {":artist", t.column(COLUMN_artist)},
+                                {":bitrate", t.column(COLUMN_bitrate)},
+                                {":bpm", t.column(COLUMN_bpm).toFloat()},
+                                {":max_val_gain", t.maxValGain},
+                                {":comment", t.column(COLUMN_comment)},
+                                {":composer", t.column(COLUMN_composer)},
+                                {":coverimage", t.coverimage_2_db()},
+                                {":title", t.column(COLUMN_title)},
+                                {":tracknumber", t.column(COLUMN_tracknumber)},
+                                {":drive", t.drive_2_db()},
+                                {":filepath", t.filepath_2_db()},
+                                {":filename", t.column(COLUMN_file_name)},
+                                {":absolutepath", save.storedPath},
+                                {":filetype", t.column(COLUMN_file_type)},
+                                {":key", t.column(COLUMN_key)},
+                                {":genre", t.column(COLUMN_genre)},
+                                {":filesize", t.column(COLUMN_file_size)},
+                                {":length", t.column(COLUMN_length)},
+                                {":rating", t.column(COLUMN_rating)},
+                                {":filedate", t.column(COLUMN_file_date)},
+                                {":year", t.column(COLUMN_year)},
+                                {":playcount", t.column(COLUMN_play_count)},
+                                {":first_played", t.column(COLUMN_first_played)},
+                                {":last_played", t.column(COLUMN_last_played)},
+                                {":first_seen", t.column(COLUMN_first_seen)},
+                                {":tags_read", t.tagsRead ? 1 : 0}});
+    if (!inserted)
+        TRACE(QStringLiteral("Unable to insert database entry for file"));
+    return inserted;
+}
+
+void HPlaylistDatabase::FillBeatsTable(TrackSave& save)
+{
+    const TrackSnapshot& t = save.track;
+    if (t.beats.isEmpty() || !stepAllowed("beats"))
+        return;
+    TrackSaveStatements& statements = save.statements;
+    bool hasRow = false;
+    if (statements.run(SaveStatement::SelectBeat, {{":trackId", save.storedPath}}))
+        hasRow = statements.query(SaveStatement::SelectBeat).next();
+    statements.done(SaveStatement::SelectBeat);
+    if (hasRow) {
+        statements.run(SaveStatement::UpdateBeat, {{":bpmoffset", t.bpmOffset},
+                                                   {":beatpos", t.beats.first()},
+                                                   {":trackId", save.storedPath}});
+        return;
+    }
+    if (!statements.run(SaveStatement::InsertBeat, {{":trackId", save.storedPath},
+                                                    {":beatPos", t.beats.first()},
+                                                    {":timesignature", t.timeSignature},
+                                                    {":bpmoffset", t.bpmOffset}}))
+        TRACE(QStringLiteral("Unable to insert database entry for file"));
+}
+
+void HPlaylistDatabase::FillCuesTable(TrackSave& save)
+{
+    if (!stepAllowed("cues"))
+        return;
+    if (save.track.cues.isEmpty()) {
+        if (!save.statements.run(SaveStatement::DeleteCues, {{":trackId", save.storedPath}}))
+            TRACE(QStringLiteral("Unable to delete trackCues"));
+        return;
+    }
+    for (const AudioCue& cue : save.track.cues) {
+        if (CheckCueTableForTrack(save, cue))
+            continue;
+        if (!save.statements.run(SaveStatement::InsertCue, {{":trackId", save.storedPath},
+                                                            {":cuename", cue.name},
+                                                            {":cuenumber", cue.number},
+                                                            {":cuepos", cue.seconds}}))
+            TRACE(QStringLiteral("Unable to insert database entry for file"));
+    }
+}
+
+bool HPlaylistDatabase::CheckCueTableForTrack(TrackSave& save, const AudioCue& cue)
+{
+    struct Row {
+        QString name;
+        int number = 0;
+        double seconds = 0.0;
+    };
+    TrackSaveStatements& statements = save.statements;
+    if (!statements.run(SaveStatement::SelectCues, {{":trackId", save.storedPath}}))
+        return false;
+    QList<Row> rows;
+    for (QSqlQueryDebugOnError& query = statements.query(SaveStatement::SelectCues); query.next();)
+        rows.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toDouble()});
+    statements.done(SaveStatement::SelectCues);
+
+    bool found = false;
+    for (const Row& row : std::as_const(rows)) {
+        if (row.number == cue.number) {
+            found = true;
+            const bool same = row.name == cue.name && row.seconds == cue.seconds
+                && cue.file == save.track.column(COLUMN_absolute_path);
+            if (!same)
+                statements.run(SaveStatement::UpdateCue, {{":cuename", cue.name},
+                                                          {":cuepos", cue.seconds},
+                                                          {":trackId", save.storedPath},
+                                                          {":cuenumber", cue.number}});
+        } else if (!save.track.cues.contains(row.number)) {
+            statements.run(SaveStatement::DeleteCue, {{":trackId", save.storedPath}, {":cuenumber", row.number}});
+        }
+    }
+    return found;
+}
+
+void HPlaylistDatabase::deleteRowsOf(TrackSave& save, const QString& storedPath)
+{
+    save.statements.run(SaveStatement::DeleteCues, {{":trackId", storedPath}});
+    save.statements.run(SaveStatement::DeleteBeats, {{":trackId", storedPath}});
+    save.statements.run(SaveStatement::DeleteTrack, {{":trackId", storedPath}});
+}
+
+QString HPlaylistDatabase::UpdateDBTracksTags(TrackSave& save)
+{
+    const TrackSnapshot& t = save.track;
+    if (t.deletePending) {
+        deleteRowsOf(save, save.storedPath);
+        return QString();
+    }
+    const QString newPath = t.newPath;
+    const QString newStored = storedPathForm(newPath, t.column(COLUMN_drive), t.pathIsRelative);
+    if (!newPath.isEmpty()) {
+        deleteRowsOf(save, newStored);
+        save.statements.run(SaveStatement::RekeyCues, {{":newTrackId", newStored}, {":trackId", save.storedPath}});
+        save.statements.run(SaveStatement::RekeyBeats, {{":newTrackId", newStored}, {":trackId", save.storedPath}});
+    }
+    const bool updated = stepAllowed("row")
+        && save.statements.run(SaveStatement::UpdateTrack,
+                               {{":album", t.column(COLUMN_album)},
+                                {":albumartist", t.column(COLUMN_album_artist)},
+                                {":artist", t.column(COLUMN_artist)},
+                                {":comment", t.column(COLUMN_comment)},
+                                {":composer", t.column(COLUMN_composer)},
+                                {":title", t.column(COLUMN_title)},
+                                {":tracknumber", t.column(COLUMN_tracknumber)},
+                                {":filename", t.column(COLUMN_file_name)},
+                                {":genre", t.column(COLUMN_genre)},
+                                {":rating", ratingValue(t.column(COLUMN_rating))},
+                                {":playcount", t.column(COLUMN_play_count).toInt()},
+                                {":length", t.column(COLUMN_length)},
+                                {":first_played", t.column(COLUMN_first_played)},
+                                {":last_played", t.column(COLUMN_last_played)},
+                                {":bpm", t.column(COLUMN_bpm).toFloat()},
+                                {":key", t.column(COLUMN_key)},
+                                {":filedate", t.column(COLUMN_file_date)},
+                                {":tags_read", t.tagsRead ? 1 : 0},
+                                {":drive", t.drive_2_db()},
+                                {":filepath", t.filepath_2_db()},
+                                {":newabsolutepath", newPath.isEmpty() ? save.storedPath : newStored},
+                                {":year", t.column(COLUMN_year)},
+                                {":bitrate", t.column(COLUMN_bitrate)},
+                                {":max_val_gain", t.maxValGain},
+                                {":coverimage", t.coverimage_2_db()},
+                                {":absolutepath", save.storedPath}});
+    if (!updated)
+        TRACE(QStringLiteral("updateQuery errors"));
+    return newPath;
+}
+
+void HPlaylistDatabase::SaveSampleToDB(QString path)
+{
+    saveListedPath(SaveStatement::SelectSample, SaveStatement::InsertSample, ":sampleId", path);
+}
+
+void HPlaylistDatabase::SaveRecordingToDB(QString path)
+{
+    saveListedPath(SaveStatement::SelectRecording, SaveStatement::InsertRecording, ":recordId", path);
+}
+
+void HPlaylistDatabase::saveListedPath(SaveStatement select, SaveStatement insert, const char* placeholder,
+                                       const QString& path)
+{
+    QSqlDatabase* db = connectDB(m_mainDatabaseRoot, true);
+    if (!db || path.isEmpty())
+        return;
+    TrackSaveStatements& statements = TrackSaveStatements::of(*db, openedAs(m_mainDatabaseRoot).generation);
+    bool listed = false;
+    if (statements.run(select, {{placeholder, path}}))
+        listed = statements.query(select).next();
+    statements.done(select);
+    if (!listed && !statements.run(insert, {{placeholder, path}}))
+        TRACE(QStringLiteral("Unable to insert database entry for file"));
+}
+
+} // namespace dj::dbase

@@ -1,0 +1,139 @@
+#include "library/db/save_to_database_thread.h"
+
+#include "library/db/playlist_database.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace dj::dbase {
+
+namespace {
+
+std::atomic<SaveToDatabaseThread::Hook> g_hook{nullptr};
+
+// QThread::LowPriority has no effect on a normal Linux thread: lower this
+// thread's own nice value instead.
+void lowerOwnPriority()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, 10);
+}
+
+} // namespace
+
+SaveToDatabaseThread::SaveToDatabaseThread(HPlaylistDatabase* library)
+    : QThread(nullptr)
+    , m_library(library)
+{
+}
+
+SaveToDatabaseThread::~SaveToDatabaseThread()
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_saveMutex);
+        m_progressCallback = nullptr;
+        m_progressContext = nullptr;
+        m_stopRequested = true;
+        m_queueChanged.notify_all();
+    }
+    wait();
+}
+
+void SaveToDatabaseThread::setHook(Hook hook)
+{
+    g_hook = hook;
+}
+
+void SaveToDatabaseThread::callHook(HookPoint point, const TrackPtr& track)
+{
+    if (const Hook hook = g_hook.load())
+        hook(this, point, track);
+}
+
+void SaveToDatabaseThread::UpdateTracksList(TrackList tracks)
+{
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
+    m_saveQueue.append(tracks);
+    m_queueChanged.notify_all();
+}
+
+void SaveToDatabaseThread::stop(ProgressCallback callback, void* context)
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_saveMutex);
+        m_progressCallback = callback;
+        m_progressContext = context;
+        m_stopRequested = true;
+        m_queueChanged.notify_all();
+    }
+    wait();
+}
+
+TrackList SaveToDatabaseThread::takeQueue()
+{
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
+    return std::exchange(m_saveQueue, TrackList());
+}
+
+bool SaveToDatabaseThread::waitForTracks()
+{
+    std::unique_lock<std::mutex> locker(m_saveMutex);
+    m_queueChanged.wait(locker, [this] { return !m_saveQueue.isEmpty() || m_stopRequested; });
+    return !m_saveQueue.isEmpty();
+}
+
+TrackList SaveToDatabaseThread::takeBatch()
+{
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
+    return std::exchange(m_saveQueue, TrackList());
+}
+
+bool SaveToDatabaseThread::reportProgress(int& done, int& total, qsizetype leftInBatch)
+{
+    if (!m_callbackTaken) {
+        const std::lock_guard<std::mutex> locker(m_saveMutex);
+        m_callbackTaken = true;
+        m_takenCallback = m_progressCallback;
+        m_takenContext = m_progressContext;
+        total = static_cast<int>(leftInBatch + m_saveQueue.size());
+    }
+    if (!m_takenCallback)
+        return false;
+    const int percent = static_cast<int>(double(done) / double(total) * 100.0);
+    if (!m_takenCallback(percent, m_takenContext))
+        return false;
+    ++done;
+    return true;
+}
+
+void SaveToDatabaseThread::write(const TrackPtr& track)
+{
+    const QString path = track->column(COLUMN_absolute_path);
+    if (track->isSample())
+        m_library->SaveSampleToDB(path);
+    else if (track->isRecording())
+        m_library->SaveRecordingToDB(path);
+    m_library->SaveTrackToDB(track);
+}
+
+void SaveToDatabaseThread::run()
+{
+    lowerOwnPriority();
+    int done = 0;
+    int total = -1;
+    while (waitForTracks()) {
+        callHook(HookPoint::QueueFound, TrackPtr());
+        const TrackList batch = takeBatch();
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (m_stopRequested && !reportProgress(done, total, batch.size() - i))
+                return;
+            callHook(HookPoint::BeforeWrite, batch[i]);
+            if (batch[i])
+                write(batch[i]);
+            callHook(HookPoint::Written, batch[i]);
+        }
+    }
+}
+
+} // namespace dj::dbase
