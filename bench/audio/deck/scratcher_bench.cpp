@@ -9,8 +9,8 @@
 // the allocations made in the callback (the allocation watch; no sync is set).
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
-#include "platform/sound/wav_header.h"
 #include "support/allocation_watch.h"
+#include "support/chord_wav.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,29 +48,7 @@ double threadSeconds()
 // 60 s of a detuned chord with noise, written once.
 fs::path benchFile()
 {
-    const fs::path path = fs::temp_directory_path() / "orvane-scratcher-bench.wav";
-    if (fs::exists(path))
-        return path;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto header = snd::detail::wavHeader(snd::SampleFormat{kBenchRate, 2, true},
-                                               std::uint64_t(kFileFrames * 8));
-    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
-    std::mt19937 random(12);
-    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-    std::vector<float> block;
-    for (qint64 f = 0; f < kFileFrames; ++f) {
-        const double t = double(f) / kBenchRate;
-        float v = 0.0f;
-        for (double hz : {110.0, 220.5, 277.2, 329.6, 441.0})
-            v += 0.12f * float(std::sin(2.0 * std::numbers::pi * hz * t));
-        block.push_back(v + noise(random));
-        block.push_back(v + noise(random));
-        if (block.size() >= 1 << 16 || f + 1 == kFileFrames) {
-            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 4));
-            block.clear();
-        }
-    }
-    return path;
+    return orvane::bench::chordWav(fs::temp_directory_path() / "orvane-scratcher-bench.wav", kBenchRate, kFileFrames);
 }
 
 struct BenchCase {

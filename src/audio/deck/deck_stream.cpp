@@ -56,6 +56,7 @@ BassStream::BassStream(int id_, BassRecordStream* recorder, QObject* parent)
     m_timeShiftDsp = 0;
     m_inputStream = 0;
     m_tempoProvider.setManualBeats(!dj::global_settings.general.get().sequencer_auto_sync);
+    m_directMode.store(dj::global_settings.record.get().direct_mode, std::memory_order_relaxed);
 }
 
 BassStream::~BassStream()
@@ -180,6 +181,7 @@ void BassStream::receiveSettingsChanged(SettingsCategory_enum category)
 {
     switch (category) {
     case SETTINGS_record:
+        m_directMode.store(dj::global_settings.record.get().direct_mode, std::memory_order_relaxed);
         if (m_timeShiftBuffer) {
             const int size = dj::global_settings.record.get().buffer_size;
             if (m_timeShiftBuffer->getBufferSizeInMB() != size)

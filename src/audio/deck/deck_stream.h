@@ -6,13 +6,12 @@
 //
 // The engine creates decks 1 and 2 and runs every operation and slot in its
 // own thread; the mixing thread reaches the deck only through its beat
-// listener (receiveBeatFromTrack) and, later, its stream callbacks.
+// listener (receiveBeatFromTrack), its stream procedures and its DSPs.
 //
 // The operations are spread over one source file per aspect
 // (deck_stream_<aspect>.cpp). Some aspects only keep their state so far and
-// answer like a deck with nothing attached (no track loaded, no effect
-// objects, no sample slots); loading, the mixer chain's effects and the
-// slots fill them in.
+// answer like a deck with nothing attached (no effect objects, no sample
+// slots, no live waveform); the chain's effects and the slots fill them in.
 //
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
@@ -48,6 +47,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace dj::audio {
 
@@ -112,14 +112,34 @@ public:
     TempoProvider& tempoProvider() { return m_tempoProvider; }
 
     // --- Loading (deck_stream_load.cpp) ---
-    // Unloads the track; so far only the live parts that exist are released.
+    // Loads a track: closes the current one, decodes `path` into a new ring
+    // buffer played by a new track scratcher through the track stream in the
+    // deck mixer, adopts the library's record of the track and starts its
+    // waveform scan. False in external-input mode, when the file cannot be
+    // decoded or when there is no deck mixer to play it (both reported).
+    virtual bool OpenStream(const QString& path, dj::AUDIOTrackInfo info);
+    // Unloads the track; always succeeds, also on an empty deck.
     void close();
+    // Restarts the waveform scan of the loaded track.
     void reAnalyzePeaks();
+    // The library's new record of a track: false when it is not the loaded
+    // one; a changed grid is rebuilt and reported.
+    bool databaseTagChanged(dj::AUDIOTrackInfo info);
+    // Length, bitrate and sample rate of a file; unchanged when it cannot be decoded.
+    static bool updateMediaInfoWithBass(const QString& path, dj::AudioMediaInfo* info);
+    static double getSize(snd::Handle stream);
+    static double getLength(snd::Handle stream);
+    static double getBitrate(snd::Handle stream);
+    static double getSamplerate(snd::Handle stream);
 
     // --- Mixer chain (deck_stream_mixer.cpp) ---
-    // Rebuilds the deck's mixer chain at `rate`: the decoding stereo deck
-    // mixer and the non-stop live-input mixer added to it. The splitters go first.
+    // Stores the output rate and rebuilds the deck's mixer chain there.
     virtual bool init(int rate);
+    // The chain: the decoding stereo deck mixer with the live-input mixer,
+    // the live input's time-shift path and the loaded track's stream as its
+    // sources, the splitters into the output mixers, and the gain stage.
+    // False when the deck mixer, the input mixer or the input stream cannot be made.
+    bool createDeckMixer();
     // Plugs the deck into the engine's output mixers (splitters, volume, play).
     virtual void plugToMixer(int unused);
     // Remembers whether the deck played, pauses it and removes its splitters.
@@ -130,6 +150,37 @@ public:
     // The live-input mixer, a source of the deck mixer; 0 before init.
     snd::Handle liveInputMixerStream() const { return m_inputMixer; }
     int outputRate() const { return m_outputRate; }
+    // The loaded track's stream in the deck mixer; 0 without a track.
+    snd::Handle trackStream() const { return m_trackStream; }
+    snd::Handle liveInputStream() const { return m_inputStream; }
+    RecordingCircularBuffer* timeShiftBuffer() const { return m_timeShiftBuffer; }
+    // Biquad filters on the deck mixer (frequency in Hz, on != 0). The
+    // result of the sound layer; 1 when asked off and absent.
+    int SetLPF(float frequency, int on);
+    int SetHPF(float frequency, int on);
+    int SetNotch(float frequency, int on);
+    snd::Handle lowPassFilter() const { return m_lowPassFx; }
+    // The stream procedures of the track and of the live input (user = the deck).
+    static snd::ProcResult TrackFileStreamProc(snd::Handle stream, void* buffer, std::uint32_t bytes, void* user);
+    static snd::ProcResult RecordingFileStreamProc(snd::Handle stream, void* buffer, std::uint32_t bytes,
+                                                   void* user);
+    // The gain stage on the deck mixer (user = the deck's GainData).
+    static void GainDSP(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
+    // The live input's direct recording on the input mixer (user = the deck).
+    static void TimeShiftRecordingDSP(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes,
+                                      void* user);
+    // The time-shift buffer's processing callback (the live waveform, not built yet).
+    static void RecordingFreqProcessing(QByteArray data, int bytes, int blockFill, void* user);
+    // Target and glide of the gain stage; the target is written by the
+    // engine thread, the rest belongs to the mixing thread.
+    struct GainData {
+        std::atomic<float> target{1.0f};
+        float current = 1.0f;
+    };
+    float gainTarget() const { return m_gainData.target.load(std::memory_order_relaxed); }
+    // Seconds played since the load, and whether the 30 s report was sent.
+    double playedTime() const { return m_playedTime.load(std::memory_order_relaxed); }
+    bool trackPlayed() const { return m_trackPlayed.load(std::memory_order_relaxed); }
 
     // --- Volumes (deck_stream_volume.cpp): deck volume 0..100, fade and master deck volume 0..1 ---
     float getMasterDeckVolume() override;
@@ -180,6 +231,12 @@ public:
     bool isStereo() const { return getNumChannels() == 2; }
     // Whether the deck's output device is present; play() waits for it.
     virtual void setCurrentDeviceEnabled(bool present);
+    // The automix trigger `lead` seconds before the track's end (kept for later loads).
+    void installAutomixTrigger(double lead);
+    double automixLead() const { return m_automixLead; }
+    // The source frame of the installed automix trigger; -1 before one.
+    qint64 automixTriggerFrame() const;
+    void signalAutomixTriggered();
     void setCueing(bool on);
     void setSmartCueing(bool on);
     bool isCueing() const { return m_cueing; }
@@ -378,6 +435,9 @@ signals:
 
 public slots:
     void receiveSettingsChanged(dj::SettingsCategory_enum category);
+    bool startBassPipeline();
+    // dB, clamped to the gain range; within 1.2 dB of the default it snaps there.
+    bool setGain(float db);
     // A jog movement of `value` (full scale 32766); with timesOut the scratch
     // ends by itself 200 ms after the last movement.
     void scratchTo(int value, bool timesOut = false);
@@ -388,6 +448,9 @@ private slots:
     void onTimer_pitch_bend();
     void onTimer_pitch_reset();
     void onTimer_seek();
+    void receiveRecordingCanceled();
+    void receiveRecordingBufferLevel(double level);
+    void scan_peaks_thread_finished();
 
 protected:
     // Puts a hot cue in place (what setting a cue does once a track plays).
@@ -396,6 +459,27 @@ protected:
     mutable QMutex deckMutex;  // the track scratcher exchange against position readers
 
 private:
+    // Which scratcher a queued sync or file error comes from.
+    enum class Source { Track, Input };
+    void receiveSyncSignal(int syncId, Source source, quint64 load);
+    void receiveFileError(const QString& message, quint64 load);
+    void connectSyncs(Scratcher* scratcher, Source source, quint64 load);
+    void reportLoadError(const QString& text);
+    void adoptTrackRecord(const dj::AUDIOTrackInfo& info);
+    void allocateWaveform(int count);
+    void emitLength(int count, bool reanalysed);
+    void startPeakScanner(const QString& path);
+    void stopPeakScanner();
+    void adoptBeatGrid(const dj::AUDIOTrackInfo& info);
+    void applyAutogain(float loudness);
+    bool buildLiveInput();
+    void closeLiveInput();
+    void addTrackStreamToMixer();
+    void detachTrackStream();
+    void reapplyLevels();
+    int setBiquad(snd::Handle& filter, int kind, float frequency, int on, int failLine, int setLine);
+    static snd::ProcResult pullScratcher(BassStream* deck, BassCircularBuffer* source, Scratcher* scratcher,
+                                         void* buffer, std::uint32_t bytes);
     void clearLoopPoints();
     void storeLoopStart(quint64 frame, bool snapToBeat);
     bool closeLoop(bool snapToBeat);
@@ -499,6 +583,7 @@ private:
     int m_inputEndSync = 0;
     int m_automixSync = 0;
     double m_automixLead = 0.0;
+    qint64 m_automixFrame = -1;
 
     // Equaliser, filter, post-filter and magic fader effects (owned).
     std::array<CAudioEffectChain*, kBands> m_eqEffect{};
@@ -517,8 +602,19 @@ private:
     QSharedPointer<float> m_trackPeaks;
     QSharedPointer<float> m_trackAverages;
     QSharedPointer<unsigned int> m_trackColours;
-    bool m_trackPlayed = false;
-    double m_playedTime = 0.0;
+    std::atomic<bool> m_trackPlayed{false};
+    std::atomic<double> m_playedTime{0.0};
+    QString m_callbackPath;  // the media path as the stream callbacks report it
+    std::mutex m_pathMutex;  // guards m_callbackPath; the callbacks only try it
+    GainData m_gainData;
+    snd::Handle m_gainDsp = 0;
+    snd::Handle m_lowPassFx = 0;
+    snd::Handle m_highPassFx = 0;
+    snd::Handle m_notchFx = 0;
+    std::atomic<bool> m_directMode{true};  // "record-direct-mode", read by the input DSP
+    quint64 m_loadCounter = 0;             // one number per track load and per live-input chain
+    quint64 m_trackLoad = 0;               // the number of the loaded track (0: none)
+    quint64 m_inputLoad = 0;               // the number of the live-input chain (0: none)
     int m_outputRate = 0;
     double m_currentTempo = 90.0;
 

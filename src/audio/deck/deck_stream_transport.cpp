@@ -1,6 +1,6 @@
 // Transport and positions on the active scratcher (the track's, or the live
 // input's in external-input mode), the held seek, the output-device flag and
-// the cue-preview flags. The syncs that end a track join with the mixer chain.
+// the cue-preview flags. The syncs that end a track are in deck_stream_syncs.cpp.
 #include "audio/deck/deck_stream.h"
 
 #include "app/vocabulary/ui_value_scale.h"

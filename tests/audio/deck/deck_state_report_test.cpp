@@ -134,10 +134,13 @@ TEST(DeckStateReport, AfterCloseTheGridKeepsTheLastTempo)
 
     deck.close();
     auto got = log.take();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].code, dj::AUDIO_track_unloaded);
-    EXPECT_EQ(got[0].channel, 2);
-    EXPECT_EQ(got[0].value, QVariant(2));
+    // The deck forgets its cue (reported as removed), then reports the unload.
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].code, dj::AUDIO_cue_removed);
+    EXPECT_EQ(got[0].value, QVariant(1));
+    EXPECT_EQ(got[1].code, dj::AUDIO_track_unloaded);
+    EXPECT_EQ(got[1].channel, 2);
+    EXPECT_EQ(got[1].value, QVariant(2));
     EXPECT_FALSE(deck.isCueSet(1));
     EXPECT_TRUE(deck.trackInfo.beats.isEmpty());
 

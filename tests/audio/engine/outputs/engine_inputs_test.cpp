@@ -77,6 +77,12 @@ class DeckModeInput : public EngineInputsTest, public ::testing::WithParamInterf
 TEST_P(DeckModeInput, ALineInputOnDeckBIsHeardOnTheMasterOnlyInExternalSourceMode)
 {
     const bool external = GetParam() == dj::DECKMODE_external_source;
+    // Without direct recording the deck hears its input mixer as it is.
+    struct DirectModeOff {
+        DirectModeOff() { set(false); }
+        ~DirectModeOff() { set(true); }
+        static void set(bool on) { dj::global_settings.record.update([on](dj::cfg_record& r) { r.direct_mode = on; }); }
+    } directModeOff;
     cardWithRoutes(2, {{AudioElement_Master, 0}, {AudioElement_DeckB, 2, true}}, kMicChannels);
     makeEngine();
     inEngine([&] {

@@ -84,6 +84,7 @@ protected:
     {
         engine = scriptedEngine(decks, [this](ScriptedDeck& deck) {
             deck.setWaiter([this](std::chrono::milliseconds) { renderSome(); });
+            deck.setGain(0.0f);  // unity: the tests measure the levels after the deck
         });
         log.connectTo(engine.get());
     }
