@@ -34,6 +34,21 @@ struct StoredRoute {
     int monoType = 0;
 };
 
+// Share of the signal's energy that a sine of `hz` explains (1: a pure tone of that frequency).
+inline double toneShare(const std::vector<float>& column, double hz)
+{
+    double s = 0.0, c = 0.0, energy = 0.0;
+    for (std::size_t k = 0; k < column.size(); ++k) {
+        const double phase = 2.0 * M_PI * hz * double(k) / kOutputRate;
+        s += column[k] * std::sin(phase);
+        c += column[k] * std::cos(phase);
+        energy += double(column[k]) * column[k];
+    }
+    const double n = double(column.size());
+    const double fitted = (s * s + c * c) * 2.0 / n;
+    return energy > 0.0 ? fitted / energy : 0.0;
+}
+
 class EngineOutputsTest : public orvane::test::audio::OutputTest {
 protected:
     static constexpr const char* kMicCard = "alsa:a:1";
