@@ -204,6 +204,28 @@ TEST_F(TransportCommandsTest, JogMovesScaleByTenWithScratchModeOffAndTheModeSwit
 
     EXPECT_NEAR(scratchDistance(5), byFifty, 2 * kTransportFrame) << "a move of 5 scratches by 50";
 
+    // On a playing deck a move bends the tempo (a pitch_bend of the entry);
+    // a move of 0 does nothing; the wheel touched scratches as usual.
+    std::vector<dj::UIActionEnum> entered;
+    inEngine([&] {
+        engine->setCommandProbe([&](dj::audio::CommandFamily, dj::UIActionEnum a, int, dj::audio::BassStream*,
+                                    const dj::control_value&) { entered.push_back(a); });
+    });
+    command(dj::ACTION_play, 1);
+    command(dj::ACTION_scratch, 2, pressedValue(0));
+    command(dj::ACTION_scratch, 1, pressedValue(5));
+    command(dj::ACTION_scratch, 1, pressedValue(0));
+    dj::control_value touched = pressedValue(5);
+    touched.extra = true;
+    command(dj::ACTION_scratch_touchwheel, 1, touched);
+    EXPECT_TRUE(onDeck<bool>(1, [](dj::audio::BassStream& d) { return d.isJogScratching(); }));
+    command(dj::ACTION_scratch_touchwheel, 1, pressedValue(0, false));
+    inEngine([&] { engine->setCommandProbe({}); });
+    EXPECT_EQ(entered, (std::vector<dj::UIActionEnum>{dj::ACTION_play, dj::ACTION_scratch, dj::ACTION_scratch,
+                                                      dj::ACTION_pitch_bend, dj::ACTION_scratch,
+                                                      dj::ACTION_scratch_touchwheel, dj::ACTION_scratch_touchwheel}));
+    command(dj::ACTION_pause, 1);
+
     // Switching the mode off stops a scratch in progress.
     command(dj::ACTION_scratch_mode, 1);  // on again
     command(dj::ACTION_scratch, 1, pressedValue(10));
