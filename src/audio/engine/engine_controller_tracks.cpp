@@ -104,7 +104,10 @@ void BassControl::loadTrack(int channel, BassStream* deck, const QString& path)
         emit send_error(DJERROR_track_load, channel, QVariant::fromValue(message));
         return;
     }
-    dbase::HPlaylistDatabase* library = dbase::HPlaylistDatabase::getInstance();
+    // The library object exists already: the start-up made it in the GUI thread.
+    dbase::HPlaylistDatabase* library = dbase::HPlaylistDatabase::existingInstance();
+    if (!library)
+        return;
     const AUDIOTrackInfo info = library->GetMediaInfo(path, false, -1, ANALYZE_background);
     library->RestartAnalyze(deck->getId(), true);
     if (!info.mediaInfoRead)
@@ -152,7 +155,10 @@ void BassControl::databaseReport(int channel, BassStream* deck, const control_va
     if (value.extra.typeId() == QMetaType::Int && value.extra.toInt() == 0)
         return;
     const AudioAnalyzeData status = value.extra.value<AudioAnalyzeData>();
-    dbase::HPlaylistDatabase* library = dbase::HPlaylistDatabase::getInstance();
+    // The library object exists already: the start-up made it in the GUI thread.
+    dbase::HPlaylistDatabase* library = dbase::HPlaylistDatabase::existingInstance();
+    if (!library)
+        return;
     if (!value.text.isEmpty() && status.path.isEmpty()) {
         refreshDecksHolding(library->GetMediaInfo(value.text, false, -1, ANALYZE_background), false);
         return;

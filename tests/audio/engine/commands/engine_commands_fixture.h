@@ -92,18 +92,7 @@ protected:
         dj::global_settings.general.set(dj::cfg_general{});
         list();  // no card: the no-sound output, Master on columns 0-1
         ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
-        dj::audio::BassControlSetup setup;
-        setup.deckFactory = [this](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
-            auto* deck = new dj::audio::BassStream(id, recorder, parent);
-            deck->setWaiter([this](std::chrono::milliseconds) { renderSome(); });
-            deck->setGain(0.0f);
-            realDecks[std::size_t(id - 1)] = deck;
-            return deck;
-        };
-        setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
-        setup.arguments = {QStringLiteral("orvane")};
-        setup.startMonitor = false;
-        engine = std::make_unique<dj::audio::BassControl>(std::move(setup));
+        makeRealEngine([](dj::audio::BassStream& deck) { deck.setGain(0.0f); });
         inEngine([this] {
             engine->setMasterVolume(1.0f);
             engine->receivePerformRealInit();
@@ -182,7 +171,6 @@ protected:
         return track;
     }
 
-    std::array<dj::audio::BassStream*, 2> realDecks{};
     std::vector<AnalyzeRequest> analyzed;
     std::vector<std::pair<int, bool>> restarted;
 };

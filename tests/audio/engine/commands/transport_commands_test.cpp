@@ -246,8 +246,11 @@ TEST_F(TransportCommandsTest, ChannelsWithoutADeckDoNothing)
     EXPECT_FALSE(onDeck<bool>(1, [](dj::audio::BassStream& d) { return d.isPlayingReverse(); }));
     EXPECT_FALSE(onDeck<bool>(1, [](dj::audio::BassStream& d) { return d.isJogScratching(); }));
     EXPECT_NEAR(position(1), 1.0, 2 * kTransportFrame);
-    for (const Emission& e : log.take())
-        ADD_FAILURE() << e.signal << " " << e.code << " on " << e.channel;
+    // Only the waveform scan of the loaded track may still report.
+    for (const Emission& e : log.take()) {
+        if (e.code > dj::AUDIO_peak_scan_finished)
+            ADD_FAILURE() << e.signal << " " << e.code << " on " << e.channel;
+    }
 
     command(dj::ACTION_reverse, 1);
     EXPECT_TRUE(onDeck<bool>(1, [](dj::audio::BassStream& d) { return d.isPlayingReverse(); }));

@@ -2,6 +2,8 @@
 // box, and the family every action value reaches.
 #include "audio/engine/frame/engine_test_support.h"
 
+#include "library/db/playlist_database.h"
+
 #include <QtWidgets/QMessageBox>
 
 #include <utility>
@@ -146,6 +148,9 @@ TEST_F(CommandFrameTest, EveryActionReachesItsFamilyOnly)
         }
     }
     EXPECT_EQ(dj::audio::commandFamilyOf(-1), CommandFamily::none);
+    // The library object is the start-up's to make, in the GUI thread: no
+    // command made it in the engine thread, which ends before it.
+    EXPECT_EQ(dj::dbase::HPlaylistDatabase::existingInstance(), nullptr);
 }
 
 TEST_F(CommandFrameTest, ActionsWithoutHandlerTouchNoDeckAndSendNothing)

@@ -56,20 +56,6 @@ fs::path toneFile(const std::string& name, const std::string& codec)
 
 class DeckPlaybackTest : public EngineOutputsTest {
 protected:
-    void makeRealEngine()
-    {
-        dj::audio::BassControlSetup setup;
-        setup.deckFactory = [this](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
-            auto* deck = new dj::audio::BassStream(id, recorder, parent);
-            deck->setWaiter([this](std::chrono::milliseconds) { renderSome(); });
-            realDecks[std::size_t(id - 1)] = deck;
-            return deck;
-        };
-        setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
-        setup.arguments = {QStringLiteral("orvane")};
-        setup.startMonitor = false;
-        engine = std::make_unique<dj::audio::BassControl>(std::move(setup));
-    }
     // The Master's two columns over `frames` rendered frames, after `skip` more.
     std::array<std::vector<float>, 2> masterAfter(std::uint64_t skip, std::uint64_t frames)
     {
@@ -82,8 +68,6 @@ protected:
                 master[c].push_back(out[f * kNullChannels + c]);
         return master;
     }
-
-    std::array<dj::audio::BassStream*, 2> realDecks{};
 };
 
 TEST_F(DeckPlaybackTest, GeneratedFilesPlayOnTheMasterAtTheirSpeedAndTheDeckLevels)

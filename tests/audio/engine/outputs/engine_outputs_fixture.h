@@ -103,6 +103,24 @@ protected:
         });
         log.connectTo(engine.get());
     }
+    // The engine over two real decks (stored into `realDecks`), whose
+    // start-up wait renders the output; `configure` runs on each new deck.
+    void makeRealEngine(const std::function<void(dj::audio::BassStream&)>& configure = {})
+    {
+        dj::audio::BassControlSetup setup;
+        setup.deckFactory = [this, configure](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
+            auto* deck = new dj::audio::BassStream(id, recorder, parent);
+            deck->setWaiter([this](std::chrono::milliseconds) { renderSome(); });
+            if (configure)
+                configure(*deck);
+            realDecks[std::size_t(id - 1)] = deck;
+            return deck;
+        };
+        setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
+        setup.arguments = {QStringLiteral("orvane")};
+        setup.startMonitor = false;
+        engine = std::make_unique<dj::audio::BassControl>(std::move(setup));
+    }
     void renderSome()
     {
         if (!pumpedCard.empty()) {
@@ -171,6 +189,7 @@ protected:
 
     std::unique_ptr<dj::audio::BassControl> engine;
     std::array<ScriptedDeck*, 2> decks{};
+    std::array<dj::audio::BassStream*, 2> realDecks{};  // made by makeRealEngine
     SignalLog log;
     std::string pumpedCard;  // empty: the no-sound output renders
 };
