@@ -100,6 +100,9 @@ public:
     bool getEasyLoopMode() const { return m_easyLoopMode; }
     float getGain() const { return float(m_gain.value); }
     const AudioProperty& gainProperty() const { return m_gain; }
+    // The deck parameters the mixer commands move (takeover state included).
+    AudioProperty& gainProperty() { return m_gain; }
+    AudioProperty& volumeProperty() { return m_volume; }
     // Level of the first splitter: left in the low word, right in the high word.
     unsigned getLevel();
     bool isKeylock() const { return m_keylock; }
@@ -345,9 +348,29 @@ public:
     virtual bool applyEQFade(float factor, int band);
     // The stored fade of a band (1.0 until a fade arrives); 0 for another band.
     float eqFade(int band) const;
+    // The knob of a band (0 low, 1 mid, 2 high), 0..1000.
+    AudioProperty& bandKnob(int band) { return m_band[std::size_t(band)]; }
+    // Band kills: the band's kill filters cut it by its kill depth. False, and
+    // nothing reported, while the kill filters are not installed; the flag
+    // is kept either way. Killing all three bands mutes the deck's gain.
+    bool killBass(bool on);
+    bool killMid(bool on);
+    bool killTreble(bool on);
+    bool toggleKillBass();
+    bool toggleKillMid();
+    bool toggleKillTreble();
+    bool isKilled(int band) const { return m_kill[std::size_t(band)] != 0; }
+    bool allBandsSilent() const { return m_allBandsSilent != 0; }
+    // Mutes the gain stage when all three bands are killed, restores the gain when not.
+    void UpdateKillAllBands();
     void Update_EQ(bool reload);
     void SetDSP_EQ();
+    // Installs the nine kill filters on the deck mixer (again: the old ones
+    // go first; killed bands keep their cut), or removes them.
     void SetDSP_BASSFX_EQ(bool install);
+    bool killFiltersInstalled() const { return m_killInstalled; }
+    static constexpr int kKillStack = 3;  // kill filters stacked per band
+    snd::Handle killFilter(int band, int copy) const { return m_killFilter[std::size_t(band)][std::size_t(copy)]; }
     bool isEQLoaded() const { return m_eqLoaded; }
 
     // --- Effect banks 0 and 1 (deck_stream_effects.cpp) ---
@@ -496,6 +519,10 @@ private:
     void putCue(int number, double seconds, quint64 frame);
     bool setBand(int band, float value);
     float bandValue(int band) const;
+    void applyBandEffect(int band);
+    bool killBand(int band, bool on);
+    bool writeKillGain(int band);
+    void removeKillFilters();
     void emitBankStatus(AUDIOEnum code);
     void emitAudioProp(AUDIOEnum code, const AudioProperty& property, bool centred);
 
@@ -597,6 +624,8 @@ private:
     std::array<float, kBands> m_eqFade{1.0f, 1.0f, 1.0f};
     std::array<int, kBands> m_kill{};
     int m_allBandsSilent = 0;
+    std::array<std::array<snd::Handle, kKillStack>, kBands> m_killFilter{};
+    bool m_killInstalled = false;
 
     // Track waveform arrays, shared with the peak scanner.
     QSharedPointer<float> m_trackPeaks;

@@ -68,8 +68,10 @@ bool BassStream::createDeckMixer()
     SetDSP_PostFiltering();
     SetDSP_FilterEffect();
     SetDSP_MagicCrossfaderEffect();
-    m_gainData.target.store(1.0f, std::memory_order_relaxed);
-    m_gainData.current = 1.0f;
+    // Muted from the first block while all three bands are killed.
+    const float startGain = m_allBandsSilent ? 0.0f : 1.0f;
+    m_gainData.target.store(startGain, std::memory_order_relaxed);
+    m_gainData.current = startGain;
     m_gainDsp = snd::channelSetDSP(m_deckMixer, &BassStream::GainDSP, &m_gainData, kGainDspPriority);
     reapplyLevels();
     PlaySplitters();

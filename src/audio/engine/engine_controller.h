@@ -279,6 +279,13 @@ private:
     void openInputStream(const AudioElement& route, int freq);
     void applyBandFader(int band, int position, AudioProperty& fader, AUDIOEnum code);
 
+    // Mixer commands (engine_controller_mixer.cpp).
+    bool engineMixerAction(UIActionEnum action, int channel, control_value& value);
+    void deckMixerAction(UIActionEnum action, BassStream* deck, control_value& value);
+    void selectActiveDeck(int channel);
+    void togglePfl(int channel);
+    void toggleCrossfaderSide(int channel, int side);
+
     // Relays.
     void relaySampleRecordTimeout(int channel);
     void relayTrackEnd(int channel, const QVariant& value);

@@ -53,6 +53,7 @@ void BassDetectPeaksThread::stop()
 {
     m_stopRequested.store(true);
     wait();
+    m_runEnded.load(std::memory_order_acquire);
     if (!hasData())
         std::vector<float>().swap(m_energy);
     // Cleared only now that the thread has ended: a finished scan leaves it
@@ -109,6 +110,7 @@ void BassDetectPeaksThread::run()
         recolor();
     else
         scan();
+    m_runEnded.store(true, std::memory_order_release);
 }
 
 // ------------------------------------------------------------------ the scan

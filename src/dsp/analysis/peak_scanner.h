@@ -100,6 +100,7 @@ private:
     std::atomic<bool> m_seekRequested{false};
     std::atomic<double> m_seekSeconds{0.0};  // stored before m_seekRequested
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_runEnded{false};  // orders the thread's work before what stop() does after wait()
     // Set by the stream's syncs, which run inside the scanner's own reads.
     bool m_scanEnded = false;
     bool m_reachedEnd = false;

@@ -1,5 +1,7 @@
 #include "audio/engine/io/recorder_stream.h"
 
+#include <QtCore/QtGlobal>
+
 namespace dj::audio {
 
 BassRecordStream::BassRecordStream() = default;
@@ -33,6 +35,11 @@ bool BassRecordStream::isThreadRunning() const
 float BassRecordStream::getRecordingVolume() const
 {
     return m_recordingVolume;
+}
+
+void BassRecordStream::setRecordingVolume(float volume)
+{
+    m_recordingVolume = qBound(0.0f, volume, 1.0f);
 }
 
 } // namespace dj::audio

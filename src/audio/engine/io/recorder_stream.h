@@ -31,6 +31,8 @@ public:
     bool isThreadRunning() const;
     // The gain applied to every recorded sample, 0..1.
     float getRecordingVolume() const;
+    // Clamped to 0..1.
+    void setRecordingVolume(float volume);
 
 signals:
     void recorder_property_changed(dj::DJErrorEnum property, int channel, QVariant value);
