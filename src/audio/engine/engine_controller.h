@@ -28,6 +28,7 @@
 #include "audio/engine/io/audio_element.h"
 #include "audio/engine/io/recorder_stream.h"
 #include "audio/engine/types/audio_enum.h"
+#include "audio/engine/types/audio_track_info.h"
 #include "audio/engine/types/dj_error.h"
 #include "settings/types/cfg_mixer.h"
 
@@ -218,6 +219,7 @@ protected:
 private:
     // Construction steps.
     void readStoredVolumes();
+    void publishJogAndCueOptions();
     void createDecks(const BassControlSetup::DeckFactory& factory);
     void connectSignals();
     void registerEffectsPage(const QStringList& arguments);
@@ -236,6 +238,32 @@ private:
     void sampleAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
     void trackAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
     void panelAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+
+    // Transport handlers (engine_controller_transport.cpp).
+    void endAutomixForTransport();
+    void playPause(BassStream* deck);
+    static void setCuePreview(BassStream* deck, bool smart, bool on);
+    void cuePressOnStoppedDeck(BassStream* deck, bool preview, bool smart);
+    void endCuePreview(BassStream* deck, bool smart);
+    void cueAction(bool stopsAtCue, BassStream* deck, const control_value& value);
+    void smartCue(BassStream* deck, const control_value& value);
+    void hotCue(BassStream* deck, const control_value& value);
+    void seekAction(BassStream* deck, const control_value& value);
+    void moveBy(BassStream* deck, const control_value& value, double offset, bool stopPastEnd);
+    void scratchAction(bool touchWheel, int channel, BassStream* deck, const control_value& value);
+    void toggleScratchMode(int channel);
+
+    // Track and library handlers (engine_controller_tracks.cpp).
+    void reportMixInProgress(int channel);
+    void loadTrack(int channel, BassStream* deck, const QString& path);
+    void readMediaInfo(const QString& path);
+    void databaseReport(int channel, BassStream* deck, const control_value& value);
+    void prelistenFile(int channel, const QString& path);
+    void cueFirstBeat(BassStream* deck, const AUDIOTrackInfo& info);
+    void refreshDecksHolding(const AUDIOTrackInfo& info, bool analysed);
+    static bool holdsTrack(BassStream* deck, const AUDIOTrackInfo& info);
+    static bool recordDiffers(const AUDIOTrackInfo& held, const AUDIOTrackInfo& info);
+    static void logLoadStep(const QString& what);
 
     // Monitor steps.
     void publishSongEnd(const std::array<double, kDecks>& positions);

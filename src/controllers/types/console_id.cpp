@@ -1,4 +1,5 @@
 #include "controllers/types/console_id.h"
+#include "controllers/types/velocity_data.h"
 
 namespace dj {
 
@@ -38,6 +39,7 @@ bool console_id::operator==(const console_id& other) const
 void registerControllerMetaTypes()
 {
     qRegisterMetaType<console_id>("console_id");
+    qRegisterMetaType<velocity_data>("dj::velocity_data");
 }
 
 } // namespace dj

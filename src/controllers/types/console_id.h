@@ -22,7 +22,7 @@ struct console_id {
     bool operator==(const console_id& other) const;
 };
 
-// Registers "console_id" for queued signals.
+// Registers "console_id" and "dj::velocity_data" for queued signals.
 void registerControllerMetaTypes();
 
 } // namespace dj

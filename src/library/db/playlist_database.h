@@ -17,6 +17,8 @@
 #include "library/db/track/track.h"
 
 #include "app/vocabulary/control_value.h"
+#include "audio/engine/types/audio_track_info.h"
+#include "dsp/analysis/analyze_request.h"
 
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QHash>
@@ -229,6 +231,26 @@ public:
     QStringList samplesList() const;
     QStringList recordingsList() const;
 
+    // Tracks on the decks (playlist_database_media.cpp). Any thread.
+    // The library's record of a file. An empty path gives the unfilled record;
+    // a file the table does not hold becomes a new track (path and file name
+    // only, no analysis); with `analyse` a known track is queued for analysis
+    // for `channel` at `priority` and only the path is filled.
+    dj::AUDIOTrackInfo GetMediaInfo(QString path, bool analyse, int channel, dj::enAnalyzePriority priority);
+    // A copy of the track's cues; empty for a path the table does not hold.
+    QMap<int, dj::AudioCue> GetTrackCueInfo(QString path);
+    // One more play: Play count + 1, First Played on the first play, Last
+    // Played now. Stays in memory until the track is saved for another reason.
+    void UpdateTrackPlayCount(QString path);
+    // The analysis queue's entries. Not built yet: they only report to the
+    // hooks below; the analysis queue fills them in.
+    void AnalyzeTrack(QString path, float bpm, int channel, dj::enAnalyzePriority priority);
+    void RestartAnalyze(int channel, bool restart);
+    // Tests: see every call of AnalyzeTrack and RestartAnalyze (empty for none).
+    using AnalyzeTrackHook = std::function<void(const QString& path, float bpm, int channel, dj::enAnalyzePriority)>;
+    using RestartAnalyzeHook = std::function<void(int channel, bool restart)>;
+    static void setAnalyzeHooks(AnalyzeTrackHook analyze, RestartAnalyzeHook restart);
+
     // Called after every step of a schema check with the step's name (tests
     // stop a check there); null for none.
     using CheckStepHook = void (*)(const char* step);
@@ -315,9 +337,6 @@ private:
     // by Cleanup; the pointer is read and cleared under m_libraryMutex, which
     // is never held while the worker stops.
     SaveToDatabaseThread* m_saveThread = nullptr;
-    // Guards the tracks' beat data while the analysis replaces it and the
-    // save copies it.
-    QMutex m_analyzeMutex;
     QString m_currentPlaylist;
     bool m_playlistSelected = false;
     QStringList m_musicFileTypes;
@@ -344,6 +363,10 @@ private:
     QStringList m_samples;
     QMap<QString, QColor> m_genreColors;
     mutable QMutex m_libraryMutex;
+    // Guards the analysis requests and every write of analysis results into a
+    // track (the save copies a track's beat data under it); GetMediaInfo holds
+    // it for its whole lookup.
+    QMutex m_analyzeMutex;
     QStringList m_pendingErrors;  // action 138 texts sent once a check has ended
 };
 

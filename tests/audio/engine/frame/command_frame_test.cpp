@@ -2,6 +2,8 @@
 // box, and the family every action value reaches.
 #include "audio/engine/frame/engine_test_support.h"
 
+#include "library/db/playlist_database.h"
+
 #include <QtWidgets/QMessageBox>
 
 #include <utility>
@@ -134,7 +136,11 @@ TEST_F(CommandFrameTest, EveryActionReachesItsFamilyOnly)
         if (want == CommandFamily::none || want == CommandFamily::ignored) {
             EXPECT_TRUE(reached.empty()) << "action " << a;
         } else {
-            ASSERT_EQ(reached.size(), 1u) << "action " << a;
+            // mix_load on a deck is handled as load: a second command of the entry.
+            const std::size_t derived = a == dj::ACTION_mix_load ? 1u : 0u;
+            ASSERT_EQ(reached.size(), 1u + derived) << "action " << a;
+            if (derived)
+                EXPECT_EQ(reached[1].action, dj::ACTION_load);
             EXPECT_EQ(reached[0].family, want) << "action " << a;
             EXPECT_EQ(reached[0].action, a);
             EXPECT_EQ(reached[0].channel, 1);
@@ -142,6 +148,9 @@ TEST_F(CommandFrameTest, EveryActionReachesItsFamilyOnly)
         }
     }
     EXPECT_EQ(dj::audio::commandFamilyOf(-1), CommandFamily::none);
+    // The library object is the start-up's to make, in the GUI thread: no
+    // command made it in the engine thread, which ends before it.
+    EXPECT_EQ(dj::dbase::HPlaylistDatabase::existingInstance(), nullptr);
 }
 
 TEST_F(CommandFrameTest, ActionsWithoutHandlerTouchNoDeckAndSendNothing)

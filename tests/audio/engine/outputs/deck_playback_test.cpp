@@ -54,37 +54,8 @@ fs::path toneFile(const std::string& name, const std::string& codec)
     return path;
 }
 
-// Share of the signal's energy that a sine of `hz` explains (1: a pure tone of that frequency).
-double toneShare(const std::vector<float>& column, double hz)
-{
-    double s = 0.0, c = 0.0, energy = 0.0;
-    for (std::size_t k = 0; k < column.size(); ++k) {
-        const double phase = 2.0 * M_PI * hz * double(k) / kOutputRate;
-        s += column[k] * std::sin(phase);
-        c += column[k] * std::cos(phase);
-        energy += double(column[k]) * column[k];
-    }
-    const double n = double(column.size());
-    const double fitted = (s * s + c * c) * 2.0 / n;
-    return energy > 0.0 ? fitted / energy : 0.0;
-}
-
 class DeckPlaybackTest : public EngineOutputsTest {
 protected:
-    void makeRealEngine()
-    {
-        dj::audio::BassControlSetup setup;
-        setup.deckFactory = [this](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
-            auto* deck = new dj::audio::BassStream(id, recorder, parent);
-            deck->setWaiter([this](std::chrono::milliseconds) { renderSome(); });
-            realDecks[std::size_t(id - 1)] = deck;
-            return deck;
-        };
-        setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
-        setup.arguments = {QStringLiteral("orvane")};
-        setup.startMonitor = false;
-        engine = std::make_unique<dj::audio::BassControl>(std::move(setup));
-    }
     // The Master's two columns over `frames` rendered frames, after `skip` more.
     std::array<std::vector<float>, 2> masterAfter(std::uint64_t skip, std::uint64_t frames)
     {
@@ -97,8 +68,6 @@ protected:
                 master[c].push_back(out[f * kNullChannels + c]);
         return master;
     }
-
-    std::array<dj::audio::BassStream*, 2> realDecks{};
 };
 
 TEST_F(DeckPlaybackTest, GeneratedFilesPlayOnTheMasterAtTheirSpeedAndTheDeckLevels)

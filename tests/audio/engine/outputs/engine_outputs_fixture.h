@@ -34,6 +34,21 @@ struct StoredRoute {
     int monoType = 0;
 };
 
+// Share of the signal's energy that a sine of `hz` explains (1: a pure tone of that frequency).
+inline double toneShare(const std::vector<float>& column, double hz)
+{
+    double s = 0.0, c = 0.0, energy = 0.0;
+    for (std::size_t k = 0; k < column.size(); ++k) {
+        const double phase = 2.0 * M_PI * hz * double(k) / kOutputRate;
+        s += column[k] * std::sin(phase);
+        c += column[k] * std::cos(phase);
+        energy += double(column[k]) * column[k];
+    }
+    const double n = double(column.size());
+    const double fitted = (s * s + c * c) * 2.0 / n;
+    return energy > 0.0 ? fitted / energy : 0.0;
+}
+
 class EngineOutputsTest : public orvane::test::audio::OutputTest {
 protected:
     static constexpr const char* kMicCard = "alsa:a:1";
@@ -87,6 +102,24 @@ protected:
             deck.setGain(0.0f);  // unity: the tests measure the levels after the deck
         });
         log.connectTo(engine.get());
+    }
+    // The engine over two real decks (stored into `realDecks`), whose
+    // start-up wait renders the output; `configure` runs on each new deck.
+    void makeRealEngine(const std::function<void(dj::audio::BassStream&)>& configure = {})
+    {
+        dj::audio::BassControlSetup setup;
+        setup.deckFactory = [this, configure](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
+            auto* deck = new dj::audio::BassStream(id, recorder, parent);
+            deck->setWaiter([this](std::chrono::milliseconds) { renderSome(); });
+            if (configure)
+                configure(*deck);
+            realDecks[std::size_t(id - 1)] = deck;
+            return deck;
+        };
+        setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
+        setup.arguments = {QStringLiteral("orvane")};
+        setup.startMonitor = false;
+        engine = std::make_unique<dj::audio::BassControl>(std::move(setup));
     }
     void renderSome()
     {
@@ -156,6 +189,7 @@ protected:
 
     std::unique_ptr<dj::audio::BassControl> engine;
     std::array<ScriptedDeck*, 2> decks{};
+    std::array<dj::audio::BassStream*, 2> realDecks{};  // made by makeRealEngine
     SignalLog log;
     std::string pumpedCard;  // empty: the no-sound output renders
 };
