@@ -39,13 +39,16 @@ const char* const kSkinImagePaths[] = {
 std::atomic<quint64> g_objects{0};
 
 // Runs `work` in the thread of `object` and waits for it: directly when that
-// is the calling thread (a blocking call into one's own thread deadlocks),
-// otherwise as a blocking call delivered by that thread's event loop, between
-// two events, so no queued call to the object is half delivered.
+// is the calling thread (a blocking call into one's own thread deadlocks) or
+// when that thread has ended (its thread object is gone, or no loop is left
+// to deliver the call), otherwise as a blocking call delivered by that
+// thread's event loop, between two events, so no queued call to the object is
+// half delivered.
 void runInThreadOf(QObject* object, const std::function<void()>& work)
 {
     QThread* home = object->thread();
-    if (QThread::currentThread() == home || home->thread() != home) {
+    if (!home || !home->isRunning() || QThread::currentThread() == home
+        || home->thread() != home) {
         // The thread object of a started QThread lives in its creator's
         // thread and cannot carry the call; the library lives in the GUI
         // thread, whose thread object is its own.

@@ -1,6 +1,7 @@
 // Every thread gets its own connection to a root: writers on two threads wait
 // for each other instead of failing, a thread's connections go with it, and
-// Cleanup deletes the object in its own thread.
+// Cleanup deletes the object in its own thread, or in the calling thread once
+// the object's thread has ended.
 #include "library/db/library_db_test_support.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,7 +9,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +134,37 @@ TEST_F(LibraryDatabase, CleanupFromAnotherThreadDeletesTheObjectBetweenItsQueued
     shutdown.join();
     EXPECT_EQ(HPlaylistDatabase::existingInstance(), nullptr);
     EXPECT_FALSE(QSqlDatabase::contains(mainFile()));
+}
+
+// An object made in a thread that has since ended: Cleanup finishes its steps
+// in the calling thread, whether that thread's object is still there
+// (finished, no loop left) or already deleted.
+TEST_F(LibraryDatabase, CleanupOfAnObjectMadeInAThreadThatHasEndedRunsInTheCallingThread)
+{
+    const std::vector<std::pair<const char*, std::function<void(const std::function<void()>&)>>>
+        endedThreads = {
+            {"QThread, ended and deleted",
+             [](const std::function<void()>& make) {
+                 std::unique_ptr<QThread> thread(QThread::create(make));
+                 thread->start();
+                 thread->wait();
+             }},
+            {"plain thread, ended",
+             [](const std::function<void()>& make) { std::thread(make).join(); }},
+        };
+    for (const auto& [name, runInEndedThread] : endedThreads) {
+        SCOPED_TRACE(name);
+        QThread* home = nullptr;
+        runInEndedThread([&home] {
+            HPlaylistDatabase::getInstance();
+            home = QThread::currentThread();
+        });
+        ASSERT_NE(HPlaylistDatabase::existingInstance(), nullptr);
+        ASSERT_NE(home, QThread::currentThread());
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        EXPECT_EQ(HPlaylistDatabase::existingInstance(), nullptr);
+        EXPECT_FALSE(QSqlDatabase::contains(mainFile()));
+    }
 }
 
 } // namespace
