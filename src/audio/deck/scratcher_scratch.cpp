@@ -42,6 +42,10 @@ float interpolateSixPoint(const float* y, int stride, float z)
 void Scratcher::BeganScratching(BassCircularBuffer*)
 {
     qDebug() << "BeganScratching";
+    // The target starts where the deck stands; only the engine thread moves
+    // it from here on, so a move made before the callback's first scratch
+    // block is kept.
+    jogTarget_.store(double(getPosition(false)), std::memory_order_relaxed);
     scratchStart_.store(true, std::memory_order_relaxed);
     scratching_.store(true, std::memory_order_relaxed);
 }
@@ -70,7 +74,6 @@ void Scratcher::startScratchPath(BassCircularBuffer& source)
     const qint64 p = std::clamp<qint64>(ownPosition(), 0, length);
     source.setPosition(p);
     sourcePos_ = double(p);
-    jogTarget_.store(double(p), std::memory_order_relaxed);
     resetStretcher();
     smoothIndex_ = 0;
     smoothSum_ = 0.0;

@@ -38,6 +38,8 @@ protected:
         return false;
     }
 
+    void scratchHalfAScaleAhead(bool blockBeforeTheMove);
+
     int saved = dj::global_settings.general.get().scratch_sensitivity;
     DeckOnTrack t;
 };
@@ -106,11 +108,14 @@ TEST_F(DeckJog, StoppingWithoutAScratchIsHarmless)
     EXPECT_FALSE(bare.isJogScratching()) << "no track: nothing to scratch";
 }
 
-TEST_F(DeckJog, ARenderWhileScratchingFollowsTheTarget)
+// Scratches from 1 s by half the full scale, with or without a callback
+// block between the grab and the move; what is heard follows the target.
+void DeckJog::scratchHalfAScaleAhead(bool blockBeforeTheMove)
 {
     settle(*t.rig.ring);
     t.deck.scratchTo(0);
-    t.rig.render(64, 64);  // the scratch path starts at the position
+    if (blockBeforeTheMove)
+        t.rig.render(64, 64);  // the scratch path starts at the position
     t.deck.scratchTo(16383);
     const double goal = (1.0 + kFullScaleSeconds / 2.0) * kRate;
     std::vector<float> out(2 * 256);
@@ -121,6 +126,18 @@ TEST_F(DeckJog, ARenderWhileScratchingFollowsTheTarget)
     EXPECT_NEAR(out[2 * 255], goal, 4.0);
     t.deck.scratchStop();
     EXPECT_NEAR(t.deck.getOriginalSecPosition() * kRate, goal, 2.0) << "normal play resumes there";
+}
+
+TEST_F(DeckJog, ARenderWhileScratchingFollowsTheTarget)
+{
+    scratchHalfAScaleAhead(true);
+}
+
+// The engine can handle a burst of jog moves between two callbacks: a move
+// made before the first scratch block is not lost.
+TEST_F(DeckJog, AMoveBeforeTheFirstScratchBlockIsFollowed)
+{
+    scratchHalfAScaleAhead(false);
 }
 
 }  // namespace

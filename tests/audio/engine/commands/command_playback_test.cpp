@@ -7,6 +7,8 @@
 
 #include "audio/deck/scratcher.h"
 
+#include <algorithm>
+
 namespace orvane::test::engine {
 namespace {
 
@@ -87,7 +89,12 @@ TEST_F(CommandPlaybackTest, LoadPlayCueSeekScratchAndPauseOnTheMaster)
         return d.scratcher().getScratcher()->jogTargetSeconds();
     });
     EXPECT_NEAR(target, grabbed + 4000.0 / 32766.0 * 1.8181818, 1e-6);
-    renderMaster(0.1);
+    // Held: the place runs to the target, and the Master carries the tone
+    // passing by, not a held sample.
+    const std::vector<float> scratched = heard(0.5);
+    EXPECT_NEAR(position(1), target, 0.001);
+    const auto [low, high] = std::minmax_element(scratched.begin(), scratched.end());
+    EXPECT_GT(*high - *low, 0.2) << "a constant " << *low;
     command(dj::ACTION_scratch, 1, pressedValue(0, false));
     EXPECT_TRUE(playing(1));
     expectTone(kFirstTone, 0.4);
