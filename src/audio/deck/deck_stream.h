@@ -642,6 +642,7 @@ private:
     snd::Handle m_notchFx = 0;
     std::atomic<bool> m_directMode{true};  // "record-direct-mode", read by the input DSP
     quint64 m_loadCounter = 0;             // one number per track load and per live-input chain
+    quint64 m_peakScanNumber = 0;          // the waveform scan whose reports are passed on
     quint64 m_trackLoad = 0;               // the number of the loaded track (0: none)
     quint64 m_inputLoad = 0;               // the number of the live-input chain (0: none)
     int m_outputRate = 0;

@@ -143,7 +143,14 @@ void BassStream::emitLength(int count, bool reanalysed)
 void BassStream::startPeakScanner(const QString& path)
 {
     m_peakScanner = new BassDetectPeaksThread(path, id, m_trackPeaks, m_trackAverages, m_trackColours);
-    connect(m_peakScanner, &BassDetectPeaksThread::peak_detected, this, &BassStream::stream_property_changed);
+    // The reports arrive queued: those a stopped scanner queued before its
+    // stop belong to a track that is gone and are dropped.
+    const quint64 scan = ++m_peakScanNumber;
+    connect(m_peakScanner, &BassDetectPeaksThread::peak_detected, this,
+            [this, scan](dj::AUDIOEnum property, int channel, const QVariant& value) {
+                if (scan == m_peakScanNumber)
+                    emit stream_property_changed(property, channel, value);
+            });
     connect(m_peakScanner, &QThread::finished, this, &BassStream::scan_peaks_thread_finished);
     connect(this, &BassStream::scan_peaks_thread_kill_send, m_peakScanner, &BassDetectPeaksThread::stop_thread_recieved);
     connect(this, &BassStream::scan_peaks_thread_seek_send, m_peakScanner, &BassDetectPeaksThread::seek_recieved);
@@ -155,6 +162,7 @@ void BassStream::stopPeakScanner()
 {
     if (!m_peakScanner)
         return;
+    ++m_peakScanNumber;
     m_peakScanner->stop();
     delete m_peakScanner;
     m_peakScanner = nullptr;

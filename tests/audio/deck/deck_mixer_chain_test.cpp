@@ -195,6 +195,7 @@ TEST_F(ChainedDeck, AFileErrorAfterCloseDoesNothing)
     deck.close();
     DeckLog log(deck);
     deliverQueued();
+    // Nor does anything else the closed track queued (its waveform reports).
     EXPECT_TRUE(log.emissions.empty());
 }
 
