@@ -26,13 +26,7 @@ class TagThreadQueue : public ::testing::Test {
 protected:
     void SetUp() override { installGate(); }
     void TearDown() override { removeThread(); }
-    void installGate()
-    {
-        FileInfoThread::setHook([this](FileInfoThread*, FileInfoThread::HookPoint point, const QString& path) {
-            if (point == FileInfoThread::HookPoint::BeforeFile)
-                m_gate->beforeFile(path);
-        });
-    }
+    void installGate() { tag_read_gate::installReadGate(*m_gate); }
     void removeThread()
     {
         m_gate->allow(LLONG_MAX);

@@ -23,6 +23,7 @@ using dj::dbase::FileInfoThread;
 using dj::dbase::Track;
 using dj::dbase::TrackList;
 using dj::dbase::TrackPtr;
+using tag_read_gate::installReadGate;
 using tag_read_gate::ReadGate;
 
 bool keepSaving(int, void*)
@@ -162,10 +163,7 @@ TEST_F(LibraryTagReading, GetMediaInfoQueuesReadsAndReturnsTheTagsOnceRead)
     const TrackPtr track = knownTrack(known);
     ReadGate gate;
     gate.allow(0);
-    FileInfoThread::setHook([&gate](FileInfoThread*, FileInfoThread::HookPoint point, const QString& path) {
-        if (point == FileInfoThread::HookPoint::BeforeFile)
-            gate.beforeFile(path);
-    });
+    installReadGate(gate);
     library()->ProcessTracks(folderFiles, false);
     gate.waitForFiles(1);
     info = library()->GetMediaInfo(known, false, -1, dj::ANALYZE_background);
@@ -308,10 +306,7 @@ TEST_F(LibraryTagReading, CleanupDuringARunFinishesTheCurrentFileAndDropsTheRest
     }
     ReadGate gate;
     gate.allow(2);
-    FileInfoThread::setHook([&gate](FileInfoThread*, FileInfoThread::HookPoint point, const QString& path) {
-        if (point == FileInfoThread::HookPoint::BeforeFile)
-            gate.beforeFile(path);
-    });
+    installReadGate(gate);
     library()->ProcessTracks(paths, false);
     gate.waitForFiles(3);
     FileInfoThread* thread = library()->fileInfoThread();

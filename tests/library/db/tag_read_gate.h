@@ -2,6 +2,7 @@
 // A test hook for the tag reading thread: holds the thread before a file once
 // a number of files have started, and records the files read, the batches
 // handed over (titles joined by spaces) and the remaining counts.
+#include "library/db/file_info_thread.h"
 #include "library/db/track/track.h"
 
 #include <QtCore/QFileInfo>
@@ -68,5 +69,15 @@ private:
     QList<int> m_counts;
     int m_niceValue = 0;
 };
+
+// Makes `gate` the tag thread's hook before each file.
+inline void installReadGate(ReadGate& gate)
+{
+    dj::dbase::FileInfoThread::setHook(
+        [&gate](dj::dbase::FileInfoThread*, dj::dbase::FileInfoThread::HookPoint point, const QString& path) {
+            if (point == dj::dbase::FileInfoThread::HookPoint::BeforeFile)
+                gate.beforeFile(path);
+        });
+}
 
 } // namespace tag_read_gate
