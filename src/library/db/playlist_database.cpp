@@ -322,8 +322,9 @@ void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 {
-    // The tag reader, cover finder, analysis queue and import lister stop
-    // here once they exist.
+    // The cover finder, analysis queue and import lister stop here once they
+    // exist.
+    stopFileInfoThread();
     stopSaveThread(progress, context);
     if (m_dirThread) {
         m_dirThread->stop();

@@ -41,6 +41,7 @@ class QSqlDatabase;
 namespace dj::dbase {
 
 class DirThread;
+class FileInfoThread;
 class SaveToDatabaseThread;
 class TrackSaveStatements;
 enum class SaveStatement : int;
@@ -251,6 +252,15 @@ public:
     using RestartAnalyzeHook = std::function<void(int channel, bool restart)>;
     static void setAnalyzeHooks(AnalyzeTrackHook analyze, RestartAnalyzeHook restart);
 
+    // Tag reading (playlist_database_tags.cpp). Queues files for the tag
+    // reading thread, made and started by the first call; `urgent` hands the
+    // tracks read so far over after the next file. Any thread; never waits
+    // for a file to be read.
+    void ProcessTracks(QStringList paths, bool urgent);
+    // The tag reading thread (null before the first ProcessTracks and after
+    // Cleanup).
+    FileInfoThread* fileInfoThread() const;
+
     // Called after every step of a schema check with the step's name (tests
     // stop a check there); null for none.
     using CheckStepHook = void (*)(const char* step);
@@ -272,6 +282,12 @@ signals:
 
 public slots:
     void updateTableViewSlot();
+    // The tag reading thread's results, in the object's thread: the tags go
+    // into the library's tracks (a Bpm the track has stays), which are
+    // queued for saving; files gone or dropped from the table are skipped.
+    void updateTracksSlot(dj::dbase::TrackList tracks, bool bOnlyCover);
+    void updateTagsReadNumber(int remaining);
+    void scan_tracks_thread_finished();
 
 private:
     HPlaylistDatabase();
@@ -290,6 +306,8 @@ private:
     // connections in the object's thread.
     void stopWorkers(bool (*progress)(int, void*), void* context);
     void stopSaveThread(bool (*progress)(int, void*), void* context);
+    void stopFileInfoThread();
+    void mergeReadTags(const Track& read, Track& track);
     void startSaveThread();
     void closeConnections();
 
@@ -337,6 +355,9 @@ private:
     // by Cleanup; the pointer is read and cleared under m_libraryMutex, which
     // is never held while the worker stops.
     SaveToDatabaseThread* m_saveThread = nullptr;
+    // Made by the first ProcessTracks, deleted by Cleanup; the pointer is
+    // read, set and cleared under m_libraryMutex.
+    FileInfoThread* m_fileInfoThread = nullptr;
     QString m_currentPlaylist;
     bool m_playlistSelected = false;
     QStringList m_musicFileTypes;

@@ -75,9 +75,10 @@ AUDIOTrackInfo HPlaylistDatabase::GetMediaInfo(QString path, bool analyse, int c
     const TrackPtr track = m_allTracksValue(key);
     if (!track) {
         // A file the library meets for the first time: its tags are read
-        // later, by the tag reading thread once it exists.
+        // later, by the tag reading thread.
         const TrackPtr added(new Track(QFileInfo(key), false, false));
         m_allTracksInsert(key, added);
+        ProcessTracks({key}, false);
         info.mediaInfo.path = added->column(COLUMN_absolute_path);
         info.mediaInfo.fileName = added->column(COLUMN_file_name);
         return info;
@@ -86,6 +87,8 @@ AUDIOTrackInfo HPlaylistDatabase::GetMediaInfo(QString path, bool analyse, int c
         AnalyzeTrack(key, track->getFloatBpm(), channel, priority);
         return info;
     }
+    if (!track->tagsLoaded())  // a deck waits for them: read them next
+        ProcessTracks({track->column(COLUMN_absolute_path)}, true);
     track->UpdateBeats();
     track->CheckIsAnalyzed();
     fillMediaPart(info.mediaInfo, key, *track);

@@ -1,24 +1,13 @@
 #include "library/db/save_to_database_thread.h"
 
 #include "library/db/playlist_database.h"
-
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "library/db/worker_priority.h"
 
 namespace dj::dbase {
 
 namespace {
 
 std::atomic<SaveToDatabaseThread::Hook> g_hook{nullptr};
-
-// QThread::LowPriority has no effect on a normal Linux thread: lower this
-// thread's own nice value instead.
-void lowerOwnPriority()
-{
-    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, 10);
-}
 
 } // namespace
 
