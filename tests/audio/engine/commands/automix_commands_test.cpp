@@ -353,5 +353,92 @@ TEST_F(AutomixCommandsTest, APlaylistThatDoesNotDecodeEndsAutomixAfterBoundedAtt
     EXPECT_EQ(library()->GetCurrentAutomixTrack(), 2);
 }
 
+// The level of a tone of `hz` in the window (Goertzel), as an amplitude.
+double toneLevel(const std::vector<float>& samples, std::size_t begin, std::size_t end, double hz)
+{
+    const double w = 2.0 * M_PI * hz / kOutputRate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const double s0 = samples[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(end - begin);
+}
+
+TEST_F(AutomixCommandsTest, PlaysAPlaylistOfThreeTracksWithTwoSecondCrossfades)
+{
+    const std::array<double, 3> tones{300.0, 500.0, 700.0};
+    QStringList playlist;
+    for (std::size_t i = 0; i < tones.size(); ++i)
+        playlist.append(toneMp3("playlist" + std::to_string(i) + ".mp3", {{6.0, tones[i]}}));
+    library()->SetFadeDuration(2);
+    startAutomix(playlist);
+    ASSERT_EQ(fadeTime(), 2);
+    ASSERT_EQ(automix(), 1);
+    snd::deviceCaptureTake(snd::kNullOutputDevice);  // what the loads rendered
+
+    // 16 s of output in 33 ms steps; the crossfade clock follows the output.
+    std::vector<float> left;
+    const std::size_t step = kOutputRate * kTickMs / 1000;
+    while (left.size() < std::size_t(16 * kOutputRate)) {
+        const std::vector<float> out = render(step);
+        for (std::size_t f = 0; f < out.size() / kNullChannels; ++f)
+            left.push_back(out[f * kNullChannels]);
+        nowMs = 1'000'000 + qint64(left.size()) * 1000 / kOutputRate;
+        inEngine([this] {
+            if (engine->isAutomixFading())
+                engine->onAutomixCrossfadeTimer();
+        });
+    }
+    EXPECT_EQ(automix(), 0);
+
+    // Per 250 ms window: which tracks sound (level above a third of the loudest).
+    const std::size_t window = kOutputRate / 4;
+    std::vector<std::array<bool, 3>> sounding;
+    double loudest = 0.0;
+    std::vector<std::array<double, 3>> levels;
+    for (std::size_t b = 0; b + window <= left.size(); b += window) {
+        std::array<double, 3> l{};
+        for (std::size_t t = 0; t < 3; ++t) {
+            l[t] = toneLevel(left, b, b + window, tones[t]);
+            loudest = std::max(loudest, l[t]);
+        }
+        levels.push_back(l);
+    }
+    ASSERT_GT(loudest, 0.1);
+    for (const auto& l : levels)
+        sounding.push_back({l[0] > loudest / 3, l[1] > loudest / 3, l[2] > loudest / 3});
+    // The tracks in order, each overlapping the next, and silence at the end.
+    std::array<int, 3> first{-1, -1, -1};
+    std::array<int, 3> last{-1, -1, -1};
+    for (int w = 0; w < int(sounding.size()); ++w) {
+        for (std::size_t t = 0; t < 3; ++t) {
+            if (!sounding[std::size_t(w)][t])
+                continue;
+            if (first[t] < 0)
+                first[t] = w;
+            last[t] = w;
+        }
+    }
+    for (std::size_t t = 0; t < 3; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_GE(first[t], 0);
+        // About six seconds of each track (24 windows), the first from its start.
+        EXPECT_NEAR(last[t] - first[t] + 1, 24, 3);
+    }
+    EXPECT_EQ(first[0], 0);
+    EXPECT_LT(first[0], first[1]);
+    EXPECT_LT(first[1], first[2]);
+    // Each crossfade: the next track comes in about two seconds before the end.
+    EXPECT_NEAR(last[0] - first[1] + 1, 8, 3);
+    EXPECT_NEAR(last[1] - first[2] + 1, 8, 3);
+    EXPECT_LT(last[2], int(sounding.size()) - 4);
+    EXPECT_TRUE(loadedPath(2).isEmpty());
+}
+
 } // namespace
 } // namespace orvane::test::engine
