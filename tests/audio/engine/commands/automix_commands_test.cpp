@@ -353,6 +353,25 @@ TEST_F(AutomixCommandsTest, APlaylistThatDoesNotDecodeEndsAutomixAfterBoundedAtt
     EXPECT_EQ(library()->GetCurrentAutomixTrack(), 2);
 }
 
+TEST_F(AutomixCommandsTest, PrepareNextLoadsEmptiesOrEndsAutomix)
+{
+    // Without an automix deck nothing happens.
+    command(dj::ACTION_automix_prepare_next, 0, textValue(tracks[2]));
+    EXPECT_TRUE(loadedPath(2).isEmpty());
+    startAutomix(tracks);
+    // The library sends its record of the track with the path.
+    dj::control_value next = textValue(tracks[2]);
+    next.extra = QVariant::fromValue(library()->GetMediaInfo(tracks[2], false, -1, dj::ANALYZE_background));
+    command(dj::ACTION_automix_prepare_next, 0, next);
+    EXPECT_EQ(loadedPath(2), tracks[2]);
+    command(dj::ACTION_automix_prepare_next, 0, textValue(QString()));
+    EXPECT_TRUE(loadedPath(2).isEmpty());
+    EXPECT_EQ(automix(), 1);
+    command(dj::ACTION_automix_prepare_next, 0, textValue(QFileInfo(tracks[0]).dir().filePath(QStringLiteral("none.mp3"))));
+    EXPECT_TRUE(loadedPath(2).isEmpty());
+    EXPECT_EQ(automix(), 0);
+}
+
 // The level of a tone of `hz` in the window (Goertzel), as an amplitude.
 double toneLevel(const std::vector<float>& samples, std::size_t begin, std::size_t end, double hz)
 {
