@@ -50,7 +50,15 @@
 class QTimer;
 class QWidget;
 
+namespace dj::dbase {
+class HPlaylistDatabase;
+}
+
 namespace dj::audio {
+
+// Milliseconds since 1970 when the running crossfade started, and at its last tick.
+extern qint64 timestamp0;
+extern qint64 timestamp1;
 
 class AudioMixer;
 class BassMicStream;
@@ -153,8 +161,30 @@ public:
     // The master volume as the master mixer's volume stage reads it; any thread.
     float masterVolumeLevel() const { return m_masterVolumeFloat.load(); }
 
-    // Automix switch.
+    // Automix (engine_controller_automix.cpp): the playlist run and the
+    // crossfade timer, shared with the manual mix-now crossfade. Engine thread.
     void setAutomix(int on);
+    int isAutomix() const { return m_automixRunning; }
+    int isAutomixFading() const { return m_automixFading; }
+    int isMixNow() const { return m_mixNow; }
+    void setAutomixFading(int fading) { m_automixFading = fading; }
+    void setMixNow(int mixNow) { m_mixNow = mixNow; }
+    int automixFadeTime() const { return m_automixFadeTime; }
+    BassStream* automixDeck() const { return m_automixDeck; }
+    bool automixTimerRunning() const { return m_automixTimer != nullptr; }
+    // The library object (made by the start-up in the GUI thread), or null.
+    static dbase::HPlaylistDatabase* library();
+    void BeginAutomix(int playlist, bool continueFlag);
+    // Opens the track on the deck, or the library's following tracks until
+    // one opens (at most as many tries as the playlist has tracks; an empty
+    // path ends them). False, with automix off, when none opened.
+    bool SetAutomixNextValidTrack(AUDIOTrackInfo& info, BassStream* deck);
+    BassStream* GetOtherAutomixDeck(BassStream* deck);
+    void startAutomixTimer();
+    void cancelAutomixTimer();
+    void onAutomixCrossfadeTimer();
+    // Milliseconds since 1970 for the crossfade times; tests replace it.
+    void setAutomixClock(std::function<qint64()> clock) { m_automixClock = std::move(clock); }
     // Asks the user through the message-box relay; until the answer arrives
     // (receive_messageBox_res) every command is dropped.
     void showQuestion(QMessageBox::Icon icon, const QString& title, const QString& text,
@@ -286,6 +316,22 @@ private:
     void togglePfl(int channel);
     void toggleCrossfaderSide(int channel, int side);
 
+    // Automix steps (engine_controller_automix.cpp) and the mix and automix
+    // commands (engine_controller_automix_commands.cpp).
+    bool reportAutomixStartError(int playlist, const AUDIOTrackInfo& first);
+    void sendAutomixProgress();
+    void automixLeadPointReached();
+    void automixTrackEnded(int deckId);
+    void loadNextAutomixTrack(BassStream* deck, bool retry);
+    void closeDeck(BassStream* deck);
+    void automixAction(UIActionEnum action, int channel, BassStream* deck, control_value& value);
+    void mixTrack(int channel, BassStream* deck, const QString& path);
+    void toggleAutomix(int channel);
+    void continueAutomix(int channel);
+    void prepareNextAutomixTrack(const control_value& value);
+    void configureAutomix(const control_value& value);
+    bool anyDeckPlaying() const;
+
     // Relays.
     void relaySampleRecordTimeout(int channel);
     void relayTrackEnd(int channel, const QVariant& value);
@@ -336,6 +382,7 @@ private:
     int m_automixFadeTime = 4;  // seconds
     bool m_questionPending = false;
     bool m_automixContinue = false;
+    std::function<qint64()> m_automixClock;
 
     // Effect limits of a bank's slot: low and high, on the UI scale.
     struct EffectLimits {

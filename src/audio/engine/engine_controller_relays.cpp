@@ -29,6 +29,8 @@ void BassControl::recieved_audio_property_changed(AUDIOEnum property, int channe
         relaySampleRecordTimeout(channel);
         return;
     case AUDIO_automix_trigger:
+        if (m_automixRunning)
+            automixLeadPointReached();
         return;
     case AUDIO_track_end_reached:
         relayTrackEnd(channel, value);
@@ -63,6 +65,8 @@ void BassControl::relayTrackEnd(int channel, const QVariant& value)
         return;
     BassStream* deck = m_decks[std::size_t(deckId - 1)];
     emit send_audio_property_changed(AUDIO_track_ended, 0, deck->trackInfo.mediaInfo.path);
+    if (m_automixRunning)
+        automixTrackEnded(deckId);
 }
 
 // A finished re-encoding replaces the recorded files by the encoded one.
@@ -129,25 +133,6 @@ void BassControl::showQuestion(QMessageBox::Icon icon, const QString& title, con
 {
     m_questionPending = true;
     emit show_messageBox(icon, title, text, buttons, channel);
-}
-
-void BassControl::receive_messageBox_res(int res, int channel)
-{
-    Q_UNUSED(res);
-    Q_UNUSED(channel);
-    m_questionPending = false;
-}
-
-// The automix switch. The playlist position of the progress report joins
-// with automix; off reports no tracks.
-void BassControl::setAutomix(int on)
-{
-    m_automixRunning = on;
-    emit send_audio_property_changed(AUDIO_automix, 0, on);
-    AudioAnalyzeData progress;
-    progress.trackNumber = 0;
-    progress.trackCount = 0;
-    emit send_audio_property_changed(AUDIO_automix_progress, 0, QVariant::fromValue(progress));
 }
 
 } // namespace dj::audio

@@ -63,7 +63,7 @@ void BassControl::trackAction(UIActionEnum action, int channel, BassStream* deck
     case ACTION_automix_prepare_next:
     case ACTION_automix_config:
     case ACTION_automix_continue:
-        // Automix: not built yet.
+        automixAction(action, channel, deck, value);
         break;
     default:
         break;

@@ -12,6 +12,7 @@
 // statement runs through a QSqlQueryDebugOnError that is finished or
 // destroyed before the operation returns: an open SELECT would keep a read
 // transaction, and the write-ahead log would never shrink.
+#include "library/db/automix_manager.h"
 #include "library/db/connection_target.h"
 #include "library/db/genres_loader.h"
 #include "library/db/track/track.h"
@@ -34,6 +35,7 @@
 #include <QtGui/QImage>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 class QSqlDatabase;
@@ -266,6 +268,23 @@ public:
     using CheckStepHook = void (*)(const char* step);
     static void setCheckStepHook(CheckStepHook hook);
 
+    // Automix (playlist_database_automix.cpp): the walk over a track table's
+    // list for the engine. Engine thread: StartAutomix, SetNextTrack and the
+    // two counts; GUI thread: the rest.
+    dj::AUDIOTrackInfo StartAutomix(int key, bool continueFlag);
+    void SendAutomixOptions();
+    int NumberOfAutomixTracks();
+    int GetCurrentAutomixTrack();
+    bool SetCurrentTrack(QString path, int key);
+    dj::AUDIOTrackInfo SetNextTrack();
+    void SetFadeDuration(int seconds);
+    void UpdateAutomixTracks(int key);
+    void SetAutomixRepeat(bool repeat);
+    // The track tables' lists by key (any thread; the table view fills them).
+    dj::dbase::TrackList trackList(int key) const;
+    void setTrackList(int key, dj::dbase::TrackList list);
+    bool playlistSelected() const { return m_playlistSelected.load(); }
+
 signals:
     void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
     void get_next_track_to_analyze();
@@ -359,7 +378,7 @@ private:
     // read, set and cleared under m_libraryMutex.
     FileInfoThread* m_fileInfoThread = nullptr;
     QString m_currentPlaylist;
-    bool m_playlistSelected = false;
+    std::atomic<bool> m_playlistSelected{false};
     QStringList m_musicFileTypes;
     std::array<QImage, 7> m_skinImages;
     // Written in the object's thread under m_connectionsMutex; other threads
@@ -375,6 +394,9 @@ private:
     QList<int> m_visibleColumns;
     QList<int> m_columnOrder;
     QHash<int, TrackList> m_trackLists;
+    mutable QMutex m_trackListsMutex;  // guards m_trackLists, not the tracks
+    QStringList automixPaths(int key) const;
+    AutoMixManager m_autoMix{[this](int key) { return automixPaths(key); }};
     QHash<QString, TrackPtr> m_allTracks;
     QMutex m_allTracksMutex;  // guards the hash, not the tracks
     // The samples and recordings lists and the genre colours, under
