@@ -319,8 +319,9 @@ void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 {
-    // The tag reader, cover finder, analysis queue and import lister stop
-    // here once they exist.
+    // The tag reader, cover finder and import lister stop here once they
+    // exist. The analysis thread goes first: its results feed the save queue.
+    stopAnalysisThread();
     stopSaveThread(progress, context);
     if (m_dirThread) {
         m_dirThread->stop();
