@@ -31,6 +31,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QThread>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -263,6 +264,17 @@ public:
     void StopAnalyze();
     // The lock AnalyzeTrack's callers hold.
     QMutex& analyzeMutex() { return m_analyzeMutex; }
+    // An analyse job of the library runs: analysis progress goes to
+    // update_analize_progresbar instead of the engine. The end of the
+    // analysis run clears it.
+    void setAnalyzeJobRunning(bool running);
+    // A copy of the pending requests, in request order.
+    QList<dj::stAnalyzeTracksPriority> pendingAnalysis();
+    // The analysis thread exists and runs.
+    bool analysisRunning();
+    // Tests: sees every analysis thread as it is made, before it starts.
+    using AnalysisThreadHook = std::function<void(QThread* thread)>;
+    static void setAnalysisThreadHook(AnalysisThreadHook hook);
     // Tests: see every call of AnalyzeTrack and RestartAnalyze (empty for none).
     using AnalyzeTrackHook = std::function<void(const QString& path, float bpm, int channel, dj::enAnalyzePriority)>;
     using RestartAnalyzeHook = std::function<void(int channel, bool restart)>;

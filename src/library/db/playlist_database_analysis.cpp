@@ -20,6 +20,37 @@ namespace dj::dbase {
 
 using audio::BassDetectBPMThread;
 
+namespace {
+
+QMutex s_analysisHookMutex;
+HPlaylistDatabase::AnalysisThreadHook s_analysisThreadHook;
+
+} // namespace
+
+void HPlaylistDatabase::setAnalysisThreadHook(AnalysisThreadHook hook)
+{
+    const QMutexLocker lock(&s_analysisHookMutex);
+    s_analysisThreadHook = std::move(hook);
+}
+
+void HPlaylistDatabase::setAnalyzeJobRunning(bool running)
+{
+    const QMutexLocker lock(&m_jobMutex);
+    m_analyzeJobRunning = running;
+}
+
+QList<stAnalyzeTracksPriority> HPlaylistDatabase::pendingAnalysis()
+{
+    const QMutexLocker analyze(&m_analyzeMutex);
+    return m_analyzeList;
+}
+
+bool HPlaylistDatabase::analysisRunning()
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    return m_bpmThread && m_bpmThread->isRunning();
+}
+
 void HPlaylistDatabase::queueAnalysis(const stAnalyzeTracksPriority& request)
 {
     stAnalyzeTracksPriority item = request;
@@ -62,6 +93,13 @@ void HPlaylistDatabase::createAnalysisThread()
     connect(thread, &BassDetectBPMThread::key_results, this, &HPlaylistDatabase::key_results_received);
     qDebug() << "Scan BPM and Key Thread start: " << thread;
     m_bpmThread = thread;
+    AnalysisThreadHook hook;
+    {
+        const QMutexLocker lock(&s_analysisHookMutex);
+        hook = s_analysisThreadHook;
+    }
+    if (hook)
+        hook(thread);
 }
 
 void HPlaylistDatabase::restartAnalysis(int channel, bool restart)
