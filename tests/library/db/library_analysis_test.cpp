@@ -396,6 +396,9 @@ TEST_F(LibraryAnalysis, RequestsFromThreadsWhileStopping)
         t.join();
     library()->StopAnalyze();
     EXPECT_FALSE(library()->analysisRunning());
+    // Stopped, or run dry on its own: then its end, posted by now, forgets
+    // the requests.
+    QCoreApplication::sendPostedEvents(library());
     EXPECT_TRUE(pendingPaths().isEmpty());
 }
 
