@@ -46,6 +46,9 @@ void writeBeatTrack(const QString& path, double seconds)
         const auto s = std::int16_t(std::lrint(std::clamp(v, -1.0, 0.99) * 32767.0));
         out.write(reinterpret_cast<const char*>(&s), 2);
     }
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "could not write " << path.toStdString();  // a full disk, say
 }
 
 struct UiAction {
