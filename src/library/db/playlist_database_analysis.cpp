@@ -118,16 +118,27 @@ void HPlaylistDatabase::restartAnalysis(int channel, bool restart)
         list = m_analyzeList;
     }
     thread->stop();
-    const QSet<stAnalyzeTracksPriority> walked = set;
-    for (const stAnalyzeTracksPriority& request : walked) {
-        if (request.channel != channel)
-            continue;
-        set.remove(request);
-        list.removeOne(request);
-    }
     BassDetectBPMThread* replaced = nullptr;
     {
         const QMutexLocker analyze(&m_analyzeMutex);
+        // The copies, thinned, are stored back (the stopped run's end may
+        // have emptied the record meanwhile); requests that came in while
+        // it stopped are kept after them.
+        QList<stAnalyzeTracksPriority> arrived;
+        for (const stAnalyzeTracksPriority& request : std::as_const(m_analyzeList))
+            if (!set.contains(request))
+                arrived.append(request);
+        const QSet<stAnalyzeTracksPriority> walked = set;
+        for (const stAnalyzeTracksPriority& request : walked) {
+            if (request.channel != channel)
+                continue;
+            set.remove(request);
+            list.removeOne(request);
+        }
+        for (const stAnalyzeTracksPriority& request : std::as_const(arrived)) {
+            set.insert(request);
+            list.append(request);
+        }
         m_analyzeSet = set;
         m_analyzeList = list;
         if (!restart)
