@@ -322,9 +322,11 @@ void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 {
-    // The cover finder, analysis queue and import lister stop here once they
-    // exist.
+    // The cover finder and import lister stop here once they exist. The
+    // analysis thread goes before the save worker: its results feed the save
+    // queue.
     stopFileInfoThread();
+    stopAnalysisThread();
     stopSaveThread(progress, context);
     if (m_dirThread) {
         m_dirThread->stop();

@@ -18,6 +18,7 @@
 #include "library/db/track/track.h"
 
 #include "app/vocabulary/control_value.h"
+#include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_track_info.h"
 #include "dsp/analysis/analyze_request.h"
 
@@ -27,9 +28,11 @@
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QThread>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -39,6 +42,10 @@
 #include <functional>
 
 class QSqlDatabase;
+
+namespace dj::audio {
+class BassDetectBPMThread;
+}
 
 namespace dj::dbase {
 
@@ -245,10 +252,32 @@ public:
     // One more play: Play count + 1, First Played on the first play, Last
     // Played now. Stays in memory until the track is saved for another reason.
     void UpdateTrackPlayCount(QString path);
-    // The analysis queue's entries. Not built yet: they only report to the
-    // hooks below; the analysis queue fills them in.
+    // The analysis queue (playlist_database_analysis.cpp).
+    // Queues one file for analysis; the caller holds m_analyzeMutex (see
+    // analyzeMutex()). Urgent requests (3) are always recorded, unforced;
+    // background requests (0) only when the path is not pending, forced.
+    // Creates the analysis thread on the first request and (re)starts it
+    // whenever it is not running or has run dry.
     void AnalyzeTrack(QString path, float bpm, int channel, dj::enAnalyzePriority priority);
+    // Cancels the analysis of a deck: when the thread runs a request of
+    // `channel`, stops it and drops that channel's requests; with `restart`
+    // a new thread takes the rest. Never called with m_analyzeMutex held.
     void RestartAnalyze(int channel, bool restart);
+    // Stops all analysis and forgets the pending requests; nothing when idle.
+    void StopAnalyze();
+    // The lock AnalyzeTrack's callers hold.
+    QMutex& analyzeMutex() { return m_analyzeMutex; }
+    // An analyse job of the library runs: analysis progress goes to
+    // update_analize_progresbar instead of the engine. The end of the
+    // analysis run clears it.
+    void setAnalyzeJobRunning(bool running);
+    // A copy of the pending requests, in request order.
+    QList<dj::stAnalyzeTracksPriority> pendingAnalysis();
+    // The analysis thread exists and runs.
+    bool analysisRunning();
+    // Tests: sees every analysis thread as it is made, before it starts.
+    using AnalysisThreadHook = std::function<void(QThread* thread)>;
+    static void setAnalysisThreadHook(AnalysisThreadHook hook);
     // Tests: see every call of AnalyzeTrack and RestartAnalyze (empty for none).
     using AnalyzeTrackHook = std::function<void(const QString& path, float bpm, int channel, dj::enAnalyzePriority)>;
     using RestartAnalyzeHook = std::function<void(int channel, bool restart)>;
@@ -307,6 +336,13 @@ public slots:
     void updateTracksSlot(dj::dbase::TrackList tracks, bool bOnlyCover);
     void updateTagsReadNumber(int remaining);
     void scan_tracks_thread_finished();
+    // The analysis thread's results and ends, queued into the object's thread.
+    void bpm_results_received(dj::AUDIOEnum property, int channel, QVariant value);
+    void beats_results_received(dj::AUDIOEnum property, int channel, QVariant value);
+    void key_results_received(dj::AUDIOEnum property, int channel, QVariant value);
+    void analyze_track_finished(dj::AUDIOEnum property, int channel, QVariant value);
+    void scan_bpm_thread_finished();
+    void scan_bpm_thread_stopped();
 
 private:
     HPlaylistDatabase();
@@ -327,6 +363,13 @@ private:
     void stopSaveThread(bool (*progress)(int, void*), void* context);
     void stopFileInfoThread();
     void mergeReadTags(const Track& read, Track& track);
+    // The analysis thread: made and started under m_analyzeMutex and
+    // m_libraryMutex; stopped for good by the shut-down.
+    void queueAnalysis(const dj::stAnalyzeTracksPriority& request);
+    void restartAnalysis(int channel, bool restart);
+    void createAnalysisThread();
+    void stopAnalysisThread();
+    void analysisThreadEnded(const char* text);
     void startSaveThread();
     void closeConnections();
 
@@ -410,6 +453,17 @@ private:
     // track (the save copies a track's beat data under it); GetMediaInfo holds
     // it for its whole lookup.
     QMutex m_analyzeMutex;
+    // The pending analysis requests, in request order and as a set (by
+    // path), under m_analyzeMutex.
+    QList<dj::stAnalyzeTracksPriority> m_analyzeList;
+    QSet<dj::stAnalyzeTracksPriority> m_analyzeSet;
+    // The analysis thread: null until the first request; read and replaced
+    // under m_libraryMutex (replaced with m_analyzeMutex held too).
+    dj::audio::BassDetectBPMThread* m_bpmThread = nullptr;
+    bool m_analysisClosed = false;  // after the shut-down stopped it; under both
+    // Taken first by whatever stops or replaces the analysis thread, so that
+    // none of them deletes the thread another is stopping.
+    QMutex m_analysisControlMutex;
     QStringList m_pendingErrors;  // action 138 texts sent once a check has ended
 };
 

@@ -128,6 +128,12 @@ void HPlaylistDatabase::AnalyzeTrack(QString path, float bpm, int channel, enAna
     }
     if (hook)
         hook(path, bpm, channel, priority);
+    stAnalyzeTracksPriority request;
+    request.path = path;
+    request.priority = priority;
+    request.channel = channel;
+    request.bpmHint = bpm;
+    queueAnalysis(request);
 }
 
 void HPlaylistDatabase::RestartAnalyze(int channel, bool restart)
@@ -139,6 +145,7 @@ void HPlaylistDatabase::RestartAnalyze(int channel, bool restart)
     }
     if (hook)
         hook(channel, restart);
+    restartAnalysis(channel, restart);
 }
 
 void HPlaylistDatabase::setAnalyzeHooks(AnalyzeTrackHook analyze, RestartAnalyzeHook restart)
