@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Scores the analysis tools on the test corpus against its labels.
 
-usage: accuracy.py <corpus folder> <folder of our programs> [--window S] [--pieces REGEX]
+usage: accuracy.py <corpus folder> <folder of our programs> [--window S] [--pieces REGEX] [--only NAMES]
 
 The corpus (tools/testpieces) holds per piece <name>.wav, <name>.mid and
 <name>.json (labels: tempo map, beats, bar starts, onsets per instrument, key
@@ -375,10 +375,11 @@ def true_tempo_at(tempo_map, t):
 
 def beats_analysis(pieces, bin_dir, args):
     ours = os.path.join(bin_dir, "orvane-beats")
-    kinds = ["dynamic", "straight", "aubio tempo", "bpm"]
+    kinds = ["dynamic", "straight", "dynamic |x| floor", "straight |x| floor", "aubio tempo", "bpm"]
     exact = {k: [0, 0] for k in kinds}
     octave = {k: [0, 0] for k in kinds}
-    beat_f = {"ours dynamic": [0, 0, 0], "ours straight": [0, 0, 0], "aubiotrack": [0, 0, 0]}
+    beat_f = {"ours dynamic": [0, 0, 0], "ours straight": [0, 0, 0], "ours dynamic |x| floor": [0, 0, 0],
+              "ours straight |x| floor": [0, 0, 0], "aubiotrack": [0, 0, 0]}
     meter = {}
     down_f = {"dynamic": [0, 0, 0], "straight": [0, 0, 0]}
     ramp_errors = []
@@ -398,6 +399,10 @@ def beats_analysis(pieces, bin_dir, args):
         dyn = beats_answer(out)
         out, _, _ = cpu_of([ours, "--mode", "straight", piece["wav"]])
         st = beats_answer(out)
+        out, _, _ = cpu_of([ours, "--magnitude-floor", piece["wav"]])
+        dyn_floor = beats_answer(out)
+        out, _, _ = cpu_of([ours, "--magnitude-floor", "--mode", "straight", piece["wav"]])
+        st_floor = beats_answer(out)
         out, _, sec = cpu_of(["aubio", "tempo", "-i", piece["wav"]])
         cpu["aubio tempo"] += sec
         aubio_bpm = aubio_tempo_answer(out)
@@ -409,6 +414,8 @@ def beats_analysis(pieces, bin_dir, args):
         aubio_beats = sorted(first_column(out))
 
         found = {"dynamic": dyn["tempo"].get("dynamic", 0.0), "straight": dyn["tempo"].get("straight", 0.0),
+                 "dynamic |x| floor": dyn_floor["tempo"].get("dynamic", 0.0),
+                 "straight |x| floor": dyn_floor["tempo"].get("straight", 0.0),
                  "aubio tempo": aubio_bpm, "bpm": bpm_bpm}
         if not ramp:
             for k in kinds:
@@ -418,7 +425,8 @@ def beats_analysis(pieces, bin_dir, args):
                 octave[k][1] += 1
         reference = sorted(labels["beats"])
         for name, estimate in (("ours dynamic", dyn["beats"]), ("ours straight", st["beats"]),
-                               ("aubiotrack", aubio_beats)):
+                               ("ours dynamic |x| floor", dyn_floor["beats"]),
+                               ("ours straight |x| floor", st_floor["beats"]), ("aubiotrack", aubio_beats)):
             t = beat_f[name]
             t[0] += match_count(reference, sorted(estimate), window)
             t[1] += len(reference)
@@ -454,9 +462,11 @@ def beats_analysis(pieces, bin_dir, args):
     def share(v):
         return "%d/%d (%.0f %%)" % (v[0], v[1], 100.0 * v[0] / v[1]) if v[1] else "-"
 
-    print_table("Tempo, steady pieces: within 4 % of the true tempo (also: x2, x3, /2, /3 count)",
+    print_table("Tempo, steady pieces: within 4 % of the true tempo (also: x2, x3, /2, /3 count;"
+                " |x| floor: with --magnitude-floor)",
                 ["program", "exact", "with octaves"], [[k, share(exact[k]), share(octave[k])] for k in kinds])
-    print_table("Beats at +-%d ms (ours: the kept beats, every second mark)" % round(window * 1000),
+    print_table("Beats at +-%d ms (ours: the kept beats, every second mark; |x| floor: with --magnitude-floor)"
+                % round(window * 1000),
                 ["program", "reference", "found", "precision", "recall", "F"],
                 [[k, v[1], v[2]] + ["%.3f" % x for x in prf(v[0], v[1], v[2])] for k, v in beat_f.items()])
     print_table("Meter (ours, dynamic): marks per bar equal twice the piece's beats per bar",
@@ -478,8 +488,118 @@ def beats_analysis(pieces, bin_dir, args):
                  for k, v in cpu.items()])
 
 
+# ---- the full pass (orvane-analyse): agreement with the single tools, loudness
+
+FULL_PASS = {}  # (bin_dir, wav files) -> {wav: answer}
+
+
+def full_pass_answers(out):
+    """What orvane-analyse printed per file: Bpm column, key index, beat count, first beats, loudness."""
+    answers = {}
+    path = None
+    for line in out.splitlines():
+        if not line.startswith("  "):
+            path = line.strip()
+            continue
+        m = re.search(r"Bpm (\S*)\s+Key (\S*) .*beats (\d+) \[([^\]]*)\].*loudness (\S+)", line)
+        if path and m:
+            answers[path] = {"bpm": float(m.group(1) or 0.0), "key": int(m.group(2)) if m.group(2) else -1,
+                             "count": int(m.group(3)),
+                             "first": [float(x) for x in m.group(4).split(",") if x.strip()],
+                             "loudness": float(m.group(5))}
+    return answers
+
+
+def full_pass(pieces, bin_dir):
+    """Runs orvane-analyse once over every piece's WAV file (the analysis queue's default, straight grid)."""
+    wavs = tuple(p["wav"] for p in pieces if os.path.exists(p["wav"]) and not p["name"].startswith("bench"))
+    if (bin_dir, wavs) not in FULL_PASS:
+        answers = {}
+        if wavs:
+            out, _, _ = cpu_of([os.path.join(bin_dir, "orvane-analyse")] + list(wavs))
+            answers = full_pass_answers(out)
+        FULL_PASS[(bin_dir, wavs)] = answers
+    return FULL_PASS[(bin_dir, wavs)]
+
+
+def agreement_analysis(pieces, bin_dir, args):
+    """The full pass against orvane-beats --mode straight (tempo, beat count, first beats) and orvane-key."""
+    answers = full_pass(pieces, bin_dir)
+    rows = []
+    agreed = 0
+    for piece in pieces:
+        wav = piece["wav"]
+        if not os.path.exists(wav) or piece["name"].startswith("bench"):
+            continue
+        full = answers.get(os.path.abspath(wav))
+        out, _, _ = cpu_of([os.path.join(bin_dir, "orvane-beats"), "--mode", "straight", wav])
+        beats = beats_answer(out)
+        out, _, _ = cpu_of([os.path.join(bin_dir, "orvane-key"), wav])
+        key = key_answer(out)[0]
+        if full is None:
+            rows.append([piece["name"], "-", "%.3f" % beats["tempo"].get("straight", 0.0), "-", len(beats["beats"]),
+                         "-", key, "no answer"])
+            continue
+        differences = []
+        if abs(full["bpm"] - beats["tempo"].get("straight", 0.0)) > 0.01:
+            differences.append("tempo")
+        if full["count"] != len(beats["beats"]) or any(
+                abs(a - b) > 0.0011 for a, b in zip(full["first"], beats["beats"])):
+            differences.append("beats")
+        if full["key"] != key:
+            differences.append("key")
+        agreed += not differences
+        rows.append([piece["name"], "%g" % full["bpm"], "%.3f" % beats["tempo"].get("straight", 0.0),
+                     full["count"], len(beats["beats"]), full["key"], key,
+                     "ok" if not differences else "DIFFERS: " + ", ".join(differences)])
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+    if not rows:
+        return
+    rows.append(["all", "", "", "", "", "", "", "%d/%d agree" % (agreed, len(rows))])
+    print_table("Full pass (orvane-analyse) against orvane-beats --mode straight and orvane-key"
+                " (tempo within 0.01 BPM, same beat count, first beats within 1 ms, same key)",
+                ["piece", "full BPM", "beats BPM", "full beats", "beats beats", "full key", "key key", "result"],
+                rows)
+
+
+def ebur128_loudness(wav):
+    """Integrated loudness in LUFS from FFmpeg's ebur128 filter (its summary on the error stream)."""
+    _, err, _ = cpu_of(["ffmpeg", "-hide_banner", "-nostats", "-i", wav, "-af", "ebur128", "-f", "null", "-"])
+    values = re.findall(r"I:\s+(-?[0-9.]+|-inf) LUFS", err)
+    return float(values[-1]) if values else float("nan")
+
+
+def loudness_analysis(pieces, bin_dir, args):
+    """The full pass's programme loudness next to FFmpeg's ebur128 filter."""
+    answers = full_pass(pieces, bin_dir)
+    rows = []
+    differences = []
+    for piece in pieces:
+        wav = piece["wav"]
+        full = answers.get(os.path.abspath(wav))
+        if full is None or piece["name"].startswith("bench"):
+            continue
+        reference = ebur128_loudness(wav)
+        difference = full["loudness"] - reference
+        differences.append(difference)
+        rows.append([piece["name"], piece["style"], "%.2f" % full["loudness"], "%.2f" % reference,
+                     "%+.2f" % difference])
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+    if not differences:
+        return
+    n = len(differences)
+    mean = sum(differences) / n
+    spread = (sum((d - mean) ** 2 for d in differences) / (n - 1)) ** 0.5 if n > 1 else 0.0
+    rows.append(["all", "", "", "", "mean %+.2f, sd %.2f, %+.2f .. %+.2f" % (mean, spread, min(differences),
+                                                                         max(differences))])
+    print_table("Loudness: the full pass's programme loudness next to FFmpeg's ebur128 integrated loudness",
+                ["piece", "style", "ours LUFS", "ebur128 LUFS", "difference LU"], rows)
+
+
 ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis), ("meter", meter_analysis),
-            ("beats", beats_analysis)]
+            ("beats", beats_analysis), ("agreement", agreement_analysis), ("loudness", loudness_analysis)]
 
 
 def main():
@@ -488,12 +608,12 @@ def main():
     parser.add_argument("bin_dir")
     parser.add_argument("--window", type=float, default=0.05, help="onset tolerance in seconds (0.05)")
     parser.add_argument("--pieces", default="", help="only pieces whose name matches this regular expression")
-    parser.add_argument("--only", default="", help="only the analysis of that name (%s)"
+    parser.add_argument("--only", default="", help="only the analyses of these names, separated by commas (%s)"
                         % ", ".join(n for n, _ in ANALYSES))
     args = parser.parse_args()
     pieces = load_corpus(args.folder, args.pieces)
     for name, analysis in ANALYSES:
-        if not args.only or args.only == name:
+        if not args.only or name in args.only.split(","):
             analysis(pieces, args.bin_dir, args)
 
 
