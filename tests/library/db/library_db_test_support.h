@@ -33,7 +33,7 @@ inline QString mainFile()
 // stands in their place.
 inline void removeDatabaseFiles(const QString& file)
 {
-    for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         QDir(file + suffix).removeRecursively();
         QFile::remove(file + suffix);
     }

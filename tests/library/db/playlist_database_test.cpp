@@ -141,8 +141,9 @@ TEST_F(LibraryDatabase, AVolumeWhoseIndexFileCannotBeCreatedOpensReadOnly)
         library()->addDatabase(root, 1);
         QSqlDatabase* db = library()->connectDB(root, true);
         ASSERT_TRUE(db->isOpen());
-        if (c.needsReadOnlyOpening)
+        if (c.needsReadOnlyOpening) {
             EXPECT_EQ(library()->openedAs(root).kind, ConnectionTarget::ReadOnlyFile);
+        }
         EXPECT_EQ(value(db, QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
 
         const playlist_test::MessageCapture capture;

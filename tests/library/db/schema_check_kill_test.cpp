@@ -150,9 +150,10 @@ void expectOldOrNewWithEveryRow(QSqlDatabase* db)
 void copyDatabase(const QString& from, const QString& to)
 {
     removeDatabaseFiles(to);
-    for (const QString suffix : {QString(), QStringLiteral("-wal")}) {
-        if (QFile::exists(from + suffix))
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        if (QFile::exists(from + suffix)) {
             ASSERT_TRUE(QFile::copy(from + suffix, to + suffix));
+        }
     }
 }
 

@@ -155,9 +155,10 @@ TEST_F(LibraryDatabase, AKilledSaveLeavesEveryTrackOfOneRound)
         ASSERT_FALSE(end.file.isEmpty()) << "the child said nothing for " << line.toStdString();
         SCOPED_TRACE(end.where.toStdString());
         removeDatabaseFiles(copy);
-        for (const QString suffix : {QString(), QStringLiteral("-wal")}) {
-            if (QFile::exists(end.file + suffix))
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFile::exists(end.file + suffix)) {
                 ASSERT_TRUE(QFile::copy(end.file + suffix, copy + suffix));
+            }
         }
         removeChildFolderOf(end.file);
         expectWholeRounds(copy);
