@@ -39,6 +39,18 @@ inline void removeDatabaseFiles(const QString& file)
     }
 }
 
+// Copies a database file with its log, as a killed writer left them, over
+// whatever stood at `to`.
+inline void copyDatabase(const QString& from, const QString& to)
+{
+    removeDatabaseFiles(to);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        if (QFile::exists(from + suffix)) {
+            ASSERT_TRUE(QFile::copy(from + suffix, to + suffix));
+        }
+    }
+}
+
 inline bool run(QSqlDatabase* db, const QString& statement)
 {
     QSqlQueryDebugOnError query(*db);

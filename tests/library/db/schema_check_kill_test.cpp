@@ -147,16 +147,6 @@ void expectOldOrNewWithEveryRow(QSqlDatabase* db)
     EXPECT_EQ(value(db, QStringLiteral("SELECT count(*) FROM trackBeats")).toInt(), kRows);
 }
 
-void copyDatabase(const QString& from, const QString& to)
-{
-    removeDatabaseFiles(to);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-        if (QFile::exists(from + suffix)) {
-            ASSERT_TRUE(QFile::copy(from + suffix, to + suffix));
-        }
-    }
-}
-
 // The child's isolated folder, left behind by SIGKILL.
 void removeChildFolder(const QString& childMainFile)
 {
@@ -181,7 +171,7 @@ TEST_F(LibraryDatabase, AKillAfterAnyStepOfTheUpgradeLosesNoRow)
         SCOPED_TRACE(end.step.toStdString());
         stepsSeen.append(end.step);
         const QString killed = work.path() + QStringLiteral("/killed.db");
-        copyDatabase(end.file, killed);
+        ASSERT_NO_FATAL_FAILURE(copyDatabase(end.file, killed));
         removeChildFolder(end.file);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("killed"));
@@ -194,7 +184,7 @@ TEST_F(LibraryDatabase, AKillAfterAnyStepOfTheUpgradeLosesNoRow)
 
         // The next start: checked again, and current with every row.
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        copyDatabase(killed, mainFile());
+        ASSERT_NO_FATAL_FAILURE(copyDatabase(killed, mainFile()));
         library()->CheckDatabase(mainFile());
         EXPECT_TRUE(library()->checkDatabaseVersion());
         expectOldOrNewWithEveryRow(library()->MainDatabasePtr());

@@ -154,12 +154,7 @@ TEST_F(LibraryDatabase, AKilledSaveLeavesEveryTrackOfOneRound)
         const KilledChild end = runAndKill(step, line);
         ASSERT_FALSE(end.file.isEmpty()) << "the child said nothing for " << line.toStdString();
         SCOPED_TRACE(end.where.toStdString());
-        removeDatabaseFiles(copy);
-        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-            if (QFile::exists(end.file + suffix)) {
-                ASSERT_TRUE(QFile::copy(end.file + suffix, copy + suffix));
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(copyDatabase(end.file, copy));
         removeChildFolderOf(end.file);
         expectWholeRounds(copy);
     }
