@@ -332,9 +332,18 @@ public:
     double GetLoopLengthSeconds() const;
     void SetLoopLength(double beats);
     double GetLoopLengthBeats() const;
+    // With easy-loop mode on, fits the set points to the beat grid.
     void resizeLoopToBeats();
     void breakLoopIfSeekOutOfRange(double seconds);
-    bool getRunningLoopMode() const { return m_runningLoopMode; }
+    // The loop-length property (1/32..64 beats) the loop commands step.
+    AudioProperty& loopLengthProperty() { return m_loopLength; }
+    // Halves (decrement) or doubles (increment) the loop-length selector and reports it.
+    void moveLoopSelection(dj::UIValueEnum direction);
+    bool getRunningLoopMode() const { return m_runningLoopMode.load(std::memory_order_relaxed); }
+    // Ignored while the deck loops.
+    void setRunningLoopMode(bool on);
+    bool SetLoopVolDSP(quint64 start, quint64 end);
+    bool RemoveLoopVolDSP();
 
     // --- Equaliser (deck_stream_eq.cpp) ---
     bool setBass(float value);
@@ -435,7 +444,7 @@ public:
     double snappedPitch = 0.0;   // pitch matching: the snapped pitch, percent
     double snapTime = 0.0;       // seconds of the snap, 0 when not snapped
     bool magnetArmed = true;
-    double loopLengthBeats = 4.0;   // the remembered loop length
+    double loopLengthBeats = 0.0;   // the remembered loop length; 0 until one of the defined lengths
     double loopSelection = 0.0;     // the loop-length selector, beats; 0 none chosen
     // The loaded track: media info (its id is the deck's), beat grid and
     // times, key, and the media-information-read flag.
@@ -506,6 +515,7 @@ private:
     void clearLoopPoints();
     void storeLoopStart(quint64 frame, bool snapToBeat);
     bool closeLoop(bool snapToBeat);
+    quint64 loopFrameAt(double seconds) const;
     // Seconds of the active source as a frame; a negative time is frame 0.
     quint64 framesAt(double seconds) const;
     void seekAndScan(double seconds, bool keepLoop = false);
@@ -571,7 +581,7 @@ private:
     AUDIOCircularBufferStatus m_recordBufferStatus;
     UIPanelDeckMode m_deckMode = DECKMODE_track_player;
     bool m_easyLoopMode = true;
-    bool m_runningLoopMode = false;
+    std::atomic<bool> m_runningLoopMode{false};  // read by the scratchers in the mixing thread
     bool m_beatSync = false;
     TempoProvider m_tempoProvider;
     QTimer* m_pitchBendTimer = nullptr;

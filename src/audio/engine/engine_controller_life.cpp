@@ -135,7 +135,7 @@ BassControl::BassControl(BassControlSetup setup)
         deck->snappedPitch = 0.0;
         deck->snapTime = 0.0;
         deck->magnetArmed = true;
-        deck->loopLengthBeats = 4.0;
+        deck->loopSelection = 4.0;
     }
 
     start(QThread::NormalPriority);

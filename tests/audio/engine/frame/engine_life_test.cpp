@@ -124,7 +124,8 @@ TEST_F(EngineLifeTest, EffectOrderFromTheSettingsAndItsReplay)
         EXPECT_EQ(deck->effectOrder[0], (QVector<int>{2, 4, 3, 3, 2}));
         EXPECT_EQ(deck->effectOrder[1], (QVector<int>{1}));
         EXPECT_EQ(deck->bankWetness[0].value, 1.0);
-        EXPECT_EQ(deck->loopLengthBeats, 4.0);
+        EXPECT_EQ(deck->loopSelection, 4.0);
+        EXPECT_EQ(deck->loopLengthBeats, 0.0) << "no loop length remembered yet";
         EXPECT_TRUE(deck->magnetArmed);
     }
     EXPECT_EQ(decks[0]->crossfaderSide, 1);
