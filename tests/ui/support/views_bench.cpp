@@ -8,6 +8,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -146,8 +147,10 @@ bool pressButton(QWidget* box, const QString& text)
     if (auto* menu = qobject_cast<QMenu*>(box)) {
         for (QAction* action : menu->actions()) {
             if (plain(action->text()) == plain(text)) {
-                action->trigger();
-                menu->close();
+                // As the user chooses: the menu's exec() returns the entry.
+                menu->setActiveAction(action);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &enter);
                 return true;
             }
         }

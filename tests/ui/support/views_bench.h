@@ -12,9 +12,11 @@
 //   emit view->do_action(...);  /  QTest::mouseClick(view, ...);
 //   auto sent = engine.commands();                    // what reached the engine's entry
 //   engine.report(dj::AUDIO_play, 1, QVariant());     // an engine report into the window
-//   engine.position(dj::AUDIO_song_pos, 1, ...);      // on the engine's position signal
+//   engine.position(dj::AUDIO_song_position, 1, ...); // on the engine's position signal
 //
-// Modal boxes and menus that a view opens are answered with answerNextModal()
+// Views may sit in any child of the window (findAncestor goes up the parent
+// chain); window.sent, window.relayedProperties and window.relayedErrors
+// record what the window emitted. Modal boxes and menus that a view opens are answered with answerNextModal()
 // before the action that opens them. Sample pictures: sampleButtonPath(state)
 // gives ":/ResSkin/res/res_skin/test/button_<state>.png" (40 x 20, one solid
 // colour each, sampleButtonColour(state)); further drawings go into
