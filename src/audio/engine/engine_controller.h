@@ -102,6 +102,10 @@ public:
     }
     // Deletes the engine (it stops its thread and saves its state).
     static void release();
+    // Makes `engine` the one engine that instance() returns, deleting the one
+    // installed before (tests and tools build theirs with a BassControlSetup);
+    // release() deletes it.
+    static void installInstance(BassControl* engine);
 
     BassControl();
     explicit BassControl(BassControlSetup setup);

@@ -82,6 +82,14 @@ void BassControl::release()
     _instance = nullptr;
 }
 
+void BassControl::installInstance(BassControl* engine)
+{
+    if (engine == _instance)
+        return;
+    release();
+    _instance = engine;
+}
+
 BassControl::BassControl()
     : BassControl(BassControlSetup{})
 {
