@@ -203,6 +203,37 @@ TEST_F(TempoCommandsTest, ThePitchMagnetCatchesTheBrothersTempoForAWhile)
     }
 }
 
+TEST_F(TempoCommandsTest, PitchResetTogglesAndPitchBendBendsOrScratches)
+{
+    const auto resetting = [this] { return onDeck<bool>(1, [](BassStream& d) { return d.isPitchReseting(); }); };
+    command(dj::ACTION_pitch_reset, 1);
+    EXPECT_TRUE(resetting());
+    command(dj::ACTION_pitch_reset, 1);
+    EXPECT_FALSE(resetting());
+
+    // Held on a playing deck: a bend by the value's percent until release.
+    command(dj::ACTION_play, 1);
+    log.take();
+    dj::control_value held = kindValue(dj::VALUE_decrement, 5.0);
+    held.temporary = true;
+    command(dj::ACTION_pitch_bend, 1, held);
+    held.pressed = false;
+    command(dj::ACTION_pitch_bend, 1, held);
+    std::vector<double> bends;
+    for (const Emission& e : log.take("property", dj::AUDIO_pitch_bend))
+        bends.push_back(e.value.toDouble());
+    ASSERT_EQ(bends.size(), 2u);
+    EXPECT_NEAR(bends[0], -0.05, 1e-6);
+    EXPECT_EQ(bends[1], 0.0);
+
+    // A jog move on a stopped deck scratches it.
+    command(dj::ACTION_pause, 1);
+    command(dj::ACTION_pitch_bend, 1, kindValue(dj::VALUE_increment, 100.0));
+    EXPECT_TRUE(onDeck<bool>(1, [](BassStream& d) { return d.isJogScratching(); }));
+    command(dj::ACTION_pitch_bend, 1, kindValue(dj::VALUE_increment, 0.0, false));
+    EXPECT_FALSE(onDeck<bool>(1, [](BassStream& d) { return d.isJogScratching(); }));
+}
+
 TEST_F(TempoCommandsTest, ThePitchRangeStepsThroughTheTable)
 {
     const struct {
