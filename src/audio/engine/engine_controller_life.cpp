@@ -194,6 +194,9 @@ void BassControl::run()
     m_monitorTimer->stop();
     if (m_automixTimer)
         m_automixTimer->stop();
+    // The decks' timers too (tap tempo, pitch reset, pitch bend, seek).
+    for (QTimer* timer : findChildren<QTimer*>())
+        timer->stop();
     moveToThread(QCoreApplication::instance()->thread());
     m_runEnded.store(true, std::memory_order_release);
 }
