@@ -56,8 +56,11 @@ float CPhaser::runChain(float x, fxpack::CLFO& lfo)
     float y = x;
     if (m_iStages >= 1) {
         const float m = ((v + 1.f) * 0.5f) * m_afParam[kModulationRange];
+        float a = 0.f;
         for (int k = 0; k < m_iStages; ++k) {
-            const float a = StageCoefficient(m_fSampleRate, k, m);
+            if (k == 0 || kafFrequencies[k] != kafFrequencies[k - 1]) {
+                a = StageCoefficient(m_fSampleRate, k, m); // stages of one frequency share it
+            }
             const float s = m_afState[k];
             const float t = a * s + y;
             m_afState[k] = t;
