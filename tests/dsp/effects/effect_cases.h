@@ -106,6 +106,19 @@ inline std::vector<EffectCase> effectCases()
                              e->Process(ch, ch, frames);
                          };
                      }});
+    cases.push_back({"delay_plain", [](bool noise) -> StereoProcess {
+                         // no modulation: the modulated tap is the plain one
+                         auto e = makeShared<CDelayIf>(kEffectRate, 2, 2.f, 0.5f);
+                         e->SetParam(CDelayIf::kMeanDelay, 0.025f);
+                         e->SetParam(CDelayIf::kFeedback, 0.7f);
+                         e->SetParam(CDelayIf::kWet, 0.9f);
+                         e->SetAddDenormalNoise(noise);
+                         return [e](float** ch, int frames, int block) {
+                             if (block == 12)
+                                 e->SetParam(CDelayIf::kCrossFeedback, 0.8f);
+                             e->Process(ch, ch, frames);
+                         };
+                     }});
     for (auto preset : {CChorusFlangerIf::kDefaultChorus, CChorusFlangerIf::kWhiteChorus, CChorusFlangerIf::kFlanger,
                         CChorusFlangerIf::kFlangerFeedback}) {
         const char* names[] = {"chorus", "chorus_white", "flanger", "flanger_feedback"};

@@ -1,8 +1,8 @@
 // Every effect engine's output on a fixed noise-and-music signal, compared
 // with the output the engines gave before their speed work (files under
 // reference/): equal within -120 dBFS. With ORVANE_WRITE_EFFECT_REFERENCE=1
-// the test writes the files instead (run it on the code whose sound is the
-// reference).
+// the test writes the files that are missing instead (run it on the code
+// whose sound is the reference).
 #include "effect_cases.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ TEST(EffectOutputEquality, EveryEngineSoundsAsBefore)
     for (const EffectCase& c : effectCases()) {
         SCOPED_TRACE(c.name);
         const std::vector<float> out = render(c);
-        if (write) {
+        if (write && readReference(c.name).empty()) {
             std::ofstream file(referencePath(c.name), std::ios::binary | std::ios::trunc);
             file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size() * sizeof(float)));
             continue;
