@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Effect engines against sox in CPU time, in paired runs on the same music.
 
-  bench/dsp/effects/effect_peer.py <build>/bench/dsp/effects/dsp_effect_peer_bench [pairs] [engine ...]
+  bench/dsp/effects/effect_peer.py <bench> [pairs] [engine ...]
+  ORVANE_PEER_BASELINE=<older bench> bench/dsp/effects/effect_peer.py <bench> ...
+
+<bench> is build/release/bin/dsp_effect_peer_bench.
 
 For each engine of BM_EffectPeer that names a sox effect (its label), every
 pair runs ours (thread CPU of the processing loop per second of music) and
@@ -9,7 +12,9 @@ then sox on the same file: CPU time (user + system) of
 `sox --single-threaded music.wav -n <effect>` minus that of `sox music.wav -n`,
 per second of music. Prints each engine's ratio ours / sox as the median and
 range over the pairs, with the load average beside it (the machine may be
-shared). sox comes with scripts/install-deps.sh.
+shared). With ORVANE_PEER_BASELINE naming the benchmark built from older code,
+each pair also runs that one, and its ratio to sox is printed beside ours.
+sox comes with scripts/install-deps.sh.
 """
 import json
 import os
@@ -49,8 +54,9 @@ def main():
     listing = subprocess.run([bench, "--benchmark_list_tests=true", "--benchmark_filter=^BM_EffectPeer/"],
                              check=True, capture_output=True, text=True).stdout.split()
     print(f"music: {wav}, {SECONDS:.2f} s; {pairs} pairs; load average at start {os.getloadavg()}")
+    baseline = os.environ.get("ORVANE_PEER_BASELINE")
     for index in range(len(listing)):
-        ratios, mine, peers = [], [], []
+        ratios, mine, peers, before = [], [], [], []
         label = name = ""
         for _ in range(pairs):
             cpu, label, name = ours(bench, index)
@@ -62,12 +68,16 @@ def main():
             mine.append(cpu)
             peers.append(sox)
             ratios.append(cpu / sox if sox > 0 else float("inf"))
+            if baseline:
+                before.append(ours(baseline, index)[0] / sox if sox > 0 else float("inf"))
         if not ratios:
             continue
         ratios.sort()
+        before.sort()
+        older = f"  baseline ratio median {before[len(before)//2]:.2f} ({before[0]:.2f}-{before[-1]:.2f})" if before else ""
         print(f"{name:28s} ours {min(mine)*1e3:6.2f}-{max(mine)*1e3:6.2f} ms/s  sox {min(peers)*1e3:6.2f}-"
               f"{max(peers)*1e3:6.2f} ms/s  ratio median {ratios[len(ratios)//2]:.2f} "
-              f"({ratios[0]:.2f}-{ratios[-1]:.2f})  [{label}]  load {os.getloadavg()[0]:.1f}")
+              f"({ratios[0]:.2f}-{ratios[-1]:.2f}){older}  [{label}]  load {os.getloadavg()[0]:.1f}")
     return 0
 
 
