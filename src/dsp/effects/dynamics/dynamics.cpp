@@ -21,6 +21,9 @@ constexpr float kGateFloor = -6.f; // -120 dB in log10 units
 constexpr float kDetectorTime = 0.05f;
 constexpr float kLongestLookAhead = 0.01f;
 constexpr float kSqrt2 = 1.4142135f;
+// The margin of the threshold tests on linear levels: far wider than the
+// error of the logarithm, so a chunk inside it takes the full computation.
+constexpr float kMargin = 1e-4f;
 
 float pow10(float x) { return std::exp(x * kLn10); }
 float log10Of(float x) { return std::log(x) * kLog10E; }
@@ -157,6 +160,9 @@ void CDynamics::updateDerived()
     m_fR = 1.f - 1.f / m_afParam[kRatio];
     m_fP = m_afParam[kPostGain] * 0.05f;
     m_fFlatGain = pow10(m_fP);
+    const float threshold = pow10(m_fT);
+    m_fPeakBelow = threshold * (1.f - kMargin);
+    m_fSquareBelow = threshold * threshold * (1.f - kMargin);
     m_iDelay = wholeSamples(m_fSampleRate, m_afParam[kLookAhead], m_iMaxDelay);
 }
 
@@ -247,11 +253,17 @@ void CDynamics::targetGains(int n, float& gainMeter)
         gainMeter = meter;
         return;
     }
+    float loudest = 0.f;
     switch (m_eMode) {
     case kCompressor:
         // log10 of the larger of the peak and the RMS level, in one logarithm
         for (int j = 0; j < n; ++j) {
             level[j] = std::max(peak[j] * peak[j], square[j]);
+            loudest = std::max(loudest, level[j]);
+        }
+        if (loudest < m_fSquareBelow) {
+            std::fill(target, target + n, m_fFlatGain);  // the whole chunk below the threshold
+            return;
         }
         dspVecLog10(level, level, n);
         for (int j = 0; j < n; ++j) {
@@ -259,6 +271,13 @@ void CDynamics::targetGains(int n, float& gainMeter)
         }
         break;
     case kLimiter:
+        for (int j = 0; j < n; ++j) {
+            loudest = std::max(loudest, peak[j]);
+        }
+        if (loudest < m_fPeakBelow) {
+            std::fill(target, target + n, m_fFlatGain);
+            return;
+        }
         dspVecLog10(peak, level, n);
         for (int j = 0; j < n; ++j) {
             level[j] = std::max(0.f, level[j] - t);

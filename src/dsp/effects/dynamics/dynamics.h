@@ -84,6 +84,8 @@ private:
     float m_fR = 0.f;        // 1 - 1 / ratio
     float m_fP = 0.f;        // post gain, log10
     float m_fFlatGain = 1.f; // pow10(m_fP): the target gain where the curve is flat
+    float m_fPeakBelow = 0.f;   // peak levels below this lie under the threshold
+    float m_fSquareBelow = 0.f; // squared levels below this lie under the threshold
 
     // A block is processed in chunks: the levels of a chunk, their target
     // gains in one vectorised pass, then the smoothing and the output.
