@@ -38,6 +38,8 @@ void isolateHome(const QString& root)
     point("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
     point("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
     point("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
+    point("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // The category named `name`, or -1.
