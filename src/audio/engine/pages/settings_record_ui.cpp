@@ -504,38 +504,43 @@ void settings_record_ui::updateExtension(int format)
 
 void settings_record_ui::toggledRadioButton1(bool checked)
 {
-    if (!checked)
-        return;
-    m_encoderEdit->setEnabled(false);
-    m_encoderBrowseButton->setEnabled(false);
-    m_bitrateCombo->setEnabled(false);
-    updateExtension(0);
+    if (checked)
+        chooseFormat(0);
 }
 
 void settings_record_ui::toggledRadioButton2(bool checked)
 {
-    if (!checked)
-        return;
-    m_encoderEdit->setEnabled(true);
-    m_encoderBrowseButton->setEnabled(true);
-    m_bitrateCombo->setEnabled(true);
-    updateExtension(1);
+    if (checked)
+        chooseFormat(1);
+}
+
+// The encoder and its bitrate serve only the mp3 format.
+void settings_record_ui::chooseFormat(int format)
+{
+    const bool mp3 = format == 1;
+    m_encoderEdit->setEnabled(mp3);
+    m_encoderBrowseButton->setEnabled(mp3);
+    m_bitrateCombo->setEnabled(mp3);
+    updateExtension(format);
 }
 
 void settings_record_ui::toggledRadioFull(bool checked)
 {
-    if (!checked)
-        return;
-    m_record.direct_mode = false;
-    m_bufferCombo->setEnabled(false);
+    if (checked)
+        chooseDirectMode(false);
 }
 
 void settings_record_ui::toggledRadioDirect(bool checked)
 {
-    if (!checked)
-        return;
-    m_record.direct_mode = true;
-    m_bufferCombo->setEnabled(true);
+    if (checked)
+        chooseDirectMode(true);
+}
+
+// The buffer size serves only the direct mode.
+void settings_record_ui::chooseDirectMode(bool direct)
+{
+    m_record.direct_mode = direct;
+    m_bufferCombo->setEnabled(direct);
 }
 
 void settings_record_ui::clickedBrowseButtonEnc()

@@ -69,6 +69,8 @@ private:
     void buildControls();
     void connectControls();
     void hideUnshownControls();
+    void chooseFormat(int format);
+    void chooseDirectMode(bool direct);
     // Puts `record` into the controls.
     void showRecord(const cfg_record& record);
     // The file field's text as an absolute path (relative to the stored folder).

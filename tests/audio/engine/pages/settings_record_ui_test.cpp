@@ -19,6 +19,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -319,6 +320,81 @@ TEST_F(RecordPage, TheFormatAndModeButtonsFollowTheChoiceAndAreStored)
     EXPECT_EQ(published, page.current_record());
     EXPECT_EQ(published.format, 1);
     EXPECT_TRUE(published.direct_mode);
+}
+
+// What a file dialog was opened with; the answer chooses `chosen`.
+struct DialogSeen {
+    QString title;
+    QStringList filters;
+    QString directory;
+    QString typeLabel;
+    bool detail = false;
+    bool save = false;
+};
+
+orvane::test::ModalAnswerer::Answer choose(const QString& chosen, DialogSeen& seen)
+{
+    return [chosen, &seen](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        seen.title = dialog->windowTitle();
+        seen.filters = dialog->nameFilters();
+        seen.directory = dialog->directory().absolutePath();
+        seen.typeLabel = dialog->labelText(QFileDialog::FileType);
+        seen.detail = dialog->viewMode() == QFileDialog::Detail;
+        seen.save = dialog->acceptMode() == QFileDialog::AcceptSave;
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+TEST_F(RecordPage, TheFileBrowserPutsTheChosenFileIntoTheField)
+{
+    store("record-directory", folder.path());
+    build();
+    DialogSeen seen;
+    orvane::test::ModalAnswerer answerer(choose(inFolder(QStringLiteral("new.wav")), seen));
+    control<QPushButton>("recordFileBrowse")->click();
+    ASSERT_EQ(answerer.answered(), 1);
+    EXPECT_EQ(seen.title, QStringLiteral("Record File..."));
+    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Streamable files (*.wav)")});
+    EXPECT_EQ(seen.directory, folder.path());
+    EXPECT_TRUE(seen.save);
+    // The wave format keeps the name without its suffix.
+    EXPECT_EQ(fileField()->text(), inFolder(QStringLiteral("new")));
+    EXPECT_EQ(setting("record-filename"), QStringLiteral("rec"));
+}
+
+TEST_F(RecordPage, TheEncoderBrowserStartsAtTheStoredEncoderAndStoresTheChosenOne)
+{
+    QTemporaryDir encoders;
+    const QString stored = encoders.path() + QStringLiteral("/enc");
+    const QString chosen = inFolder(QStringLiteral("lame"));
+    for (const QString& path : {stored, chosen}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    store("record-encoder", stored);
+    store("record-format", QStringLiteral("1"));
+    build();
+    DialogSeen seen;
+    orvane::test::ModalAnswerer answerer(choose(chosen, seen));
+    control<QPushButton>("recordEncoderBrowse")->click();
+    ASSERT_EQ(answerer.answered(), 1);
+    EXPECT_EQ(seen.title, QStringLiteral("Recorder"));
+    EXPECT_EQ(seen.filters, QStringList{QStringLiteral("Recorder (*)")});
+    EXPECT_EQ(seen.directory, encoders.path());
+    EXPECT_EQ(seen.typeLabel, QStringLiteral("Type"));
+    EXPECT_TRUE(seen.detail);
+    EXPECT_FALSE(seen.save);
+    EXPECT_EQ(encoderField()->text(), chosen);
+    EXPECT_EQ(setting("record-encoder"), chosen);
+    // Relative names are now looked up beside the chosen encoder.
+    encoderField()->setText(QStringLiteral("lame"));
+    EXPECT_EQ(setting("record-encoder"), chosen);
 }
 
 // The page in its group, registered as the start-up does, in the real
