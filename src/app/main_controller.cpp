@@ -3,9 +3,11 @@
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/message_box_provider.h"
+#include "app/core/settings_panel_group.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
 #include "settings/types/cfg_mixer.h"
@@ -127,12 +129,17 @@ void MainController::markSkinUnavailable()
     settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
 }
 
-// The hardware-control client and the settings pages join this step. The
-// browser page will point the library at its database here; until it exists
-// the library takes the main database.
+// The hardware-control client and the other settings pages join this step.
+// The recording page, alone in its group, publishes the recording options
+// before the engine exists. The browser page will point the library at its
+// database here; until it exists the library takes the main database.
 void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
+    auto* recordPage = new dj::audio::settings_record_ui(nullptr);
+    auto* recordGroup = new settings_panel_group();
+    recordGroup->add_element(recordPage);
+    settings()->register_settings_panel(SETTINGS_record, recordGroup);
     dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
     library->LoadDatabase(dj::dbase::databaseFileName(library->mainDatabaseRoot()));
 }
