@@ -146,17 +146,25 @@ void BM_DeckLoad(benchmark::State& state)
 }
 BENCHMARK(BM_DeckLoad)->DenseRange(0, 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Builds the deck's mixer chain and loads the 60 s chord; false, with the
+// benchmark skipped, when the file does not load.
+bool loadChord(benchmark::State& state, dj::audio::BassStream& deck)
+{
+    const fs::path file = chordWav("orvane-deck-bench-60s.wav", 60.0);
+    deck.init(kRate);
+    if (deck.OpenStream(QString::fromStdString(file.string()), recordOf(file)))
+        return true;
+    state.SkipWithError("the file did not load");
+    return false;
+}
+
 void BM_DeckPlayBlock(benchmark::State& state)
 {
     ensureApplication();
     state.SetLabel("tempo_1.08_keylock");
-    const fs::path file = chordWav("orvane-deck-bench-60s.wav", 60.0);
     dj::audio::BassStream deck(1, nullptr, nullptr);
-    deck.init(kRate);
-    if (!deck.OpenStream(QString::fromStdString(file.string()), recordOf(file))) {
-        state.SkipWithError("the file did not load");
+    if (!loadChord(state, deck))
         return;
-    }
     deck.setKeylock(true);
     deck.setPitch(8.0f, true);
     deck.play();
@@ -187,13 +195,9 @@ void BM_DeckToneEffectsBlock(benchmark::State& state)
     ensureApplication();
     const bool moving = state.range(0) == 1;
     state.SetLabel(moving ? "filter_and_magic_fader_moving" : "filter_and_magic_fader_off");
-    const fs::path file = chordWav("orvane-deck-bench-60s.wav", 60.0);
     dj::audio::BassStream deck(1, nullptr, nullptr);
-    deck.init(kRate);
-    if (!deck.OpenStream(QString::fromStdString(file.string()), recordOf(file))) {
-        state.SkipWithError("the file did not load");
+    if (!loadChord(state, deck))
         return;
-    }
     if (!deck.lowPassEffect() || !deck.magicFaderEffect()) {
         state.SkipWithError("the filter or magic fader document does not parse");
         return;
