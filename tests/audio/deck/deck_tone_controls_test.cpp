@@ -7,6 +7,7 @@
 #include "deck_chain_support.h"
 
 #include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/config_document.h"
 #include "platform/sound/sound_mixer.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,11 @@
 
 // Outside any namespace, as the resource macros require: the compiled-in
 // effect documents taken away and given back.
-static void dropConfigDocuments() { Q_CLEANUP_RESOURCE(config); }
+static void dropConfigDocuments()
+{
+    dj::audio::registerConfigDocuments();  // once: later readers do not register them again
+    Q_CLEANUP_RESOURCE(config);
+}
 
 static void restoreConfigDocuments() { Q_INIT_RESOURCE(config); }
 
