@@ -29,15 +29,6 @@ namespace {
 using namespace orvane::test::deck;
 using dj::audio::CAudioEffectChain;
 
-dj::control_value uiValue(double ui, bool takeover = false)
-{
-    dj::control_value value;
-    value.kind = dj::VALUE_set;
-    value.value = ui;
-    value.takeover = takeover;
-    return value;
-}
-
 class DeckTone : public ChainedDeck {
 protected:
     void SetUp() override
@@ -196,7 +187,7 @@ TEST(DeckToneWithoutDocuments, EffectsStayEmptyOrAbsentAndTheControlsStillReport
     ASSERT_TRUE(deck.setBass(800.0f));
     EXPECT_EQ(deck.getBass(), 800.0f);
     deck.togglePassFiltering(1);
-    deck.setPassFilterAmount(uiValue(0.0));
+    deck.setPassFilterAmount(uiSet(0.0));
     EXPECT_EQ(deck.passFilterAmount().value, -1.0);
     deck.setMagicCrossfaderAmount(0.3f);
     EXPECT_EQ(deck.magicCrossfaderAmount(), 0.3f);
@@ -277,7 +268,7 @@ TEST_F(DeckTone, TheFilterKnobAndSwitchDriveTheLowPassAndHighPass)
         SCOPED_TRACE(row++);
         DeckLog log(deck);
         if (s.step == Knob)
-            deck.setPassFilterAmount(uiValue(s.value));
+            deck.setPassFilterAmount(uiSet(s.value));
         else
             deck.togglePassFiltering(int(s.value));
         EXPECT_EQ(deck.isPassFilterEnabled(), s.enabled);
@@ -293,7 +284,7 @@ TEST_F(DeckTone, TheFilterKnobAndSwitchDriveTheLowPassAndHighPass)
     }
 
     // The switch clears the soft takeover of the amount and of the gain.
-    deck.setPassFilterAmount(uiValue(16383.0, true));
+    deck.setPassFilterAmount(uiSet(16383.0, true));
     deck.gainProperty().taken_over = true;
     ASSERT_TRUE(deck.passFilterAmount().taken_over);
     deck.togglePassFiltering(-1);

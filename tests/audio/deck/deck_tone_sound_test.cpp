@@ -38,14 +38,6 @@ float periodicNoise(std::int64_t frame, int channel)
     return (float(x) / 4294967296.0f - 0.5f) * 0.5f;
 }
 
-dj::control_value knobAt(double ui)
-{
-    dj::control_value value;
-    value.kind = dj::VALUE_set;
-    value.value = ui;
-    return value;
-}
-
 class DeckToneSound : public ChainedDeck {
 protected:
     void SetUp() override
@@ -108,12 +100,12 @@ TEST_F(DeckToneSound, TheFilterKnobsEndsCutWhatTheirFilterCuts)
     EXPECT_NEAR(gainDb(open, 40.0, 16000.0), 0.0, 0.1) << "the dry deck repeats itself";
 
     deck.togglePassFiltering(1);
-    deck.setPassFilterAmount(knobAt(0.0));
+    deck.setPassFilterAmount(uiSet(0.0));
     const std::vector<double> lowPassed = spectrum();
     EXPECT_LT(gainDb(lowPassed, 900.0, 1100.0), -20.0);
     EXPECT_GT(gainDb(lowPassed, 30.0, 50.0), -3.0) << "the bass passes";
 
-    deck.setPassFilterAmount(knobAt(32766.0));
+    deck.setPassFilterAmount(uiSet(32766.0));
     const std::vector<double> highPassed = spectrum();
     EXPECT_LT(gainDb(highPassed, 180.0, 220.0), -20.0);
     EXPECT_GT(gainDb(highPassed, 12000.0, 14000.0), -3.0) << "the treble passes";
@@ -135,7 +127,7 @@ TEST_F(DeckToneSound, TheMagicFaderTakesTheBassAwayAndLeavesTheMids)
 TEST_F(DeckToneSound, ARebuiltChainCutsAsMuchAsTheFirst)
 {
     deck.togglePassFiltering(1);
-    deck.setPassFilterAmount(knobAt(4000.0));
+    deck.setPassFilterAmount(uiSet(4000.0));
     const double once = gainDb(spectrum(), 1500.0, 2500.0);
     ASSERT_LT(once, -6.0);
     for (int rebuild = 0; rebuild < 2; ++rebuild)
@@ -153,7 +145,7 @@ TEST_F(DeckToneSound, APullWithEveryToneEffectRunningAllocatesNothing)
     std::vector<float> block(1024 * 2, 0.0f);
     pullInto(block);
     for (int step = 0; step < 40; ++step) {
-        deck.setPassFilterAmount(knobAt(step % 2 ? 4000.0 : 30000.0));
+        deck.setPassFilterAmount(uiSet(step % 2 ? 4000.0 : 30000.0));
         ASSERT_TRUE(deck.setBass(float(step * 20)));
         ASSERT_TRUE(deck.setTreble(float(1000 - step * 20)));
         orvane::test::AllocationWatch watch;
