@@ -49,6 +49,12 @@ public:
     bool getWAV(const QString& path, AudioMediaInfo* info);
     bool getAsf(const QString& path, AudioMediaInfo* info);
     bool getMp4(const QString& path, AudioMediaInfo* info);
+    // Vorbis comments of an Ogg Vorbis (or Opus) file.
+    bool getOgg(const QString& path, AudioMediaInfo* info);
+    // The Vorbis comment of a FLAC file, or else its ID3v2 tag.
+    bool getFlac(const QString& path, AudioMediaInfo* info);
+    // The ID3v2 chunk of an AIFF or AIFF-C file.
+    bool getAiff(const QString& path, AudioMediaInfo* info);
 
     // Title, artist, album, genre, year, comment, track number, composer and
     // album artist from an ID3v2 tag; a frame the tag lacks gives an empty
