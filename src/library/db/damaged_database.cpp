@@ -225,7 +225,9 @@ bool setDamagedFileAside(const QString& file, const QString& kept)
 bool writeRecoveryMarker(const QString& file, const QString& kept)
 {
     QSaveFile marker(file + kMarkerSuffix);
-    return marker.open(QIODevice::WriteOnly) && marker.write(kept.toUtf8()) >= 0 && marker.commit();
+    // The name alone: the folder may be moved or restored elsewhere.
+    return marker.open(QIODevice::WriteOnly) && marker.write(QFileInfo(kept).fileName().toUtf8()) >= 0
+           && marker.commit();
 }
 
 void removeRecoveryMarker(const QString& file)
@@ -238,10 +240,11 @@ QString unfinishedRecovery(const QString& file)
     QFile marker(file + kMarkerSuffix);
     if (!marker.exists())
         return QString();
-    const QString kept = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.read(64 * 1024)) : QString();
+    const QString name = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.read(4096)) : QString();
     marker.close();
-    if (!kept.isEmpty() && QFileInfo(kept).isFile())
-        return kept;
+    const QFileInfo kept(QFileInfo(file).absolutePath() + QLatin1Char('/') + name);
+    if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && kept.isFile())
+        return kept.filePath();
     removeRecoveryMarker(file);
     return QString();
 }
@@ -250,6 +253,24 @@ void deleteDatabaseFiles(const QString& file)
 {
     for (const QString& suffix : kSuffixes)
         QFile::remove(file + suffix);
+}
+
+bool isForeignDatabaseFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("foreign-look-%1").arg(++serial);
+    bool foreign = false;
+    {
+        QSqlDatabase look = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        look.setDatabaseName(file);
+        look.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        foreign = look.open() && isForeignDatabase(look);
+        look.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return foreign;
 }
 
 bool isForeignDatabase(const QSqlDatabase& db)

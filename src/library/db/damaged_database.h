@@ -38,5 +38,8 @@ void deleteDatabaseFiles(const QString& file);
 // "tracks" table with paths, an options table "tblAdmin"): another program's
 // file, never to be written into.
 bool isForeignDatabase(const QSqlDatabase& db);
+// The same look at a file, through a read-only connection of its own that
+// changes nothing in it.
+bool isForeignDatabaseFile(const QString& file);
 
 } // namespace dj::dbase

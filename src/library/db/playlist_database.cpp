@@ -24,6 +24,10 @@
 #include <atomic>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dj::dbase {
 
 QMutex HPlaylistDatabase::s_instanceMutex;
@@ -141,28 +145,30 @@ void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
             return;
     }
     const QFileInfo info(fileName);
-    const bool special = info.exists() && !info.isFile();  // a device, a pipe, a folder
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(fileName);
+    // A device, a pipe, a folder (also behind a link).
+    const bool special = ::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode);
+    // Another program's database is looked at before the opening, which
+    // would change its journal mode.
+    if (!special && root == m_mainDatabaseRoot && isForeignDatabaseFile(fileName)
+        && replaceDamagedFile(root, db, QStringLiteral("The file %1 is not a library of this program. It was kept "
+                                                       "as %2, and a new library takes its place.")))
+        return;
     const ConnectionTarget file = ConnectionTarget::file(root);
     const OpenResult result = special ? OpenResult{} : openConnection(db, file);
     if (result.usable()) {
-        if (root != m_mainDatabaseRoot || !isForeignDatabase(db)) {
-            established(root, file);
-            if (cannotWrite(info))
-                reportNotWritable(root);
+        established(root, file);
+        if (cannotWrite(info))
+            reportNotWritable(root);
+        return;
+    }
+    db.close();
+    if (result.damaged()) {
+        if (replaceDamagedFile(root, db))
             return;
-        }
-        db.close();
-        if (replaceDamagedFile(root, db, QStringLiteral("The file %1 is not a library of this program. It was kept "
-                                                        "as %2, and a new library takes its place.")))
-            return;
-    } else {
-        db.close();
-        if (result.damaged()) {
-            if (replaceDamagedFile(root, db))
-                return;
-        } else if (!special && (m_databaseDriveTypes.value(&db) == 1 || cannotWrite(info)) && openReadOnly(root, db)) {
-            return;
-        }
+    } else if (!special && (m_databaseDriveTypes.value(&db) == 1 || cannotWrite(info)) && openReadOnly(root, db)) {
+        return;
     }
     qDebug() << "3" << "4";
     const ConnectionTarget memory = ConnectionTarget::memory(root);
@@ -179,7 +185,14 @@ void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
 // cannot be written.
 bool HPlaylistDatabase::cannotWrite(const QFileInfo& file)
 {
-    return file.isFile() && file.isReadable() && (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable());
+    // With the effective ids, as SQLite opens the files.
+    const auto allowed = [](const QString& path, int mode) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+    };
+    struct stat status {};
+    const bool regular = ::stat(QFile::encodeName(file.filePath()).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return regular && allowed(file.filePath(), R_OK)
+           && (!allowed(file.filePath(), W_OK) || !allowed(file.absolutePath(), W_OK | X_OK));
 }
 
 // A file that can be read but not written (a write-protected volume, a
