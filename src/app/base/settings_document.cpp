@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QXmlStreamReader>
 
+#include <charconv>
+
 namespace dj {
 
 namespace {
@@ -67,16 +69,21 @@ QString escapedText(const QString& text)
     return out;
 }
 
-int hexDigit(QChar c)
+// The four hexadecimal digits at `at` as a UTF-16 unit; -1 when they are none.
+int hexUnit(const QString& text, qsizetype at)
 {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
+    if (at + 4 > text.size())
+        return -1;
+    char digits[4];
+    for (int k = 0; k < 4; ++k) {
+        const char16_t u = text[at + k].unicode();
+        if (u > 0x7f)
+            return -1;
+        digits[k] = char(u);
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + 4, value, 16);
+    return error == std::errc() && end == digits + 4 ? int(value) : -1;
 }
 
 // The text as it was given to escapedText(); a mark without four digits
@@ -88,11 +95,7 @@ QString unescapedText(const QString& text)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        int code = text[i].unicode() == kEscapeMark && i + 4 < text.size() ? 0 : -1;
-        for (qsizetype k = 1; code >= 0 && k <= 4; ++k) {
-            const int digit = hexDigit(text[i + k]);
-            code = digit < 0 ? -1 : code * 16 + digit;
-        }
+        const int code = text[i].unicode() == kEscapeMark ? hexUnit(text, i + 1) : -1;
         if (code < 0) {
             out.append(text[i]);
             continue;

@@ -25,19 +25,6 @@ constexpr int kLibraryRows = 20000;
 constexpr qint64 kLibraryPage = 4096;
 const char* const kRecoveryFixtureVariable = "ORVANE_RECOVERY_KILL_FIXTURE";
 
-QByteArray fileBytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFileBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 QStringList keptAsideNames()
 {
     QStringList names = QDir(dj::get_user_directory()).entryList({QStringLiteral("ORVANE.db.bad-*")}, QDir::Files);
@@ -72,7 +59,7 @@ QByteArray recoveryLibraryBytes()
         }
         run(main, QStringLiteral("COMMIT"));
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        const QByteArray made = fileBytesOf(mainFile());
+        const QByteArray made = readFileBytes(mainFile());
         removeDatabaseFiles(mainFile());
         return made;
     }();
@@ -219,7 +206,7 @@ TEST_F(LibraryHostileFiles, AKillDuringTheRepairIsRepairedAgainAtTheNextStart)
     EXPECT_GE(tracks(), kLibraryRows - 10 * 150);
     EXPECT_FALSE(QFile::exists(mainFile() + QStringLiteral(".recovering")));
     EXPECT_EQ(keptAsideNames().size(), 1);
-    EXPECT_EQ(fileBytesOf(userRoot() + keptAsideNames().front()), fileBytesOf(fixture));
+    EXPECT_EQ(readFileBytes(userRoot() + keptAsideNames().front()), readFileBytes(fixture));
     EXPECT_TRUE(library()->checkDatabaseVersion());
 
     // The start after that is an ordinary one.
@@ -240,13 +227,13 @@ TEST_F(LibraryHostileFiles, AnotherProgramsDatabaseIsSetAsideUntouched)
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    const QByteArray before = fileBytesOf(mainFile());
+    const QByteArray before = readFileBytes(mainFile());
 
     const QStringList reports = open();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().contains(QStringLiteral("not a library"))) << reports.front().toStdString();
     ASSERT_EQ(keptAsideNames().size(), 1);
-    EXPECT_EQ(fileBytesOf(userRoot() + keptAsideNames().front()), before);
+    EXPECT_EQ(readFileBytes(userRoot() + keptAsideNames().front()), before);
     EXPECT_EQ(library()->openedAs(userRoot()).kind, ConnectionTarget::File);
     library()->CheckDatabase(mainFile());
     EXPECT_EQ(tracks(), 0);
@@ -315,7 +302,7 @@ TEST_F(LibraryHostileFiles, AFileThatCannotBeWrittenOpensWithItsTracksAndTheMess
             << reports.front().toStdString();
         EXPECT_NE(kind, ConnectionTarget::Memory);
         EXPECT_EQ(count, kLibraryRows);
-        EXPECT_EQ(fileBytesOf(mainFile()), recoveryLibraryBytes());
+        EXPECT_EQ(readFileBytes(mainFile()), recoveryLibraryBytes());
         removeDatabaseFiles(mainFile());
     }
 }

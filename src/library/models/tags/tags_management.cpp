@@ -110,6 +110,11 @@ float mp4Bpm(const TagLib::MP4::Item& item)
     return texts.isEmpty() ? float(item.toInt()) : tags::parseBpm(tags::toQString(texts.toString(", ")));
 }
 
+QImage firstPicture(const TagLib::List<TagLib::FLAC::Picture*>& pictures)
+{
+    return pictures.isEmpty() ? QImage() : tags::loadCover(pictures.front()->data());
+}
+
 // The first value of a Vorbis comment field; nothing without one.
 std::optional<QString> firstField(const TagLib::Ogg::XiphComment& tag, const char* name)
 {
@@ -133,10 +138,8 @@ bool readXiphComment(TagLib::Ogg::XiphComment* tag, AudioMediaInfo* info, bool r
         info->albumArtist = *albumArtist;
     if (const auto bpm = firstField(*tag, "BPM"))
         info->bpm = tags::parseBpm(*bpm);
-    if (readCover) {
-        const TagLib::List<TagLib::FLAC::Picture*> pictures = tag->pictureList();
-        info->cover = pictures.isEmpty() ? QImage() : tags::loadCover(pictures.front()->data());
-    }
+    if (readCover)
+        info->cover = firstPicture(tag->pictureList());
     return true;
 }
 
@@ -190,12 +193,7 @@ bool TagsManagement::getId3v2(const QString& path, AudioMediaInfo* info)
         return false;
     TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true, tags::kReadStyle);
     TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
-    if (!setTagsId3v2(tag, info))
-        return false;
-    readId3v2Bpm(tag, info);
-    if (m_readCover)
-        info->cover = id3v2Cover(tag);
-    return true;
+    return readId3v2Tag(tag, info);
 }
 
 bool TagsManagement::getId3v1(const QString& path, AudioMediaInfo* info)
@@ -285,19 +283,12 @@ bool TagsManagement::getFlac(const QString& path, AudioMediaInfo* info)
     if (!file.isValid())
         return false;
     if (file.hasXiphComment() && readXiphComment(file.xiphComment(), info, false)) {
-        if (m_readCover) {
-            const TagLib::List<TagLib::FLAC::Picture*> pictures = file.pictureList();
-            info->cover = pictures.isEmpty() ? QImage() : tags::loadCover(pictures.front()->data());
-        }
+        if (m_readCover)
+            info->cover = firstPicture(file.pictureList());
         return true;
     }
     TagLib::ID3v2::Tag* tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
-    if (!setTagsId3v2(tag, info))
-        return false;
-    readId3v2Bpm(tag, info);
-    if (m_readCover)
-        info->cover = id3v2Cover(tag);
-    return true;
+    return readId3v2Tag(tag, info);
 }
 
 bool TagsManagement::getAiff(const QString& path, AudioMediaInfo* info)
@@ -307,12 +298,7 @@ bool TagsManagement::getAiff(const QString& path, AudioMediaInfo* info)
         return false;
     TagLib::RIFF::AIFF::File file(stream.get(), true, tags::kReadStyle);
     TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.tag() : nullptr;
-    if (!setTagsId3v2(tag, info))
-        return false;
-    readId3v2Bpm(tag, info);
-    if (m_readCover)
-        info->cover = id3v2Cover(tag);
-    return true;
+    return readId3v2Tag(tag, info);
 }
 
 bool TagsManagement::getMp4(const QString& path, AudioMediaInfo* info)
@@ -341,6 +327,16 @@ bool TagsManagement::getMp4(const QString& path, AudioMediaInfo* info)
             hasMp4Item(*tag, "covr") ? tag->item("covr").toCoverArtList() : TagLib::MP4::CoverArtList();
         info->cover = covers.isEmpty() ? QImage() : tags::loadCover(covers.front().data());
     }
+    return true;
+}
+
+bool TagsManagement::readId3v2Tag(TagLib::ID3v2::Tag* tag, AudioMediaInfo* info)
+{
+    if (!setTagsId3v2(tag, info))
+        return false;
+    readId3v2Bpm(tag, info);
+    if (m_readCover)
+        info->cover = id3v2Cover(tag);
     return true;
 }
 
