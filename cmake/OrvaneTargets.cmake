@@ -94,10 +94,11 @@ endfunction()
 
 function(orvane_add_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  # The main thread flushes subnormals before any benchmark runs, as audio threads do.
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/flush_denormals_at_start.cpp)
   _orvane_common(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
-  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${A_DEPS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main rt ${A_DEPS})
 endfunction()
 
 function(orvane_add_fuzz_target name)

@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the library load benchmark's baseline: SQLite read directly
   libsqlite3-dev
+  # the effect benchmarks' peer: sox (bench/dsp/effects/effect_peer.py)
+  sox
   # fonts: the compiled-in pictures' text and the font registration tests
   fonts-dejavu-core
   # screenshots of windows on a virtual display

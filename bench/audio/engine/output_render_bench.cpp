@@ -8,7 +8,12 @@
 // percentage of the block's duration (CPU time of the render thread, from
 // the grant to the report of the rendered block); allocations: operator new
 // calls of the render thread during the timed blocks (expected 0);
-// deck1_level: the first deck's level at the end.
+// deck1_level: the first deck's level at the end. What the outliers are:
+// outliers counts the blocks above the 99.9th percentile, of them
+// switched_outliers those during which the render thread was preempted
+// (involuntary context switch) and faulted_outliers those with a page fault;
+// worst_quiet_pct is the worst block with neither (getrusage of the thread,
+// taken outside the timed span).
 #include "app/base/settings_manager.h"
 #include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/io/splitter_manager.h"
@@ -18,6 +23,8 @@
 #include "support/block_timing.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +54,12 @@ public:
         changed_.notify_all();
     }
     // Waits until everything granted is rendered; returns the last block's CPU time.
-    double waitRendered()
+    struct Block {
+        double seconds = 0.0;
+        long switches = 0;  // involuntary context switches during the block
+        long faults = 0;    // page faults during the block
+    };
+    Block waitRendered()
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return stopped_ || done_ == granted_; });
@@ -65,16 +77,21 @@ public:
             return 0;
         const auto n = std::uint32_t(std::min<std::uint64_t>(maxFrames, granted_ - handedOut_));
         handedOut_ += n;
+        getrusage(RUSAGE_THREAD, &usageStart_);
         blockStart_ = orvane::bench::threadSeconds();
         return n;
     }
     void rendered(std::uint32_t frames) override
     {
         const double end = orvane::bench::threadSeconds();
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
         {
             std::lock_guard lock(mutex_);
             done_ += frames;
-            lastBlock_ = end - blockStart_;
+            lastBlock_.seconds = end - blockStart_;
+            lastBlock_.switches = usage.ru_nivcsw - usageStart_.ru_nivcsw;
+            lastBlock_.faults = usage.ru_minflt - usageStart_.ru_minflt + usage.ru_majflt - usageStart_.ru_majflt;
         }
         changed_.notify_all();
     }
@@ -99,7 +116,8 @@ private:
     std::uint64_t handedOut_ = 0;
     std::uint64_t done_ = 0;
     double blockStart_ = 0.0;
-    double lastBlock_ = 0.0;
+    rusage usageStart_{};
+    Block lastBlock_;
     bool stopped_ = false;
     bool watching_ = false;
 };
@@ -126,6 +144,29 @@ AudioElement benchRoute(dj::audio::AudioElementType type, const QSharedPointer<d
                         int channel)
 {
     return AudioElement(type, false, 0, device, channel);
+}
+
+void reportOutliers(benchmark::State& state, const std::vector<BlockTimingClock::Block>& timed, double blockSeconds)
+{
+    std::vector<double> sorted;
+    for (const auto& t : timed)
+        sorted.push_back(t.seconds);
+    std::sort(sorted.begin(), sorted.end());
+    const double p999 = sorted[sorted.size() * 999 / 1000];
+    double outliers = 0, switched = 0, faulted = 0, worstQuiet = 0.0;
+    for (const auto& t : timed) {
+        if (t.switches == 0 && t.faults == 0)
+            worstQuiet = std::max(worstQuiet, t.seconds);
+        if (t.seconds <= p999)
+            continue;
+        ++outliers;
+        switched += t.switches > 0 ? 1 : 0;
+        faulted += t.faults > 0 ? 1 : 0;
+    }
+    state.counters["outliers"] = outliers;
+    state.counters["switched_outliers"] = switched;
+    state.counters["faulted_outliers"] = faulted;
+    state.counters["worst_quiet_pct"] = 100.0 * worstQuiet / blockSeconds;
 }
 
 void BM_OutputRenderBlock(benchmark::State& state)
@@ -172,16 +213,20 @@ void BM_OutputRenderBlock(benchmark::State& state)
             clock->waitRendered();
         }
 
-        std::vector<double> blockTimes(static_cast<std::size_t>(blocks));
+        std::vector<BlockTimingClock::Block> timed(static_cast<std::size_t>(blocks));
         const orvane::test::AllocationCounts before = orvane::test::watchedTotals();
         for (auto _ : state) {
             for (int b = 0; b < blocks; ++b) {
                 clock->advance(frames);
-                blockTimes[std::size_t(b)] = clock->waitRendered();
+                timed[std::size_t(b)] = clock->waitRendered();
             }
         }
         const orvane::test::AllocationCounts after = orvane::test::watchedTotals();
+        std::vector<double> blockTimes;
+        for (const auto& t : timed)
+            blockTimes.push_back(t.seconds);
         orvane::bench::reportBlockShares(state, blockTimes, blockSeconds);
+        reportOutliers(state, timed, blockSeconds);
         state.counters["allocations"] = double(after.allocations - before.allocations);
         float left = 0.0f;
         float right = 0.0f;

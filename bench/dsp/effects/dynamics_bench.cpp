@@ -2,7 +2,7 @@
 // 44.1 kHz, in place on noise-like input in 441-frame blocks; frame_time is
 // the time of one stereo frame.
 //  - BM_Dynamics: compressor (-20 dB, 4:1) and limiter (-0.1 dB), each
-//    unlinked and linked, with 5 ms look-ahead. Peer: sox_peer.sh compand
+//    unlinked and linked, with 5 ms look-ahead. Peer (effect_peer.py, sox): compand
 //    0.001,0.2 -20,-20,0,-5 (a compressor with the same curve).
 //  - BM_Agc: the AGC preset of the gain-riding engine on interleaved frames.
 //  - BM_BitCrush: 8 bits, factor 2, clipping.

@@ -7,7 +7,7 @@
 //  - BM_ResonanceLpEngine: triangle sweep 1000 .. 5000 Hz, resonance 3 (no
 //    peer on this machine: sox's low-pass is neither swept nor four-pole);
 //  - BM_PhaserEngine: 5 and 10 stages, sine sweep (peer: sox "phaser").
-// Compare with bench/dsp/effects/sox_peer.sh ("echo 0.8 0.7 300 0.5" beside
+// Compare with bench/dsp/effects/effect_peer.py ("echo 0.8 0.7 300 0.5" beside
 // the delay, "chorus 0.7 0.9 55 0.4 0.25 2 -t" and "flanger" beside the
 // chorus/flanger, "phaser 0.8 0.74 3 0.4 0.5 -s" beside the phaser).
 #include "dsp/base/dsp_instance.h"

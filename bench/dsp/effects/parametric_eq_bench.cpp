@@ -4,7 +4,7 @@
 //  - BM_EqNormalDeck: the ten sections of the "normal" deck equaliser (two
 //    low shelves at 260 Hz, six peaks at 500 .. 2000 Hz, two high shelves at
 //    3200 Hz), one engine each, run one after another as the chain does.
-// Compare with bench/dsp/effects/sox_peer.sh (sox "equalizer").
+// Compare with bench/dsp/effects/effect_peer.py (sox "equalizer").
 #include "dsp/base/dsp_instance.h"
 #include "dsp/effects/parametric_eq/parametric_eq_if.h"
 

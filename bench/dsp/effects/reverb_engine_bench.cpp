@@ -1,5 +1,5 @@
 // The plate reverb engine at 44.1 kHz, quality 0, stereo, on noise-like
-// input (peer figure: sox_peer.sh reverb):
+// input (peer figure: sox "reverb" in effect_peer.py):
 //  - BM_ReverbEngine: frame_time is the time of one stereo frame, for blocks
 //    of 441 and 1024 frames, interleaved and planar;
 //  - BM_ReverbBlockTime: 60 s in 441-frame blocks; worst_pct and p999_pct

@@ -61,6 +61,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtGui/QColor>
 
 #include <atomic>
 
@@ -111,6 +112,11 @@ public:
     std::atomic<bool> learn_mode{false};
 
     Guarded<QList<KeyboardShorcut>> keyboard_shortcuts;
+
+    // The deck colours of the skin (GUI thread only); invalid until the skin
+    // model sets them.
+    QColor deck1_color;
+    QColor deck2_color;
 
 signals:
     // The values of a category (or one of the notices 14..19) changed.

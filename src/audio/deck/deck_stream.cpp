@@ -108,7 +108,7 @@ void BassStream::sendProperties()
     emit stream_property_changed(AUDIO_keylock, id, m_keylock);
     emitAudioProp(AUDIO_pitch, pitch, false);
     emit stream_property_changed(AUDIO_easy_loop_mode, id, m_easyLoopMode);
-    emit stream_property_changed(AUDIO_running_loop_mode, id, m_runningLoopMode);
+    emit stream_property_changed(AUDIO_running_loop_mode, id, getRunningLoopMode());
     emitAudioProp(AUDIO_pass_filter_amount, m_passFilterAmount, false);
     emit stream_property_changed(AUDIO_pass_filter, id, m_passFilter);
     emit stream_property_changed(AUDIO_magic_fade, id, m_magicFade);

@@ -46,6 +46,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -265,6 +266,8 @@ public:
     void toggleKeylock() { setKeylock(!m_keylock); }
     // Key shift in semitones, applied while key shift is on.
     bool setKey(float semitones);
+    // The key shift as the key commands move it (takeover state included).
+    AudioProperty& keyProperty() { return m_key; }
     void toggleKey(int state);
     bool isKeyShiftOn() const { return m_keyShift; }
     bool setSamplerate(int rate);
@@ -298,6 +301,26 @@ public:
     // effects in the mixing thread.
     double currentTempo();
     double* currentTempoAddress() { return &m_currentTempo; }
+    // Plays the track at `bpm` through the pitch; false (pitch and tempo
+    // clock kept) without an analysed tempo or for a bpm that is not a
+    // positive finite number, and when the pitch cannot be set.
+    bool setBPM(double bpm);
+    // A new analysed tempo: reported and the grid rebuilt; ignored at or below 0.
+    void updateOrigBPM(double bpm);
+    // Fills the beat-time list with a regular grid from 0 and reports it.
+    void sendBeats();
+    const QVector<double>& beatTimes() const { return m_beatTimes; }
+
+    // --- Tap tempo (deck_stream_bpm.cpp) ---
+    // Enters or leaves tap mode; leaving it this way keeps the grid.
+    void toggleBpmTapListen();
+    bool isBpmTapListening() const { return m_tap.listening; }
+    // One tap while listening; always false. Two seconds after the last tap
+    // tap mode ends and, after three taps or more, the grid follows the taps.
+    bool bpmTap();
+    double tappedBPM() const { return m_tap.tempo; }
+    // Seconds of the tap times; Sys::GetSeconds unless a test replaces it.
+    void setTapClock(std::function<double()> clock) { m_tapClock = std::move(clock); }
 
     // --- Jog scratching (deck_stream_scratch.cpp) ---
     bool isJogScratching() const { return m_scratching; }
@@ -332,9 +355,18 @@ public:
     double GetLoopLengthSeconds() const;
     void SetLoopLength(double beats);
     double GetLoopLengthBeats() const;
+    // With easy-loop mode on, fits the set points to the beat grid.
     void resizeLoopToBeats();
     void breakLoopIfSeekOutOfRange(double seconds);
-    bool getRunningLoopMode() const { return m_runningLoopMode; }
+    // The loop-length property (1/32..64 beats) the loop commands step.
+    AudioProperty& loopLengthProperty() { return m_loopLength; }
+    // Halves (decrement) or doubles (increment) the loop-length selector and reports it.
+    void moveLoopSelection(dj::UIValueEnum direction);
+    bool getRunningLoopMode() const { return m_runningLoopMode.load(std::memory_order_relaxed); }
+    // Ignored while the deck loops.
+    void setRunningLoopMode(bool on);
+    bool SetLoopVolDSP(quint64 start, quint64 end);
+    bool RemoveLoopVolDSP();
 
     // --- Equaliser (deck_stream_eq.cpp) ---
     bool setBass(float value);
@@ -435,7 +467,7 @@ public:
     double snappedPitch = 0.0;   // pitch matching: the snapped pitch, percent
     double snapTime = 0.0;       // seconds of the snap, 0 when not snapped
     bool magnetArmed = true;
-    double loopLengthBeats = 4.0;   // the remembered loop length
+    double loopLengthBeats = 0.0;   // the remembered loop length; 0 until one of the defined lengths
     double loopSelection = 0.0;     // the loop-length selector, beats; 0 none chosen
     // The loaded track: media info (its id is the deck's), beat grid and
     // times, key, and the media-information-read flag.
@@ -465,6 +497,10 @@ public slots:
     // ends by itself 200 ms after the last movement.
     void scratchTo(int value, bool timesOut = false);
     void scratchStop();
+    // Analysis results for the loaded track (nothing connects them so far).
+    void bpm_results_received(dj::AUDIOEnum property, int channel, QVariant value);
+    void beats_results_received(dj::AUDIOEnum property, int channel, QVariant value);
+    void scan_bpm_thread_finished();
 
 private slots:
     void receive_scratch_timed_out();
@@ -474,6 +510,7 @@ private slots:
     void receiveRecordingCanceled();
     void receiveRecordingBufferLevel(double level);
     void scan_peaks_thread_finished();
+    void onTapTimerTimeout();
 
 protected:
     // Puts a hot cue in place (what setting a cue does once a track plays).
@@ -506,6 +543,7 @@ private:
     void clearLoopPoints();
     void storeLoopStart(quint64 frame, bool snapToBeat);
     bool closeLoop(bool snapToBeat);
+    quint64 loopFrameAt(double seconds) const;
     // Seconds of the active source as a frame; a negative time is frame 0.
     quint64 framesAt(double seconds) const;
     void seekAndScan(double seconds, bool keepLoop = false);
@@ -571,7 +609,7 @@ private:
     AUDIOCircularBufferStatus m_recordBufferStatus;
     UIPanelDeckMode m_deckMode = DECKMODE_track_player;
     bool m_easyLoopMode = true;
-    bool m_runningLoopMode = false;
+    std::atomic<bool> m_runningLoopMode{false};  // read by the scratchers in the mixing thread
     bool m_beatSync = false;
     TempoProvider m_tempoProvider;
     QTimer* m_pitchBendTimer = nullptr;
@@ -647,6 +685,24 @@ private:
     quint64 m_inputLoad = 0;               // the number of the live-input chain (0: none)
     int m_outputRate = 0;
     double m_currentTempo = 90.0;
+
+    // Tap tempo: the last ten intervals (a ring), their count since tap mode
+    // began, the previous and last tap times (previous 0: no tap yet) and the
+    // track position at the first tap.
+    struct TapState {
+        static constexpr int kIntervals = 10;
+        bool listening = false;
+        std::array<double, kIntervals> intervals{};
+        unsigned count = 0;
+        double previous = 0.0;
+        double last = 0.0;
+        double firstPosition = 0.0;
+        double tempo = 0.0;
+    };
+    TapState m_tap;
+    QTimer* m_tapTimer = nullptr;
+    std::function<double()> m_tapClock;
+    QVector<double> m_beatTimes;  // filled by beats_results_received and sendBeats
 
     std::atomic<long long> m_currentBeatId{-1};
     long long m_sentBeatId = -1;

@@ -1,15 +1,20 @@
 // Tempo and beat grid: the analysed and current tempo, the beat queries of
-// beat sync, the user's tempo edit, the grid rebuild and its distribution to
-// the track scratcher, the tempo clock and the sample slots.
+// beat sync, the tempo by BPM, the user's tempo edit, the grid rebuild and its
+// distribution to the track scratcher, the tempo clock and the sample slots,
+// the analysis results and tap tempo.
 #include "audio/deck/deck_stream.h"
 
+#include "app/base/sys_clock.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
 #include "audio/engine/types/audio_meta_types.h"
 
+#include <QtCore/QDebug>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace dj::audio {
 
@@ -17,6 +22,7 @@ namespace {
 constexpr double kSlowestIntervalBpm = 40.0;
 constexpr double kSlowBeatInterval = 1.5;  // seconds, for tempos below 40 BPM
 constexpr double kClockRate = 44100.0;
+constexpr int kTapTimeoutMs = 2000;
 
 // Whole beat periods from `first` to `t` (t at or after first), truncated.
 // A grid without a usable period has only its first beat.
@@ -142,6 +148,172 @@ void BassStream::updateBeatInfo()
         m_tempoProvider.setBeatSignalAvailable(false);
     }
     // The sample slots take the grid here once they exist.
+}
+
+bool BassStream::setBPM(double bpm)
+{
+    const double analysed = getOriginalBPM();
+    const bool usable = analysed > 0.0 && bpm > 0.0 && std::isfinite(bpm);
+    if (!usable || !setPitch(float((bpm / analysed - 1.0) * 100.0), true)) {
+        qDebug().nospace() << "BPM adjusting failed: " << getBPM();
+        return false;
+    }
+    m_tempoProvider.setBPM(float(getBPM()));
+    qDebug().nospace() << "BPM adjusted: " << getBPM();
+    return true;
+}
+
+void BassStream::updateOrigBPM(double bpm)
+{
+    if (!(bpm > 0.0) || !std::isfinite(bpm))
+        return;
+    trackInfo.bpmResults.bpm = bpm;
+    emit stream_property_changed(AUDIO_bpm_results, id, QVariant::fromValue(trackInfo.bpmResults));
+    if (!recomputeBeatsList(0.0))
+        updateBeatInfo();
+}
+
+void BassStream::sendBeats()
+{
+    const double analysed = getOriginalBPM();
+    if (!(trackInfo.mediaInfo.bpm > 0.0f) || !(analysed > 0.0) || !std::isfinite(analysed))
+        return;
+    const double period = periodOf(analysed);
+    const double length = trackInfo.mediaInfo.length;
+    m_beatTimes.clear();
+    for (qint64 k = 0;; ++k) {
+        const double time = double(k) * period;
+        if (!(time < length))
+            break;
+        m_beatTimes.append(time);
+    }
+    emit stream_property_changed(AUDIO_beats, id, QVariant::fromValue(m_beatTimes));
+}
+
+namespace {
+// The analysis result a slot received, or nothing for a value of another type.
+std::optional<AUDIOBPMResults> bpmResultsIn(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<AUDIOBPMResults>()) {
+        qDebug() << "Ignored analysis result of type" << value.metaType().name();
+        return std::nullopt;
+    }
+    AUDIOBPMResults grid = value.value<AUDIOBPMResults>();
+    if (!std::isfinite(grid.bpm)) {
+        qDebug() << "Ignored analysis result with tempo" << grid.bpm;
+        return std::nullopt;
+    }
+    return grid;
+}
+} // namespace
+
+void BassStream::bpm_results_received(AUDIOEnum, int, QVariant value)
+{
+    const std::optional<AUDIOBPMResults> grid = bpmResultsIn(value);
+    if (!grid)
+        return;
+    trackInfo.bpmResults = *grid;
+    const double bpm = grid->bpm;
+    if (!(bpm > 0.0) || float(bpm) == trackInfo.mediaInfo.bpm)
+        return;
+    trackInfo.mediaInfo.bpm = float(bpm);
+    emit stream_property_changed(AUDIO_media_info, id, QVariant::fromValue(trackInfo.mediaInfo));
+    emit stream_property_changed(AUDIO_bpm_results, id, QVariant::fromValue(trackInfo.bpmResults));
+}
+
+void BassStream::beats_results_received(AUDIOEnum, int, QVariant value)
+{
+    const std::optional<AUDIOBPMResults> grid = bpmResultsIn(value);
+    if (!grid)
+        return;
+    trackInfo.bpmResults = *grid;
+    if (grid->beats.isEmpty())
+        return;
+    m_beatTimes.clear();
+    m_beatTimes.reserve(grid->beats.size());
+    for (const BeatInfo& beat : grid->beats)
+        m_beatTimes.append(beat.time);
+    updateBeatInfo();
+    emit stream_property_changed(AUDIO_beats, id, QVariant::fromValue(m_beatTimes));
+    emit stream_property_changed(AUDIO_bpm_results, id, QVariant::fromValue(trackInfo.bpmResults));
+}
+
+void BassStream::scan_bpm_thread_finished()
+{
+    qDebug() << "Scan BPM Thread finished normally: " << sender();
+}
+
+void BassStream::toggleBpmTapListen()
+{
+    m_tap.listening = !m_tap.listening;
+    qDebug().noquote() << QStringLiteral("Listening for BPM taps : ") +
+                              (m_tap.listening ? QStringLiteral("true") : QStringLiteral("false"));
+    if (m_tap.listening) {
+        m_tap.previous = 0.0;
+        m_tap.count = 0;
+        m_tap.tempo = 0.0;
+        m_tap.intervals.fill(0.0);
+    } else if (m_tapTimer) {
+        // Left by hand: a pending time-out must not end the next tap mode.
+        m_tapTimer->stop();
+    }
+    emit stream_property_changed(AUDIO_bpm_tap_listen, id, m_tap.listening);
+}
+
+bool BassStream::bpmTap()
+{
+    if (!m_tap.listening)
+        return false;
+    if (!m_tapTimer) {
+        m_tapTimer = new QTimer(this);
+        m_tapTimer->setSingleShot(true);
+        m_tapTimer->setInterval(kTapTimeoutMs);
+        connect(m_tapTimer, &QTimer::timeout, this, &BassStream::onTapTimerTimeout);
+    }
+    m_tapTimer->start();  // restarts a running timer
+    const double now = m_tapClock ? m_tapClock() : Sys::GetSeconds();
+    if (m_tap.previous == 0.0) {
+        m_tap.previous = now;
+        m_tap.last = now;
+        m_tap.firstPosition = getOriginalSecPosition();
+        return false;
+    }
+    m_tap.previous = m_tap.last;
+    m_tap.last = now;
+    m_tap.intervals[m_tap.count % TapState::kIntervals] = m_tap.last - m_tap.previous;
+    double sum = 0.0;
+    int counted = 0;
+    for (double interval : m_tap.intervals) {
+        sum += interval;
+        counted += interval != 0.0 ? 1 : 0;
+    }
+    // Taps at the same instant give no interval and leave the tempo as it was.
+    if (counted > 0 && sum > 0.0)
+        m_tap.tempo = 60.0 / (sum / counted);
+    m_tap.count += 1;
+    emit stream_property_changed(AUDIO_bpm_tap, id, m_tap.count < 2 ? 0.0 : m_tap.tempo);
+    return false;
+}
+
+void BassStream::onTapTimerTimeout()
+{
+    if (!m_tap.listening)
+        return;
+    m_tap.listening = false;
+    emit stream_property_changed(AUDIO_bpm_tap_listen, id, false);
+    if (m_tap.count < 2 || !(m_tap.tempo > 0.0))
+        return;
+    // The first tapped beat moved back by whole periods to within the first period.
+    const double period = 60.0 / m_tap.tempo;
+    double anchor = m_tap.firstPosition;
+    if (anchor > period)
+        anchor -= (std::ceil(anchor / period) - 1.0) * period;
+    AUDIOBPMResults& grid = trackInfo.bpmResults;
+    grid.gridOffset = 0.0;
+    grid.beats.clear();
+    if (!trackInfo.mediaInfo.fileName.isEmpty())
+        grid.beats.append(BeatInfo{anchor, float(m_tap.tempo), 0.0f});
+    setEditBPM(m_tap.tempo);
 }
 
 double BassStream::currentTempo()

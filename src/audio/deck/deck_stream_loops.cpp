@@ -1,9 +1,12 @@
 // Loops: the interval shared with the track scratcher, its points in
-// seconds, the loop length in beats and the break on a seek that leaves it.
+// seconds, the snap to the beat grid, the loop length in beats, the
+// loop-length selector, running-loop mode and the break on a seek that
+// leaves the loop.
 #include "audio/deck/deck_stream.h"
 
 #include "audio/deck/scratcher.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
 
 #include <cmath>
@@ -11,7 +14,15 @@
 namespace dj::audio {
 
 namespace {
+
 constexpr double kLoopStartTolerance = 2.0;  // sample frames before the start that keep the loop
+constexpr double kSelectorMin = 0.03125;     // 1/32 beat
+constexpr double kSelectorMax = 64.0;
+constexpr double kEndRoundingShift = 0.1;  // of a beat: an end this much short of a beat already takes it
+
+// A snapped point as a frame; a grid that reaches before the track gives frame 0.
+quint64 snappedFrame(double frame) { return frame > 0.0 ? quint64(frame) : 0; }
+
 } // namespace
 
 void BassStream::storeLoopStart(quint64 frame, bool snapToBeat)
@@ -34,8 +45,15 @@ bool BassStream::SetLoopStart(double seconds, bool snapToBeat)
 {
     if (!m_scratcher.getFileBuffer())
         return false;
-    storeLoopStart(quint64(m_scratcher.seconds2Samples(seconds)), snapToBeat);
+    storeLoopStart(loopFrameAt(seconds), snapToBeat);
     return true;
+}
+
+// A loop point at a time of the track; a negative time is frame 0.
+quint64 BassStream::loopFrameAt(double seconds) const
+{
+    const qint64 frame = m_scratcher.seconds2Samples(seconds);
+    return frame > 0 ? quint64(frame) : 0;
 }
 
 // With the end stored: snaps, then hands a loop whose end lies after its
@@ -67,7 +85,7 @@ bool BassStream::SetLoopEnd(double seconds, bool snapToBeat, bool sync)
         return false;
     {
         QMutexLocker lock(&m_loop.lock);
-        m_loop.end = quint64(m_scratcher.seconds2Samples(seconds));
+        m_loop.end = loopFrameAt(seconds);
         m_loop.sync = sync;
     }
     return closeLoop(snapToBeat);
@@ -129,9 +147,75 @@ double BassStream::GetLoopLengthBeats() const
     return m_loopLength.value;
 }
 
+// Fits the set points to the grid of the first beat's tempo: the start to
+// the nearest beat, the end to the nearest beat counted from a tenth of a
+// beat earlier and at least one beat after the start.
 void BassStream::resizeLoopToBeats()
 {
+    const QVector<BeatInfo>& beats = trackInfo.bpmResults.beats;
+    if (!m_scratcher.getFileBuffer() || !m_easyLoopMode || beats.isEmpty())
+        return;
+    const double tempo = double(beats.front().tempo);
+    if (tempo == 0.0) {
+        qDebug() << "Could not resizeLoopToBeats() BPM is 0";
+        return;
+    }
+    const double first = double(m_scratcher.seconds2Samples(beats.front().time));
+    const double beat = double(m_scratcher.seconds2Samples(60.0 / tempo));
+    if (!(beat >= 1.0)) {
+        qDebug() << "Could not resizeLoopToBeats() beat length" << beat;
+        return;
+    }
+    QMutexLocker lock(&m_loop.lock);
+    if (m_loop.start != LoopInterval::kUnset) {
+        const double s = double(m_loop.start);
+        const double start = first > s ? first : first + std::trunc((s - first) / beat + 0.5) * beat;
+        m_loop.start = snappedFrame(start);
+    }
+    if (m_loop.end != LoopInterval::kUnset) {
+        const double e = double(m_loop.end);
+        const double end =
+            first > e ? first + beat : first + std::trunc((e + beat * kEndRoundingShift - first) / beat + 0.5) * beat;
+        quint64 snapped = snappedFrame(end);
+        // Unsigned: an end snapped before the start stays there.
+        if (m_loop.start != LoopInterval::kUnset && double(snapped - m_loop.start) < beat)
+            snapped = m_loop.start + quint64(beat);
+        m_loop.end = snapped;
+    }
 }
+
+void BassStream::moveLoopSelection(dj::UIValueEnum direction)
+{
+    if (loopSelection == 0.0)
+        loopSelection = kSelectorMin;
+    if (direction == VALUE_decrement) {
+        if (loopSelection == kSelectorMin)
+            return;
+        loopSelection *= 0.5;
+    } else if (direction == VALUE_increment) {
+        if (loopSelection == kSelectorMax)
+            return;
+        loopSelection *= 2.0;
+    }
+    emit stream_property_changed(AUDIO_loop_beats, id, isLooping() ? 0.0 : loopSelection);
+}
+
+void BassStream::setRunningLoopMode(bool on)
+{
+    if (isLooping())
+        return;
+    m_runningLoopMode.store(on, std::memory_order_relaxed);
+    emit stream_property_changed(AUDIO_running_loop_mode, id, on);
+}
+
+bool BassStream::SetLoopVolDSP(quint64 start, quint64 end)
+{
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+    return true;
+}
+
+bool BassStream::RemoveLoopVolDSP() { return true; }
 
 void BassStream::breakLoopIfSeekOutOfRange(double seconds)
 {

@@ -3,6 +3,7 @@
 #include "audio/deck/recording_circular_buffer.h"
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_file.h"
+#include "rt/flush_denormals.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
@@ -117,6 +118,7 @@ int BassCircularBuffer::blocksInUse() const
 
 void BassCircularBuffer::run()
 {
+    rt::flushDenormals();
     while (!stop_.load()) {
         writeNotes();
         const int blocks = blocksInUse();

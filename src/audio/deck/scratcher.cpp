@@ -233,7 +233,7 @@ qint64 Scratcher::positionOf(const PositionState& state, const LoopCopy& loop, b
                 anchorTime_.store(anchorTime, std::memory_order_relaxed);
             }
         }
-        if (running && runningLoop_ && *runningLoop_)
+        if (running && runningLoop_ && runningLoop_->load(std::memory_order_relaxed))
             pos = anchorPos + (t - anchorTime);
         else if (pos < double(loop.start))
             pos = double(loop.end) - (double(loop.start) - pos);

@@ -121,7 +121,7 @@ public:
     // The source position of the last published block.
     double sourcePosition() const { return readSnapshot().source; }
     void setBeatListener(IBeatNotify* listener) { listener_.store(listener, std::memory_order_relaxed); }
-    void setRunningLoopFlag(const bool* flag) { runningLoop_ = flag; }
+    void setRunningLoopFlag(const std::atomic<bool>* flag) { runningLoop_ = flag; }
 
     // Test hook, called in the mixing thread with the frames gathered for
     // each stretcher block (interleaved stereo) before they are processed.
@@ -197,7 +197,7 @@ private:
 
     // Set by the engine thread, read by the callback.
     std::atomic<LoopInterval*> loop_{nullptr};
-    const bool* runningLoop_ = nullptr;
+    const std::atomic<bool>* runningLoop_ = nullptr;
     std::atomic<double> anchorPos_{-1.0};
     std::atomic<double> anchorTime_{-1.0};
     QMutex syncMutex_;

@@ -102,6 +102,10 @@ public:
     }
     // Deletes the engine (it stops its thread and saves its state).
     static void release();
+    // Makes `engine` the one engine that instance() returns, deleting the one
+    // installed before (tests and tools build theirs with a BassControlSetup);
+    // release() deletes it.
+    static void installInstance(BassControl* engine);
 
     BassControl();
     explicit BassControl(BassControlSetup setup);
@@ -113,6 +117,8 @@ public:
     // Pitch range: an index into dj::pitch_range, clamped to the table.
     void setPitchRange(int index);
     int getPitchRange() const { return m_pitchRange; }
+    // Seconds for the pitch magnet; Sys::GetSeconds unless a test replaces it.
+    void setMagnetClock(std::function<double()> clock) { m_magnetClock = std::move(clock); }
 
     // Seconds of the source file of deck 1 or 2; 0 for any other id. Any thread.
     double getDeckSecondPosition(int deckId);
@@ -283,6 +289,17 @@ private:
     void scratchAction(bool touchWheel, int channel, BassStream* deck, const control_value& value);
     void toggleScratchMode(int channel);
 
+    // Tempo, pitch, key and beat-grid handlers (engine_controller_tempo.cpp).
+    void syncToBrother(BassStream* deck, const control_value& value);
+    void fitPitchRange(BassStream* deck, double percent);
+    void movePitch(BassStream* deck, control_value& value);
+    double magnetPitch(BassStream* deck, BassStream* brother, double wanted);
+    void bendPitch(int channel, BassStream* deck, const control_value& value);
+    void stepPitchRange(const control_value& value);
+    void editBpm(UIActionEnum action, int channel, BassStream* deck, const control_value& value);
+    void reanalyseTempo(int channel, BassStream* deck, const control_value& value);
+    void sendGridFromHere(BassStream* deck);
+
     // Track and library handlers (engine_controller_tracks.cpp).
     void reportMixInProgress(int channel);
     void loadTrack(int channel, BassStream* deck, const QString& path);
@@ -383,6 +400,7 @@ private:
     bool m_questionPending = false;
     bool m_automixContinue = false;
     std::function<qint64()> m_automixClock;
+    std::function<double()> m_magnetClock;
 
     // Effect limits of a bank's slot: low and high, on the UI scale.
     struct EffectLimits {

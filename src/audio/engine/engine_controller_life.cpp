@@ -82,6 +82,14 @@ void BassControl::release()
     _instance = nullptr;
 }
 
+void BassControl::installInstance(BassControl* engine)
+{
+    if (engine == _instance)
+        return;
+    release();
+    _instance = engine;
+}
+
 BassControl::BassControl()
     : BassControl(BassControlSetup{})
 {
@@ -135,7 +143,7 @@ BassControl::BassControl(BassControlSetup setup)
         deck->snappedPitch = 0.0;
         deck->snapTime = 0.0;
         deck->magnetArmed = true;
-        deck->loopLengthBeats = 4.0;
+        deck->loopSelection = 4.0;
     }
 
     start(QThread::NormalPriority);
@@ -186,6 +194,9 @@ void BassControl::run()
     m_monitorTimer->stop();
     if (m_automixTimer)
         m_automixTimer->stop();
+    // The decks' timers too (tap tempo, pitch reset, pitch bend, seek).
+    for (QTimer* timer : findChildren<QTimer*>())
+        timer->stop();
     moveToThread(QCoreApplication::instance()->thread());
     m_runEnded.store(true, std::memory_order_release);
 }

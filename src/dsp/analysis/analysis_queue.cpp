@@ -13,6 +13,7 @@
 #include "dsp/key/key_scan_if.h"
 #include "dsp/metering/loudness_if.h"
 #include "platform/sound/sound_file.h"
+#include "rt/flush_denormals.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
@@ -153,6 +154,7 @@ void BassDetectBPMThread::stop_thread_recieved()
 
 void BassDetectBPMThread::run()
 {
+    rt::flushDenormals();
     setpriority(PRIO_PROCESS, id_t(gettid()), kAnalysisNice);
     Block block("virtual void dj::audio::BassDetectBPMThread::run()");
     {

@@ -3,6 +3,7 @@
 #include "audio/engine/types/audio_meta_types.h"
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_file.h"
+#include "rt/flush_denormals.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
@@ -105,6 +106,7 @@ unsigned int BassDetectPeaksThread::InterpolateColor(float x, unsigned int const
 
 void BassDetectPeaksThread::run()
 {
+    rt::flushDenormals();
     setpriority(PRIO_PROCESS, id_t(gettid()), kScannerNice);
     if (hasData())
         recolor();

@@ -1,5 +1,6 @@
 #include "library/db/playlist_database.h"
 
+#include "library/db/clean_close_mark.h"
 #include "library/db/damaged_database.h"
 #include "library/db/save_to_database_thread.h"
 #include "library/db/sql_query_debug_on_error.h"
@@ -156,7 +157,11 @@ void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
                                                        "as %2, and a new library takes its place.")))
         return;
     const ConnectionTarget file = ConnectionTarget::file(root);
-    const OpenResult result = special ? OpenResult{} : openConnection(db, file);
+    // The quick check reads the whole file: it runs only when the last run
+    // did not close the file cleanly.
+    const bool closedCleanly = takeCleanCloseMark(fileName);
+    const OpenResult result =
+        special ? OpenResult{} : openConnection(db, file, closedCleanly ? QuickCheck::Skip : QuickCheck::Run);
     if (result.usable()) {
         established(root, file);
         if (cannotWrite(info))
@@ -332,10 +337,18 @@ void HPlaylistDatabase::CloseDatabase(const QString& root)
         return;
     }
     QSqlDatabase* db = m_databases.value(root);
-    if (db && db->isValid() && db->isOpen())
+    const bool wasOpen = db && db->isValid() && db->isOpen();
+    if (wasOpen)
         db->close();
-    const QMutexLocker locker(&m_connectionsMutex);
-    m_openTargets.remove(root);
+    bool onFile = false;
+    {
+        const QMutexLocker locker(&m_connectionsMutex);
+        const auto target = m_openTargets.constFind(root);
+        onFile = target != m_openTargets.cend() && target->kind == ConnectionTarget::File;
+        m_openTargets.remove(root);
+    }
+    if (wasOpen && onFile)
+        writeCleanCloseMark(databaseFileName(root));
 }
 
 void HPlaylistDatabase::CleanDatabase()
@@ -410,18 +423,29 @@ void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 void HPlaylistDatabase::closeConnections()
 {
     TrackSaveStatements::forgetAll();
-    const QMutexLocker locker(&m_connectionsMutex);
-    for (QSqlDatabase* db : std::as_const(m_databases)) {
-        const QString name = db->connectionName();
-        if (db->isValid() && db->isOpen())
-            db->close();
-        delete db;
-        // Removed as well, so that a later object registers its roots afresh.
-        QSqlDatabase::removeDatabase(name);
+    QStringList closedFiles;
+    {
+        const QMutexLocker locker(&m_connectionsMutex);
+        for (auto it = m_databases.cbegin(); it != m_databases.cend(); ++it) {
+            QSqlDatabase* db = it.value();
+            const QString name = db->connectionName();
+            const auto target = m_openTargets.constFind(it.key());
+            if (db->isValid() && db->isOpen()) {
+                db->close();
+                if (target != m_openTargets.cend() && target->kind == ConnectionTarget::File)
+                    closedFiles.append(databaseFileName(it.key()));
+            }
+            delete db;
+            // Removed as well, so that a later object registers its roots afresh.
+            QSqlDatabase::removeDatabase(name);
+        }
+        m_databases.clear();
+        m_databaseDriveTypes.clear();
+        m_openTargets.clear();
     }
-    m_databases.clear();
-    m_databaseDriveTypes.clear();
-    m_openTargets.clear();
+    // The end of a clean run: the next opening skips the quick check.
+    for (const QString& file : std::as_const(closedFiles))
+        writeCleanCloseMark(file);
 }
 
 } // namespace dj::dbase

@@ -393,6 +393,8 @@ private:
     // Loading steps (playlist_database_load.cpp).
     void loadVolume(const QString& folder, bool (*progress)(int, void*), void* context);
     TrackPtr trackOfStoredId(QSqlDatabase* db, const QString& id);
+    // Room in the all-tracks table for `more` tracks (before a load).
+    void reserveTracks(qsizetype more);
     QString rootOfConnection(QSqlDatabase* db) const;
     // The first registered root (key order) occurring in the path; "" when none.
     QString rootForPath(const QString& path) const;

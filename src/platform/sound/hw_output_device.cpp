@@ -4,6 +4,7 @@
 #include "platform/sound/hw_devices.h"
 #include "platform/sound/hw_entry.h"
 #include "platform/sound/thread_state.h"
+#include "rt/flush_denormals.h"
 
 #include <algorithm>
 
@@ -69,6 +70,7 @@ OutputInfo HwOutputDevice::outputInfo() const
 
 void HwOutputDevice::fill(float* out, std::uint32_t frames)
 {
+    rt::flushDenormals();  // the backend's thread: a cheap check after the first call
     ThreadState& state = threadState();
     state.rendering = this;
     const std::size_t stride = std::size_t(channels());

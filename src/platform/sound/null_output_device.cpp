@@ -3,6 +3,7 @@
 #include "platform/sound/config.h"
 #include "platform/sound/output_clock.h"
 #include "platform/sound/thread_state.h"
+#include "rt/flush_denormals.h"
 
 #include <algorithm>
 
@@ -65,6 +66,7 @@ bool NullOutputDevice::setClock(std::shared_ptr<OutputClock> clock)
 
 void NullOutputDevice::run()
 {
+    rt::flushDenormals();
     threadState().rendering = this;
     for (;;) {
         const int rate = nominalRate();

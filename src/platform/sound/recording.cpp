@@ -1,3 +1,4 @@
+
 #include "platform/sound/recording.h"
 
 #include "platform/sound/hw_devices.h"
@@ -5,6 +6,7 @@
 #include "platform/sound/record_device.h"
 #include "platform/sound/registry.h"
 #include "platform/sound/thread_state.h"
+#include "rt/flush_denormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +121,7 @@ void Recording::take(const float* in, std::uint32_t frames)
 
 void Recording::run()
 {
+    rt::flushDenormals();
     tlsRecording = this;
     std::uint32_t generation = generation_.load();
     for (;;) {

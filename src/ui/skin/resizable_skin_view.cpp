@@ -1,24 +1,16 @@
 #include "ui/skin/resizable_skin_view.h"
 
-#include "app/base/settings_manager.h"
-
 namespace dj::view {
 
-resizable_skin_view::resizable_skin_view(QWidget* parent)
-    : GUIView(parent)
+resizable_skin_view::resizable_skin_view(QWidget* parent) : GUIView(parent)
 {
     setObjectName(QStringLiteral("resizable_skin"));
-    setWindowTitle(QStringLiteral("ORVANE 40"));
+    // A system frame until the skin draws its own title row and window buttons.
+    setWindowFlags(Qt::Window);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#resizable_skin{background:#000000;}"));
-    settings_manager* settings = settings_manager::instance();
-    settings->set_main_window(settings->main_window(), this);
+    setStyleSheet(QStringLiteral("QMainWindow#resizable_skin{background:#000000;}"));
 }
 
-// The store keeps a newer main window that already took over.
-resizable_skin_view::~resizable_skin_view()
-{
-    settings_manager::instance()->set_main_window(this, nullptr);
-}
+resizable_skin_view::~resizable_skin_view() = default;
 
-} // namespace dj::view
+}  // namespace dj::view

@@ -115,7 +115,7 @@ TEST(ScratcherProxy, RemovingALoopResumesAtTheAudiblePosition)
 TEST(ScratcherProxy, RemovingALoopInRunningModeResumesWhereTheTrackWouldBe)
 {
     ProxyRig rig;
-    bool runningLoop = true;
+    std::atomic<bool> runningLoop{true};
     rig.track.scratcher->setRunningLoopFlag(&runningLoop);
     LoopInterval loop;
     rig.playLoop(loop);

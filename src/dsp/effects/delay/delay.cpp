@@ -48,13 +48,15 @@ int CDelay::Process(float** in, float** out, int frames)
     const float* p = m_afParam;
     const float rate = m_fSampleRate;
     const float plainTap = p[kMeanDelay] * rate + 1.f;
+    const bool modulated = p[kModulationRange] != 0.f;
     for (int i = 0; i < frames; ++i) {
         const float noise = m_bAddNoise ? m_afNoise[i & (fxpack::kNoiseTableLength - 1)] : 0.f;
         for (int j = 0; j < m_iChannels; ++j) {
             fxpack::CFracDelay& line = m_lines.Line(j);
             const float v = line.Read(plainTap);
             const float l = m_lfos[j].GetVal();
-            const float w = line.Read(((l * p[kModulationRange]) + 1.f) * p[kMeanDelay] * rate + 1.f);
+            // Without modulation the tap is the plain one: the same position, the same value.
+            const float w = modulated ? line.Read(((l * p[kModulationRange]) + 1.f) * p[kMeanDelay] * rate + 1.f) : v;
             const float feedback = m_lines.Feed(j, v, p[kLowPass], p[kFeedback]);
             const float x = in[j][i];
             const float sum = (m_bAddNoise ? x + noise : x) + feedback;

@@ -1,5 +1,7 @@
 #include "dsp/effects/dynamics/dynamics.h"
 
+#include "dsp/base/dsp_vecmath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,10 @@ constexpr float kLog10E = 0.4342945f;
 constexpr float kGateFloor = -6.f; // -120 dB in log10 units
 constexpr float kDetectorTime = 0.05f;
 constexpr float kLongestLookAhead = 0.01f;
+constexpr float kSqrt2 = 1.4142135f;
+// The margin of the threshold tests on linear levels: far wider than the
+// error of the logarithm, so a chunk inside it takes the full computation.
+constexpr float kMargin = 1e-4f;
 
 float pow10(float x) { return std::exp(x * kLn10); }
 float log10Of(float x) { return std::log(x) * kLog10E; }
@@ -126,7 +132,7 @@ int CDynamics::SetBypass(bool bypass)
 int CDynamics::Reset()
 {
     if (m_pState != nullptr) {
-        std::fill(m_pState, m_pState + m_iNumChannels, ChannelState{0.f, 0.f, -1.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f});
+        std::fill(m_pState, m_pState + m_iNumChannels, ChannelState{0.f, 0.f, -1.f, 0.f, 0.f, 0.f, 0.f, 0.f});
     }
     return kOk;
 }
@@ -148,9 +154,15 @@ void CDynamics::updateDerived()
     m_fRelease = GetPoleFromTime(m_fSampleRate, m_afParam[kReleaseTime]);
     m_fOneMinusAttack = 1.f - m_fAttack;
     m_fOneMinusRelease = 1.f - m_fRelease;
+    m_afPole[0] = m_fRelease;
+    m_afPole[1] = m_fAttack;
     m_fT = m_afParam[kThreshold] * 0.05f;
     m_fR = 1.f - 1.f / m_afParam[kRatio];
     m_fP = m_afParam[kPostGain] * 0.05f;
+    m_fFlatGain = pow10(m_fP);
+    const float threshold = pow10(m_fT);
+    m_fPeakBelow = threshold * (1.f - kMargin);
+    m_fSquareBelow = threshold * threshold * (1.f - kMargin);
     m_iDelay = wholeSamples(m_fSampleRate, m_afParam[kLookAhead], m_iMaxDelay);
 }
 
@@ -159,10 +171,23 @@ void CDynamics::startBlock()
     for (int c = 0; c < m_iNumChannels; ++c) {
         m_pState[c].gainMeter = 0.f;
         m_pState[c].rmsMeter = -1e24f;
+        m_pState[c].msPeak = 0.f;
     }
 }
 
-float CDynamics::delayed(int channel, float x)
+void CDynamics::finishMeters()
+{
+    for (int c = 0; c < m_iNumChannels; ++c) {
+        ChannelState& s = m_pState[c];
+        if (m_bLink && m_eMode == kLimiter) {
+            s.rmsMeter = 0.f; // the linked limiter has no RMS detector
+        } else {
+            s.rmsMeter = std::max(s.rmsMeter, 20.f * (0.5f * log10Of(s.msPeak)));
+        }
+    }
+}
+
+inline float CDynamics::delayed(int channel, float x)
 {
     CRingBuffer<float>& line = *m_ppDelay[channel];
     line.Push(x);
@@ -185,16 +210,6 @@ void CDynamics::bypassBlock(float** in, float** out, int frames)
     }
 }
 
-void CDynamics::detect(ChannelState& s, float x) const
-{
-    const float e = std::fabs(x) - s.env;
-    s.env = e > 0.f ? s.env + e * m_fAttack : s.env * m_fOneMinusRelease;
-    s.ms = x * x * m_fC50 + m_fOneMinusC50 * s.ms + kTiny;
-    s.peakLog = log10Of(s.env + kTiny);
-    s.rmsLog = 0.5f * log10Of(s.ms * 1.4142135f + kTiny);
-    s.rmsMeter = std::max(s.rmsMeter, 20.f * s.rmsLog);
-}
-
 void CDynamics::detectLinked(float** detector, int j)
 {
     ChannelState& s = m_pState[0];
@@ -207,51 +222,134 @@ void CDynamics::detectLinked(float** detector, int j)
     }
     const float e = peak - s.env;
     s.env = e > 0.f ? s.env + e * m_fAttack : s.env * m_fOneMinusRelease;
-    s.peakLog = log10Of(s.env + kTiny);
-    if (m_eMode == kLimiter) {
-        s.rmsLog = 0.f;
-    } else {
+    if (m_eMode != kLimiter) {
         const float x = sum * m_fInvSqrtN;
         s.ms = x * x * m_fC50 + m_fOneMinusC50 * s.ms + kTiny;
-        s.rmsLog = 0.5f * log10Of(s.ms * 1.4142135f + kTiny);
+        s.msPeak = std::max(s.msPeak, s.ms * kSqrt2 + kTiny);
     }
-    s.rmsMeter = std::max(s.rmsMeter, 20.f * s.rmsLog);
 }
 
-float CDynamics::targetGain(const ChannelState& s, float& meterDb) const
+void CDynamics::targetGains(int n, float& gainMeter)
 {
-    float red = 0.f;
+    float* level = m_afLevel;
+    float* target = m_afTarget;
+    const float* peak = m_afPeak;
+    const float* square = m_afSquare;
+    const float t = m_fT;
+    const float r = m_fR;
+    float meter = gainMeter;
+    if (m_eMode == kNoiseGate) {
+        dspVecLog10(square, level, n);
+        for (int j = 0; j < n; ++j) {
+            const float rmsLog = 0.5f * level[j];
+            const float b = rmsLog > t ? 0.f : std::max((t - rmsLog) * -1e24f, kGateFloor);
+            meter = std::min(meter, 20.f * b);
+            level[j] = m_fP + b;
+        }
+        dspVecPow10(level, target, n);
+        for (int j = 0; j < n; ++j) {
+            target[j] = level[j] == m_fP ? m_fFlatGain : target[j];
+        }
+        gainMeter = meter;
+        return;
+    }
+    float loudest = 0.f;
     switch (m_eMode) {
     case kCompressor:
-        red = m_fR * std::max(0.f, std::max(s.peakLog, s.rmsLog) - m_fT);
+        // log10 of the larger of the peak and the RMS level, in one logarithm
+        for (int j = 0; j < n; ++j) {
+            level[j] = std::max(peak[j] * peak[j], square[j]);
+            loudest = std::max(loudest, level[j]);
+        }
+        if (loudest < m_fSquareBelow) {
+            std::fill(target, target + n, m_fFlatGain);  // the whole chunk below the threshold
+            return;
+        }
+        dspVecLog10(level, level, n);
+        for (int j = 0; j < n; ++j) {
+            level[j] = r * std::max(0.f, 0.5f * level[j] - t);
+        }
         break;
     case kLimiter:
-        red = std::max(0.f, s.peakLog - m_fT);
+        for (int j = 0; j < n; ++j) {
+            loudest = std::max(loudest, peak[j]);
+        }
+        if (loudest < m_fPeakBelow) {
+            std::fill(target, target + n, m_fFlatGain);
+            return;
+        }
+        dspVecLog10(peak, level, n);
+        for (int j = 0; j < n; ++j) {
+            level[j] = std::max(0.f, level[j] - t);
+        }
         break;
-    case kExpander:
-        red = m_fR * std::max(0.f, m_fT - s.rmsLog);
+    default: // expander
+        dspVecLog10(square, level, n);
+        for (int j = 0; j < n; ++j) {
+            level[j] = r * std::max(0.f, t - 0.5f * level[j]);
+        }
         break;
-    default: {
-        const float b = s.rmsLog > m_fT ? 0.f : std::max((m_fT - s.rmsLog) * -1e24f, kGateFloor);
-        meterDb = 20.f * b;
-        return pow10(m_fP + b);
     }
+    // level now holds the reduction (log10 units, >= 0)
+    for (int j = 0; j < n; ++j) {
+        meter = std::min(meter, -20.f * level[j]);
+        target[j] = m_fP - level[j];
     }
-    meterDb = -20.f * red;
-    return pow10(m_fP - red);
+    dspVecPow10(target, target, n);
+    for (int j = 0; j < n; ++j) {
+        target[j] = level[j] == 0.f ? m_fFlatGain : target[j];
+    }
+    gainMeter = meter;
 }
 
-float CDynamics::smoothedGain(ChannelState& s, float target) const
+void CDynamics::detectChunk(ChannelState& s, const float* x, int n)
+{
+    // The state in locals: the stores to the chunk arrays could alias it.
+    float env = s.env;
+    float ms = s.ms;
+    float msPeak = s.msPeak;
+    const float attack = m_fAttack;
+    const float oneMinusRelease = m_fOneMinusRelease;
+    const float c50 = m_fC50;
+    const float oneMinusC50 = m_fOneMinusC50;
+    for (int j = 0; j < n; ++j) {
+        const float v = x[j];
+        const float e = std::fabs(v) - env;
+        env = e > 0.f ? env + e * attack : env * oneMinusRelease;
+        ms = v * v * c50 + oneMinusC50 * ms + kTiny;
+        const float square = ms * kSqrt2 + kTiny;
+        msPeak = std::max(msPeak, square);
+        m_afPeak[j] = env + kTiny;
+        m_afSquare[j] = square;
+    }
+    s.env = env;
+    s.ms = ms;
+    s.msPeak = msPeak;
+}
+
+void CDynamics::smoothChunk(ChannelState& s, int n)
 {
     if (m_eMode == kLimiter) {
-        return target;
+        return; // the limiter applies its target directly
     }
-    s.dir = (target - s.prev) * m_fC50 + m_fOneMinusC50 * s.dir + kTiny;
-    const bool attack = m_eMode == kCompressor ? s.dir < 0.f : s.dir > 0.f;
-    const float k = attack ? m_fAttack : m_fRelease;
-    s.g = k * target + (1.f - k) * s.g + kTiny;
-    s.prev = target;
-    return s.g;
+    float dir = s.dir;
+    float g = s.g;
+    float prev = s.prev;
+    const bool compressor = m_eMode == kCompressor;
+    const float c50 = m_fC50;
+    const float oneMinusC50 = m_fOneMinusC50;
+    for (int j = 0; j < n; ++j) {
+        const float target = m_afTarget[j];
+        dir = (target - prev) * c50 + oneMinusC50 * dir + kTiny;
+        const bool attack = compressor ? dir < 0.f : dir > 0.f;
+        const float k = m_afPole[attack ? 1 : 0];
+        g = k * target + (1.f - k) * g + kTiny;
+        prev = target;
+        m_afTarget[j] = g;
+    }
+    s.dir = dir;
+    s.g = g;
+    s.prev = prev;
 }
 
 int CDynamics::Process(float** in, float** sideChain, float** out, int frames)
@@ -269,29 +367,36 @@ int CDynamics::Process(float** in, float** sideChain, float** out, int frames)
     }
     float** detector = sideChain != nullptr ? sideChain : in;
     const bool clip = m_bClipOutput && m_eMode == kLimiter;
-    for (int j = 0; j < frames; ++j) {
-        if (m_bLink) {
-            detectLinked(detector, j);
-        }
-        float linkedGain = 0.f;
-        for (int c = 0; c < m_iNumChannels; ++c) {
+    const int detectors = m_bLink ? 1 : m_iNumChannels;
+    for (int start = 0; start < frames; start += kChunk) {
+        const int n = std::min(kChunk, frames - start);
+        for (int c = 0; c < detectors; ++c) {
             ChannelState& s = m_pState[c];
-            float gain = linkedGain;
-            if (!m_bLink || c == 0) {
-                if (!m_bLink) {
-                    detect(s, detector[c][j]);
+            // levels of the chunk, then its target gains, then the smoothing
+            if (m_bLink) {
+                for (int j = 0; j < n; ++j) {
+                    detectLinked(detector, start + j);
+                    m_afPeak[j] = s.env + kTiny;
+                    m_afSquare[j] = s.ms * kSqrt2 + kTiny;
                 }
-                float meterDb = 0.f;
-                gain = smoothedGain(s, targetGain(s, meterDb));
-                s.gainMeter = std::min(s.gainMeter, meterDb);
-                linkedGain = gain;
+            } else {
+                detectChunk(s, detector[c] + start, n);
             }
-            float y = delayed(c, in[c][j]) * gain;
-            if (clip) {
-                y = std::clamp(y, -1.f, 1.f);
+            targetGains(n, s.gainMeter);
+            smoothChunk(s, n);
+            for (int o = m_bLink ? 0 : c; o < (m_bLink ? m_iNumChannels : c + 1); ++o) {
+                for (int j = 0; j < n; ++j) {
+                    float y = delayed(o, in[o][start + j]) * m_afTarget[j];
+                    if (clip) {
+                        y = std::clamp(y, -1.f, 1.f);
+                    }
+                    out[o][start + j] = y;
+                }
             }
-            out[c][j] = y;
         }
+    }
+    if (frames > 0) {
+        finishMeters();
     }
     if (m_bLink) {
         std::fill(m_pState + 1, m_pState + m_iNumChannels, m_pState[0]);

@@ -45,23 +45,28 @@ private:
         float g;         // smoothed gain
         float gainMeter; // largest reduction of the block, dB (<= 0)
         float rmsMeter;  // highest RMS level of the block, dB
-        float rmsLog;    // current RMS level, log10
-        float peakLog;   // current peak level, log10
+        float msPeak;    // highest mean square (x sqrt 2, + tiny) of the block, for the RMS meter
     };
 
     void updateDerived();
     void startBlock();
     void bypassBlock(float** in, float** out, int frames);
-    // Level detection of one detector sample on a channel's state.
-    void detect(ChannelState& s, float x) const;
     // Detection of frame j once for all channels, on channel 0's state.
     void detectLinked(float** detector, int j);
-    // The mode's linear target gain for a state's levels; `meterDb` gets the
-    // gain change in dB for the block meter.
-    float targetGain(const ChannelState& s, float& meterDb) const;
-    // The gain applied to the output of this frame (smoothing included).
-    float smoothedGain(ChannelState& s, float target) const;
-    float delayed(int channel, float x);
+    // The mode's linear target gains for the n frames whose levels are in
+    // m_afPeak (envelope + tiny) and m_afSquare (mean square x sqrt 2 +
+    // tiny), into m_afTarget; the gain changes in dB fold into gainMeter.
+    void targetGains(int n, float& gainMeter);
+    // Level detection (peak envelope, mean square) of n detector samples on
+    // a channel's state; the chunk's levels into m_afPeak and m_afSquare.
+    void detectChunk(ChannelState& s, const float* x, int n);
+    // The smoothed gains (attack and release chosen by the smoothed
+    // direction) of the n targets of m_afTarget, in place; the limiter's
+    // targets stay as they are.
+    void smoothChunk(ChannelState& s, int n);
+    // The RMS meters from the block's highest mean squares.
+    void finishMeters();
+    [[gnu::always_inline]] float delayed(int channel, float x);
 
     float m_fSampleRate;
     int m_iNumChannels;
@@ -75,9 +80,20 @@ private:
     ChannelState* m_pState = nullptr;
     CRingBuffer<float>** m_ppDelay = nullptr;
 
-    float m_fT = 0.f; // threshold, log10
-    float m_fR = 0.f; // 1 - 1 / ratio
-    float m_fP = 0.f; // post gain, log10
+    float m_fT = 0.f;        // threshold, log10
+    float m_fR = 0.f;        // 1 - 1 / ratio
+    float m_fP = 0.f;        // post gain, log10
+    float m_fFlatGain = 1.f; // pow10(m_fP): the target gain where the curve is flat
+    float m_fPeakBelow = 0.f;   // peak levels below this lie under the threshold
+    float m_fSquareBelow = 0.f; // squared levels below this lie under the threshold
+
+    // A block is processed in chunks: the levels of a chunk, their target
+    // gains in one vectorised pass, then the smoothing and the output.
+    static constexpr int kChunk = 64;
+    float m_afPeak[kChunk] = {};
+    float m_afSquare[kChunk] = {};
+    float m_afLevel[kChunk] = {};
+    float m_afTarget[kChunk] = {};
     int m_iDelay = 0; // look-ahead in samples
     int m_iMaxDelay = 0;
 
@@ -87,6 +103,7 @@ private:
     float m_fOneMinusAttack = 1.f;
     float m_fOneMinusRelease = 1.f;
     float m_fOneMinusC50 = 1.f;
+    float m_afPole[2] = {0.f, 0.f}; // release and attack coefficients
     float m_fInvSqrtN = 1.f;
 };
 

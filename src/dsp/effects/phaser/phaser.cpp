@@ -20,12 +20,18 @@ constexpr float kPhaserNoiseScale = 1e-20f;
 constexpr float kPhaserPi = 3.1415927f;
 constexpr int kStartStages = 5;
 
+// StageCoefficient with sampleRate / 400 computed once by the caller.
+inline float stageCoefficient(float sampleRate, float rateOver400, int stage, float m)
+{
+    const float w = ((rateOver400 * m + 1.f) * kafFrequencies[stage] * kPhaserPi) / sampleRate;
+    return (1.f - w) / (1.f + w);
+}
+
 } // namespace
 
 float StageCoefficient(float sampleRate, int stage, float m)
 {
-    const float w = (((sampleRate / 400.f) * m + 1.f) * kafFrequencies[stage] * kPhaserPi) / sampleRate;
-    return (1.f - w) / (1.f + w);
+    return stageCoefficient(sampleRate, sampleRate / 400.f, stage, m);
 }
 
 CPhaser::CPhaser(float sampleRate, int channels)
@@ -56,8 +62,12 @@ float CPhaser::runChain(float x, fxpack::CLFO& lfo)
     float y = x;
     if (m_iStages >= 1) {
         const float m = ((v + 1.f) * 0.5f) * m_afParam[kModulationRange];
+        const float rateOver400 = m_fSampleRate / 400.f;
+        float a = 0.f;
         for (int k = 0; k < m_iStages; ++k) {
-            const float a = StageCoefficient(m_fSampleRate, k, m);
+            if (k == 0 || kafFrequencies[k] != kafFrequencies[k - 1]) {
+                a = stageCoefficient(m_fSampleRate, rateOver400, k, m); // stages of one frequency share it
+            }
             const float s = m_afState[k];
             const float t = a * s + y;
             m_afState[k] = t;

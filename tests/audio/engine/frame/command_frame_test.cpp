@@ -136,11 +136,13 @@ TEST_F(CommandFrameTest, EveryActionReachesItsFamilyOnly)
         if (want == CommandFamily::none || want == CommandFamily::ignored) {
             EXPECT_TRUE(reached.empty()) << "action " << a;
         } else {
-            // mix_load on a deck is handled as load: a second command of the entry.
-            const std::size_t derived = a == dj::ACTION_mix_load ? 1u : 0u;
+            // mix_load on a deck is handled as load, pitch_bend on a stopped
+            // deck as scratch_touchwheel: a second command of the entry.
+            const bool bend = a == dj::ACTION_pitch_bend;
+            const std::size_t derived = a == dj::ACTION_mix_load || bend ? 1u : 0u;
             ASSERT_EQ(reached.size(), 1u + derived) << "action " << a;
             if (derived)
-                EXPECT_EQ(reached[1].action, dj::ACTION_load);
+                EXPECT_EQ(reached[1].action, bend ? dj::ACTION_scratch_touchwheel : dj::ACTION_load);
             EXPECT_EQ(reached[0].family, want) << "action " << a;
             EXPECT_EQ(reached[0].action, a);
             EXPECT_EQ(reached[0].channel, 1);

@@ -8,6 +8,8 @@
 #include "audio/effects/effect_config.h"
 #include "app/vocabulary/vocabulary.h"
 
+#include <QtCore/QPointer>
+
 namespace orvane::test::engine {
 namespace {
 
@@ -124,7 +126,8 @@ TEST_F(EngineLifeTest, EffectOrderFromTheSettingsAndItsReplay)
         EXPECT_EQ(deck->effectOrder[0], (QVector<int>{2, 4, 3, 3, 2}));
         EXPECT_EQ(deck->effectOrder[1], (QVector<int>{1}));
         EXPECT_EQ(deck->bankWetness[0].value, 1.0);
-        EXPECT_EQ(deck->loopLengthBeats, 4.0);
+        EXPECT_EQ(deck->loopSelection, 4.0);
+        EXPECT_EQ(deck->loopLengthBeats, 0.0) << "no loop length remembered yet";
         EXPECT_TRUE(deck->magnetArmed);
     }
     EXPECT_EQ(decks[0]->crossfaderSide, 1);
@@ -202,6 +205,31 @@ TEST_F(EngineLifeTest, TheMasterListReportsThroughTheEnginesBox)
     using ReportFunction = void (*)(QString const&);
     ASSERT_NE(installed.target<ReportFunction>(), nullptr);
     EXPECT_EQ(*installed.target<ReportFunction>(), &dj::audio::BassControl::reportBrokenEffectDocument);
+}
+
+// Tests and tools install their own engine as the one instance; the one
+// installed before goes, and release() deletes the installed one.
+TEST(EngineInstance, InstalledEngineReplacesTheOneBeforeAndIsReleased)
+{
+    freshEngineSettings();
+    std::array<ScriptedDeck*, 2> firstDecks{};
+    std::array<ScriptedDeck*, 2> secondDecks{};
+    dj::audio::BassControl* first = scriptedEngine(firstDecks).release();
+    QPointer<dj::audio::BassControl> firstAlive(first);
+    dj::audio::BassControl::installInstance(first);
+    EXPECT_EQ(dj::audio::BassControl::instance(), first);
+    dj::audio::BassControl::installInstance(first);  // the same one again stays
+    ASSERT_FALSE(firstAlive.isNull());
+
+    dj::audio::BassControl* second = scriptedEngine(secondDecks).release();
+    QPointer<dj::audio::BassControl> secondAlive(second);
+    dj::audio::BassControl::installInstance(second);
+    EXPECT_TRUE(firstAlive.isNull());
+    EXPECT_EQ(dj::audio::BassControl::instance(), second);
+
+    dj::audio::BassControl::release();
+    EXPECT_TRUE(secondAlive.isNull());
+    freshEngineSettings();
 }
 
 } // namespace

@@ -192,9 +192,11 @@ private:
 };
 
 // An engine over two scripted decks (stored into `decks`), its monitor
-// timer stopped, with no processor load readings and no command-line flags.
+// timer stopped, with no processor load readings and no command-line flags;
+// `probe` sees every command the engine's frame passes on.
 inline std::unique_ptr<dj::audio::BassControl> scriptedEngine(std::array<ScriptedDeck*, 2>& decks,
-                                                              const std::function<void(ScriptedDeck&)>& configure = {})
+                                                              const std::function<void(ScriptedDeck&)>& configure = {},
+                                                              dj::audio::CommandProbe probe = {})
 {
     dj::audio::BassControlSetup setup;
     setup.deckFactory = [&decks, configure](int id, dj::audio::BassRecordStream* recorder, QObject* parent) {
@@ -207,6 +209,7 @@ inline std::unique_ptr<dj::audio::BassControl> scriptedEngine(std::array<Scripte
     setup.cpuLoad = std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{});
     setup.arguments = {QStringLiteral("orvane")};
     setup.startMonitor = false;
+    setup.commandProbe = std::move(probe);
     return std::make_unique<dj::audio::BassControl>(std::move(setup));
 }
 

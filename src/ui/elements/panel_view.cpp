@@ -1,0 +1,84 @@
+#include "ui/elements/panel_view.h"
+
+#include "app/base/app_settings.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+
+namespace dj::view {
+
+namespace {
+
+QString field(const QStringList& fields, int number)
+{
+    return number <= fields.size() ? fields.at(number - 1) : QString();
+}
+
+}  // namespace
+
+panel_view::panel_view(QWidget* parent, const QString& descriptor) : Virtual_panel(parent)
+{
+    const QStringList fields = descriptor.split(QLatin1Char(';'));
+    bool ok = false;
+    const int group = field(fields, 4).toInt(&ok, 10);
+    m_group = ok ? group : -1;
+    m_channel = get_channel_id_by_name(field(fields, 1));
+    const int shown = field(fields, 2).toInt(&ok, 10);
+    m_shown = !ok || shown != 0;
+    setVisible(m_shown);
+    m_name = field(fields, 3);
+    const QString colour = field(fields, 5);
+    m_hasColour = !colour.isEmpty();
+    if (m_hasColour) {
+        m_colour = QColor::fromString(colour);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    connect(&global_settings, &app_settings::settings_changed, this, &panel_view::app_settings_changed);
+}
+
+panel_view::~panel_view() = default;
+
+void panel_view::setVisible(bool visible) { Virtual_panel::setVisible(visible); }
+
+void panel_view::resize_received(float zoom_x, float zoom_y)
+{
+    setGeometry(int(float(m_basePosition.x()) * zoom_x), int(float(m_basePosition.y()) * zoom_y),
+                int(float(m_baseSize.width()) * zoom_x), int(float(m_baseSize.height()) * zoom_y));
+    app_settings_changed(SETTINGS_skin);
+}
+
+void panel_view::app_settings_changed(SettingsCategory_enum cat)
+{
+    if (cat != SETTINGS_skin || m_mask.isNull())
+        return;
+    QBitmap scaled(size());
+    scaled.fill(Qt::color0);
+    {
+        QPainter painter(&scaled);
+        painter.drawPixmap(rect(), m_mask);
+    }
+    QPixmap tint(size());
+    if (m_channel == 1)
+        tint.fill(global_settings.deck1_color);
+    else if (m_channel == 2)
+        tint.fill(global_settings.deck2_color);
+    else
+        tint.fill(Qt::white);
+    tint.setMask(scaled);
+    m_tintedMask = tint.toImage();
+    repaint();
+}
+
+void panel_view::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    if (!m_tintedMask.isNull())
+        painter.drawImage(rect(), m_tintedMask);
+    if (!m_picture.isNull())
+        painter.drawImage(rect(), m_picture);
+    if (m_tintedMask.isNull() && m_picture.isNull() && m_hasColour)
+        painter.fillRect(rect(), m_colour);
+}
+
+}  // namespace dj::view
