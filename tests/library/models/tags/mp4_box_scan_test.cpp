@@ -14,7 +14,7 @@ namespace {
 using dj::audio::tags::kMp4MaximumDepth;
 using dj::audio::tags::mp4BoxesAreSound;
 
-QByteArray box(const char* type, const QByteArray& content)
+QByteArray scanBox(const char* type, const QByteArray& content)
 {
     char size[4];
     qToBigEndian(quint32(8 + content.size()), size);
@@ -30,7 +30,7 @@ QByteArray boxSized(quint32 size, const char* type, const QByteArray& content)
 }
 
 // `levels` boxes of `type`, each holding the next, the innermost `inner`.
-QByteArray nested(const char* type, int levels, const QByteArray& inner = QByteArray())
+QByteArray nestedBoxes(const char* type, int levels, const QByteArray& inner = QByteArray())
 {
     QByteArray bytes;
     bytes.reserve(qsizetype(levels) * 8 + inner.size());
@@ -42,21 +42,21 @@ QByteArray nested(const char* type, int levels, const QByteArray& inner = QByteA
     return bytes + inner;
 }
 
-const QByteArray kFtyp = box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16));
+const QByteArray kFtyp = scanBox("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16));
 
 // ftyp, then moov > udta > meta (version and flags) > ilst > "©nam" > data,
 // a trak with an stsd, then the audio.
 QByteArray soundFile()
 {
-    const QByteArray title = box("\xa9nam", box("data", QByteArray("\0\0\0\1\0\0\0\0Title", 13)));
-    const QByteArray meta = box("meta", QByteArray(4, '\0') + box("hdlr", QByteArray(25, '\0')) + box("ilst", title));
-    const QByteArray stsd = box("stsd", QByteArray(8, '\0') + box("mp4a", QByteArray(28, '\0')));
-    const QByteArray trak = box("trak", box("mdia", box("minf", box("stbl", stsd))));
-    return kFtyp + box("moov", box("mvhd", QByteArray(100, '\0')) + trak + box("udta", meta)) +
-           box("mdat", QByteArray(64, '\x55'));
+    const QByteArray title = scanBox("\xa9nam", scanBox("data", QByteArray("\0\0\0\1\0\0\0\0Title", 13)));
+    const QByteArray meta = scanBox("meta", QByteArray(4, '\0') + scanBox("hdlr", QByteArray(25, '\0')) + scanBox("ilst", title));
+    const QByteArray stsd = scanBox("stsd", QByteArray(8, '\0') + scanBox("mp4a", QByteArray(28, '\0')));
+    const QByteArray trak = scanBox("trak", scanBox("mdia", scanBox("minf", scanBox("stbl", stsd))));
+    return kFtyp + scanBox("moov", scanBox("mvhd", QByteArray(100, '\0')) + trak + scanBox("udta", meta)) +
+           scanBox("mdat", QByteArray(64, '\x55'));
 }
 
-bool scan(const QByteArray& bytes)
+bool scanBytes(const QByteArray& bytes)
 {
     TagLib::ByteVector data(bytes.constData(), static_cast<unsigned int>(bytes.size()));
     TagLib::ByteVectorStream stream(data);
@@ -80,22 +80,22 @@ TEST(Mp4BoxScan, LetsSoundFilesThroughAndRefusesDeepOrInconsistentTrees)
         {"a tagged file", soundFile(), true},
         {"nothing", QByteArray(), true},
         {"a few bytes after the last box", soundFile() + "abc", true},
-        {"a 64-bit box size", kFtyp + largeBox + box("moov", QByteArray()), true},
+        {"a 64-bit box size", kFtyp + largeBox + scanBox("moov", QByteArray()), true},
         {"a last data box reaching to the end (size 0)", kFtyp + boxSized(0, "mdat", QByteArray(40, '\0')), true},
         {"a cut last data box", kFtyp + boxSized(5000, "mdat", QByteArray(40, '\0')), true},
-        {"nesting at the limit", kFtyp + nested("moov", kMp4MaximumDepth), true},
-        {"nesting one deeper than the limit", kFtyp + nested("moov", kMp4MaximumDepth + 1), false},
-        {"100,000 nested boxes", kFtyp + nested("udta", 100000), false},
-        {"mixed containers past the limit", kFtyp + nested("trak", 40, nested("meta", 0) + nested("ilst", 30)), false},
-        {"a cut container", kFtyp + boxSized(5000, "moov", box("udta", QByteArray())), false},
+        {"nesting at the limit", kFtyp + nestedBoxes("moov", kMp4MaximumDepth), true},
+        {"nesting one deeper than the limit", kFtyp + nestedBoxes("moov", kMp4MaximumDepth + 1), false},
+        {"100,000 nested boxes", kFtyp + nestedBoxes("udta", 100000), false},
+        {"mixed containers past the limit", kFtyp + nestedBoxes("trak", 40, nestedBoxes("meta", 0) + nestedBoxes("ilst", 30)), false},
+        {"a cut container", kFtyp + boxSized(5000, "moov", scanBox("udta", QByteArray())), false},
         {"a child reaching past its container",
          kFtyp + boxSized(8 + 8, "moov", boxSized(100, "udta", QByteArray())) + QByteArray(200, '\0'), false},
         {"a box smaller than its header", kFtyp + boxSized(4, "free", QByteArray()), false},
-        {"a meta box without its version", kFtyp + box("moov", box("meta", QByteArray(2, '\0'))), false},
+        {"a meta box without its version", kFtyp + scanBox("moov", scanBox("meta", QByteArray(2, '\0'))), false},
         {"a 64-bit size below the header", kFtyp + largeSize + QByteArray(8, '\0'), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(scan(c.bytes), c.sound) << c.name;
+        EXPECT_EQ(scanBytes(c.bytes), c.sound) << c.name;
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(TagHostileInput, HugePicturesDecodeWithinTheImageLimitOrGiveNoCover)
 
 namespace {
 
-QByteArray box(const char* type, const QByteArray& content)
+QByteArray ftypBox(const char* type, const QByteArray& content)
 {
     QByteArray bytes(4, '\0');
     qToBigEndian(quint32(8 + content.size()), bytes.data());
@@ -244,7 +244,7 @@ QByteArray nestedMoov(int levels)
         qToBigEndian(quint32(8 * (levels - i)), header);
         bytes.append(header, 4).append("moov", 4);
     }
-    return box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16)) + bytes;
+    return ftypBox("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16)) + bytes;
 }
 
 
