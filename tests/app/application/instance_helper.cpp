@@ -18,7 +18,8 @@
 //                                     runs the program and raises the signal
 //                                     <n> when the start-up step whose splash
 //                                     text begins with <step> begins
-//   orvane_instance_helper slow-close runs the program, prints "ready"; once
+//   orvane_instance_helper slow-close runs the program, prints "ready" from its
+//                                     event loop; once
 //                                     its event loop ends it prints "closing"
 //                                     and holds the shut-down for a minute
 #include "app/app_main.h"
@@ -109,7 +110,9 @@ int slowClose(int& argc, char** argv)
             say(QStringLiteral("closing"));
             QThread::sleep(60);
         });
-        say(QStringLiteral("ready"));
+        // Ready once the event loop runs: a signal before it would skip the
+        // loop, and with it the held shut-down.
+        QTimer::singleShot(0, &app, [] { say(QStringLiteral("ready")); });
     });
 }
 

@@ -59,6 +59,15 @@ QStringList storedTrackPaths(const QString& home)
     return paths;
 }
 
+// Standard error without the offscreen platform's notes on what it does not
+// support (a desktop's platform has none of them).
+QString withoutPlatformNotes(const QString& errors)
+{
+    QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("This plugin does not support")); });
+    return lines.join(QLatin1Char('\n'));
+}
+
 // What an instance leaves behind in its runtime folder and beside its
 // settings file: nothing of its lock or socket.
 void expectNoLockOrSocket(const QString& home, const QString& runtime)
@@ -88,8 +97,9 @@ TEST_P(EndedBySignal, SavesTheSessionAndLeavesNoInstanceFiles)
     EXPECT_EQ(instance.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(instance.process().exitCode(), 128 + c.number);
 
-    // A quiet start and close: no database probes, no timer warnings.
-    EXPECT_EQ(instance.errorOutput(), QString());
+    // A quiet start and close: no database probes, no timer warnings (the
+    // offscreen platform's own notes aside).
+    EXPECT_EQ(withoutPlatformNotes(instance.errorOutput()), QString());
     EXPECT_NEAR(storedAudioValue(settingsFileOf(home), QStringLiteral("master-volume")).toDouble(), 0.5, 1e-3);
     EXPECT_EQ(storedTrackPaths(home), QStringList{QStringLiteral("/music/queued.mp3")});
     expectNoLockOrSocket(home, runtime);
@@ -107,7 +117,7 @@ TEST(SignalShutdown, ASignalDuringTheSplashStopsTheStartUp)
     const QString home = homeFolder(QStringLiteral("splash"));
     const QString runtime = makeRuntimeFolder(QStringLiteral("signal-splash"));
     Instance instance(kHelper,
-                      {QStringLiteral("raise-at"), QStringLiteral("Loading audio database"), QString::number(SIGINT)},
+                      {QStringLiteral("raise-at"), QStringLiteral("Loading settings"), QString::number(SIGINT)},
                       instanceEnvironment(home, runtime));
     ASSERT_TRUE(instance.waitForEnd()) << qPrintable(instance.errorOutput());
     EXPECT_EQ(instance.process().exitStatus(), QProcess::NormalExit);
@@ -127,7 +137,8 @@ TEST(SignalShutdown, ASecondSignalDuringTheShutDownEndsTheProgramAtOnce)
     ASSERT_TRUE(instance.waitForLine(QStringLiteral("ready"))) << qPrintable(instance.errorOutput());
     const auto pid = pid_t(instance.process().processId());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(instance.waitForLine(QStringLiteral("closing"))) << qPrintable(instance.errorOutput());
+    ASSERT_TRUE(instance.waitForLine(QStringLiteral("closing")))
+        << instance.process().exitCode() << " " << qPrintable(instance.errorOutput());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(instance.waitForEnd(20000)) << "the second signal did not end the held shut-down";
     EXPECT_EQ(instance.process().exitStatus(), QProcess::NormalExit);
