@@ -187,9 +187,11 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
         if (started)
             started(*app);
         QApplication::setEffectEnabled(Qt::UI_FadeMenu, true);
-        // A signal whose byte was read before the loop ran has already
-        // been answered by a close that found no loop to end.
-        if (!SignalShutdown::receivedSignal())
+        // A signal that came before the loop runs: the close that answers
+        // it (again, when its byte was already read) has no loop to end.
+        if (SignalShutdown::receivedSignal())
+            controller->requestShutdown();
+        else
             code = app->exec();
     }
     delete controller;
