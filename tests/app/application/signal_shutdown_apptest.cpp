@@ -111,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // During the splash the start-up stops at its next step and shuts down what
-// it had started: the window is never shown, the settings file is written.
+// it had started (here the engine, whose thread has barely run): the window
+// is never shown, the settings file is written, nothing leaks.
 TEST(SignalShutdown, ASignalDuringTheSplashStopsTheStartUp)
 {
     const QString home = homeFolder(QStringLiteral("splash"));
     const QString runtime = makeRuntimeFolder(QStringLiteral("signal-splash"));
     Instance instance(kHelper,
-                      {QStringLiteral("raise-at"), QStringLiteral("Loading settings"), QString::number(SIGINT)},
+                      {QStringLiteral("raise-at"), QStringLiteral("Loading audio database"), QString::number(SIGINT)},
                       instanceEnvironment(home, runtime));
     ASSERT_TRUE(instance.waitForEnd()) << qPrintable(instance.errorOutput());
     EXPECT_EQ(instance.process().exitStatus(), QProcess::NormalExit);
