@@ -118,7 +118,8 @@ QSqlDatabase* HPlaylistDatabase::addDatabase(const QString& root, unsigned int d
     }
     m_openTargets.remove(root);
     auto* db = new QSqlDatabase(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), databaseFileName(root)));
-    qDebug() << "Database error:" << db->lastError();
+    if (db->lastError().isValid())
+        TRACE(QStringLiteral("Database error: %1").arg(db->lastError().text()));
     m_databases.insert(root, db);
     m_databaseDriveTypes.insert(db, driveType);
     return db;
