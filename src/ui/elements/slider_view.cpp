@@ -12,6 +12,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 
+#include <cmath>
+
 namespace dj::view {
 
 namespace {
@@ -65,6 +67,7 @@ slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstract
 
     bool ok = false;
     const float sensibility = fieldAt(fields, 2).toFloat(&ok);
+    ok = ok && std::isfinite(sensibility);  // "nan" and "inf" are no numbers of a skin
     m_sensibilityFactor = ok ? (sensibility + 100.0f) / 100.0f : 0.0f;
     if (!ok)
         qDebug() << "error converting thumb sensibility(slider_view)";

@@ -202,6 +202,10 @@ TEST_F(SliderViewTest, ReadsSensibilityBindingsAndExtras)
          "0", "0", "reset:2", false, false},
         {"test/vfader;test/vfader_thumb;x;up;level;1;0;0;vertical;;;;", 1.0f, true, dj::ACTION_level, 1, "0", "0", "0",
          "0", false, false},
+        {"test/vfader;test/vfader_thumb;nan;up;level;1;0;0;vertical;;;;", 1.0f, true, dj::ACTION_level, 1, "0", "0",
+         "0", "0", false, false},
+        {"test/vfader;test/vfader_thumb;inf;up;level;1;0;0;vertical;;;;", 1.0f, true, dj::ACTION_level, 1, "0", "0",
+         "0", "0", false, false},
         {"test/vfader;test/vfader_thumb;;up;level;1;0;0;vertical;;;;", 1.0f, true, dj::ACTION_level, 1, "0", "0", "0",
          "0", false, false},
         // Factors of 0 or less become 1 without a word.
