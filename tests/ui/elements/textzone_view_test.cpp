@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using dj::view::textzone_view;
@@ -269,6 +272,58 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
     // The shared timer no longer reaches it.
     QTest::qWait(3 * textzone_view::kScrollIntervalMs);
     EXPECT_EQ(zone->scrollCounter(), 0);
+}
+
+// A zone in off-screen mode, as skins built from a model record use it.
+class OffscreenZone : public textzone_view {
+public:
+    using textzone_view::textzone_view;
+    void renderOffscreen()
+    {
+        m_offscreen = true;
+        m_changed = true;
+    }
+    const QImage& image() const { return m_image; }
+};
+
+// The leftmost and rightmost columns with ink in rows [top, bottom).
+std::pair<int, int> inkColumns(const QImage& image, int top, int bottom)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+TEST(TextzoneView, OffscreenModeDrawsTheRenderedImageAndPutsTempoTextRight)
+{
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    parent.setPalette(QPalette(Qt::black));
+    parent.resize(200, 60);
+    new OffscreenZone(&parent, descriptor("0;1;0;VOL;#ffffff;Arial,9;1;1;center;60;15;0;0"));
+    auto* offscreen = new OffscreenZone(&parent, descriptor("0;1;0;VOL;#ffffff;Arial,9;1;1;center;60;15;0;0"));
+    offscreen->move(0, 20);
+    offscreen->renderOffscreen();
+    auto* tempo = new OffscreenZone(&parent, descriptor("0;1;0;%bpm\ntwo;#ffffff;Arial,9;1;1;left;100;40;0;0"));
+    tempo->move(80, 0);
+    tempo->renderOffscreen();
+    const QImage picture = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(picture.copy(0, 0, 60, 15), picture.copy(0, 20, 60, 15));
+    EXPECT_EQ(offscreen->image().size(), QSize(60, 15));
+    EXPECT_FALSE(inkColumns(offscreen->image(), 0, 15).second < 0) << "the image holds the text";
+
+    // A tempo template is right-aligned whatever its align field says.
+    const QImage& tempoImage = tempo->image();
+    EXPECT_GE(inkColumns(tempoImage, 0, 40).second, 95);
+    EXPECT_GT(inkColumns(tempoImage, 0, 40).first, 20);
 }
 
 class PressRecorder : public QWidget {
