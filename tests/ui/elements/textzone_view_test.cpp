@@ -274,6 +274,50 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
     EXPECT_EQ(zone->scrollCounter(), 0);
 }
 
+TEST(TextzoneView, TooltipNamesTheValuesOfItsTemplate)
+{
+    struct Row {
+        const char* text;
+        const char* tooltip;
+    };
+    const Row rows[] = {
+        {"keylock", ""},
+        {"%Pleft ", "Remaining Time"},
+        {"%spent", "Current Time"},
+        {"%title - %author", "Song Title\nArtist Name"},
+        {"%album %left %Pbpm", "Album Name\nRemaining Time\nBPM for song"},
+    };
+    QWidget parent;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        textzone_view zone(&parent, QStringLiteral("0;1;1;%1;#c0c0c0;Arial,9;1;1;left;45;12;0;0").arg(row.text));
+        EXPECT_EQ(zone.toolTip(), QString::fromUtf8(row.tooltip));
+    }
+}
+
+TEST(TextzoneView, ShowBrieflyZoneDrawsOnlyWhileShown)
+{
+    QWidget parent;
+    parent.setAutoFillBackground(true);
+    parent.setPalette(QPalette(Qt::black));
+    parent.resize(60, 20);
+    auto* zone = new textzone_view(&parent, descriptor("0;1;1;888;#ffffff;Arial,9;1;1;center;40;15;1;0"));
+    auto ink = [&] {
+        const QImage picture = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        bool any = false;
+        for (int y = 0; y < 15; ++y)
+            any = any || rowHasInk(picture, y);
+        return any;
+    };
+    EXPECT_FALSE(ink());
+    zone->set_show_text();
+    EXPECT_TRUE(zone->shown());
+    EXPECT_TRUE(ink());
+    zone->show_text_timer_timeout();
+    EXPECT_FALSE(zone->shown());
+    EXPECT_FALSE(ink());
+}
+
 // A zone in off-screen mode, as skins built from a model record use it.
 class OffscreenZone : public textzone_view {
 public:
