@@ -2,6 +2,8 @@
 
 #include <QtCore/QDebug>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <optional>
 
@@ -12,31 +14,7 @@ namespace {
 const QLatin1String kChannelTag("{channel");
 const QLatin1String kValueTag("{value}");
 
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-// The six characters as one number, or nothing when any is not an ASCII
-// hexadecimal digit (no sign, no prefix).
-std::optional<unsigned int> hexNumber(const QString& digits)
-{
-    unsigned int number = 0;
-    for (QChar c : digits) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0)
-            return std::nullopt;
-        number = number * 16 + unsigned(digit);
-    }
-    return number;
-}
+bool isHexDigit(QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()) != 0; }
 
 // N - 1 for the text N of "{channelN}": N is an optional sign and ASCII
 // decimal digits; a number whose N - 1 does not fit an int does not read.
@@ -91,7 +69,7 @@ MidiMessageParser& MidiMessageParser::operator=(const QString& pattern)
     const qsizetype c = work.indexOf(kChannelTag, 0, Qt::CaseInsensitive);
     if (c < 0) {
         if (work.size() >= 3)
-            fixedChannel = hexDigitValue(work[1]);
+            fixedChannel = isHexDigit(work[1]) ? QString(work[1]).toInt(nullptr, 16) : -1;
     } else {
         work.remove(c, kChannelTag.size());
         const qsizetype close = work.indexOf(u'}', c);
@@ -124,13 +102,12 @@ MidiMessageParser& MidiMessageParser::operator=(const QString& pattern)
         qDebug() << "invalid midi message" << text << "converted to" << work << "which is longer then 6 chars";
         return *this;
     }
-    const std::optional<unsigned int> number = hexNumber(work);
-    if (!number) {
+    if (!std::all_of(work.cbegin(), work.cend(), isHexDigit)) {
         qDebug() << "invalid midi message" << text << "converted to" << work << "which is not a hex number";
         return *this;
     }
     valid = true;
-    value = midi_endian_reverse(*number);
+    value = midi_endian_reverse(work.toUInt(nullptr, 16));
     channelMask = channelPosition < 0 ? 0u : midi_endian_reverse(0xFu << (4 * (5 - channelPosition)));
     valueMask = valuePosition < 0 ? 0xFF0000u : midi_endian_reverse(0xFFu << (4 * (4 - valuePosition)));
     compareMask = ~(channelMask | valueMask);

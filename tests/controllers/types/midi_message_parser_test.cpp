@@ -65,30 +65,31 @@ void expectNoMatch(const MidiMessageParser& pattern, std::initializer_list<unsig
 
 TEST(MidiMessagePattern, ParsesPlaceholdersIntoValueAndMasks)
 {
-    const MidiMessageParser knob = parsed(QStringLiteral("B{channel1}7F{value}"));
-    ASSERT_TRUE(knob.isValid());
-    EXPECT_EQ(knob.getValue(), 0x7FB0u);
-    EXPECT_EQ(knob.getChannelOffset(), 0);
-    EXPECT_EQ(knob.getFixedChannel(), -1);
-    EXPECT_EQ(knob.getChannelMask(), 0x0Fu);
-    EXPECT_EQ(knob.getValueMask(), 0xFF0000u);
-    EXPECT_EQ(knob.getCompareMask(), 0xFF00FFF0u);
-    EXPECT_EQ(knob.getText(), QStringLiteral("B{channel1}7F{value}"));
-
-    const MidiMessageParser note = parsed(QStringLiteral("90 3C 7F"));
-    ASSERT_TRUE(note.isValid());
-    EXPECT_EQ(note.getValue(), 0x7F3C90u);
-    EXPECT_EQ(note.getFixedChannel(), 0);
-    EXPECT_EQ(note.getChannelOffset(), -1);
-    EXPECT_EQ(note.getChannelMask(), 0u);
-    EXPECT_EQ(note.getCompareMask(), 0xFF00FFFFu);
-
-    const MidiMessageParser empty;
-    EXPECT_FALSE(empty.isValid());
-    EXPECT_EQ(empty.getFixedChannel(), -1);
-    EXPECT_EQ(empty.getChannelOffset(), -1);
-    EXPECT_TRUE(empty.getText().isEmpty());
-    expectNoMatch(empty, {0x000000, 0x903C7F});
+    struct Case {
+        MidiMessageParser pattern;
+        bool valid;
+        unsigned int value, channelMask, valueMask, compareMask;
+        int fixedChannel, channelOffset;
+    };
+    const Case cases[] = {
+        {parsed(QStringLiteral("B{channel1}7F{value}")), true, 0x7FB0, 0x0F, 0xFF0000, 0xFF00FFF0, -1, 0},
+        {parsed(QStringLiteral("90 3C 7F")), true, 0x7F3C90, 0, 0xFF0000, 0xFF00FFFF, 0, -1},
+        {MidiMessageParser(0x903C7Fu), true, 0x7F3C90, 0, 0xFF0000, 0xFF00FFFF, 0, -1},
+        {MidiMessageParser(), false, 0, 0, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.pattern.getText().toStdString();
+        EXPECT_EQ(c.pattern.isValid(), c.valid) << name;
+        EXPECT_EQ(c.pattern.getValue(), c.value) << name;
+        EXPECT_EQ(c.pattern.getChannelMask(), c.channelMask) << name;
+        EXPECT_EQ(c.pattern.getValueMask(), c.valueMask) << name;
+        EXPECT_EQ(c.pattern.getCompareMask(), c.compareMask) << name;
+        EXPECT_EQ(c.pattern.getFixedChannel(), c.fixedChannel) << name;
+        EXPECT_EQ(c.pattern.getChannelOffset(), c.channelOffset) << name;
+    }
+    EXPECT_EQ(parsed(QStringLiteral("B{channel1}7F{value}")).getText(), QStringLiteral("B{channel1}7F{value}"));
+    EXPECT_TRUE(MidiMessageParser().getText().isEmpty());
+    expectNoMatch(MidiMessageParser(), {0x000000, 0x903C7F});
 }
 
 TEST(MidiMessagePattern, MatchesOnTheConsolesChannel)
@@ -146,14 +147,7 @@ TEST(MidiMessagePattern, MatchesOnTheConsolesChannel)
 
 TEST(MidiMessagePattern, BuildsItsTextFromAMessage)
 {
-    const MidiMessageParser note(0x903C7Fu);
-    EXPECT_TRUE(note.isValid());
-    EXPECT_EQ(note.getText(), QStringLiteral("90 3c 7f"));
-    EXPECT_EQ(note.getFixedChannel(), 0);
-    EXPECT_EQ(note.getChannelOffset(), -1);
-    EXPECT_EQ(note.getValue(), 0x7F3C90u);
-    EXPECT_EQ(note.getCompareMask(), 0xFF00FFFFu);
-
+    EXPECT_EQ(MidiMessageParser(0x903C7Fu).getText(), QStringLiteral("90 3c 7f"));
     EXPECT_EQ(MidiMessageParser(0x3C7Fu).getText(), QStringLiteral("00 3c 7f"));
     EXPECT_EQ(MidiMessageParser(0u).getText(), QStringLiteral("00 00 00"));
     EXPECT_EQ(MidiMessageParser(0xBF0102u).getFixedChannel(), 15);
