@@ -20,6 +20,8 @@ struct ConsoleAction {
 
     // Name of the bound control (the key of held-button repeats).
     const QString& control_name() const { return control.name; }
+
+    bool operator==(const ConsoleAction&) const = default;
 };
 
 } // namespace dj

@@ -36,6 +36,13 @@ bool console_id::operator==(const console_id& other) const
     return hid == other.hid && shareAName(names, other.names);
 }
 
+QString console_id::toString() const
+{
+    const QChar sep(u'&');
+    return names.join(u'@') + sep + QString::number(vid, 16) + sep + QString::number(pid, 16) + sep + sysex + sep +
+           (hid ? u'1' : u'0');
+}
+
 void registerControllerMetaTypes()
 {
     qRegisterMetaType<console_id>("console_id");

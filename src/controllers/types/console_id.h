@@ -20,11 +20,16 @@ struct console_id {
     // length; else USB ids and the HID flag when any id is set; else a shared
     // port name with equal HID flags. Symmetric, not transitive.
     bool operator==(const console_id& other) const;
+
+    // Text form: the names joined by "@", then "&" and the vendor id, "&" and
+    // the product id (lower-case hexadecimal), "&" and the SysEx pattern, "&"
+    // and "1" for HID or "0"; for example "Pad One&0&0&&0".
+    QString toString() const;
 };
 
 // Registers "console_id" and "dj::velocity_data" for queued signals.
 void registerControllerMetaTypes();
 
-} // namespace dj
+}  // namespace dj
 
 Q_DECLARE_METATYPE(dj::console_id)
