@@ -1,7 +1,7 @@
 // Loading the library (LoadTracksFromDb) from a generated main database of
 // 10,000 and 100,000 tracks, with and without a progress procedure, and the
-// resident memory the loaded tracks add (their regenerated beat grids
-// dominate). Beside it the baseline: the same rows of tracks, trackBeats and
+// resident memory the loaded tracks add: in all, per track, and per track
+// beyond the UTF-16 bytes of its column texts. Beside it the baseline: the same rows of tracks, trackBeats and
 // trackCues read by a bare sqlite3_prepare_v2 / sqlite3_step loop taking
 // every column as text.
 #include "library_database_generator.h"
@@ -94,6 +94,7 @@ void BM_LoadTracksFromDb(benchmark::State& state)
     int lastPercent = 0;
     double added = 0.0;
     qsizetype loaded = 0;
+    double textBytes = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         ::malloc_trim(0);
@@ -104,13 +105,22 @@ void BM_LoadTracksFromDb(benchmark::State& state)
         library->LoadTracksFromDb(withProgress ? onProgress : nullptr, &lastPercent);
         state.PauseTiming();
         added = residentMegabytes() - before;
-        loaded = library->m_allTracksValues().size();
+        const dj::dbase::TrackList all = library->m_allTracksValues();
+        loaded = all.size();
+        textBytes = 0.0;
+        for (const dj::dbase::TrackPtr& track : all) {
+            for (const QString& text : track->columns())
+                textBytes += double(text.size()) * 2.0;
+        }
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
         state.ResumeTiming();
     }
     if (loaded != tracks)
         state.SkipWithError("not every track was loaded");
     state.counters["resident_added_MB"] = added;
+    const double perTrack = added * 1024.0 * 1024.0 / double(tracks);
+    state.counters["added_B_per_track"] = perTrack;
+    state.counters["beyond_texts_B_per_track"] = perTrack - textBytes / double(tracks);
     state.counters["last_percent"] = lastPercent;
     state.SetItemsProcessed(state.iterations() * tracks);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // 1,000 tagged MP3 files (10 s each, 128 kbit/s, an ID3v2.4 tag with seven
 // texts, a BPM and a 64 x 64 PNG cover) made once per process in a temporary
-// folder by ffmpeg and TagLib, for the tag reading benchmarks.
+// folder by ffmpeg and TagLib, for the tag reading benchmarks; and 100 such
+// files of 5 minutes each.
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,6 +21,7 @@
 namespace orvane::bench {
 
 inline constexpr int kFiles = 1000;
+inline constexpr int kLongFiles = 100;
 
 inline QByteArray coverPng()
 {
@@ -53,27 +55,48 @@ inline void tagBenchFile(const QString& path, int n, const QByteArray& cover)
     file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
 }
 
+// `count` files of `seconds` each in `folder`; empty when ffmpeg failed.
+inline QStringList makeBenchFiles(QTemporaryDir& folder, int count, int seconds)
+{
+    QStringList files;
+    const QString source = folder.filePath(QStringLiteral("source.mp3"));
+    const QString command = QStringLiteral("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi "
+                                           "-i sine=frequency=440:duration=%2:sample_rate=44100 -ac 2 "
+                                           "-c:a libmp3lame -b:a 128k -id3v2_version 0 '%1'")
+                                .arg(source)
+                                .arg(seconds);
+    if (std::system(command.toUtf8().constData()) != 0)
+        return files;
+    const QByteArray cover = coverPng();
+    for (int n = 0; n < count; ++n) {
+        const QString path = folder.filePath(QStringLiteral("track %1.mp3").arg(n, 4, 10, QLatin1Char('0')));
+        QFile::copy(source, path);
+        tagBenchFile(path, n, cover);
+        files.append(path);
+    }
+    return files;
+}
+
 // The benchmark's files, made once per process.
 inline const QStringList& benchFiles()
 {
     static std::unique_ptr<QTemporaryDir> folder;
     static QStringList files;
-    if (!files.isEmpty())
-        return files;
-    folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tags-bench-XXXXXX"));
-    const QString source = folder->filePath(QStringLiteral("source.mp3"));
-    const QString command = QStringLiteral("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi "
-                                           "-i sine=frequency=440:duration=10:sample_rate=44100 -ac 2 "
-                                           "-c:a libmp3lame -b:a 128k -id3v2_version 0 '%1'")
-                                .arg(source);
-    if (std::system(command.toUtf8().constData()) != 0)
-        return files;
-    const QByteArray cover = coverPng();
-    for (int n = 0; n < kFiles; ++n) {
-        const QString path = folder->filePath(QStringLiteral("track %1.mp3").arg(n, 4, 10, QLatin1Char('0')));
-        QFile::copy(source, path);
-        tagBenchFile(path, n, cover);
-        files.append(path);
+    if (files.isEmpty()) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tags-bench-XXXXXX"));
+        files = makeBenchFiles(*folder, kFiles, 10);
+    }
+    return files;
+}
+
+// The 5-minute files, made once per process.
+inline const QStringList& longBenchFiles()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    static QStringList files;
+    if (files.isEmpty()) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tags-bench-long-XXXXXX"));
+        files = makeBenchFiles(*folder, kLongFiles, 300);
     }
     return files;
 }

@@ -3,9 +3,11 @@
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/message_box_provider.h"
+#include "app/core/settings_panel_group.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
 #include "settings/types/cfg_mixer.h"
@@ -34,6 +36,12 @@ dj::SingleApplication* singleApplication()
 settings_manager* settings()
 {
     return settings_manager::instance();
+}
+
+MainController::StepObserver& stepObserver()
+{
+    static MainController::StepObserver observer;
+    return observer;
 }
 
 const QString kResolutionKey = QStringLiteral("resolution");
@@ -83,8 +91,15 @@ void MainController::setInstallerLauncher(InstallerLauncher launcher)
     m_openInstaller = std::move(launcher);
 }
 
+void MainController::setStepObserver(StepObserver observer)
+{
+    stepObserver() = std::move(observer);
+}
+
 void MainController::showSplashMessage(const QString& message)
 {
+    if (stepObserver())
+        stepObserver()(message);
     if (!m_splash)
         return;
     m_splash->showMessage(QStringLiteral("Version: %1 \n").arg(version()) + message,
@@ -110,15 +125,20 @@ QSize MainController::parse_resolution(const QString& text)
 
 bool MainController::show()
 {
-    markSkinUnavailable();
-    loadSettings();
-    createAudioEngine();
-    loadAudioDatabase();
-    loadUserInterface();
-    initializeAudioEngine();
-    loadMidiControllers();
-    checkForUpdates();
-    return true;
+    static constexpr void (MainController::*kSteps[])() = {
+        &MainController::markSkinUnavailable, &MainController::loadSettings,
+        &MainController::createAudioEngine,   &MainController::loadAudioDatabase,
+        &MainController::loadUserInterface,   &MainController::initializeAudioEngine,
+        &MainController::loadMidiControllers, &MainController::checkForUpdates,
+    };
+    m_starting = true;
+    for (auto step : kSteps) {
+        if (m_stopRequested)
+            break;
+        (this->*step)();
+    }
+    m_starting = false;
+    return !m_stopRequested;
 }
 
 // No skin document with a texture exists: the skinable look is off.
@@ -127,12 +147,17 @@ void MainController::markSkinUnavailable()
     settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
 }
 
-// The hardware-control client and the settings pages join this step. The
-// browser page will point the library at its database here; until it exists
-// the library takes the main database.
+// The hardware-control client and the other settings pages join this step.
+// The recording page, alone in its group, publishes the recording options
+// before the engine exists. The browser page will point the library at its
+// database here; until it exists the library takes the main database.
 void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
+    auto* recordPage = new dj::audio::settings_record_ui(nullptr);
+    auto* recordGroup = new settings_panel_group();
+    recordGroup->add_element(recordPage);
+    settings()->register_settings_panel(SETTINGS_record, recordGroup);
     dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
     library->LoadDatabase(dj::dbase::databaseFileName(library->mainDatabaseRoot()));
 }
@@ -325,6 +350,15 @@ void MainController::receive_test_skin_close(UIActionEnum action, int channel, c
     // Not quit(): that first asks every window to close, and the main
     // window answers a close by sending this action again.
     QCoreApplication::exit(0);
+}
+
+void MainController::requestShutdown()
+{
+    if (m_starting) {
+        m_stopRequested = true;
+        return;
+    }
+    receive_test_skin_close(ACTION_close, 0, control_value());
 }
 
 void MainController::show_update_popup(QString version)

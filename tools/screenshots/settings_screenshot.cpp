@@ -1,87 +1,85 @@
-// Shows the settings window with two sample pages over an empty main window
-// and saves a picture of it:
+// Shows the settings window with the program's settings pages over an empty
+// main window, opened on one page, and saves a picture of it:
 //
-//   settings_screenshot <output.png>
+//   orvane_settings_screenshot <page> <output.png>
 //
-// Run it on a display, e.g. under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x900x24" settings_screenshot settings.png
-// The settings file is only read, never written.
+// <page> is a category name of the settings window ("record", ...). Run it on
+// a display, e.g. under Xvfb:
+//   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
+// HOME and the XDG folders point at a temporary folder before anything is
+// read, so the user's settings, library and recordings are never touched.
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/gui_services.h"
-#include "app/core/settings_panel.h"
 #include "app/core/settings_panel_group.h"
+#include "app/core/settings_window.h"
+#include "audio/engine/pages/settings_record_ui.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QComboBox>
-#include <QtWidgets/QFormLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QRadioButton>
-#include <QtWidgets/QSlider>
-#include <QtWidgets/QVBoxLayout>
 
 #include <cstdio>
 
 namespace {
 
-dj::settings_panel* audioPage()
+// Points HOME and the XDG folders into `root`.
+void isolateHome(const QString& root)
 {
-    auto* page = new dj::settings_panel(dj::SETTINGS_audio);
-    auto* form = new QFormLayout(page);
-    auto* device = new QComboBox(page);
-    device->addItems({QStringLiteral("Default output"), QStringLiteral("USB Audio CODEC")});
-    form->addRow(QStringLiteral("Output device"), device);
-    auto* rate = new QComboBox(page);
-    rate->addItems({QStringLiteral("44100 Hz"), QStringLiteral("48000 Hz")});
-    form->addRow(QStringLiteral("Sample rate"), rate);
-    auto* latency = new QSlider(Qt::Horizontal, page);
-    latency->setRange(5, 100);
-    latency->setValue(30);
-    form->addRow(QStringLiteral("Latency"), latency);
-    auto* master = new QRadioButton(QStringLiteral("Master on channels 1-2"), page);
-    master->setChecked(true);
-    form->addRow(QString(), master);
-    form->addRow(QString(), new QRadioButton(QStringLiteral("Master on channels 3-4"), page));
-    return page;
+    const auto point = [&root](const char* variable, const QString& folder) {
+        const QString path = root + QLatin1Char('/') + folder;
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    };
+    point("HOME", QStringLiteral("home"));
+    point("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
+    point("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
+    point("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
+    point("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
+    point("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-dj::settings_panel* generalPage()
+// The category named `name`, or -1.
+int categoryNamed(const QString& name)
 {
-    auto* group = new dj::settings_panel_group();
-    auto* page = new dj::settings_panel(dj::SETTINGS_general);
-    auto* layout = new QVBoxLayout(page);
-    auto* pitch = new QCheckBox(QStringLiteral("Reset the pitch when a track is loaded"), page);
-    pitch->setChecked(true);
-    layout->addWidget(pitch);
-    layout->addWidget(new QCheckBox(QStringLiteral("Show the Open Key notation"), page));
-    auto* form = new QFormLayout();
-    auto* alert = new QLineEdit(QStringLiteral("30"), page);
-    form->addRow(QStringLiteral("Song end alert (seconds)"), alert);
-    auto* language = new QComboBox(page);
-    language->addItems({QStringLiteral("English"), QStringLiteral("Deutsch")});
-    form->addRow(QStringLiteral("Language"), language);
-    layout->addLayout(form);
-    layout->addStretch(1);
-    group->add_element(page);
-    return group;
+    for (const dj::UINamedRow& row : dj::SettingsCategories) {
+        if (name == QLatin1String(row.name))
+            return row.id;
+    }
+    return -1;
 }
 
-} // namespace
+// The program's pages that exist so far, each in the slot the start-up gives it.
+void registerPages(dj::settings_manager* store)
+{
+    auto* recordGroup = new dj::settings_panel_group();
+    recordGroup->add_element(new dj::audio::settings_record_ui(nullptr));
+    store->register_settings_panel(dj::SETTINGS_record, recordGroup);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: settings_screenshot <output.png>\n", stderr);
+    if (argc != 3) {
+        std::fputs("usage: orvane_settings_screenshot <page> <output.png>\n", stderr);
         return 2;
     }
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fputs("orvane_settings_screenshot: no temporary folder\n", stderr);
+        return 1;
+    }
+    isolateHome(home.path());
     dj::settings_manager::set_read_only(true);
     dj::install_settings_window();
     QApplication app(argc, argv);
     dj::apply_dark_theme();
-    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString pageName = QString::fromLocal8Bit(argv[1]);
+    const QString output = QString::fromLocal8Bit(argv[2]);
 
     QWidget mainWindow;
     mainWindow.setObjectName(QStringLiteral("resizable_skin"));
@@ -89,11 +87,20 @@ int main(int argc, char** argv)
     mainWindow.resize(1100, 780);
 
     dj::settings_manager* store = dj::settings_manager::instance();
-    store->register_settings_panel(dj::SETTINGS_audio, audioPage());
-    store->register_settings_panel(dj::SETTINGS_general, generalPage());
+    registerPages(store);
+    const int category = categoryNamed(pageName);
+    dj::settings_panel* page =
+        category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
+    if (!page) {
+        std::fprintf(stderr, "orvane_settings_screenshot: no page \"%s\"\n", argv[1]);
+        dj::settings_manager::release();
+        return 2;
+    }
     store->set_main_window(nullptr, &mainWindow);
     mainWindow.show();
     store->show_settings_window(true);
+    if (auto* window = qobject_cast<dj::settings_window*>(store->settings_window()))
+        window->enableWindow(page);
 
     int code = 1;
     QTimer::singleShot(500, &app, [&] {

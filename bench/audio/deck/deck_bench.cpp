@@ -8,6 +8,11 @@
 //   on: CPU time of 1500 pulls of 1024 frames of the deck mixer as a share of
 //   the block's 23.2 ms (worst and 99.9th percentile), and the allocations
 //   made meanwhile in the pulling thread (the allocation watch).
+// - BM_DeckToneEffectsBlock: the same pull at tempo 1 with the deck's tone
+//   effects attached (three band effects, low-pass, high-pass, magic fader,
+//   post-filtering): "idle" with the filter and the magic fader off (the
+//   band effects and the post-filtering run), "moving" with both on and the
+//   filter knob and the magic fader amount moved before every block.
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/deck_stream.h"
 #include "platform/sound/sound.h"
@@ -141,17 +146,25 @@ void BM_DeckLoad(benchmark::State& state)
 }
 BENCHMARK(BM_DeckLoad)->DenseRange(0, 1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Builds the deck's mixer chain and loads the 60 s chord; false, with the
+// benchmark skipped, when the file does not load.
+bool loadChord(benchmark::State& state, dj::audio::BassStream& deck)
+{
+    const fs::path file = chordWav("orvane-deck-bench-60s.wav", 60.0);
+    deck.init(kRate);
+    if (deck.OpenStream(QString::fromStdString(file.string()), recordOf(file)))
+        return true;
+    state.SkipWithError("the file did not load");
+    return false;
+}
+
 void BM_DeckPlayBlock(benchmark::State& state)
 {
     ensureApplication();
     state.SetLabel("tempo_1.08_keylock");
-    const fs::path file = chordWav("orvane-deck-bench-60s.wav", 60.0);
     dj::audio::BassStream deck(1, nullptr, nullptr);
-    deck.init(kRate);
-    if (!deck.OpenStream(QString::fromStdString(file.string()), recordOf(file))) {
-        state.SkipWithError("the file did not load");
+    if (!loadChord(state, deck))
         return;
-    }
     deck.setKeylock(true);
     deck.setPitch(8.0f, true);
     deck.play();
@@ -176,5 +189,51 @@ void BM_DeckPlayBlock(benchmark::State& state)
     orvane::bench::reportBlockShares(state, times, kBlockSeconds);
 }
 BENCHMARK(BM_DeckPlayBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DeckToneEffectsBlock(benchmark::State& state)
+{
+    ensureApplication();
+    const bool moving = state.range(0) == 1;
+    state.SetLabel(moving ? "filter_and_magic_fader_moving" : "filter_and_magic_fader_off");
+    dj::audio::BassStream deck(1, nullptr, nullptr);
+    if (!loadChord(state, deck))
+        return;
+    if (!deck.lowPassEffect() || !deck.magicFaderEffect()) {
+        state.SkipWithError("the filter or magic fader document does not parse");
+        return;
+    }
+    if (moving) {
+        deck.togglePassFiltering(1);
+        deck.toggleMagicCrossfader();
+    }
+    deck.play();
+    std::vector<float> out(2 * kBlock);
+    for (int i = 0; i < 40; ++i)  // the decoder's first blocks, the stretcher's start-up
+        pullBlock(deck, out);
+
+    dj::control_value knob;
+    knob.kind = dj::VALUE_set;
+    std::vector<double> times;
+    times.reserve(kBlocks);
+    std::int64_t allocations = 0;  // by the pulls only, not by the knob's report
+    for (auto _ : state) {
+        for (int i = 0; i < kBlocks; ++i) {
+            if (moving) {
+                // Sweeps the knob across both halves and the fader over its range.
+                knob.value = double((i * 397) % 32767);
+                deck.setPassFilterAmount(knob);
+                deck.setMagicCrossfaderAmount(float(i % 100) / 100.0f);
+            }
+            orvane::test::AllocationWatch watch;
+            const double start = orvane::bench::threadSeconds();
+            pullBlock(deck, out);
+            times.push_back(orvane::bench::threadSeconds() - start);
+            allocations += watch.allocations() + watch.releases();
+        }
+    }
+    state.counters["allocs"] = double(allocations);
+    orvane::bench::reportBlockShares(state, times, kBlockSeconds);
+}
+BENCHMARK(BM_DeckToneEffectsBlock)->ArgName("moving")->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

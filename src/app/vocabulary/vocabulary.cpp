@@ -560,6 +560,8 @@ const std::array<int, 4> prelisten_time = {2, 5, 10, 15};
 
 const std::array<int, 10> pitch_range = {6, 8, 10, 12, 16, 20, 25, 33, 50, 100};
 
+const std::array<const char*, EqTypeCount> eqTypeString = {"normal", "smooth", "hard", "low"};
+
 const std::array<UIElementRow, 15> UIElements = {{
     {0, "logo", false},
     {1, "button", false},

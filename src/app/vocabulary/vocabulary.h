@@ -383,6 +383,12 @@ extern const std::array<int, 4> prelisten_time;
 // Pitch ranges in percent; the setting "pitch-range" stores an index.
 extern const std::array<int, 10> pitch_range;
 
+// ---------------------------------------------------------------- equaliser types
+
+// Names of the equaliser types; the mixer setting "eq_type" stores an index.
+inline constexpr int EqTypeCount = 4;
+extern const std::array<const char*, EqTypeCount> eqTypeString;
+
 // ---------------------------------------------------------------- skin keywords
 
 struct UIKeywordRow {

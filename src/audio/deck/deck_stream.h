@@ -50,6 +50,8 @@
 #include <memory>
 #include <mutex>
 
+class QDomElement;
+
 namespace dj::audio {
 
 class AudioMixer;
@@ -164,6 +166,7 @@ public:
     int SetHPF(float frequency, int on);
     int SetNotch(float frequency, int on);
     snd::Handle lowPassFilter() const { return m_lowPassFx; }
+    snd::Handle highPassFilter() const { return m_highPassFx; }
     // The stream procedures of the track and of the live input (user = the deck).
     static snd::ProcResult TrackFileStreamProc(snd::Handle stream, void* buffer, std::uint32_t bytes, void* user);
     static snd::ProcResult RecordingFileStreamProc(snd::Handle stream, void* buffer, std::uint32_t bytes,
@@ -395,8 +398,15 @@ public:
     bool allBandsSilent() const { return m_allBandsSilent != 0; }
     // Mutes the gain stage when all three bands are killed, restores the gain when not.
     void UpdateKillAllBands();
+    // Reads the band effects of the mixer settings' EQ type from the
+    // equaliser document (reload: an EQ type change; the effects are kept or
+    // replaced); a band the document does not give gets a pass-through effect.
     void Update_EQ(bool reload);
     void SetDSP_EQ();
+    // Expresses the band kills with the deck's low-pass and high-pass biquads.
+    void UpdateKillBands();
+    // The band's effect (0 low, 1 mid, 2 high); null before the deck mixer is first built.
+    const CAudioEffectChain* bandEffect(int band) const { return m_eqEffect[std::size_t(band)]; }
     // Installs the nine kill filters on the deck mixer (again: the old ones
     // go first; killed bands keep their cut), or removes them.
     void SetDSP_BASSFX_EQ(bool install);
@@ -433,6 +443,11 @@ public:
     void SetDSP_PostFiltering();
     void SetDSP_FilterEffect();
     void SetDSP_MagicCrossfaderEffect();
+    // The fixed effects; null before the deck mixer is first built or when their document gives none.
+    const CAudioEffectChain* lowPassEffect() const { return m_lowPass; }
+    const CAudioEffectChain* highPassEffect() const { return m_highPass; }
+    const CAudioEffectChain* postFilteringEffect() const { return m_postFiltering; }
+    const CAudioEffectChain* magicFaderEffect() const { return m_magicFader; }
 
     // --- Deck modes, live input and prelisten (deck_stream_modes.cpp) ---
     virtual dj::UIPanelDeckMode getDeckMode();
@@ -557,7 +572,11 @@ private:
     void putCue(int number, double seconds, quint64 frame);
     bool setBand(int band, float value);
     float bandValue(int band) const;
+    float bandEffectValue(int band) const;
     void applyBandEffect(int band);
+    void loadBandEffect(int band, const QDomElement& element, bool reload);
+    void switchPassFilters(bool lowPass, bool highPass);
+    void magicFaderOn();
     bool killBand(int band, bool on);
     bool writeKillGain(int band);
     void removeKillFilters();

@@ -2,11 +2,15 @@
 // the engine's band crossfaders and the band kills. The kills are nine
 // peaking EQ filters of the sound layer on the deck mixer, three stacked per
 // band, that cut the band's centres by its kill depth; with all three bands
-// killed the gain stage is muted. The band effects, read from the equaliser
-// configuration, are not built yet: the knobs and fades only store and report.
+// killed the gain stage is muted. The tone itself comes from three band
+// effects read from the equaliser document in the EQ type of the mixer
+// settings; each knob drives parameter 0 of its band's effect.
 #include "audio/deck/deck_stream.h"
 
+#include "app/base/app_settings.h"
+#include "app/vocabulary/vocabulary.h"
 #include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/config_document.h"
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_mixer.h"
 
@@ -19,6 +23,10 @@ namespace {
 constexpr AUDIOEnum kBandCodes[BassStream::kBands] = {AUDIO_bass, AUDIO_medium, AUDIO_high};
 constexpr AUDIOEnum kKillCodes[BassStream::kBands] = {AUDIO_kill_bass, AUDIO_kill_medium, AUDIO_kill_high};
 constexpr int kKillFilterPriority = 100;
+constexpr int kBandEffectPriority = 100;
+// The band effects' names in the equaliser document: low, mid and high.
+const QString kBandEffectNames[BassStream::kBands] = {QStringLiteral("LowEQ"), QStringLiteral("MidEQ"),
+                                                      QStringLiteral("HighEQ")};
 
 // One peaking section of a kill filter: centre in Hz, bandwidth in octaves.
 struct KillSection {
@@ -52,6 +60,32 @@ snd::Handle addKillFilter(snd::Handle mixer, int band)
         snd::filterSetParameters(filter, parameters);
     }
     return filter;
+}
+
+// The band (0 low, 1 mid, 2 high) an effect element of the document is for; -1 for none.
+int bandOfEffect(const QDomElement& element)
+{
+    const QString name = element.attribute(QStringLiteral("name"));
+    for (int band = 0; band < BassStream::kBands; ++band) {
+        if (name == kBandEffectNames[band])
+            return band;
+    }
+    return -1;
+}
+
+// The filters an effect element describes (its child elements).
+int filterCount(const QDomElement& element)
+{
+    int count = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        ++count;
+    return count;
+}
+
+// The type name of an EQ type index; empty (the document's first type) for an index out of range.
+QString eqTypeName(int index)
+{
+    return index >= 0 && index < EqTypeCount ? QString::fromLatin1(eqTypeString[std::size_t(index)]) : QString();
 }
 } // namespace
 
@@ -99,19 +133,26 @@ bool BassStream::setTreble(float value)
     return setBand(2, value);
 }
 
+// What the band's effect holds; before the effects exist, what it will get.
+float BassStream::bandEffectValue(int band) const
+{
+    const CAudioEffectChain* effect = m_eqEffect[std::size_t(band)];
+    return effect ? effect->GetParamValue(0) : bandValue(band);
+}
+
 float BassStream::getBass() const
 {
-    return bandValue(0);
+    return bandEffectValue(0);
 }
 
 float BassStream::getMid() const
 {
-    return bandValue(1);
+    return bandEffectValue(1);
 }
 
 float BassStream::getTreble() const
 {
-    return bandValue(2);
+    return bandEffectValue(2);
 }
 
 bool BassStream::applyEQFade(float factor, int band)
@@ -205,9 +246,54 @@ void BassStream::UpdateKillAllBands()
         setGain(getGain());
 }
 
-void BassStream::Update_EQ(bool)
+void BassStream::Update_EQ(bool reload)
 {
-    // The band effects are read from the equaliser configuration here once they exist.
+    m_eqType = dj::global_settings.mixer.get().eq_type;
+    QDomDocument document;
+    if (readConfigDocument(QString::fromLatin1(kEqDocument), kMixerXmlFailure, document)) {
+        const QDomElement type = eqTypeElement(document.documentElement(), eqTypeName(m_eqType));
+        for (QDomElement element = type.firstChildElement(); !element.isNull();
+             element = element.nextSiblingElement()) {
+            m_eqLoaded = true;
+            const int band = bandOfEffect(element);
+            if (band >= 0)
+                loadBandEffect(band, element, reload);
+        }
+    }
+    for (CAudioEffectChain*& effect : m_eqEffect) {
+        if (!effect)
+            effect = new CAudioEffectChain(kBandEffectPriority);
+    }
+}
+
+// Reads one band's effect from its element. Reloading keeps the effect when
+// the element has as many filters as it has and replaces it otherwise,
+// keeping parameter 0 and the attachment either way; without reloading an
+// existing effect only takes the engine's sample rate.
+void BassStream::loadBandEffect(int band, const QDomElement& element, bool reload)
+{
+    CAudioEffectChain*& effect = m_eqEffect[std::size_t(band)];
+    if (!effect) {
+        effect = new CAudioEffectChain(kBandEffectPriority);
+        effect->LoadConfig(element, false);
+        return;
+    }
+    if (!reload) {
+        effect->SetSampleRate(dj::global_settings.sound_params.get().sample_rate);
+        return;
+    }
+    const float value = effect->GetParamValue(0);
+    if (filterCount(element) == effect->getFilterList().size() &&
+        effect->UpdateConfigWithNoFilterReload(element, false)) {
+        effect->ModifyParam(0, value);
+        return;
+    }
+    const snd::Handle channel = effect->attachedChannel();
+    delete effect;
+    effect = new CAudioEffectChain(kBandEffectPriority);
+    effect->LoadConfig(element, false);
+    effect->ModifyParam(0, value);
+    effect->SetChannel(unsigned(channel));
 }
 
 void BassStream::SetDSP_EQ()
@@ -240,6 +326,33 @@ void BassStream::SetDSP_BASSFX_EQ(bool install)
         if (m_kill[std::size_t(band)])
             writeKillGain(band);
     }
+}
+
+void BassStream::UpdateKillBands()
+{
+    qDebug() << "KillBands" << bool(m_kill[0]) << bool(m_kill[1]) << bool(m_kill[2]);
+    // Index: low + 2 mid + 4 high killed. Frequencies in Hz, 0 = off.
+    struct PassFilters {
+        float lowPass;
+        float highPass;
+    };
+    constexpr PassFilters kByKills[] = {
+        {0.0f, 0.0f},       // none
+        {0.0f, 250.0f},     // low
+        {0.0f, 0.0f},       // mid
+        {0.0f, 8000.0f},    // low and mid
+        {8000.0f, 0.0f},    // high
+        {8000.0f, 250.0f},  // low and high
+        {250.0f, 0.0f},     // mid and high
+    };
+    const int index = (m_kill[0] ? 1 : 0) + (m_kill[1] ? 2 : 0) + (m_kill[2] ? 4 : 0);
+    if (index == 7) {  // all: the low-pass closes, the high-pass stays as it is
+        SetLPF(1.0f, 1);
+        return;
+    }
+    const PassFilters& filters = kByKills[index];
+    SetLPF(filters.lowPass, filters.lowPass > 0.0f ? 1 : 0);
+    SetHPF(filters.highPass, filters.highPass > 0.0f ? 1 : 0);
 }
 
 // Filters of a deck mixer that is gone went with it; removing them fails quietly.

@@ -61,6 +61,10 @@ public:
     bool getSmoothingEnabled() const { return smoothingEnabled.load(); }
     float getSmoothFactor() const { return float(smoothFactor.load()); }
     float getMix() const { return float(mix.load()); }
+    // Switched on by ActivateEffect (an "always" effect runs either way).
+    bool isActive() const { return active.load(); }
+    // The channel SetChannel attached the effect to; 0 when detached.
+    snd::Handle attachedChannel() const { return channel; }
     void setCurrentDeckBPM(double* bpm);
 
     void LoadConfig(QDomElement const& element, bool buildPanes);

@@ -6,6 +6,7 @@
 #include "library/db/drive_type.h"
 #include "library/db/load_progress.h"
 #include "library/db/sql_query_debug_on_error.h"
+#include "library/db/sqlite_rows.h"
 #include "library/db/track/beat_grid.h"
 #include "library/db/volume_listing.h"
 #include "library/models/types/volume_roots.h"
@@ -15,9 +16,14 @@
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QSet>
+#include <QtCore/QVarLengthArray>
 #include <QtSql/QSqlDatabase>
 
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace dj::dbase {
 
@@ -35,8 +41,12 @@ struct CueRow {
     AudioCue cue;
 };
 
+// Every row of a beat or cue table by its stored id (most ids have one).
 template <typename Row>
-using RowsById = QHash<QString, QVector<Row>>;
+struct BulkRows {
+    QHash<QString, QVarLengthArray<Row, 1>> byId;
+    bool anyBackslash = false;  // whether some id holds a backslash
+};
 
 // The other spelling of a stored id: slashes for one with backslashes,
 // otherwise backslashes.
@@ -82,28 +92,54 @@ bool readRowsOf(QSqlDatabase* db, const QString& columns, const QString& table, 
     return true;
 }
 
+BeatRow bulkBeatRow(const SqliteRows& rows, int first, TextPool&)
+{
+    return {rows.value(0).toLongLong(), rows.value(first).toDouble(), rows.value(first + 1).toInt(),
+            rows.value(first + 2).toDouble()};
+}
+
+CueRow bulkCueRow(const SqliteRows& rows, int first, TextPool& pool)
+{
+    CueRow row;
+    row.rowid = rows.value(0).toLongLong();
+    row.cue.name = rows.text(first, &pool);
+    row.cue.number = rows.value(first + 1).toInt();
+    row.cue.seconds = rows.value(first + 2).toDouble();
+    return row;
+}
+
 // Every row of the table by its stored id, each id's rows in row order.
 template <typename Row, typename Read>
-RowsById<Row> readAllRows(QSqlDatabase* db, const QString& columns, const QString& table, Read read)
+BulkRows<Row> readAllRows(QSqlDatabase* db, const char* statement, Read read)
 {
-    RowsById<Row> rows;
-    QSqlQueryDebugOnError query(*db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, trackId, %1 FROM %2 ORDER BY id").arg(columns, table)))
-        return rows;
-    while (query.next())
-        rows[query.value(1).toString()].append(read(query, 2));
-    return rows;
+    BulkRows<Row> all;
+    TextPool pool;
+    SqliteRows rows(*db, statement);
+    while (rows.next()) {
+        const QString id = rows.text(1);
+        all.anyBackslash = all.anyBackslash || id.contains(QLatin1Char('\\'));
+        all.byId[id].append(read(rows, 2, pool));
+    }
+    return all;
 }
 
 // What the single statement of readRowsOf would give from the bulk rows.
 template <typename Row>
-QVector<Row> rowsOf(const RowsById<Row>& all, const QString& id)
+QVarLengthArray<Row, 1> rowsOf(const BulkRows<Row>& all, const QString& id)
 {
-    QVector<Row> rows = all.value(id);
+    QVarLengthArray<Row, 1> rows;
+    const auto it = all.byId.constFind(id);
+    if (it != all.byId.cend())
+        rows = *it;
+    // The other spelling can only be stored when some id holds a backslash
+    // or this one does.
+    if (!all.anyBackslash && !id.contains(QLatin1Char('\\')))
+        return rows;
     const QString other = alternateId(id);
-    if (other != id) {
-        rows += all.value(other);
+    const auto more = all.byId.constFind(other);
+    if (other != id && more != all.byId.cend()) {
+        for (const Row& row : *more)
+            rows.append(row);
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
     }
     return rows;
@@ -111,24 +147,31 @@ QVector<Row> rowsOf(const RowsById<Row>& all, const QString& id)
 
 const QString kBeatFields = QStringLiteral("beatpos, timesignature, bpmoffset");
 const QString kCueFields = QStringLiteral("cuename, cuenumber, cuepos");
+const char* const kAllBeats = "SELECT id, trackId, beatpos, timesignature, bpmoffset FROM trackBeats ORDER BY id";
+const char* const kAllCues = "SELECT id, trackId, cuename, cuenumber, cuepos FROM trackCues ORDER BY id";
 
-void applyBeats(Track& track, const QVector<BeatRow>& rows)
+// Each row's grid runs from its position on at the track's tempo (the
+// regular grid is kept unexpanded until read); without a tempo the row is one
+// beat.
+template <typename Rows>
+void applyBeats(Track& track, const Rows& rows)
 {
     for (const BeatRow& row : rows) {
         const double length = track.column(COLUMN_length).toDouble();
         const float bpm = track.getFloatBpm();
-        QVector<double> beats = track.beats();
-        if (length > row.position) {
-            if (bpm > 0.0f)
-                appendBeatGrid(beats, row.position, bpm, length);
-            else
-                beats.append(row.position);
+        if (length > row.position && bpm > 0.0f) {
+            track.appendRegularBeats(row.position, bpm, length, row.timeSignature, row.offset);
+            continue;
         }
+        QVector<double> beats = track.beats();
+        if (length > row.position)
+            beats.append(row.position);
         track.setBeatGrid(beats, row.timeSignature, row.offset);
     }
 }
 
-void applyCues(Track& track, const QVector<CueRow>& rows)
+template <typename Rows>
+void applyCues(Track& track, const Rows& rows)
 {
     for (const CueRow& row : rows)
         track.setCue(row.cue);
@@ -136,32 +179,39 @@ void applyCues(Track& track, const QVector<CueRow>& rows)
 
 // The text of a stored value. A REAL in a number column takes the record's
 // own text form: Qt would print the shortest exact text of the double, and a
-// tempo saved through a float would read "127.30000305175781".
-QString valueText(const QVariant& value)
+// tempo saved through a float would read "127.30000305175781". Repeated texts
+// share one copy.
+QString valueText(const SqliteRows& rows, int position, TextPool& pool)
 {
-    return value.toString();
+    return rows.text(position, &pool);
 }
 
-QString numberText(const QVariant& value)
+QString numberText(const SqliteRows& rows, int position, TextPool& pool)
 {
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 6);
-    return value.toString();
+    if (rows.isReal(position))
+        return QString::number(rows.real(position), 'g', 6);
+    return rows.text(position, &pool);
+}
+
+// A text that is nearly always the row's own: not worth a pool entry.
+QString ownText(const SqliteRows& rows, int position, TextPool&)
+{
+    return rows.text(position);
 }
 
 // Row positions of "SELECT * FROM tracks" and the column each goes to.
 struct TextColumn {
     int position;
     int column;
-    QString (*text)(const QVariant&);
+    QString (*text)(const SqliteRows&, int, TextPool&);
 };
 
 const TextColumn kTextColumns[] = {
     {1, COLUMN_album, valueText},        {2, COLUMN_album_artist, valueText}, {3, COLUMN_artist, valueText},
     {4, COLUMN_bitrate, numberText},     {5, COLUMN_comment, valueText},      {6, COLUMN_composer, valueText},
-    {8, COLUMN_title, valueText},        {10, COLUMN_bpm, numberText},        {12, COLUMN_tracknumber, valueText},
+    {8, COLUMN_title, ownText},        {10, COLUMN_bpm, numberText},        {12, COLUMN_tracknumber, valueText},
     {17, COLUMN_file_type, valueText},   {18, COLUMN_key, valueText},         {19, COLUMN_genre, valueText},
-    {20, COLUMN_file_size, valueText},   {21, COLUMN_length, numberText},     {22, COLUMN_rating, valueText},
+    {20, COLUMN_file_size, ownText},   {21, COLUMN_length, numberText},     {22, COLUMN_rating, valueText},
     {23, COLUMN_file_date, valueText},   {24, COLUMN_year, valueText},        {25, COLUMN_play_count, valueText},
     {26, COLUMN_first_played, valueText}, {27, COLUMN_last_played, valueText}, {28, COLUMN_first_seen, valueText},
 };
@@ -194,41 +244,59 @@ struct LoadedRow {
     QString id;        // the id of its beat and cue rows
 };
 
-LoadedRow trackFromRow(const QSqlQuery& query, const QString& root, const QSet<QString>& samples)
+// What one load shares between its rows.
+struct RowContext {
+    TextPool pool;
+    TrackDateCache dates;
+};
+
+LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<QString>& samples,
+                       RowContext& context)
 {
-    auto text = [&query](int position) { return toUniversalSeparators(query.value(position).toString()); };
+    TextPool& pool = context.pool;
+    auto text = [&query, &pool](int position) { return toUniversalSeparators(query.text(position, &pool)); };
     LoadedRow row;
     row.track = TrackPtr::create(true);
     Track& track = *row.track;
-    const QString stored = text(kAbsolutePathPosition);
+    const QString stored = toUniversalSeparators(query.text(kAbsolutePathPosition));
     const bool relative = isRelativeForm(stored);
-    QList<std::pair<int, QString>> columns;
-    columns.reserve(int(std::size(kTextColumns)) + 5);
+    // Every column the load sets; the others (id, match) stay empty as in a
+    // new record, whose placeholder texts are all replaced.
+    std::array<QString, ColumnCount> columns;
     if (relative) {
         track.Set_Path_is_relative(true);
         row.absolute = toUniversalSeparators(root) + stored.mid(1);
-        columns.append({COLUMN_drive, toUniversalSeparators(root)});
-        columns.append({COLUMN_file_path, fromStoredForm(text(kFilePathPosition), toUniversalSeparators(root))});
-        columns.append({COLUMN_coverimage, fromStoredForm(text(kCoverPosition), toUniversalSeparators(root))});
+        columns[COLUMN_drive] = toUniversalSeparators(root);
+        columns[COLUMN_file_path] = fromStoredForm(text(kFilePathPosition), toUniversalSeparators(root));
+        columns[COLUMN_coverimage] = fromStoredForm(text(kCoverPosition), toUniversalSeparators(root));
     } else {
         row.absolute = stored;
-        columns.append({COLUMN_drive, text(kDrivePosition)});
-        columns.append({COLUMN_file_path, text(kFilePathPosition)});
-        columns.append({COLUMN_coverimage, text(kCoverPosition)});
+        columns[COLUMN_drive] = text(kDrivePosition);
+        columns[COLUMN_file_path] = text(kFilePathPosition);
+        columns[COLUMN_coverimage] = text(kCoverPosition);
     }
-    columns.append({COLUMN_file_name, text(kFileNamePosition)});
-    columns.append({COLUMN_absolute_path, row.absolute});
+    columns[COLUMN_file_name] = toUniversalSeparators(query.text(kFileNamePosition));
+    columns[COLUMN_absolute_path] = row.absolute;
     for (const TextColumn& column : kTextColumns)
-        columns.append({column.column, column.text(query.value(column.position))});
-    track.setColumns(columns);
+        columns[static_cast<std::size_t>(column.column)] = column.text(query, column.position, pool);
+    track.setAllColumns(std::move(columns));
     track.SetTrackExistsInDatabase(true);
     track.SetIsSample(samples.contains(row.absolute));
     track.setMaxValGain(query.value(kGainPosition).toFloat());
     track.setTagsRead(query.value(kTagsReadPosition).toBool());
-    track.SetDates();
+    track.SetDates(&context.dates);
     track.setTagsLoaded(true);
     row.id = relative ? stored : row.absolute;
     return row;
+}
+
+// Whether a path of the tracks table holds a backslash (the repair's rows).
+bool storedPathsHoldBackslash(QSqlDatabase* db)
+{
+    SqliteRows rows(*db,
+                    "SELECT EXISTS (SELECT 1 FROM tracks WHERE instr(absolutepath, '\\') > 0 "
+                    "OR instr(filepath, '\\') > 0 OR instr(drive, '\\') > 0)");
+    return rows.failed() || !rows.next() || rows.value(0).toLongLong() != 0;
 }
 
 int countTracks(QSqlDatabase* db)
@@ -265,6 +333,17 @@ void HPlaylistDatabase::LoadTracksFromDb(bool (*progress)(int, void*), void* con
     loadTracksTables(progress, context, MainDatabasePtr(), QString());
     for (const QString& folder : listVolumeFolders())
         loadVolume(folder, progress, context);
+#ifdef __GLIBC__
+    // The load's own tables (rows by id, shared texts) are gone: their pages
+    // go back to the system rather than staying with the process.
+    ::malloc_trim(0);
+#endif
+}
+
+void HPlaylistDatabase::reserveTracks(qsizetype more)
+{
+    const QMutexLocker lock(&m_allTracksMutex);
+    m_allTracks.reserve(m_allTracks.size() + more);
 }
 
 void HPlaylistDatabase::loadVolume(const QString& folder, bool (*progress)(int, void*), void* context)
@@ -303,36 +382,53 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
     if (!db || !db->isOpen())
         return;
     // Before the rows are read: changing a table while a statement steps
-    // through it is undefined in SQLite.
-    CheckAndFixTrackIdinDB(db);
-    const bool inTransaction = db->transaction();
+    // through it is undefined in SQLite. The repair runs only where a stored
+    // path or id holds a backslash (found by the bulk read of the beat and
+    // cue rows, which then reads them again).
+    if (storedPathsHoldBackslash(db))
+        CheckAndFixTrackIdinDB(db);
+    bool inTransaction = db->transaction();
     {
+        BulkRows<BeatRow> beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
+        BulkRows<CueRow> cues = readAllRows<CueRow>(db, kAllCues, bulkCueRow);
+        if (beats.anyBackslash || cues.anyBackslash) {
+            if (inTransaction)
+                db->commit();
+            CheckAndFixTrackIdinDB(db);
+            inTransaction = db->transaction();
+            beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
+            cues = readAllRows<CueRow>(db, kAllCues, bulkCueRow);
+        }
         const int total = progress ? countTracks(db) : 0;
-        const RowsById<BeatRow> beats = readAllRows<BeatRow>(db, kBeatFields, QStringLiteral("trackBeats"), beatRow);
-        const RowsById<CueRow> cues = readAllRows<CueRow>(db, kCueFields, QStringLiteral("trackCues"), cueRow);
+        reserveTracks(beats.byId.size());
         QSet<QString> samples;
         {
             const QMutexLocker lock(&m_libraryMutex);
             samples = QSet<QString>(m_samples.cbegin(), m_samples.cend());
         }
-        QSqlQueryDebugOnError query(*db);
-        query.setForwardOnly(true);
-        if (query.exec(QStringLiteral("SELECT * FROM tracks"))) {
-            LoadProgress report(progress, context, total);
-            for (int i = 0; query.next(); ++i) {
-                const LoadedRow row = trackFromRow(query, root, samples);
-                m_allTracksInsert(row.absolute, row.track);
-                SetGenreColor(row.track->getGenre());
-                if (const TrackPtr track = trackOfStoredId(db, row.id)) {
-                    applyBeats(*track, rowsOf(beats, row.id));
-                    applyCues(*track, rowsOf(cues, row.id));
-                }
-                row.track->UpdateBeats();
-                row.track->CheckIsAnalyzed();
-                report.rowDone(i);
+        // The key trackOfStoredId() looks a row's id up by; where it is the
+        // row's own key, the row's track is the one it finds.
+        const bool volume = databaseDriveType(db) == 1;
+        const QString connectionRoot = volume ? rootOfConnection(db) : QString();
+        auto lookupKey = [&](const LoadedRow& row) {
+            return volume ? toUniversalSeparators(connectionRoot + row.id.mid(1)) : row.id;
+        };
+        SqliteRows query(*db, "SELECT * FROM tracks");
+        LoadProgress report(progress, context, total);
+        RowContext rowContext;
+        for (int i = 0; query.next(); ++i) {
+            const LoadedRow row = trackFromRow(query, root, samples, rowContext);
+            m_allTracksInsert(row.absolute, row.track);
+            SetGenreColor(row.track->getGenre());
+            const TrackPtr track = lookupKey(row) == row.absolute ? row.track : trackOfStoredId(db, row.id);
+            if (track) {
+                applyBeats(*track, rowsOf(beats, row.id));
+                applyCues(*track, rowsOf(cues, row.id));
             }
+            row.track->UpdateBeats();
+            row.track->CheckIsAnalyzed();
+            report.rowDone(i);
         }
-        query.finish();
     }
     if (inTransaction)
         db->commit();

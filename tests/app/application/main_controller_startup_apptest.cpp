@@ -3,7 +3,11 @@
 // the order of the shut-down.
 #include "main_controller_test_support.h"
 
+#include "app/base/app_settings.h"
+#include "app/base/folders.h"
 #include "app/core/message_box_provider.h"
+#include "app/core/settings_panel_group.h"
+#include "audio/engine/pages/settings_record_ui.h"
 #include "audio/engine/engine_controller.h"
 
 #include <QtCore/QFileInfo>
@@ -67,6 +71,33 @@ TEST_F(StartUp, BuildsTheEngineAndTheMainWindowAndHandsTheWindowItsRoles)
     EXPECT_EQ(window->windowModality(), Qt::WindowModal);
     EXPECT_EQ(app()->activationWindow(), window);
     EXPECT_EQ(store()->main_window(), window);
+}
+
+// When the engine's step begins, the engine does not exist yet; the
+// recording page is registered as category record, alone in its group, and
+// the hub already holds its record.
+TEST_F(StartUp, TheRecordingPageIsRegisteredAndPublishedBeforeTheEngine)
+{
+    dj::global_settings.record.set(dj::cfg_record{});
+    bool seen = false;
+    QObject::connect(splash.get(), &QSplashScreen::messageChanged, splash.get(), [&](const QString& message) {
+        if (!message.endsWith(QStringLiteral("Creating audio engine...")))
+            return;
+        seen = true;
+        auto* group = qobject_cast<dj::settings_panel_group*>(store()->getSettingsPannel(dj::SETTINGS_record));
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->elements().size(), 1);
+        auto* page = qobject_cast<dj::audio::settings_record_ui*>(group->elements().first());
+        ASSERT_TRUE(page);
+        const dj::cfg_record record = dj::global_settings.record.get();
+        EXPECT_EQ(record, page->current_record());
+        EXPECT_EQ(record.directory, dj::get_user_directory() + QStringLiteral("/Records/Mix"));
+        EXPECT_EQ(record.filename, QStringLiteral("rec"));
+        EXPECT_EQ(record.quality, 5);
+    });
+    start();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(setting(dj::SETTINGS_audio, QStringLiteral("record-filename")), QStringLiteral("rec"));
 }
 
 TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)

@@ -34,6 +34,9 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/sampler/advisor60.png", 20, 20},
         {":/sampler/advisor80.png", 20, 20},
         {":/sampler/advisor100.png", 20, 20},
+        {":/sampler/btn_browse_normal_settings.png", 22, 22},
+        {":/sampler/btn_browse_over_settings.png", 22, 22},
+        {":/sampler/btn_browse_pressed_settings.png", 22, 22},
     };
     for (const auto& picture : required) {
         const QImage image(QString::fromLatin1(picture.path));

@@ -71,6 +71,16 @@ protected:
     TestDeck deck{1};
 };
 
+// A control value that sets a knob to `ui` on the UI scale (0..32766).
+inline dj::control_value uiSet(double ui, bool takeover = false)
+{
+    dj::control_value value;
+    value.kind = dj::VALUE_set;
+    value.value = ui;
+    value.takeover = takeover;
+    return value;
+}
+
 // Counts the emissions of `code` in a log.
 inline long countCode(const std::vector<DeckEmission>& log, int code, bool error = false)
 {

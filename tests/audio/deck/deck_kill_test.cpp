@@ -22,6 +22,9 @@ using namespace orvane::test::deck;
 
 constexpr double kLowHz = 100.0;
 constexpr double kHighHz = 5000.0;
+// A muted deck: the band effects after the gain stage add their denormal
+// guard noise (about 1e-20, some 400 dB down) to the silence.
+constexpr float kMuted = 1e-15f;
 
 struct Levels {
     double low = 0.0;   // dB of the left channel (the 100 Hz tone)
@@ -118,7 +121,7 @@ TEST_F(DeckKills, ThreeKillsMuteTheDeckAndUnkillingOneRestoresTheGain)
     EXPECT_EQ(deck.gainTarget(), 0.0f);
     pull(kRate / 4);
     for (float v : pull(kRate / 2))
-        ASSERT_EQ(v, 0.0f);
+        ASSERT_LT(std::fabs(v), kMuted);
 
     // The gain still moves and reports, but the deck stays muted.
     DeckLog log(deck);
@@ -197,7 +200,7 @@ TEST_F(DeckKills, KillsSurviveARebuiltChainAndTheKillSwitch)
         EXPECT_EQ(deck.gainTarget(), 0.0f);
         pull(kRate / 4);
         for (float v : pull(kRate / 4))
-            ASSERT_EQ(v, 0.0f);
+            ASSERT_LT(std::fabs(v), kMuted);
 
         // Unkilled, the deck plays as before.
         for (int band = 0; band < 3; ++band) {

@@ -18,10 +18,15 @@ QVector<double> regularBeatGrid(double bpm, double lengthSeconds)
     return beats;
 }
 
+bool beatGridAppends(double start, double bpm, double lengthSeconds)
+{
+    return beatGridAllowed(bpm, lengthSeconds) && std::isfinite(start) && start < lengthSeconds
+        && beatGridAllowed(bpm, lengthSeconds - start);
+}
+
 void appendBeatGrid(QVector<double>& beats, double start, double bpm, double lengthSeconds)
 {
-    if (!beatGridAllowed(bpm, lengthSeconds) || !std::isfinite(start) || start >= lengthSeconds
-        || !beatGridAllowed(bpm, lengthSeconds - start))
+    if (!beatGridAppends(start, bpm, lengthSeconds))
         return;
     const double step = 60.0 / bpm;
     beats.reserve(beats.size() + static_cast<qsizetype>((lengthSeconds - start) / step) + 1);

@@ -16,6 +16,9 @@ bool beatGridAllowed(double bpm, double lengthSeconds);
 // `lengthSeconds`; empty when beatGridAllowed() is false.
 QVector<double> regularBeatGrid(double bpm, double lengthSeconds);
 
+// True when appendBeatGrid() would append at least one beat (`start`).
+bool beatGridAppends(double start, double bpm, double lengthSeconds);
+
 // Appends start, start + 60 / bpm, ... (summed step by step) while below
 // `lengthSeconds`; appends nothing unless beatGridAllowed() holds for the
 // length and for the span from `start` to it (a finite start).

@@ -21,6 +21,16 @@ bool validColumn(int k)
     return k >= 0 && k < ColumnCount;
 }
 
+// The place of a date column in the track's sort values; -1 for the others.
+int dateIndex(int k)
+{
+    for (std::size_t i = 0; i < kDateColumns.size(); ++i) {
+        if (kDateColumns[i] == k)
+            return int(i);
+    }
+    return -1;
+}
+
 // The root folder of a file: the longest registered volume root its path
 // begins with; else "/" + the first two folder names + "/", or the first
 // character of the folder path when it has fewer names.
@@ -110,10 +120,7 @@ void Track::setFilename(const QFileInfo& file)
     m_columns[COLUMN_file_date] = fileDate;
     m_columns[COLUMN_first_seen] = firstSeen;
     m_columns[COLUMN_play_count] = QStringLiteral("0");
-    m_sortValues[COLUMN_file_date] = fileDateValue;
-    m_sortValues[COLUMN_first_seen] = firstSeenValue;
-    m_sortValues[COLUMN_first_played] = 0;
-    m_sortValues[COLUMN_last_played] = 0;
+    m_dateSortValues = {fileDateValue, firstSeenValue, 0, 0};
 }
 
 QFileInfo Track::getFilename() const
@@ -133,28 +140,58 @@ void Track::updateFileTrack(const QFileInfo& file)
                 {COLUMN_absolute_path, absolutePath}});
 }
 
-void Track::SetDates()
+void Track::SetDates(TrackDateCache* cache)
 {
     QMutexLocker lock(&m_trackMutex);
-    for (int k : kDateColumns)
-        m_sortValues[static_cast<std::size_t>(k)] = trackDateSortValue(m_columns[static_cast<std::size_t>(k)]);
+    for (std::size_t i = 0; i < kDateColumns.size(); ++i) {
+        const QString& text = m_columns[static_cast<std::size_t>(kDateColumns[i])];
+        m_dateSortValues[i] = cache ? cache->sortValue(text) : trackDateSortValue(text);
+    }
 }
 
-// One lock for reading the tempo and length and building the grid: a writer
+// One lock for reading the tempo and length and keeping the grid: a writer
 // between the two would leave a grid of values the track no longer has.
 void Track::UpdateBeats()
 {
     QMutexLocker lock(&m_trackMutex);
-    if (!m_beats.isEmpty())
+    if (hasBeats())
         return;
-    m_beats = regularBeatGrid(m_columns[COLUMN_bpm].toFloat(), m_columns[COLUMN_length].toDouble());
+    const double bpm = m_columns[COLUMN_bpm].toFloat();
+    const double length = m_columns[COLUMN_length].toDouble();
+    if (beatGridAppends(0.0, bpm, length))
+        m_pendingGrid = {0.0, bpm, length, true};
+}
+
+void Track::appendRegularBeats(double start, double bpm, double lengthSeconds, int timeSignature, double bpmOffset)
+{
+    QMutexLocker lock(&m_trackMutex);
+    expandGrid();
+    if (m_beats.isEmpty() && beatGridAppends(start, bpm, lengthSeconds))
+        m_pendingGrid = {start, bpm, lengthSeconds, true};
+    else
+        appendBeatGrid(m_beats, start, bpm, lengthSeconds);
+    m_timeSignature = timeSignature;
+    m_bpmOffset = bpmOffset;
+}
+
+void Track::expandGrid() const
+{
+    if (!m_pendingGrid.pending)
+        return;
+    appendBeatGrid(m_beats, m_pendingGrid.start, m_pendingGrid.bpm, m_pendingGrid.length);
+    m_pendingGrid = {};
+}
+
+bool Track::hasBeats() const
+{
+    return m_pendingGrid.pending || !m_beats.isEmpty();
 }
 
 void Track::CheckIsAnalyzed()
 {
     QMutexLocker lock(&m_trackMutex);
     const bool hasKey = !m_columns[COLUMN_key].isEmpty();
-    const bool hasGrid = m_columns[COLUMN_bpm].toFloat() > 0.0f && !m_beats.isEmpty();
+    const bool hasGrid = m_columns[COLUMN_bpm].toFloat() > 0.0f && hasBeats();
     if (hasKey && (m_isSample || hasGrid))
         m_analyzed = true;
 }
@@ -251,6 +288,12 @@ void Track::setColumns(const QList<std::pair<int, QString>>& values)
     }
 }
 
+void Track::setAllColumns(std::array<QString, ColumnCount>&& values)
+{
+    QMutexLocker lock(&m_trackMutex);
+    m_columns.swap(values);
+}
+
 QVector<QString> Track::columns() const
 {
     QMutexLocker lock(&m_trackMutex);
@@ -259,15 +302,18 @@ QVector<QString> Track::columns() const
 
 qint64 Track::sortValue(int k) const
 {
-    if (!validColumn(k))
+    const int i = dateIndex(k);
+    if (i < 0)
         return 0;
     QMutexLocker lock(&m_trackMutex);
-    return m_sortValues[static_cast<std::size_t>(k)];
+    return m_dateSortValues[static_cast<std::size_t>(i)];
 }
 
 QVector<double> Track::beats() const
 {
-    return locked(m_beats);
+    QMutexLocker lock(&m_trackMutex);
+    expandGrid();
+    return m_beats;
 }
 
 int Track::timeSignature() const
@@ -284,6 +330,7 @@ void Track::setBeatGrid(const QVector<double>& beats, int timeSignature, double 
 {
     QMutexLocker lock(&m_trackMutex);
     m_beats = beats;
+    m_pendingGrid = {};
     m_timeSignature = timeSignature;
     m_bpmOffset = bpmOffset;
 }
@@ -485,7 +532,9 @@ TrackSnapshot Track::snapshot() const
     QMutexLocker lock(&m_trackMutex);
     TrackSnapshot copy;
     copy.columns = m_columns;
-    copy.sortValues = m_sortValues;
+    for (std::size_t i = 0; i < kDateColumns.size(); ++i)
+        copy.sortValues[static_cast<std::size_t>(kDateColumns[i])] = m_dateSortValues[i];
+    expandGrid();
     copy.beats = m_beats;
     copy.timeSignature = m_timeSignature;
     copy.bpmOffset = m_bpmOffset;

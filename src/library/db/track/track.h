@@ -3,6 +3,7 @@
 // cues, analysis state and flags. Shared by the GUI, engine and worker threads
 // through TrackPtr; every accessor takes the record's mutex for one access,
 // and snapshot() copies every stored field in one step.
+#include "library/db/track/track_dates.h"
 #include "library/db/track/track_snapshot.h"
 
 #include "app/vocabulary/vocabulary.h"
@@ -47,11 +48,17 @@ public:
     // Absolute Path (empty when the file does not exist).
     void updateFileTrack(const QFileInfo& file);
 
-    // Sort values of the four date columns from their texts.
-    void SetDates();
+    // Sort values of the four date columns from their texts; a cache shared
+    // by many tracks parses each distinct text once.
+    void SetDates(TrackDateCache* cache = nullptr);
     // Builds the regular grid from Bpm and Length when there are no beats and
-    // beatGridAllowed() holds; existing beats are kept.
+    // beatGridAllowed() holds; existing beats are kept. The grid is kept as
+    // its start, tempo and length and expanded by the first reader.
     void UpdateBeats();
+    // Keeps the beats so far, appends the regular grid from `start`
+    // (appendBeatGrid) and sets the time signature and offset, in one step;
+    // appended to no beats, the grid is kept as its three numbers until read.
+    void appendRegularBeats(double start, double bpm, double lengthSeconds, int timeSignature, double bpmOffset);
     // Marks the track analysed (never back): a sample with a key, or a key,
     // a BPM above 0 and beats.
     void CheckIsAnalyzed();
@@ -75,6 +82,8 @@ public:
     void setColumn(int k, const QString& text);
     // Several columns in one step, so that no reader sees half of them.
     void setColumns(const QList<std::pair<int, QString>>& values);
+    // Every column at once, moved in (the load).
+    void setAllColumns(std::array<QString, ColumnCount>&& values);
     QVector<QString> columns() const;
     // Milliseconds since 1970 of date columns 22, 25, 26 and 27; 0 elsewhere.
     qint64 sortValue(int k) const;
@@ -145,6 +154,19 @@ private:
         member = std::forward<V>(value);
     }
     QString storedColumn(int k) const;
+    // With the mutex held: the kept grid expanded into m_beats, and whether
+    // there are beats (without expanding).
+    void expandGrid() const;
+    bool hasBeats() const;
+
+    // A regular grid not expanded yet: appendBeatGrid(m_beats, start, bpm,
+    // length) gives its beats.
+    struct PendingGrid {
+        double start = 0.0;
+        double bpm = 0.0;
+        double length = 0.0;
+        bool pending = false;
+    };
 
     int m_mixCount = 0;
     bool m_playedSinceStart = false;
@@ -155,12 +177,13 @@ private:
     std::array<QString, ColumnCount> m_columns;
     int m_timeSignature = 0;
     double m_bpmOffset = 0.0;
-    QVector<double> m_beats;
+    mutable QVector<double> m_beats;
+    mutable PendingGrid m_pendingGrid;
     QMap<int, AudioCue> m_cues;
     bool m_analyzed = false;
     float m_maxValGain = -9999.0f;
     bool m_tagsRead = false;
-    std::array<qint64, ColumnCount> m_sortValues{};
+    std::array<qint64, 4> m_dateSortValues{};  // by the order of kDateColumns
     QString m_newPath;
     QString m_matchReference;
     mutable QMutex m_trackMutex;

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""Times the start of `orvane` until its main window is shown, with an empty
+library and with a generated one, each start after a clean shut-down.
+
+    python3 tools/startup/startup_time.py build/release/bin/orvane [--tracks 100000] [--runs 5]
+
+Runs its own X server (Xvfb) and home folder. The library is generated like
+the benchmarks' one (bench/library/library_database_generator.h) into the
+ORVANE.db that a first start created; a second start takes in the changed
+file (its check runs); then every timed start follows a clean close of the
+window (a WM_DELETE_WINDOW message, as a window manager sends it)."""
+import argparse
+import ctypes
+import os
+import random
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "ORVANE 40"
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def main_window(display):
+    """The id of the viewable top-level window called TITLE, or None."""
+    out = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if f'"{TITLE}"' in line:
+            wid = line.split()[0]
+            state = subprocess.run(["xwininfo", "-display", display, "-id", wid], capture_output=True, text=True).stdout
+            if "IsViewable" in state:
+                return int(wid, 16)
+    return None
+
+
+def close_window(display, wid):
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = wid
+    event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(dpy, wid, 0, 0, ctypes.byref(event))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+def resident_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def start_and_close(binary, env, display):
+    """Seconds from the start until the window is viewable and the resident
+    memory then (MiB); the window is then closed and the process waited for."""
+    began = time.monotonic()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wid = None
+    while wid is None:
+        if proc.poll() is not None:
+            raise RuntimeError(f"orvane ended with {proc.returncode} before its window showed")
+        wid = main_window(display)
+        if wid is None:
+            time.sleep(0.02)
+    shown = time.monotonic() - began
+    time.sleep(1.0)
+    resident = resident_mib(proc.pid)
+    close_window(display, wid)
+    try:
+        proc.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise
+    return shown, resident
+
+
+def seconds(runs):
+    return ", ".join(f"{t:.2f} s ({m:.0f} MiB)" for t, m in runs)
+
+
+def fill_library(path, tracks, seed=40):
+    artists = ["Beyoncé", "Sigur Rós", "Ólafur Arnalds", "Мумий Тролль", "坂本龍一", "Daft Punk", "Röyksopp",
+               "Carl Cox", "Nina Kraviz", "Amélie Lens", "Solomun", "The Chemical Brothers"]
+    words = ["Night", "Drive", "Über", "Echo", "Sol", "Groove", "Señal", "Pulse", "Rain", "Ø", "Dance", "Light"]
+    genres = ["House", "Techno", "Trance", "Drum & Bass", "Disco", "Ambient"]
+    rnd = random.Random(seed)
+    db = sqlite3.connect(path)
+    rows, beats, cues = [], [], []
+    for i in range(tracks):
+        artist = rnd.choice(artists)
+        album = f"{rnd.choice(words)} {rnd.choice(words)}"
+        title = f"{rnd.choice(words)} {rnd.choice(words)} ({rnd.choice(words)} Mix)"
+        folder = f"/home/dj/Music/{artist}/{album}"
+        name = f"{i % 20 + 1:02d} {title} {i}.mp3"
+        p = f"{folder}/{name}"
+        bpm = 80.0 + rnd.randrange(950) / 10.0
+        length = 120.0 + rnd.random() * 480.0
+        rows.append((album, artist, artist, title, bpm, -14.0 + rnd.random() * 8.0, i % 20 + 1, folder, name, p,
+                     rnd.randrange(24), rnd.choice(genres), int(length * 40000), length, 1990 + rnd.randrange(35),
+                     rnd.randrange(30)))
+        beats.append((p, rnd.random() * 60.0 / bpm))
+        for c in range(1, (1 + rnd.randrange(8)) + 1 if i % 4 == 0 else 1):
+            cues.append((p, f"Cue {c}", c, rnd.random() * length))
+    db.executemany(
+        "INSERT INTO tracks (album, albumartist, artist, bitrate, comment, composer, coverimage, title, bpm, "
+        "max_val_gain, tracknumber, drive, filepath, filename, absolutepath, filetype, key, genre, filesize, length, "
+        "rating, filedate, year, playcount, first_played, last_played, first_seen, tags_read) "
+        "VALUES (?, ?, ?, 320, '', '', '', ?, ?, ?, ?, '/home/dj/', ?, ?, ?, 'mp3', ?, ?, ?, ?, 0, "
+        "'2024-03-01T10:00:00', ?, ?, '', '', '2024-03-01T10:00:00', 1)", rows)
+    db.executemany("INSERT INTO trackBeats (trackId, beatpos, timesignature, bpmoffset) VALUES (?, ?, 4, 0.0)", beats)
+    db.executemany("INSERT INTO trackCues (trackId, cuename, cuenumber, cuepos) VALUES (?, ?, ?, ?)", cues)
+    db.commit()
+    db.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--tracks", type=int, default=100000)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    with tempfile.TemporaryDirectory(prefix="orvane-startup-") as home:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        display = ":" + xvfb.stdout.readline().decode().strip()
+        try:
+            env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
+                       XDG_CACHE_HOME=f"{home}/.cache", DISPLAY=display, QT_QPA_PLATFORM="xcb")
+            env.pop("WAYLAND_DISPLAY", None)
+            first = start_and_close(binary, env, display)
+            empty = [start_and_close(binary, env, display) for _ in range(args.runs)]
+            print(f"empty library: first start {seconds([first])}; starts {seconds(empty)}")
+            if args.tracks > 0:
+                database = f"{home}/Documents/ORVANE 40/ORVANE.db"
+                fill_library(database, args.tracks)
+                size = os.path.getsize(database) / 1e6
+                checked = start_and_close(binary, env, display)
+                full = [start_and_close(binary, env, display) for _ in range(args.runs)]
+                print(f"{args.tracks} tracks ({size:.0f} MB): start with the check {seconds([checked])}; "
+                      f"starts after a clean close {seconds(full)}")
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
