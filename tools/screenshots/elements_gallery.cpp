@@ -11,8 +11,10 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
 #include "audio/engine/types/panel_info.h"
+#include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/support/views_bench.h"
@@ -27,7 +29,9 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,95 @@ QLabel* caption(QWidget& skin, const QString& text, QRect geometry)
     return label;
 }
 
+// The real peak scanner over a generated 40 s WAV on deck 1's arrays; its
+// reports, recorded in its thread, go through the window afterwards.
+void scanDeckOne(BenchEngine& engine)
+{
+    namespace analysis = orvane::test::analysis;
+    const auto path = QString::fromStdString(analysis::writeMusicWav("gallery-songpos.wav", 44100, 2, 40.0).string());
+    dj::AUDIOLength length;
+    length.length = 40.0;
+    length.count = dj::audio::BassDetectPeaksThread::pointCount(length.length);
+    length.peaks = dj::makeSharedArray<float>(std::size_t(length.count) * 2);
+    length.averages = dj::makeSharedArray<float>(std::size_t(length.count));
+    length.colours = dj::makeSharedArray<unsigned int>(std::size_t(length.count));
+    length.path = path;
+    std::mutex mutex;
+    std::vector<std::pair<dj::AUDIOEnum, QVariant>> reports;
+    dj::audio::BassDetectPeaksThread scanner(path, 1, length.peaks, length.averages, length.colours);
+    QObject::connect(
+        &scanner, &dj::audio::BassDetectPeaksThread::peak_detected, &scanner,
+        [&](dj::AUDIOEnum property, int, QVariant value) {
+            std::lock_guard lock(mutex);
+            reports.emplace_back(property, value);
+        },
+        Qt::DirectConnection);
+    engine.report(dj::AUDIO_track_loaded, 1, path);
+    engine.report(dj::AUDIO_length, 1, QVariant::fromValue(length));
+    scanner.start(QThread::LowestPriority);
+    scanner.wait();
+    for (const auto& [property, value] : reports)
+        engine.report(property, 1, value);
+}
+
+// A ring lit to a quarter; deck 1's overview scanned from a WAV, played to
+// 14 s, with a loop and three cue lines; a live-input deck's density plot
+// from synthetic packets.
+QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* ring = new dj::view::songpos_view(&skin, QStringLiteral("wheel2/2d_track_wheel_position;circular;1;;;;"));
+    ring->move(20, 30);
+    ring->show();
+    caption(skin, QStringLiteral("ring, deck 1: 50 s of 200 s"), {20, 8, 300, 18});
+
+    auto* deck =
+        new dj::view::songpos_view(&skin, QStringLiteral("misc/d2_track_songpos;waveform_color;1;560;60;1000;"));
+    deck->setGeometry(220, 40, 560, 60);
+    deck->show();
+    caption(skin, QStringLiteral("deck 1: scanned WAV, played to 14 s, loop 24-28 s, cues"), {220, 18, 560, 18});
+    scanDeckOne(engine);  // the load resets every view of deck 1
+    ring->setLength(200.0);
+    ring->setLitSteps(24);
+    engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(dj::AUDIOLoop{24.0, 4.0, 8.0}));
+    for (auto [number, seconds] : {std::pair{1, 2.0}, {2, 10.5}, {3, 31.0}}) {
+        dj::AudioCue cue;
+        cue.number = number;
+        cue.seconds = seconds;
+        deck->setCue(cue);
+    }
+    dj::AudioSongPos positions;
+    positions.decks[0] = 14.0;
+    positions.decks[1] = 20.0;
+    deck->setPositions(positions);
+
+    auto* live =
+        new dj::view::songpos_view(&skin, QStringLiteral("misc/d2_track_songpos;waveform_color;100000;560;60;1000;"));
+    live->setGeometry(220, 140, 560, 60);
+    live->show();
+    caption(skin, QStringLiteral("live input A: 24 s recorded, density plot"), {220, 118, 560, 18});
+    dj::AUDIOLength ring30 = {};
+    ring30.length = 300.0;
+    ring30.count = 30000;
+    ring30.peaks = dj::makeSharedArray<float>(std::size_t(ring30.count) * 2);
+    ring30.averages = dj::makeSharedArray<float>(std::size_t(ring30.count));
+    ring30.colours = dj::makeSharedArray<unsigned int>(std::size_t(ring30.count));
+    for (int i = 0; i < 2400; ++i) {
+        const double t = i * 0.01;
+        const double beat = std::fmod(t, 0.5) < 0.08 ? 1.0 : 0.35;
+        const unsigned int noise = (unsigned(i) * 2654435761u) >> 24;
+        ring30.averages.data()[i] = float(beat * (0.55 + 0.45 * std::sin(t * 0.7)) * (0.6 + noise / 640.0));
+        ring30.colours.data()[i] = t < 12.0 ? 0xff3c8cffu : 0xffff8c28u;
+    }
+    engine.report(dj::AUDIO_length, 100000, QVariant::fromValue(ring30));
+    dj::AudioPeak peaks;
+    peaks.position = 2400;
+    peaks.length = 30000;
+    engine.report(dj::AUDIO_peak_detected, 100000, QVariant::fromValue(peaks));
+    live->setPositions(positions);
+    return nullptr;
+}
+
 // A slider of the built-in skin at `place`, moved as by engine reports to
 // `shown` and, when not negative, with a shadow at `shadow`.
 dj::view::slider_view* placedSlider(QWidget& skin, const QString& descriptor, QPoint place, int shown, int shadow,
@@ -142,6 +235,8 @@ QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine&)
     range->setActiveThumb(dj::view::slider_view::ActiveThumb::high);
     range->handle_audio_prop(26000, false);
     return nullptr;
+}
+
 dj::view::textzone_view* textZone(QWidget& parent, const char* descriptor, QPoint position)
 {
     auto* zone = new dj::view::textzone_view(&parent, QString::fromUtf8(descriptor));
@@ -180,6 +275,7 @@ const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
         {"panels", panelsScene},
+        {"songpos", songposScene},
         {"sliders", slidersScene},
         {"text", textScene},
     };

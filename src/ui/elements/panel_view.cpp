@@ -1,6 +1,7 @@
 #include "ui/elements/panel_view.h"
 
 #include "app/base/app_settings.h"
+#include "ui/elements/picture_cache.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -51,21 +52,7 @@ void panel_view::app_settings_changed(SettingsCategory_enum cat)
 {
     if (cat != SETTINGS_skin || m_mask.isNull())
         return;
-    QBitmap scaled(size());
-    scaled.fill(Qt::color0);
-    {
-        QPainter painter(&scaled);
-        painter.drawPixmap(rect(), m_mask);
-    }
-    QPixmap tint(size());
-    if (m_channel == 1)
-        tint.fill(global_settings.deck1_color);
-    else if (m_channel == 2)
-        tint.fill(global_settings.deck2_color);
-    else
-        tint.fill(Qt::white);
-    tint.setMask(scaled);
-    m_tintedMask = tint.toImage();
+    m_tintedMask = deckTintedMask(m_mask, size(), m_channel);
     repaint();
 }
 

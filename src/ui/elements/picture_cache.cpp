@@ -1,6 +1,10 @@
 #include "ui/elements/picture_cache.h"
 
+#include "app/base/app_settings.h"
+
 #include <QtCore/QHash>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 
 #include <mutex>
 
@@ -24,6 +28,25 @@ QImage loadPicture(const QString& resource)
         picture.convertTo(QImage::Format_ARGB32_Premultiplied);
     pictures.insert(resource, picture);
     return picture;
+}
+
+QImage deckTintedMask(const QBitmap& mask, QSize size, int channel)
+{
+    QBitmap scaled(size);
+    scaled.fill(Qt::color0);
+    {
+        QPainter painter(&scaled);
+        painter.drawPixmap(QRect(QPoint(0, 0), size), mask);
+    }
+    QPixmap tint(size);
+    if (channel == 1)
+        tint.fill(global_settings.deck1_color);
+    else if (channel == 2)
+        tint.fill(global_settings.deck2_color);
+    else
+        tint.fill(Qt::white);
+    tint.setMask(scaled);
+    return tint.toImage();
 }
 
 }  // namespace dj::view

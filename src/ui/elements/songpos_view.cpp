@@ -1,0 +1,702 @@
+#include "ui/elements/songpos_view.h"
+
+#include "app/base/app_settings.h"
+#include "app/base/common_helpers.h"
+#include "audio/engine/engine_controller.h"
+#include "audio/engine/types/audio_peak.h"
+#include "ui/elements/gui_view.h"
+#include "ui/elements/picture_cache.h"
+
+#include <QtCore/QDebug>
+#include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace dj::view {
+
+namespace {
+
+constexpr int kRingSteps = 96;
+constexpr int kFullCircle = 5760;    // sixteenths of a degree
+constexpr int kTwelveOClock = 1440;  // sixteenths of a degree
+constexpr int kLiveInputChannel = 100000;
+constexpr int kLiveInputLead = 500;  // entries (5 s) the width stands for beyond the recording
+const QString kNoSkinText = QStringLiteral("No skin found for this songpos element");
+
+QString songposField(const QStringList& fields, int index)
+{
+    return index < fields.size() ? fields.at(index) : QString();
+}
+
+int typeByName(const QString& name)
+{
+    for (const UIKeywordRow& row : UISongposTypes) {
+        if (name == QLatin1String(row.keyword))
+            return row.id;
+    }
+    return songpos_view::kNoType;
+}
+
+// A pixel coordinate computed in double: kept within a range that an int
+// holds (a huge or undefined value would make the conversion undefined).
+int toPixel(double x)
+{
+    if (std::isnan(x))
+        return -1;
+    return int(std::clamp(x, -1.0e6, 1.0e6));
+}
+
+// The mean of two ARGB words, byte by byte, as the overview blends a column
+// with the one before.
+unsigned int meanColour(unsigned int entry, unsigned int previous)
+{
+    unsigned int mean = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int e = int((entry >> shift) & 0xffu);
+        const int p = int((previous >> shift) & 0xffu);
+        const int v = std::min(int(double(e - p) * 0.5 + double(p)), 255);
+        mean |= unsigned(v) << shift;
+    }
+    return mean;
+}
+
+unsigned int invertedColour(unsigned int colour) { return colour ^ 0x00ffffffu; }
+
+unsigned int darkenedColour(unsigned int colour)
+{
+    const int r = std::max(qRed(colour) - 110, 0);
+    const int g = std::max(qGreen(colour) - 30, 0);
+    const int b = std::max(qBlue(colour) - 20, 0);
+    return qRgba(r, g, b, qAlpha(colour));
+}
+
+void drawColumn(QPainter& painter, double x, double top, double bottom, unsigned int colour)
+{
+    painter.setPen(QColor::fromRgba(colour));
+    painter.drawLine(QLineF(x, top, x, bottom));
+}
+
+// Source-over of `colour` (straight ARGB) at `opacity` onto one premultiplied
+// pixel, as a painter with that opacity draws a point.
+void blendPoint(QImage& image, int x, int y, unsigned int colour, float opacity)
+{
+    if (y < 0 || y >= image.height() || !(opacity > 0.0f))
+        return;
+    const float o = std::min(opacity, 1.0f);
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const QRgb src = qPremultiply(colour);
+    const float sa = float(qAlpha(src)) * o;
+    const float keep = 1.0f - sa / 255.0f;
+    const QRgb dst = line[x];
+    auto channel = [&](int s, int d) { return std::min(int(float(s) * o + float(d) * keep + 0.5f), 255); };
+    line[x] = qRgba(channel(qRed(src), qRed(dst)), channel(qGreen(src), qGreen(dst)), channel(qBlue(src), qBlue(dst)),
+                    channel(qAlpha(src), qAlpha(dst)));
+}
+
+}  // namespace
+
+songpos_view::songpos_view(QWidget* parent, const QString& descriptor) : QWidget(parent)
+{
+    m_positions.fill(-1.0);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    const QStringList fields = descriptor.split(QLatin1Char(';'));
+    const QString base = songposField(fields, 0);
+    m_type = typeByName(songposField(fields, 1));
+    m_channel = std::max(get_channel_id_by_name(songposField(fields, 2)), 1);
+    m_seekable = m_channel < 1000 || m_channel > 99999;
+
+    if (m_type == kCircular) {
+        m_unlitPicture = loadPicture(skinPicturePath(base, QStringLiteral("_normal.png")));
+        m_litPicture = loadPicture(skinPicturePath(base, QStringLiteral("_selected.png")));
+        m_hotcue = loadPicture(skinPicturePath(base, QStringLiteral("_hotcue.png")));
+        const QImage mask = loadPicture(skinPicturePath(base, QStringLiteral("_mask.png")));
+        if (!mask.isNull())
+            m_mask = QBitmap::fromImage(mask);
+        m_picturesValid = !m_unlitPicture.isNull() && !m_litPicture.isNull();
+        setMinimumSize(m_unlitPicture.size());
+        setMaximumSize(m_unlitPicture.size());
+        if (!m_hotcue.isNull() && width() > 0 && height() > 0) {
+            m_markerScaleX = double(m_hotcue.width()) / width();
+            m_markerScaleY = double(m_hotcue.height()) / height();
+        }
+    } else if (m_type == kWaveformColor) {
+        m_indicator = loadPicture(skinPicturePath(base, QStringLiteral("_indicator.png")));
+        m_indicatorSource = m_indicator;
+        allocateWaveform(songposField(fields, 3).toInt(), songposField(fields, 4).toInt());
+    } else {
+        // The plain waveform takes its pictures from the skin model only: a
+        // view built from a descriptor has none, nor has an unknown type.
+        m_picturesValid = false;
+    }
+
+    connect(&global_settings, &app_settings::settings_changed, this, &songpos_view::app_settings_changed);
+    setMouseTracking(true);
+    m_alertTimer.setInterval(1500);
+    m_alertTimer.setSingleShot(false);
+    connect(&m_alertTimer, &QTimer::timeout, this, &songpos_view::song_end_alert_time_timedout);
+    m_blinkTimer.setInterval(750);
+    m_blinkTimer.setSingleShot(true);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &songpos_view::song_end_duration_timedout);
+    const int alert = global_settings.general.get().song_end_alert;
+    m_alertSeconds = alert >= 0 && alert <= 120 ? alert : 30;
+    m_ringStep = m_type == kCircular ? 60.0 : 0.0;
+
+    connect(audio::BassControl::instance(), &audio::BassControl::send_audio_position_changed, this,
+            &songpos_view::received_audio_position_changed);
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")))) {
+        connect(this, &songpos_view::do_action, window, &GUIView::receive_action);
+        connect(window, &GUIView::send_audio_property_changed, this, &songpos_view::received_audio_property_changed);
+    }
+    update_pixmap_cache();
+}
+
+songpos_view::~songpos_view() = default;
+
+void songpos_view::allocateWaveform(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    m_width = width;
+    m_height = height;
+    m_bright = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    m_bright.fill(Qt::transparent);
+    m_dark = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    m_dark.fill(Qt::transparent);
+    m_histogram.assign(std::size_t(height / 2), 0.0f);
+    m_minLevels.assign(std::size_t(width), 1.0f);
+    m_maxLevels.assign(std::size_t(width), 0.0f);
+}
+
+void songpos_view::update_pixmap_cache()
+{
+    if (m_type != kCircular)
+        return;
+    auto ring = [this](const QImage& picture) {
+        QPixmap pixmap(size());
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.drawImage(rect(), picture);
+        return pixmap;
+    };
+    m_unlit = ring(m_unlitPicture);
+    m_lit = ring(m_litPicture);
+    m_unlitSource = m_unlit;
+    m_litSource = m_lit;
+}
+
+// The masks of the plain waveform are cut from the skin model's pictures; a
+// view built from a descriptor has none to rebuild.
+void songpos_view::update_mask_cache() {}
+
+void songpos_view::app_settings_changed(SettingsCategory_enum cat)
+{
+    if (cat == SETTINGS_general) {
+        m_alertSeconds = global_settings.general.get().song_end_alert;
+        return;
+    }
+    if (cat != SETTINGS_skin)
+        return;
+    if (m_mask.isNull()) {
+        update_pixmap_cache();
+        update_mask_cache();
+        return;
+    }
+    m_tintedBackground = deckTintedMask(m_mask, size(), m_channel);
+    update_pixmap_cache();
+    update_mask_cache();
+    repaint();
+}
+
+void songpos_view::resizeEvent(QResizeEvent* event)
+{
+    if (m_fromModel)
+        return;
+    if (m_type == kWaveformColor) {
+        allocateWaveform(event->size().width(), event->size().height());
+        if (m_levels) {
+            m_ready = true;
+            if (m_channel >= kLiveInputChannel)
+                update_HD_imag();
+            else
+                redrawOverview();
+        }
+        app_settings_changed(SETTINGS_skin);
+    }
+    QWidget::resizeEvent(event);
+}
+
+void songpos_view::resize_received(float zoom_x, float zoom_y)
+{
+    // Only views built from the skin model are rescaled by the skin's zoom.
+    Q_UNUSED(zoom_x);
+    Q_UNUSED(zoom_y);
+}
+
+void songpos_view::song_end_alert_time_timedout()
+{
+    m_blinkOn = true;
+    m_blinkTimer.start();
+    repaint();
+}
+
+void songpos_view::song_end_duration_timedout()
+{
+    m_blinkOn = false;
+    repaint();
+}
+
+// ------------------------------------------------------------------ state
+
+void songpos_view::setLoop(const AUDIOLoop& loop) { m_loop = loop; }
+
+void songpos_view::setCue(const AudioCue& cue)
+{
+    for (AudioCue& known : m_cues) {
+        if (known.number == cue.number) {
+            known = cue;
+            return;
+        }
+    }
+    m_cues.append(cue);
+}
+
+void songpos_view::removeCue(int number)
+{
+    for (qsizetype i = 0; i < m_cues.size(); ++i) {
+        if (m_cues.at(i).number == number) {
+            m_cues.removeAt(i);
+            return;
+        }
+    }
+}
+
+void songpos_view::setPositions(const AudioSongPos& positions)
+{
+    m_positions[0] = positions.decks[0];
+    m_positions[1] = positions.decks[1];
+    std::copy(std::begin(positions.samples), std::end(positions.samples), m_positions.begin() + 2);
+    m_positions[10] = positions.sequencers[0];
+    m_positions[11] = positions.sequencers[1];
+}
+
+void songpos_view::resetTrack()
+{
+    m_litSteps = 0;
+    m_length = 0.0;
+    m_cues.clear();
+    m_loop = AUDIOLoop{};
+    m_loopRect = QRect();
+    m_stopped = true;
+    update();
+}
+
+double songpos_view::channelPosition() const
+{
+    int index = -1;
+    if (m_channel < 1000)
+        index = m_channel - 1;
+    else if (m_channel < kLiveInputChannel)
+        index = (m_channel / 1000 - 1) * 4 + m_channel % 1000 + 1;
+    else
+        index = m_channel / kLiveInputChannel - 1;
+    return index >= 0 && index < int(m_positions.size()) ? m_positions[std::size_t(index)] : -1.0;
+}
+
+// ------------------------------------------------------------------ engine reports
+
+void songpos_view::received_audio_property_changed(AUDIOEnum property, int channel, QVariant value)
+{
+    if (channel != m_channel)
+        return;
+    const bool colour = m_type == kWaveformColor;
+    switch (property) {
+    case AUDIO_length: takeLength(value.value<AUDIOLength>()); break;
+    case AUDIO_peak_count:
+        if (colour)
+            m_ready = true;
+        break;
+    case AUDIO_peak_detected:
+        if (colour && value.canConvert<AudioPeak>())
+            takePeaks(value.value<AudioPeak>());
+        break;
+    case AUDIO_peak_scan_finished:
+        if (colour)
+            redrawOverview();
+        break;
+    case AUDIO_loop:
+        setLoop(value.canConvert<AUDIOLoop>() ? value.value<AUDIOLoop>() : AUDIOLoop{});
+        update();
+        if (colour)
+            update_imag();
+        break;
+    case AUDIO_track_loaded:
+    case AUDIO_track_unloaded:
+        if (colour)
+            resetWaveform();
+        resetTrack();
+        break;
+    case AUDIO_sample_cleared:
+        if (m_channel < 1001) {
+            update();
+            break;
+        }
+        if (colour) {
+            std::fill(m_maxLevels.begin(), m_maxLevels.end(), 0.0f);
+            std::fill(m_minLevels.begin(), m_minLevels.end(), 1.0f);
+            m_bright.fill(Qt::transparent);
+            m_track = AUDIOLength{};
+            m_levels = nullptr;
+            m_colours = nullptr;
+            m_levelCount = 0;
+        }
+        resetTrack();
+        break;
+    default: break;
+    }
+}
+
+void songpos_view::received_audio_position_changed(AUDIOEnum property, int channel, QVariant value)
+{
+    // The positions follow the engine from the seeking and engine-state work;
+    // until then setPositions() carries them.
+    Q_UNUSED(property);
+    Q_UNUSED(channel);
+    Q_UNUSED(value);
+}
+
+void songpos_view::takeLength(const AUDIOLength& length)
+{
+    if (!std::isfinite(length.length))
+        return;
+    if (!(m_length > 0.0))
+        m_length = length.length;
+    if (m_type != kWaveformColor)
+        return;
+    if (length.length >= 0.0)
+        m_length = length.length;
+    qDebug() << "***Audio" << m_channel << (length.reanalysed ? "true" : "false");
+    m_track = length;
+    const bool arrays = length.averages && length.colours && length.count > 0;
+    m_levels = arrays ? m_track.averages.data() : nullptr;
+    m_colours = arrays ? m_track.colours.data() : nullptr;
+    m_levelCount = arrays ? length.count : 0;
+    m_drawCount = std::min(m_drawCount, m_levelCount);
+    if (length.reanalysed) {
+        m_drawCount = m_channel > 1000 ? m_levelCount : 0;
+        m_ready = true;
+        redrawOverview();
+    }
+}
+
+void songpos_view::takePeaks(const AudioPeak& peaks)
+{
+    if (m_channel < kLiveInputChannel) {
+        if (peaks.length == m_levelCount && m_ready && peaks.position < peaks.length)
+            m_drawCount = std::max(peaks.position, 0);
+        return;
+    }
+    takeLiveInputPeaks(peaks.position, peaks.length);
+    update_HD_imag();
+    repaint();
+}
+
+void songpos_view::takeLiveInputPeaks(int index, int total)
+{
+    if (index >= 0) {
+        m_drawCount = std::min(index, m_levelCount);
+        m_received = index;
+        if (m_capacity == 0 || m_capacity < index) {
+            const qint64 capacity = qint64(index) + std::min(qint64(total) - index, qint64(kLiveInputLead));
+            m_capacity = int(std::clamp<qint64>(capacity, 0, INT_MAX));
+        }
+        return;
+    }
+    // A wrapped ring: without entries (no length yet, or cleared) there is
+    // nothing to place the index in.
+    if (m_levelCount <= 0 || index == INT_MIN)
+        return;
+    m_capacity = m_levelCount;
+    m_drawCount = index % m_capacity;
+    m_received = -index;
+}
+
+void songpos_view::resetWaveform()
+{
+    std::fill(m_maxLevels.begin(), m_maxLevels.end(), 0.0f);
+    std::fill(m_minLevels.begin(), m_minLevels.end(), 1.0f);
+    m_capacity = 0;
+    m_received = 0;
+    m_drawCount = 0;
+    m_bright.fill(Qt::transparent);
+    m_dark.fill(Qt::transparent);
+    m_lastColumn = 0;
+    m_current = 0;
+    m_ready = false;
+}
+
+void songpos_view::redrawOverview()
+{
+    const unsigned int colour = update_imag();
+    if (colour != 0)
+        update_last_peak(colour);
+}
+
+// ------------------------------------------------------------------ colour waveform
+
+unsigned int songpos_view::update_imag()
+{
+    if (m_type != kWaveformColor || m_levelCount == 0 || !m_ready || !m_levels)
+        return 0;
+    unsigned int previous = m_colours[0];
+    const int W = m_bright.width();
+    const int H = m_bright.height();
+    m_bright.fill(Qt::transparent);
+    m_current = 0;
+    int last = 0;
+    float lastAmp = 0.0f;
+    const float half = float(H / 2);
+    const int count = std::min(m_drawCount, m_levelCount);
+    const bool loop = m_loop.length > 0.0 && m_length > 0.0;
+    const double viewWidth = width();
+    const double loopStart = loop ? m_loop.start / m_length * viewWidth : 0.0;
+    const double loopEnd = loop ? loopStart + viewWidth * (m_loop.length / m_length) : 0.0;
+    QPainter bright(&m_bright);
+    QPainter dark(&m_dark);
+    for (int i = 0; i < count && m_current < W; ++i) {
+        const int col = int(double(i) / m_levelCount * W);
+        const unsigned int entry = m_colours[i];
+        if (entry == 0) {
+            last = col;
+            continue;
+        }
+        if (col != m_current) {
+            const int c = m_current;
+            const float amp = m_maxLevels[std::size_t(c)] * half;
+            float top = half - amp;
+            const float bottom = half + amp;
+            if (top == bottom)
+                top = top - 1.0f;
+            const unsigned int colour = m_channel > 999 ? (entry | 0xff000000u) : meanColour(entry, previous);
+            previous = colour;
+            const bool inverted = loop && c > loopStart && c < loopEnd;
+            const unsigned int drawn = inverted ? invertedColour(colour) : colour;
+            drawColumn(bright, c, top, bottom, drawn);
+            drawColumn(dark, c, top, bottom, darkenedColour(drawn));
+            if (col - last >= 2) {
+                float gapTop = half - lastAmp;
+                const float gapBottom = half + lastAmp;
+                if (gapTop == gapBottom)
+                    gapTop = gapTop - 1.0f;
+                for (int x = last + 1; x < col; ++x)
+                    drawColumn(bright, x, gapTop, gapBottom, drawn);
+            }
+            m_current = col;
+            last = col;
+            lastAmp = amp;
+        }
+        float& level = m_maxLevels[std::size_t(m_current)];
+        level = (m_levels[i] + level) * 0.5f;
+    }
+    return previous;
+}
+
+void songpos_view::update_last_peak(unsigned int colour)
+{
+    if (m_type != kWaveformColor || m_current < 0 || std::size_t(m_current) >= m_maxLevels.size())
+        return;
+    {
+        const float half = float(int(float(m_bright.height()) * 0.5f));
+        const float amp = m_maxLevels[std::size_t(m_current)] * half;
+        float top = half - amp;
+        const float bottom = half + amp;
+        if (top == bottom)
+            top = top - 1.0f;
+        QPainter bright(&m_bright);
+        drawColumn(bright, m_current, top, bottom, colour);
+    }
+    repaint();
+}
+
+unsigned int songpos_view::update_HD_imag()
+{
+    if (m_type != kWaveformColor || m_levelCount == 0 || !m_levels)
+        return 0;
+    unsigned int previous = m_colours[0];
+    const int W = m_bright.width();
+    const int H = m_bright.height();
+    const int half = H / 2;
+    m_bright.fill(Qt::transparent);
+    m_current = 0;
+    int last = 0;
+    const int K = m_capacity;
+    if (W <= 0 || K <= 0)
+        return 0;
+    const int perColumn = K / W;
+    const float increment = perColumn > 0 ? 1.0f / float(perColumn) : std::numeric_limits<float>::infinity();
+    if (H >= 2)
+        std::fill(m_histogram.begin(), m_histogram.end(), 0.0f);
+    const qint64 n = std::min(m_drawCount, m_levelCount);
+    const qint64 from = n > 0 ? 0 : -n;
+    const qint64 to = n > 0 ? n : K - n;
+    for (qint64 h = from; h < to; ++h) {
+        const qint64 entry = n > 0 ? h : h % K;
+        if (entry >= m_levelCount)
+            continue;  // a ring larger than the entries the engine gave
+        const qint64 place = n > 0 ? h : h + n;
+        const int col = std::min(int(std::floor(double(place) / K * W + 1.0)), W - 1);
+        if (m_current >= W)
+            break;
+        const unsigned int word = m_colours[entry];
+        if (word == 0) {
+            last = col;
+            continue;
+        }
+        if (col != m_current) {
+            const unsigned int colour = m_channel > 999 ? (word | 0xff000000u) : meanColour(word, previous);
+            previous = colour;
+            if (H >= 2) {
+                drawDensityColumn(m_current, colour, half);
+                std::fill(m_histogram.begin(), m_histogram.end(), 0.0f);
+            }
+            m_current = col;
+            if (col - last >= 2) {
+                for (int x = last + 1; x < col; ++x) {
+                    blendPoint(m_bright, x, half - 1, colour, 1.0f);
+                    blendPoint(m_bright, x, half, colour, 1.0f);
+                }
+            }
+            last = col;
+        }
+        const float levelIn = m_levels[entry];
+        float& level = m_maxLevels[std::size_t(m_current)];
+        level = (levelIn + level) * 0.5f;
+        const float reach = levelIn * float(half - 1);
+        for (int r = 0; r < half && float(r) <= reach; ++r)
+            m_histogram[std::size_t(r)] += increment;
+    }
+    return previous;
+}
+
+// One column of the density plot: at each distance r from the centre row the
+// two points (c, half - r) and (c, half + r) at the opacity of histogram row
+// r (the centre point, drawn twice, composes over itself).
+void songpos_view::drawDensityColumn(int column, unsigned int colour, int half)
+{
+    for (int r = 0; r < half; ++r) {
+        const float opacity = m_histogram[std::size_t(r)];
+        blendPoint(m_bright, column, half - r, colour, opacity);
+        blendPoint(m_bright, column, half + r, colour, opacity);
+    }
+}
+
+// ------------------------------------------------------------------ painting
+
+void songpos_view::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    if (m_type == kWaveformColor)
+        paintColourWaveform(painter);
+    else if (m_type == kCircular && m_picturesValid && m_channel <= 999 && m_length >= 0.0)
+        paintRing(painter);
+    else
+        paintFallback(painter);
+}
+
+void songpos_view::paintFallback(QPainter& painter)
+{
+    painter.fillRect(rect(), QBrush(Qt::black, Qt::SolidPattern));
+    painter.setPen(QColor(Qt::green));
+    painter.drawText(rect(), int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap), kNoSkinText);
+}
+
+int songpos_view::ringSteps() const
+{
+    const double position = channelPosition();
+    const bool inTrack = position >= 0.0 && position < m_length;
+    int steps = m_litSteps;
+    if (m_seekDragging && inTrack) {
+        const QPointF centre(width() / 2, height() / 2);
+        const QLineF up(centre, QPointF(width() / 2, 0));
+        const qreal angle = up.angleTo(QLineF(centre, m_pointer));
+        steps = int(double((360.0f - float(angle)) * 96.0f) / 360.0);
+    } else if (inTrack) {
+        steps = int(position * 96.0 / m_length);
+    }
+    return std::clamp(steps, 0, kRingSteps);
+}
+
+void songpos_view::paintRing(QPainter& painter)
+{
+    const int steps = ringSteps();
+    painter.drawPixmap(rect(), m_unlit);
+    if (steps > 0) {
+        QImage lit = m_lit.toImage();
+        {
+            QPainter eraser(&lit);
+            eraser.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            eraser.setPen(Qt::NoPen);
+            eraser.setBrush(QBrush(Qt::black, Qt::SolidPattern));
+            eraser.drawPie(lit.rect(), kTwelveOClock, kFullCircle - int(steps * m_ringStep));
+        }
+        painter.drawImage(rect(), lit);
+    }
+    // The cue markers of the ring are drawn here once cues are shown.
+}
+
+double songpos_view::indicatorX() const
+{
+    if (m_seekDragging)
+        return m_pointer.x();
+    const double w = m_width;
+    const double p = channelPosition();
+    if (m_channel < 1000)
+        return m_length > 0.0 ? w * p / m_length + 0.5 : -1.0;
+    if (m_channel < kLiveInputChannel)
+        return m_length > 0.0 ? w * p / m_length : -1.0;
+    const int K = m_capacity;
+    if (K <= 0)
+        return m_pointer.x();
+    const double step = double(0.01f);
+    if (m_received > K) {
+        const double x = w * (p + double(float(m_received - K) * -0.01f)) / K / step;
+        return x < 0.0 ? 0.0 : x;
+    }
+    return w * p / K / step;
+}
+
+void songpos_view::paintColourWaveform(QPainter& painter)
+{
+    painter.drawImage(rect(), m_bright);
+    const double x = indicatorX();
+    const int h = m_bright.height();
+    const int played = toPixel(x + 2.0);
+    if (played > 0)
+        painter.drawImage(QRect(0, 0, played, h), m_dark, QRect(0, 0, played, h));
+    if (m_length > 0.0) {
+        const QColor cueColour(220, 220, 220, 255);
+        for (const AudioCue& cue : m_cues) {
+            const int xc = toPixel(m_width * cue.seconds / m_length + 2.0);
+            if (xc >= 0)
+                painter.fillRect(QRect(xc - 1, 0, 1, height()), cueColour);
+        }
+    }
+    if (x >= 0.0) {
+        const QPointF at(double(float(x)) - m_indicator.width() * 0.5, 0.0);
+        painter.drawImage(at, m_indicator);
+        m_workLine.setP1(at);
+    }
+    if (m_loop.length > 0.0 && m_length > 0.0) {
+        const int loopX = toPixel(m_width * m_loop.start / m_length + 0.5);
+        const double span = m_width * m_loop.length / m_length + 0.5;
+        const int loopWidth = span < 8.0 ? 8 : toPixel(span);
+        m_loopRect = QRect(loopX, 0, loopWidth, height());
+        painter.fillRect(m_loopRect, m_loopColour);
+    }
+}
+
+}  // namespace dj::view
