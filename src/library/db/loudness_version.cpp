@@ -44,6 +44,14 @@ bool markLoudnessVersion(QSqlDatabase* db)
     return query.exec();
 }
 
+void forgetLoudnessVersion(QSqlDatabase* db)
+{
+    QSqlQuery query(*db);
+    query.prepare(QStringLiteral("DELETE FROM tblAdmin WHERE key = :key"));
+    query.bindValue(QStringLiteral(":key"), kKey);
+    query.exec();
+}
+
 bool keepCurrentLoudnessOnly(QSqlDatabase* db)
 {
     if (!db || !db->isOpen())

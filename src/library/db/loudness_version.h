@@ -15,6 +15,11 @@ namespace dj::dbase {
 // volume's database). False when the row could not be written.
 bool markLoudnessVersion(QSqlDatabase* db);
 
+// Takes the mark away: for rows copied in from a database whose mark is not
+// known (the readable rows of a damaged file); its own mark, when readable,
+// comes back with its options.
+void forgetLoudnessVersion(QSqlDatabase* db);
+
 // Whether the loudness stored in the database's tracks is current. An
 // unmarked database has its stored loudness forgotten and is marked, in one
 // transaction of its own (call it outside any other). False when that could
