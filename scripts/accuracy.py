@@ -100,7 +100,6 @@ def print_table(title, header, rows):
 def onset_runs(bin_dir):
     return [
         ("ours", lambda wav: [os.path.join(bin_dir, "orvane-beats"), "--onsets", wav]),
-        ("ours |x| floor", lambda wav: [os.path.join(bin_dir, "orvane-beats"), "--onsets", "--magnitude-floor", wav]),
         ("aubioonset", lambda wav: ["aubioonset", "-i", wav]),
     ]
 
@@ -183,7 +182,6 @@ def key_runs(bin_dir):
     tool = os.path.join(bin_dir, "orvane-key")
     return [
         ("ours", lambda wav: [tool, wav]),
-        ("ours |x| floor", lambda wav: [tool, "--magnitude-floor", wav]),
     ]
 
 
@@ -375,11 +373,10 @@ def true_tempo_at(tempo_map, t):
 
 def beats_analysis(pieces, bin_dir, args):
     ours = os.path.join(bin_dir, "orvane-beats")
-    kinds = ["dynamic", "straight", "dynamic |x| floor", "straight |x| floor", "aubio tempo", "bpm"]
+    kinds = ["dynamic", "straight", "aubio tempo", "bpm"]
     exact = {k: [0, 0] for k in kinds}
     octave = {k: [0, 0] for k in kinds}
-    beat_f = {"ours dynamic": [0, 0, 0], "ours straight": [0, 0, 0], "ours dynamic |x| floor": [0, 0, 0],
-              "ours straight |x| floor": [0, 0, 0], "aubiotrack": [0, 0, 0]}
+    beat_f = {"ours dynamic": [0, 0, 0], "ours straight": [0, 0, 0], "aubiotrack": [0, 0, 0]}
     meter = {}
     down_f = {"dynamic": [0, 0, 0], "straight": [0, 0, 0]}
     ramp_errors = []
@@ -399,10 +396,6 @@ def beats_analysis(pieces, bin_dir, args):
         dyn = beats_answer(out)
         out, _, _ = cpu_of([ours, "--mode", "straight", piece["wav"]])
         st = beats_answer(out)
-        out, _, _ = cpu_of([ours, "--magnitude-floor", piece["wav"]])
-        dyn_floor = beats_answer(out)
-        out, _, _ = cpu_of([ours, "--magnitude-floor", "--mode", "straight", piece["wav"]])
-        st_floor = beats_answer(out)
         out, _, sec = cpu_of(["aubio", "tempo", "-i", piece["wav"]])
         cpu["aubio tempo"] += sec
         aubio_bpm = aubio_tempo_answer(out)
@@ -414,8 +407,6 @@ def beats_analysis(pieces, bin_dir, args):
         aubio_beats = sorted(first_column(out))
 
         found = {"dynamic": dyn["tempo"].get("dynamic", 0.0), "straight": dyn["tempo"].get("straight", 0.0),
-                 "dynamic |x| floor": dyn_floor["tempo"].get("dynamic", 0.0),
-                 "straight |x| floor": dyn_floor["tempo"].get("straight", 0.0),
                  "aubio tempo": aubio_bpm, "bpm": bpm_bpm}
         if not ramp:
             for k in kinds:
@@ -425,8 +416,7 @@ def beats_analysis(pieces, bin_dir, args):
                 octave[k][1] += 1
         reference = sorted(labels["beats"])
         for name, estimate in (("ours dynamic", dyn["beats"]), ("ours straight", st["beats"]),
-                               ("ours dynamic |x| floor", dyn_floor["beats"]),
-                               ("ours straight |x| floor", st_floor["beats"]), ("aubiotrack", aubio_beats)):
+                               ("aubiotrack", aubio_beats)):
             t = beat_f[name]
             t[0] += match_count(reference, sorted(estimate), window)
             t[1] += len(reference)
@@ -462,10 +452,9 @@ def beats_analysis(pieces, bin_dir, args):
     def share(v):
         return "%d/%d (%.0f %%)" % (v[0], v[1], 100.0 * v[0] / v[1]) if v[1] else "-"
 
-    print_table("Tempo, steady pieces: within 4 % of the true tempo (also: x2, x3, /2, /3 count;"
-                " |x| floor: with --magnitude-floor)",
+    print_table("Tempo, steady pieces: within 4 % of the true tempo (also: x2, x3, /2, /3 count)",
                 ["program", "exact", "with octaves"], [[k, share(exact[k]), share(octave[k])] for k in kinds])
-    print_table("Beats at +-%d ms (ours: the kept beats, every second mark; |x| floor: with --magnitude-floor)"
+    print_table("Beats at +-%d ms (ours: the kept beats, every second mark)"
                 % round(window * 1000),
                 ["program", "reference", "found", "precision", "recall", "F"],
                 [[k, v[1], v[2]] + ["%.3f" % x for x in prf(v[0], v[1], v[2])] for k, v in beat_f.items()])

@@ -13,9 +13,8 @@ std::string soundError(const std::string& what)
 
 } // namespace
 
-bool AnalysisInput::open(const std::string& path, dspbeat::SampleFloor floor)
+bool AnalysisInput::open(const std::string& path)
 {
-    m_floor = floor;
     snd::deviceSet(snd::kNoSoundDevice);
     m_stream = snd::HandleOwner(snd::streamCreateFile(path, snd::kDecode | snd::kFloat | snd::kPrescan));
     if (!m_stream) {
@@ -62,7 +61,7 @@ int AnalysisInput::next()
         }
         got += static_cast<int>(n / frameBytes);
     }
-    dspbeat::prepareAnalysisBlock(m_interleaved.data(), got, m_channels, m_pointers.data(), m_floor);
+    dspbeat::prepareAnalysisBlock(m_interleaved.data(), got, m_channels, m_pointers.data());
     return got;
 }
 

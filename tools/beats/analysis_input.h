@@ -4,7 +4,7 @@
 // prepared as the analysis queue prepares them (see dsp/beat/block_preparation.h).
 //
 //   analysisinput::AnalysisInput in;
-//   if (!in.open(path, dspbeat::SampleFloor::Standard)) { use in.error(); }
+//   if (!in.open(path)) { use in.error(); }
 //   while (int frames = in.next()) { engine->Process(in.channels(), frames); }
 //   if (!in.error().empty()) { reading failed }
 #include "dsp/beat/block_preparation.h"
@@ -24,7 +24,7 @@ public:
     AnalysisInput& operator=(const AnalysisInput&) = delete;
 
     // Opens the file for decoding; false with error() set.
-    bool open(const std::string& path, dspbeat::SampleFloor floor = dspbeat::SampleFloor::Standard);
+    bool open(const std::string& path);
     // Reads the next block: its frame count (at most 4096), 0 at the end or on
     // a read error (error() then says why).
     int next();
@@ -37,7 +37,6 @@ public:
 
 private:
     snd::HandleOwner m_stream;
-    dspbeat::SampleFloor m_floor = dspbeat::SampleFloor::Standard;
     int m_rate = 0;
     int m_channels = 0;
     int64_t m_lengthFrames = -1;

@@ -54,10 +54,10 @@ const char* modeName(CTempoTrack_If::eTempoModes_t mode)
 
 } // namespace
 
-int printBeats(const std::string& path, dspbeat::SampleFloor floor, const Options& options)
+int printBeats(const std::string& path, const Options& options)
 {
     analysisinput::AnalysisInput input;
-    if (!input.open(path, floor)) {
+    if (!input.open(path)) {
         std::fprintf(stderr, "orvane-beats: %s\n", input.error().c_str());
         return 1;
     }

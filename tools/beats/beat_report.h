@@ -16,6 +16,6 @@ struct Options {
 };
 
 // Prints the results of the file; the exit code of the program.
-int printBeats(const std::string& path, dspbeat::SampleFloor floor, const Options& options);
+int printBeats(const std::string& path, const Options& options);
 
 } // namespace beatreport

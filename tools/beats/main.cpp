@@ -35,15 +35,13 @@ void usage(FILE* to)
                  "  --meter             analyse one window (the raw onsets of the whole file): bar\n"
                  "                      length, beats per bar, downbeat time, bar and meter score\n"
                  "  --window START,LENGTH  the window of --meter in seconds (default 0,30)\n"
-                 "  --magnitude-floor   set only values with |x| < 0.000001 to 0 (default: every value\n"
-                 "                      below 0.000001, negative ones included, as the analysis does)\n"
                  "A summary line goes to the error stream.\n");
 }
 
-int printOnsets(const std::string& path, dspbeat::SampleFloor floor)
+int printOnsets(const std::string& path)
 {
     analysisinput::AnalysisInput input;
-    if (!input.open(path, floor)) {
+    if (!input.open(path)) {
         std::fprintf(stderr, "orvane-beats: %s\n", input.error().c_str());
         return 1;
     }
@@ -81,10 +79,10 @@ struct MeterWindow {
 };
 
 // Tracks the onsets of the whole file and keeps the window's samples.
-int printMeter(const std::string& path, dspbeat::SampleFloor floor, MeterWindow window)
+int printMeter(const std::string& path, MeterWindow window)
 {
     analysisinput::AnalysisInput input;
-    if (!input.open(path, floor)) {
+    if (!input.open(path)) {
         std::fprintf(stderr, "orvane-beats: %s\n", input.error().c_str());
         return 1;
     }
@@ -167,7 +165,6 @@ int main(int argc, char** argv)
     MeterWindow window;
     std::string windowText;
     beatreport::Options tracking;
-    dspbeat::SampleFloor floor = dspbeat::SampleFloor::Standard;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -197,8 +194,6 @@ int main(int argc, char** argv)
             tracking.mode = m == "straight" ? CTempoTrack_If::kTempoModeStraight : CTempoTrack_If::kTempoModeDynamic;
         } else if (arg == "--marks") {
             tracking.marks = true;
-        } else if (arg == "--magnitude-floor") {
-            floor = dspbeat::SampleFloor::Magnitude;
         } else if (!arg.empty() && arg[0] == '-') {
             toolinput::reportUnknownOption("orvane-beats", arg);
             usage(stderr);
@@ -232,10 +227,10 @@ int main(int argc, char** argv)
         return code;
     }
     if (meter) {
-        return printMeter(path, floor, window);
+        return printMeter(path, window);
     }
     if (onsets) {
-        return printOnsets(path, floor);
+        return printOnsets(path);
     }
-    return beatreport::printBeats(path, floor, tracking);
+    return beatreport::printBeats(path, tracking);
 }

@@ -39,8 +39,7 @@ ScanResult scan(const ScanRequest& request)
 {
     ScanResult result;
     analysisinput::AnalysisInput input;
-    if (!input.open(request.path,
-                    request.magnitudeFloor ? dspbeat::SampleFloor::Magnitude : dspbeat::SampleFloor::Standard)) {
+    if (!input.open(request.path)) {
         result.error = input.error();
         return result;
     }

@@ -12,8 +12,6 @@ namespace keytool {
 
 struct ScanRequest {
     std::string path;
-    // Only |x| < 0.000001 becomes 0, instead of every value below 0.000001.
-    bool magnitudeFloor = false;
 };
 
 struct TimelineEntry {

@@ -16,9 +16,6 @@ void usage(FILE* to)
     std::fprintf(to,
                  "usage: orvane-key [options] <audio file>\n"
                  "  --timeline         also print every block's time, key and strength\n"
-                 "  --magnitude-floor  set only samples with |x| < 0.000001 to 0 (default: every\n"
-                 "                     sample below 0.000001, negative ones included, as the\n"
-                 "                     analysis queue does)\n"
                  "Key indices count from A: 0 = A major .. 11 = G# major, 12 = A minor .. 23 = G# minor.\n");
 }
 
@@ -52,8 +49,6 @@ int main(int argc, char** argv)
         }
         if (arg == "--timeline") {
             timeline = true;
-        } else if (arg == "--magnitude-floor") {
-            request.magnitudeFloor = true;
         } else if (!arg.empty() && arg[0] == '-') {
             toolinput::reportUnknownOption("orvane-key", arg);
             usage(stderr);

@@ -24,7 +24,11 @@ constexpr std::uint32_t kTrackStreamFlags = snd::kDecode | snd::kFloat | snd::kS
 constexpr int kLoadErrorPriority = 95;
 constexpr double kUnknownGridTempo = 90.0;
 constexpr float kUnknownLoudness = -9999.0f;
-constexpr float kAutogainReference = -20.5f;  // dB of gain = reference - programme loudness
+// dB of gain = reference - programme loudness (EBU R128). The reference keeps
+// the level the gain had when the analysis measured a half-wave rectified
+// signal (-20.5 then): the median difference between the two readings over
+// the 48 pieces of the accuracy corpus was 4.66 LU.
+constexpr float kAutogainReference = -15.8f;
 } // namespace
 
 bool BassStream::OpenStream(const QString& path, AUDIOTrackInfo info)

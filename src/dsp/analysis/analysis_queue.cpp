@@ -35,8 +35,9 @@ constexpr int kAnalysisNice = 10;
 constexpr float kTempoWindowSeconds = 30.0f;
 constexpr double kProgressInterval = 0.1;  // seconds between progress checks
 constexpr double kProgressCeiling = 99.0;  // percent while under way
-// The loudness reported when no meter could be made for the track.
-constexpr float kLoudnessWithoutMeter = -20.5f;
+// The loudness reported when no meter could be made for the track: the
+// deck's autogain reference, so such a track plays at 0 dB of gain.
+constexpr float kLoudnessWithoutMeter = -15.8f;
 constexpr int kAnalyzeErrorKind = 4;
 constexpr int kAnalyzeErrorPriority = 50;
 

@@ -1,25 +1,18 @@
 #pragma once
 // Preparation of decoded audio for the analysis engines: interleaved float
-// frames are split into one buffer per channel, and small values are set to
-// 0 on the way. Non-finite values always become 0.
-//
-// The standard floor sets every value below 0.000001 to 0, negative values
-// included (the engines then see a half-wave rectified signal, as the
-// analysis queue feeds them). The magnitude floor sets only values with
-// |x| < 0.000001 to 0.
+// frames are split into one buffer per channel, and tiny values are set to 0
+// on the way: a sample whose magnitude is below 0.000001 becomes 0, every
+// other sample keeps its value and sign. Non-finite values become 0.
 namespace dspbeat {
 
 inline constexpr int kAnalysisBlockFrames = 4096;
 inline constexpr float kAnalysisSampleFloor = 0.000001f;
 
-enum class SampleFloor { Standard, Magnitude };
-
 // interleaved: frames x channels floats; channelBuffers: channels arrays of at
 // least `frames` floats.
-void prepareAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers,
-                          SampleFloor floor = SampleFloor::Standard);
+void prepareAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers);
 
 // The value as prepared.
-float prepareAnalysisSample(float x, SampleFloor floor);
+float prepareAnalysisSample(float x);
 
 } // namespace dspbeat

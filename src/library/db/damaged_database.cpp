@@ -1,5 +1,6 @@
 #include "library/db/damaged_database.h"
 
+#include "library/db/loudness_version.h"
 #include "library/db/sql_query_debug_on_error.h"
 
 #include <QtCore/QDateTime>
@@ -303,6 +304,9 @@ int copyReadableRows(const QString& keptFile, QSqlDatabase& fresh)
         kept.setDatabaseName(copy);
         if (kept.open()) {
             QSqlQueryDebugOnError(QStringLiteral("BEGIN"), fresh).finish();
+            // The fresh file's loudness mark would vouch for rows of any
+            // version: the kept file's own mark stands for them instead.
+            forgetLoudnessVersion(&fresh);
             for (const QString& table : tableNames(fresh))
                 copied += copyTable(kept, fresh, table);
             QSqlQueryDebugOnError(QStringLiteral("COMMIT"), fresh).finish();

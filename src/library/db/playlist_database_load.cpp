@@ -5,6 +5,7 @@
 
 #include "library/db/drive_type.h"
 #include "library/db/load_progress.h"
+#include "library/db/loudness_version.h"
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/sqlite_rows.h"
 #include "library/db/track/beat_grid.h"
@@ -248,6 +249,7 @@ struct LoadedRow {
 struct RowContext {
     TextPool pool;
     TrackDateCache dates;
+    bool loudnessCurrent = true;  // false: the stored loudness is of an earlier version
 };
 
 LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<QString>& samples,
@@ -282,7 +284,8 @@ LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<
     track.setAllColumns(std::move(columns));
     track.SetTrackExistsInDatabase(true);
     track.SetIsSample(samples.contains(row.absolute));
-    track.setMaxValGain(query.value(kGainPosition).toFloat());
+    if (context.loudnessCurrent)
+        track.setMaxValGain(query.value(kGainPosition).toFloat());
     track.setTagsRead(query.value(kTagsReadPosition).toBool());
     track.SetDates(&context.dates);
     track.setTagsLoaded(true);
@@ -387,6 +390,7 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
     // cue rows, which then reads them again).
     if (storedPathsHoldBackslash(db))
         CheckAndFixTrackIdinDB(db);
+    const bool loudnessCurrent = keepCurrentLoudnessOnly(db);
     bool inTransaction = db->transaction();
     {
         BulkRows<BeatRow> beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
@@ -416,6 +420,7 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
         SqliteRows query(*db, "SELECT * FROM tracks");
         LoadProgress report(progress, context, total);
         RowContext rowContext;
+        rowContext.loudnessCurrent = loudnessCurrent;
         for (int i = 0; query.next(); ++i) {
             const LoadedRow row = trackFromRow(query, root, samples, rowContext);
             m_allTracksInsert(row.absolute, row.track);

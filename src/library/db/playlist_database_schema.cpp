@@ -2,6 +2,7 @@
 // the version mark of the main database, and switching the database.
 #include "library/db/playlist_database.h"
 
+#include "library/db/loudness_version.h"
 #include "library/db/sql_query_debug_on_error.h"
 
 #include "app/base/trace.h"
@@ -273,7 +274,11 @@ void HPlaylistDatabase::createindexfortable(QSqlDatabase* db)
 bool HPlaylistDatabase::createDatabaseTables(QSqlDatabase* db)
 {
     createFavoriteFolderTable(db);
+    const bool newTracks = probeColumns(db, QStringLiteral("SELECT * FROM tracks LIMIT 1")) < 0;
     if (!createTracksTable(db))
+        return false;
+    // A new table holds no loudness of an earlier version.
+    if (newTracks && !markLoudnessVersion(db))
         return false;
     createPlaylistsTables(db);
     createBeatsTable(db);

@@ -96,7 +96,9 @@ TEST_F(DeckLoading, AutogainFollowsTheLoudness)
         float loudness;
         float gain;
     };
-    for (const Case& c : {Case{-9999.0f, -7.2361f}, Case{-10.0f, -10.5f}, Case{-14.0f, -7.2361f}}) {
+    // gain = -15.8 - loudness; -9 LUFS gives -6.8 dB, within the snap zone
+    // (1.2 dB) of the default.
+    for (const Case& c : {Case{-9999.0f, -7.2361f}, Case{-5.0f, -10.8f}, Case{-9.0f, -7.2361f}, Case{-15.0f, -0.8f}}) {
         SCOPED_TRACE(c.loudness);
         deck.setGain(0.0f);
         AUDIOTrackInfo info = trackRecord(file);

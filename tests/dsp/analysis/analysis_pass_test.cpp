@@ -1,16 +1,17 @@
 // One full analysis pass through the queue, with the real engines on files
 // written here: the order of the signals, tempo, beats, key and loudness; the
-// loudness against libebur128 fed the same prepared blocks; and the ends of
-// a track (whole blocks, a non-finite sample, mono).
+// loudness against libebur128 fed the decoded samples; the ends of a track
+// (whole blocks, a non-finite sample, mono); the same answers for a signal
+// and its inverted copy, and for one piece as WAV, FLAC, Ogg Vorbis and MP3.
 #include "analysis_queue_harness.h"
 #include "dsp/beat/drum_pattern.h"
 #include "dsp/key/key_signals.h"
+#include "platform/sound/handle_owner.h"
 #include "waveform_files.h"
-
-#include "analysis_input.h"
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #if ORVANE_HAVE_LIBEBUR128
 #include <ebur128.h>
@@ -36,27 +37,47 @@ fs::path drumsAndChords(double seconds)
                     });
 }
 
-// Integrated loudness of the file as the queue's engines see it: decoded in
-// 4096-frame blocks, every value below 0.000001 set to 0; NaN without the
-// reference library.
+// The file decoded as the queue decodes it (32-bit floats), every frame.
+struct Decoded {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;  // interleaved
+
+    std::int64_t frames() const { return channels ? std::int64_t(samples.size()) / channels : 0; }
+};
+
+Decoded decode(const fs::path& path)
+{
+    Decoded d;
+    snd::HandleOwner stream(snd::streamCreateFile(path.string(), snd::kDecode | snd::kFloat | snd::kPrescan));
+    snd::ChannelInfo info;
+    if (!stream || !snd::channelGetInfo(stream.get(), info)) {
+        ADD_FAILURE() << "cannot decode " << path;
+        return d;
+    }
+    d.rate = info.rate;
+    d.channels = info.channels;
+    std::vector<float> block(std::size_t(4096 * info.channels));
+    for (;;) {
+        const std::int64_t got =
+            snd::channelGetData(stream.get(), block.data(), std::uint32_t(block.size() * 4), snd::kDataFloat);
+        if (got <= 0)
+            break;
+        d.samples.insert(d.samples.end(), block.begin(), block.begin() + got / 4);
+    }
+    return d;
+}
+
+// Integrated loudness of the decoded file (a non-finite sample counts as 0);
+// NaN without the reference library.
 double referenceLoudness(const fs::path& path)
 {
 #if ORVANE_HAVE_LIBEBUR128
-    analysisinput::AnalysisInput input;
-    if (!input.open(path.string(), dspbeat::SampleFloor::Standard)) {
-        ADD_FAILURE() << input.error();
-        return 0.0;
-    }
-    const int channels = input.channelCount();
-    ebur128_state* state = ebur128_init(unsigned(channels), unsigned(input.rate()), EBUR128_MODE_I);
-    std::vector<float> interleaved;
-    while (const int frames = input.next()) {
-        interleaved.resize(std::size_t(frames * channels));
-        for (int f = 0; f < frames; ++f)
-            for (int c = 0; c < channels; ++c)
-                interleaved[std::size_t(f * channels + c)] = input.channels()[c][f];
-        ebur128_add_frames_float(state, interleaved.data(), std::size_t(frames));
-    }
+    Decoded d = decode(path);
+    for (float& x : d.samples)
+        x = std::isfinite(x) ? x : 0.0f;
+    ebur128_state* state = ebur128_init(unsigned(d.channels), unsigned(d.rate), EBUR128_MODE_I);
+    ebur128_add_frames_float(state, d.samples.data(), std::size_t(d.frames()));
     double loudness = 0.0;
     ebur128_loudness_global(state, &loudness);
     ebur128_destroy(&state);
@@ -183,6 +204,126 @@ INSTANTIATE_TEST_SUITE_P(
         TrackEnd{"FloatWithNaN", [] { return writeWav("pass-nan.wav", {kRate, 2, true}, 3 * kRate, musicWithNaN); }},
         TrackEnd{"Mono", [] { return writeMusicWav("pass-mono.wav", 48000, 1, 3.3); }}),
     [](const ::testing::TestParamInfo<TrackEnd>& info) { return std::string(info.param.name); });
+
+
+// What the queue found for each file of a run.
+struct Answer {
+    dj::AUDIOBPMResults tempo;
+    int key = -1;
+    float loudness = 0.0f;
+};
+
+std::map<std::string, Answer> analyse(const std::vector<fs::path>& files)
+{
+    QSet<dj::stAnalyzeTracksPriority> tracks;
+    for (const fs::path& file : files)
+        tracks.insert(request(file.string()));
+    std::map<std::string, Answer> answers;
+    for (const Received& r : AnalysisQueueHarness(tracks).runToEnd()) {
+        Answer& a = answers[payloadPath(r)];
+        if (r.signal == Sent::Bpm)
+            a.tempo = r.tempo();
+        else if (r.signal == Sent::Key)
+            a.key = r.key().key;
+        else if (r.message().state == 2)
+            a.loudness = r.message().loudness;
+    }
+    return answers;
+}
+
+// The engines see the signal's polarity as decoded: a piece and its inverted
+// copy get the same loudness, tempo, beats and key.
+TEST(AnalysisQueuePass, AnInvertedCopyGetsTheSameAnswers)
+{
+    const fs::path file = drumsAndChords(20.0);
+    const Decoded d = decode(file);
+    ASSERT_EQ(d.channels, 2);
+    const fs::path inverted = writeWav("pass-inverted.wav", {d.rate, 2, true}, d.frames(),
+                                       [&](std::int64_t f, int c) { return -d.samples[std::size_t(2 * f + c)]; });
+    std::map<std::string, Answer> answers = analyse({file, inverted});
+    const Answer& a = answers[file.string()];
+    const Answer& b = answers[inverted.string()];
+    EXPECT_NEAR(a.tempo.bpm, 120.0, 0.5);
+    EXPECT_EQ(a.key, 3);
+    EXPECT_NEAR(b.loudness, a.loudness, 0.01);
+    EXPECT_NEAR(b.tempo.bpm, a.tempo.bpm, 0.01);
+    EXPECT_EQ(b.key, a.key);
+    ASSERT_EQ(b.tempo.beats.size(), a.tempo.beats.size());
+    for (int i = 0; i < a.tempo.beats.size(); ++i)
+        EXPECT_NEAR(b.tempo.beats[i].time, a.tempo.beats[i].time, 0.001) << "beat " << i;
+    expectLoudnessOf(inverted, b.loudness);
+}
+
+// Frames by which `coded` lags `original` (a decoder's delay), from the
+// cross-correlation of the first channel over +-0.1 s.
+int delayFrames(const Decoded& original, const Decoded& coded)
+{
+    const std::int64_t start = original.rate * 2;
+    const std::int64_t length = original.rate / 2;
+    const int range = original.rate / 10;
+    int best = 0;
+    double bestSum = -std::numeric_limits<double>::infinity();
+    for (int lag = -range; lag <= range; ++lag) {
+        double sum = 0.0;
+        for (std::int64_t f = start; f < start + length; ++f) {
+            const std::int64_t g = f + lag;
+            if (g >= 0 && g < coded.frames())
+                sum += double(original.samples[std::size_t(f * original.channels)]) *
+                       coded.samples[std::size_t(g * coded.channels)];
+        }
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// The beat grid does not depend on the file's encoding: the same piece as
+// WAV, FLAC, MP3 and Ogg Vorbis gets one beat grid, once each decoder's delay
+// is taken off, and the same key. The lossless copy gets the very same beats
+// and the MP3 copy beats within 5 ms; Vorbis changes the signal enough for the
+// straight grid's tempo to differ by about 0.04 BPM, which moves the beats at
+// the ends of the 30 s by up to 12 ms (with the rectified input, grids of the
+// same piece lay a quarter to half a beat apart).
+TEST(AnalysisQueuePass, OnePieceInFourEncodingsGetsOneBeatGridAndKey)
+{
+    const fs::path wav = drumsAndChords(30.0);
+    struct Coded {
+        fs::path file;
+        double tolerance;  // seconds
+    };
+    const std::vector<Coded> coded = {{wav, 0.0},
+                                      {encodeWith(wav, "pass-coded.flac", "-codec:a flac"), 0.0},
+                                      {encodeWith(wav, "pass-coded.mp3", "-codec:a libmp3lame -b:a 192k"), 0.005},
+                                      {encodeWith(wav, "pass-coded.ogg", "-codec:a libvorbis -q:a 5"), 0.012}};
+    std::vector<fs::path> files;
+    for (const Coded& c : coded)
+        files.push_back(c.file);
+    std::map<std::string, Answer> answers = analyse(files);
+    const Decoded original = decode(wav);
+    const Answer& reference = answers[wav.string()];
+    EXPECT_NEAR(reference.tempo.bpm, 120.0, 0.5);
+    EXPECT_EQ(reference.key, 3);
+    ASSERT_GE(reference.tempo.beats.size(), 50);
+    for (const Coded& c : coded) {
+        SCOPED_TRACE(c.file.filename().string());
+        const Answer& a = answers[c.file.string()];
+        const double delay = double(delayFrames(original, decode(c.file))) / original.rate;
+        EXPECT_LT(std::fabs(delay), 0.06);
+        EXPECT_EQ(a.key, reference.key);
+        EXPECT_NEAR(a.tempo.bpm, reference.tempo.bpm, 0.1);
+        // Every beat away from the ends has a partner within the tolerance.
+        for (const dj::BeatInfo& beat : reference.tempo.beats) {
+            if (beat.time < 1.0 || beat.time > 29.0)
+                continue;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const dj::BeatInfo& other : a.tempo.beats)
+                nearest = std::min(nearest, std::fabs(other.time - delay - beat.time));
+            EXPECT_LE(nearest, c.tolerance + 1e-6) << "beat at " << beat.time;
+        }
+    }
+}
 
 } // namespace
 } // namespace orvane::test::analysis

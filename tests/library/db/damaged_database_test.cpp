@@ -124,7 +124,9 @@ TEST_F(DamagedDatabase, IsKeptAsideAndItsReadableRowsMoveIntoAFreshDatabase)
 
         EXPECT_TRUE(library()->checkDatabaseVersion());
         EXPECT_EQ(value(main, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
-        EXPECT_EQ(value(main, QStringLiteral("SELECT count(*) FROM tblAdmin")).toInt(), 48);
+        // Every default option; the loudness mark only as the kept file had it.
+        EXPECT_EQ(value(main, QStringLiteral("SELECT count(*) FROM tblAdmin WHERE key != 'LOUDNESS_VERSION'")).toInt(), 48);
+        EXPECT_LE(value(main, QStringLiteral("SELECT count(*) FROM tblAdmin WHERE key = 'LOUDNESS_VERSION'")).toInt(), 1);
         const int recovered = value(main, QStringLiteral("SELECT count(*) FROM tracks")).toInt();
         const int wrong = value(main, QStringLiteral("SELECT count(*) FROM tracks WHERE absolutepath != '/music/' || id || '.mp3'")).toInt();
         EXPECT_EQ(wrong, 0);

@@ -2,6 +2,7 @@
 // The library object over real SQLite files in the test's HOME: a fixture
 // that starts every test without an object or database files and ends it
 // with Cleanup, and small statement helpers.
+#include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
 #include "library/db/sql_query_debug_on_error.h"
 
@@ -14,6 +15,8 @@
 #include <QtSql/QSqlRecord>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace library_db_test {
 
@@ -77,6 +80,26 @@ inline QVariant value(QSqlDatabase* db, const QString& statement)
     if (!query.exec(statement) || !query.next())
         return QVariant();
     return query.value(0);
+}
+
+// Runs `during` while another connection holds the write lock of the file
+// (in WAL mode, so reading goes on), with the library's busy timeout cut to
+// 50 ms meanwhile.
+inline void whileAnotherWriterHolds(const QString& file, const std::function<void()>& during)
+{
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        writer.setDatabaseName(file);
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(run(&writer, QStringLiteral("PRAGMA journal_mode = WAL")));
+        ASSERT_TRUE(run(&writer, QStringLiteral("BEGIN IMMEDIATE")));
+        dj::dbase::setBusyTimeoutMs(50);
+        during();
+        dj::dbase::setBusyTimeoutMs(5000);
+        run(&writer, QStringLiteral("ROLLBACK"));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
 
 // Every row of a statement, its fields joined by "|" (NULL as "NULL").

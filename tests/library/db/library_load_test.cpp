@@ -232,6 +232,62 @@ TEST_F(LibraryLoad, AVolumeRowWinsOverTheSamePathInTheMainDatabase)
     EXPECT_EQ(track(path)->getTitle(), QStringLiteral("volume"));
 }
 
+// Loudness stored by an earlier version (a database without the version
+// mark) is on another scale: it is forgotten, in the file as well, and the
+// database is marked, so loudness written afterwards is kept. A volume
+// database of an earlier version has no options table at all.
+TEST_F(LibraryLoad, LoudnessOfAnEarlierVersionIsForgottenOnce)
+{
+    QSqlDatabase* volume = makeVolume();
+    run(mainDb(), QStringLiteral("DELETE FROM tblAdmin WHERE key = 'LOUDNESS_VERSION'"));
+    run(volume, QStringLiteral("DROP TABLE tblAdmin"));
+    QVariantMap mainRow = trackRow(QStringLiteral("/music/a.mp3"));
+    mainRow.insert({{QStringLiteral("max_val_gain"), -12.5}, {QStringLiteral("key"), 5}});
+    insertTrack(mainDb(), mainRow);
+    QVariantMap volumeRow = trackRow(QStringLiteral("#Music/b.mp3"));
+    volumeRow.insert(QStringLiteral("max_val_gain"), -11.0);
+    insertTrack(volume, volumeRow);
+    load();
+
+    const QString mainPath = QStringLiteral("/music/a.mp3");
+    const QString volumePath = volumeRoot + QStringLiteral("Music/b.mp3");
+    for (const QString& path : {mainPath, volumePath}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(track(path));
+        EXPECT_FLOAT_EQ(track(path)->maxValGain(), -9999.0f);
+        EXPECT_FLOAT_EQ(library()->GetMediaInfo(path, false, 1, dj::ANALYZE_urgent).loudness, -9999.0f);
+    }
+    EXPECT_EQ(track(mainPath)->column(dj::dbase::COLUMN_key), QStringLiteral("5"));  // the rest stays
+    volume = library()->connectDB(volumeRoot, true);  // the load connected it anew
+    for (QSqlDatabase* db : {mainDb(), volume}) {
+        EXPECT_EQ(column(db, QStringLiteral("SELECT max_val_gain FROM tracks")), QStringList{QStringLiteral("-9999")});
+        EXPECT_EQ(column(db, QStringLiteral("SELECT keyval FROM tblAdmin WHERE key = 'LOUDNESS_VERSION'")),
+                  QStringList{QStringLiteral("2")});
+    }
+
+    // Measured again by this version: kept from now on.
+    run(mainDb(), QStringLiteral("UPDATE tracks SET max_val_gain = -8.25"));
+    run(volume, QStringLiteral("UPDATE tracks SET max_val_gain = -7.5"));
+    load();
+    EXPECT_FLOAT_EQ(track(mainPath)->maxValGain(), -8.25f);
+    EXPECT_FLOAT_EQ(track(volumePath)->maxValGain(), -7.5f);
+}
+
+// When the mark cannot be written (another program holds the write lock),
+// the old loudness is not used, and the file is left as it was.
+TEST_F(LibraryLoad, OldLoudnessIsIgnoredWhenTheMarkCannotBeWritten)
+{
+    run(mainDb(), QStringLiteral("DELETE FROM tblAdmin WHERE key = 'LOUDNESS_VERSION'"));
+    QVariantMap row = trackRow(QStringLiteral("/music/a.mp3"));
+    row.insert(QStringLiteral("max_val_gain"), -12.5);
+    insertTrack(mainDb(), row);
+    whileAnotherWriterHolds(mainFile(), [] { load(); });
+    ASSERT_TRUE(track(QStringLiteral("/music/a.mp3")));
+    EXPECT_FLOAT_EQ(track(QStringLiteral("/music/a.mp3"))->maxValGain(), -9999.0f);
+    EXPECT_EQ(column(mainDb(), QStringLiteral("SELECT max_val_gain FROM tracks")), QStringList{QStringLiteral("-12.5")});
+    EXPECT_TRUE(column(mainDb(), QStringLiteral("SELECT keyval FROM tblAdmin WHERE key = 'LOUDNESS_VERSION'")).isEmpty());
+}
+
 TEST_F(LibraryLoad, AFolderThatIsNotRemovableIsNotLoaded)
 {
     QSqlDatabase* volume = makeVolume();

@@ -77,9 +77,10 @@ TEST_F(LibraryDatabase, AFreshFolderGetsEveryTableIndexAndDefaultOption)
     EXPECT_EQ(names(main, QStringLiteral("index")), kIndexes);
     EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).size(), 30);
     EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).at(16), QStringLiteral("absolutepath"));
-    EXPECT_EQ(value(main, QStringLiteral("SELECT count(*) FROM tblAdmin")).toInt(), 48);
+    EXPECT_EQ(value(main, QStringLiteral("SELECT count(*) FROM tblAdmin")).toInt(), 49);
     const QStringList expected = {
-        QStringLiteral("DB_VERSION|GENERAL|0.044"),  QStringLiteral("SHOWCOL0|BROWSER|0 0"),
+        QStringLiteral("DB_VERSION|GENERAL|0.044"),  QStringLiteral("LOUDNESS_VERSION|GENERAL|2"),
+        QStringLiteral("SHOWCOL0|BROWSER|0 0"),
         QStringLiteral("SHOWCOL1|BROWSER|1 1"),      QStringLiteral("SHOWCOL6|BROWSER|1 6"),
         QStringLiteral("SHOWCOL7|BROWSER|0 7"),      QStringLiteral("SHOWCOL27|BROWSER|0 27"),
         QStringLiteral("SEARCHBY&TITLE|BROWSER|1"),  QStringLiteral("SEARCHBY&KEY|BROWSER|0"),
@@ -181,19 +182,7 @@ TEST_F(LibraryDatabase, ACheckThatCannotTakeTheWriteLockChangesNothing)
 {
     writeFixture(mainFile(), {kOldAdminTable, kVersion43, kOldTracksTable,
                               QStringLiteral("INSERT INTO tracks (title, absolutepath) VALUES ('One', '/m/a.mp3')")});
-    {
-        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
-        writer.setDatabaseName(mainFile());
-        ASSERT_TRUE(writer.open());
-        ASSERT_TRUE(run(&writer, QStringLiteral("PRAGMA journal_mode = WAL")));
-        ASSERT_TRUE(run(&writer, QStringLiteral("BEGIN IMMEDIATE")));
-        dj::dbase::setBusyTimeoutMs(50);
-        library()->CheckDatabase(mainFile());
-        dj::dbase::setBusyTimeoutMs(5000);
-        run(&writer, QStringLiteral("ROLLBACK"));
-        writer.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    whileAnotherWriterHolds(mainFile(), [] { library()->CheckDatabase(mainFile()); });
     QSqlDatabase* main = library()->MainDatabasePtr();
     EXPECT_EQ(library()->openedAs(userRoot()).kind, dj::dbase::ConnectionTarget::File);
     EXPECT_EQ(columnsOf(main, QStringLiteral("tracks")).size(), 28);
@@ -245,7 +234,10 @@ TEST_F(LibraryDatabase, AVolumeDatabaseGetsItsTablesAndTheFolderDisplayName)
     EXPECT_EQ(rowTexts(db, QStringLiteral("SELECT * FROM tblFolderScan")), QStringList{QStringLiteral("0|1|#/music|NULL")});
     EXPECT_EQ(names(db, QStringLiteral("table")),
               (QSet<QString>{QStringLiteral("tblFolderScan"), QStringLiteral("tracks"), QStringLiteral("playlistdesc"),
-                             QStringLiteral("playlists"), QStringLiteral("trackBeats"), QStringLiteral("trackCues")}));
+                             QStringLiteral("playlists"), QStringLiteral("trackBeats"), QStringLiteral("trackCues"),
+                             QStringLiteral("tblAdmin")}));
+    // Its new tracks table holds loudness of the current version only.
+    EXPECT_EQ(rowTexts(db, QStringLiteral("SELECT * FROM tblAdmin")), QStringList{QStringLiteral("LOUDNESS_VERSION|GENERAL|2")});
     EXPECT_EQ(names(db, QStringLiteral("index")), kIndexes);
     // An unregistered path checks nothing.
     library()->CheckDatabase(volume.path() + QStringLiteral("/other/"));

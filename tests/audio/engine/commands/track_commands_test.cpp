@@ -44,7 +44,7 @@ protected:
             track->setBeatGrid(beats, 4, 0.0);
         }
         track->setAnalyzed(true);
-        track->setMaxValGain(-24.5f);
+        track->setMaxValGain(-19.5f);
         return track;
     }
     bool loaded(int id)
@@ -133,8 +133,8 @@ TEST_F(TrackCommandsTest, AStoredTrackLoadsWithItsGridKeyCuesAndPlayCount)
     EXPECT_EQ(held.keyResults.key, 7);
     ASSERT_FALSE(held.bpmResults.beats.isEmpty());
     EXPECT_DOUBLE_EQ(held.bpmResults.beats.first().time, 0.25);
-    EXPECT_FLOAT_EQ(held.loudness, -24.5f);
-    EXPECT_NEAR(onDeck<double>(1, [](dj::audio::BassStream& d) { return d.getGain(); }), -20.5 + 24.5, 1e-4);
+    EXPECT_FLOAT_EQ(held.loudness, -19.5f);
+    EXPECT_NEAR(onDeck<double>(1, [](dj::audio::BassStream& d) { return d.getGain(); }), -15.8 + 19.5, 1e-4);
 
     // Stored cues in key order, each named.
     std::vector<std::pair<int, QString>> cues;
