@@ -120,22 +120,26 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
         new dj::view::rhythm_view(&skin, QStringLiteral("misc/d2_track_rhythm;2;%1;#FFFFFF;color;;;").arg(font));
     deck1->setGeometry(20, 30, 760, 150);
     deck2->setGeometry(20, 210, 760, 150);
+    // Each view holds its own deck's track, loop and cues, and both decks'
+    // positions, ratios and beat grids.
     const double seconds = 600.0;
     for (dj::view::rhythm_view* view : {deck1, deck2}) {
         view->scaleGlossMask();
-        for (int deck = 0; deck < 2; ++deck) {
-            view->setDeckLength(deck, galleryTrack(seconds));
+        for (int deck = 0; deck < 2; ++deck)
             view->setDeckBeats(deck, galleryGrid(seconds, 0.05));
-        }
         view->setDeckPosition(0, 61.3);
-        view->setDeckLoop(0, dj::AUDIOLoop{60.05, 4 * 60.0 / 128.0, 4.0});
-        view->setDeckCue(0, dj::AudioCue{QString(), 1, 59.2, 0, QStringLiteral("Intro")});
-        view->setDeckCue(0, dj::AudioCue{QString(), 2, 63.8, 0, QStringLiteral("Drop")});
         view->setDeckPosition(1, 184.7);
         view->setDeckRatio(1, 1.5);
-        view->setDeckCue(1, dj::AudioCue{QString(), 1, 186.0, 0, QStringLiteral("Break")});
+        view->show();
     }
-    window.statusBar()->showMessage(QStringLiteral("deck 1: loop of 4 beats, cues Intro and Drop; deck 2: ratio 1.5"));
+    deck1->setDeckLength(0, galleryTrack(seconds));
+    deck1->setDeckLoop(0, dj::AUDIOLoop{60.05, 4 * 60.0 / 128.0, 4.0});
+    deck1->setDeckCue(0, dj::AudioCue{QString(), 1, 59.2, 0, QStringLiteral("Intro")});
+    deck1->setDeckCue(0, dj::AudioCue{QString(), 2, 63.8, 0, QStringLiteral("Drop")});
+    deck2->setDeckLength(1, galleryTrack(seconds));
+    deck2->setDeckCue(1, dj::AudioCue{QString(), 1, 186.0, 0, QStringLiteral("Break")});
+    window.statusBar()->showMessage(
+        QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
     return nullptr;
 }
 
