@@ -10,9 +10,9 @@
 // second time mirrored), nothing else. Run BareFillAndDraw first (it is
 // registered first).
 #include "app/base/app_settings.h"
+#include "support/offscreen_application.h"
 #include "ui/elements/rhythm_view.h"
 
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QTransform>
@@ -39,20 +39,6 @@ constexpr double kFrame60Seconds = 1.0 / 60.0;
 
 double g_baselineMedian = 0.0;
 double g_baselineP99 = 0.0;
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "rhythm_view_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 dj::AUDIOLength tenMinuteTrack(unsigned int seed)
 {
@@ -130,7 +116,7 @@ void paintFrames(benchmark::State& state, dj::view::rhythm_view& view)
 
 void BareFillAndDraw(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureOffscreenApplication();
     QImage work(kWidth, kHeight / 2, QImage::Format_ARGB32_Premultiplied);
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     std::vector<int> tops(kWidth);
@@ -163,7 +149,7 @@ BENCHMARK(BareFillAndDraw)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void PaintColor(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureOffscreenApplication();
     const QString font = QStringLiteral("MS Shell Dlg 2,9,-1,5,50,0,0,0,0,0");
     dj::view::rhythm_view view(nullptr, QStringLiteral("misc/d2_track_rhythm;1;%1;#FFFFFF;color;;;").arg(font));
     view.resize(kWidth, kHeight);
@@ -188,7 +174,7 @@ BENCHMARK(PaintColor)
 
 void PaintOld(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureOffscreenApplication();
     dj::global_settings.deck1_color = QColor(40, 120, 220);
     dj::global_settings.deck2_color = QColor(220, 120, 40);
     dj::view::rhythm_view view(nullptr, QStringLiteral("misc/d2_track_rhythm;0;;#FFFFFF;no_color"));
