@@ -244,6 +244,45 @@ TEST_F(RhythmView, ColourPaintingWritesBeatsLoopsAndTheMirror)
     }
 }
 
+// Inside a loop the colour word is inverted; the result stays a valid
+// premultiplied pixel, and a word past the track's end stays transparent.
+TEST_F(RhythmView, LoopInversionKeepsValidPixels)
+{
+    auto* view = make(QStringLiteral("test/rhythm;1;;;color"), {200, 40});
+    view->setDeckLength(0, track(150, 0.5f, 0xFF050505u));  // ends at column 150
+    view->setDeckPosition(0, 1.0);
+    view->setDeckLoop(0, dj::AUDIOLoop{1.2, 0.6, 1.0});  // columns 121..179
+    const QImage shot = render(view);
+    const QImage& work = view->workImage();
+    EXPECT_EQ(work.pixel(130, 15), 0xF0F0F0F0u);  // 0xF0FAFAFA held to its alpha
+    EXPECT_EQ(work.pixel(130, 0), 0xFF6D1414u);
+    EXPECT_EQ(work.pixel(170, 19), 0u);  // past the end
+    EXPECT_EQ(shot.pixel(170, 18), 0xFF6D1414u);
+    EXPECT_EQ(shot.pixel(170, 19), kBlack);
+    EXPECT_EQ(shot.pixel(130, 15), 0xFFF0F0F0u);
+}
+
+// A view of channel 0 draws both decks in the drawing order, the last on
+// top, and no indicator.
+TEST_F(RhythmView, ChannelZeroDrawsBothDecksLastOnTop)
+{
+    auto* view = make(QStringLiteral("test/rhythm;0;;;color"), {200, 100});
+    view->setDeckLength(0, track(1000, 0.5f, 0xFF00FF00u));
+    view->setDeckLength(1, track(1000, 0.8f, 0xFF0000FFu));
+    view->setDeckPosition(0, 1.0);
+    view->setDeckPosition(1, 1.0);
+    QImage shot = render(view);  // deck 2 last
+    EXPECT_EQ(shot.pixel(100, 9), kBlack);
+    EXPECT_EQ(shot.pixel(100, 10), 0xFF0000FFu);
+    EXPECT_EQ(shot.pixel(100, 40), 0xFF0000FFu);
+    view->setActiveDeck(0);  // deck 1 last
+    EXPECT_EQ(view->activeDeck(), 1);
+    shot = render(view);
+    EXPECT_EQ(shot.pixel(100, 10), 0xFF0000FFu);
+    EXPECT_EQ(shot.pixel(100, 25), 0xFF00FF00u);
+    EXPECT_EQ(shot.pixel(100, 40), 0xFF00FF00u);
+}
+
 TEST_F(RhythmView, ColumnsOutsideTheTrackShowNothingUnlessTheViewIsALineInput)
 {
     // Deck 1 at 0.5 s: columns 0..48 lie before the start; the track ends
