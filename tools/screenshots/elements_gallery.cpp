@@ -17,6 +17,7 @@
 #include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
+#include "ui/elements/rhythm_view.h"
 #include "ui/support/views_bench.h"
 
 #include "audio/engine/types/bpm_results.h"
@@ -26,6 +27,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -271,6 +273,76 @@ QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return board;
 }
 
+// A synthetic track of `seconds` at 128 BPM: each beat a decaying kick in
+// low (blue) colours, off-beats brighter in higher (orange) colours.
+dj::AUDIOLength galleryTrack(double seconds)
+{
+    dj::AUDIOLength length;
+    length.length = seconds;
+    length.count = int(seconds / 0.01) + 1;
+    length.averages = dj::makeSharedArray<float>(std::size_t(length.count));
+    length.colours = dj::makeSharedArray<unsigned int>(std::size_t(length.count));
+    const double beat = 60.0 / 128.0;
+    for (int i = 0; i < length.count; ++i) {
+        const double t = i * 0.01;
+        const double phase = std::fmod(t, beat) / beat;
+        const double kick = std::exp(-phase * 6.0);
+        const double hat = std::exp(-std::fabs(phase - 0.5) * 18.0);
+        const double bar = 0.75 + 0.25 * std::sin(t * 0.9);
+        length.averages.data()[i] =
+            float(std::min(1.0, bar * (0.25 + 0.65 * kick + 0.35 * hat) + 0.04 * std::sin(i * 1.7)));
+        const int low = int(255 * kick);
+        const int high = int(255 * hat);
+        const QColor colour(std::min(255, 40 + high), std::min(255, 60 + high / 2 + low / 4), std::min(255, 90 + low));
+        length.colours.data()[i] = colour.rgba();
+    }
+    return length;
+}
+
+dj::AUDIOBPMResults galleryGrid(double seconds, double offset)
+{
+    dj::AUDIOBPMResults grid;
+    grid.bpm = 128.0;
+    for (double t = offset; t < seconds; t += 60.0 / 128.0)
+        grid.beats.append(dj::BeatInfo{t, 128.0f, 1.0f});
+    return grid;
+}
+
+// The two deck views of the live skin stacked: deck 1 plays inside a loop
+// with two cues in sight, deck 2 a little further on at zoom 1.5.
+QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(engine);
+    const QString font = QStringLiteral("MS Shell Dlg 2,9,-1,5,50,0,0,0,0,0");
+    auto* deck1 =
+        new dj::view::rhythm_view(&skin, QStringLiteral("misc/d2_track_rhythm;1;%1;#FFFFFF;color;;;").arg(font));
+    auto* deck2 =
+        new dj::view::rhythm_view(&skin, QStringLiteral("misc/d2_track_rhythm;2;%1;#FFFFFF;color;;;").arg(font));
+    deck1->setGeometry(20, 30, 760, 150);
+    deck2->setGeometry(20, 210, 760, 150);
+    // Each view holds its own deck's track, loop and cues, and both decks'
+    // positions, ratios and beat grids.
+    const double seconds = 600.0;
+    for (dj::view::rhythm_view* view : {deck1, deck2}) {
+        view->scaleGlossMask();
+        for (int deck = 0; deck < 2; ++deck)
+            view->setDeckBeats(deck, galleryGrid(seconds, 0.05));
+        view->setDeckPosition(0, 61.3);
+        view->setDeckPosition(1, 184.7);
+        view->setDeckRatio(1, 1.5);
+        view->show();
+    }
+    deck1->setDeckLength(0, galleryTrack(seconds));
+    deck1->setDeckLoop(0, dj::AUDIOLoop{60.05, 4 * 60.0 / 128.0, 4.0});
+    deck1->setDeckCue(0, dj::AudioCue{QString(), 1, 59.2, 0, QStringLiteral("Intro")});
+    deck1->setDeckCue(0, dj::AudioCue{QString(), 2, 63.8, 0, QStringLiteral("Drop")});
+    deck2->setDeckLength(1, galleryTrack(seconds));
+    deck2->setDeckCue(1, dj::AudioCue{QString(), 1, 186.0, 0, QStringLiteral("Break")});
+    window.statusBar()->showMessage(
+        QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
+    return nullptr;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
@@ -278,6 +350,7 @@ const std::map<std::string, Scene>& scenes()
         {"songpos", songposScene},
         {"sliders", slidersScene},
         {"text", textScene},
+        {"rhythm", rhythmScene},
     };
     return all;
 }

@@ -8,9 +8,9 @@
 // /proc/stat.
 #include "app/base/settings_manager.h"
 #include "audio/engine/engine_controller.h"
+#include "support/offscreen_application.h"
 
 #include <QtCore/QMetaObject>
-#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -25,21 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An offscreen application whose settings live in a temporary folder.
-void ensureEngineBenchApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "engine_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 class NoCpuReading : public dj::audio::CpuLoadSource {
 public:
     bool sample(std::vector<dj::audio::CpuTicks>&) override { return false; }
@@ -48,7 +33,7 @@ public:
 std::unique_ptr<dj::audio::BassControl> makeBenchEngine(std::unique_ptr<dj::audio::CpuLoadSource> cpu,
                                                         dj::audio::CommandProbe probe = {})
 {
-    ensureEngineBenchApplication();
+    orvane::bench::ensureOffscreenApplication();
     dj::audio::BassControlSetup setup;
     setup.cpuLoad = std::move(cpu);
     setup.arguments = {QStringLiteral("engine_bench")};
