@@ -5,7 +5,8 @@
 //
 // Each scene builds its views, emits a fixed script of engine reports into
 // the window (positions on the engine's position signal) and saves the
-// window with grab(), or the modal box or menu it opens. Scenes: panels.
+// window with grab(), or the modal box or menu it opens. Scenes: panels,
+// quit.
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
@@ -70,10 +71,27 @@ QWidget* panelsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return nullptr;
 }
 
+// Deck 2 plays, then the close action asks the quit question; the picture
+// is the question as it shows, which is then answered Cancel.
+QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
+{
+    auto* picture = new QLabel(&window, Qt::Window);
+    orvane::test::views::answerNextModal([picture](QWidget* question) {
+        QApplication::processEvents();
+        picture->setPixmap(question->grab());
+        picture->resize(picture->pixmap().size());
+        orvane::test::views::pressButton(question, QStringLiteral("Cancel"));
+    });
+    engine.report(dj::AUDIO_play, 2, QVariant());
+    window.receive_action(dj::ACTION_close, 0, dj::control_value());
+    return picture;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
         {"panels", panelsScene},
+        {"quit", quitScene},
     };
     return all;
 }
