@@ -51,9 +51,7 @@ protected:
     void SetUp() override
     {
         engine.connect(&window);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(window.showActive());
         window.sent.clear();
     }
 

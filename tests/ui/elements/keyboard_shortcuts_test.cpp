@@ -48,9 +48,7 @@ protected:
     void SetUp() override
     {
         engine.connect(&window);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(window.showActive());
     }
     void TearDown() override
     {
