@@ -4,7 +4,8 @@
 #       adds every folder below <top> holding a CMakeLists.txt (sorted);
 #       src/, tools/, tests/ and bench/ are added this way.
 #   orvane_add_library(<name> [QT] [QT_COMPONENTS c...] SOURCES s... [DEPS d...] [PRIVATE_DEPS d...])
-#       a static library; QT enables moc and a precompiled Qt header.
+#       a static library; QT enables moc and the precompiled Qt header, which
+#       every such library of a tree shares (built once by orvane_pch_qt).
 #   orvane_add_test(<name> [MAIN <target>] SOURCES s... [DEPS d...])
 #       a GoogleTest executable registered with CTest (tests discovered before running);
 #       it links the allocation watch (tests/support/allocation_watch.h).
@@ -45,6 +46,22 @@ function(_orvane_common target)
   target_compile_definitions(${target} PRIVATE QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 endfunction()
 
+# The precompiled Qt header (cmake/pch_qt_core.h), built once per tree by
+# the small library orvane_pch_qt and reused by every Qt library: one copy
+# instead of one per target. The libraries compile with the same options as
+# orvane_pch_qt (the warnings, the Qt definitions, the tree's build type and
+# sanitizer flags); the compiler checks the header's validity for each use
+# (-Winvalid-pch) and reads the header itself where it would not fit.
+function(_orvane_use_qt_pch target)
+  if(NOT TARGET orvane_pch_qt)
+    add_library(orvane_pch_qt STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt_core.cpp)
+    _orvane_common(orvane_pch_qt)
+    target_link_libraries(orvane_pch_qt PRIVATE Qt6::Core)
+    target_precompile_headers(orvane_pch_qt PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt_core.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orvane_pch_qt)
+endfunction()
+
 function(orvane_add_library name)
   cmake_parse_arguments(A "QT" "" "SOURCES;DEPS;PRIVATE_DEPS;QT_COMPONENTS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
@@ -57,7 +74,7 @@ function(orvane_add_library name)
     foreach(c IN LISTS comps)
       target_link_libraries(${name} PUBLIC Qt6::${c})
     endforeach()
-    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt_core.h)
+    _orvane_use_qt_pch(${name})
   endif()
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})

@@ -8,12 +8,14 @@
 #include "app/core/splash_screen.h"
 #include "app/core/startup_resources.h"
 #include "app/main_controller.h"
+#include "app/signal_shutdown.h"
 #include "platform/sound/sound_hw.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QTranslator>
 #include <QtGui/QPixmap>
 
@@ -124,6 +126,9 @@ bool lockSettingsFile(QLockFile& lock)
 int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>& started)
 {
     std::srand(unsigned(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
+    // Debug lines are for developers; QT_LOGGING_RULES="*.debug=true" brings
+    // them back (the variable takes precedence over this rule).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
     const QString noDisplay = missingDisplay(argc, argv);
     if (!noDisplay.isEmpty()) {
@@ -150,6 +155,9 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
     QLockFile settingsLock(settings_manager::settings_file_path() + QStringLiteral(".lock"));
     if (!lockSettingsFile(settingsLock))
         return 1;
+    // From here on the program ends in order when the session or a terminal
+    // ends it (the handlers stay until the process ends).
+    auto signalShutdown = std::make_unique<SignalShutdown>();
     settings_manager::set_read_only(false);
     app->watchDeviceList();
     apply_dark_theme();
@@ -172,17 +180,25 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
     QCoreApplication::processEvents();
 
     auto* controller = new MainController(splash, nullptr);
+    QObject::connect(signalShutdown.get(), &SignalShutdown::shutdownRequested, controller,
+                     &MainController::requestShutdown);
     int code = 0;
-    if (controller->show()) {
+    if (!SignalShutdown::receivedSignal() && controller->show()) {
         if (started)
             started(*app);
         QApplication::setEffectEnabled(Qt::UI_FadeMenu, true);
-        code = app->exec();
+        // A signal that came before the loop runs: the close that answers
+        // it (again, when its byte was already read) has no loop to end.
+        if (SignalShutdown::receivedSignal())
+            controller->requestShutdown();
+        else
+            code = app->exec();
     }
     delete controller;
     delete splash;
+    signalShutdown.reset();
     app.reset();
-    return code;
+    return SignalShutdown::exitCode(code);
 }
 
 } // namespace dj::main

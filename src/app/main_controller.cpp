@@ -38,6 +38,12 @@ settings_manager* settings()
     return settings_manager::instance();
 }
 
+MainController::StepObserver& stepObserver()
+{
+    static MainController::StepObserver observer;
+    return observer;
+}
+
 const QString kResolutionKey = QStringLiteral("resolution");
 const QString kLatestVersionKey = QStringLiteral("latest_version");
 
@@ -85,8 +91,15 @@ void MainController::setInstallerLauncher(InstallerLauncher launcher)
     m_openInstaller = std::move(launcher);
 }
 
+void MainController::setStepObserver(StepObserver observer)
+{
+    stepObserver() = std::move(observer);
+}
+
 void MainController::showSplashMessage(const QString& message)
 {
+    if (stepObserver())
+        stepObserver()(message);
     if (!m_splash)
         return;
     m_splash->showMessage(QStringLiteral("Version: %1 \n").arg(version()) + message,
@@ -112,15 +125,20 @@ QSize MainController::parse_resolution(const QString& text)
 
 bool MainController::show()
 {
-    markSkinUnavailable();
-    loadSettings();
-    createAudioEngine();
-    loadAudioDatabase();
-    loadUserInterface();
-    initializeAudioEngine();
-    loadMidiControllers();
-    checkForUpdates();
-    return true;
+    static constexpr void (MainController::*kSteps[])() = {
+        &MainController::markSkinUnavailable, &MainController::loadSettings,
+        &MainController::createAudioEngine,   &MainController::loadAudioDatabase,
+        &MainController::loadUserInterface,   &MainController::initializeAudioEngine,
+        &MainController::loadMidiControllers, &MainController::checkForUpdates,
+    };
+    m_starting = true;
+    for (auto step : kSteps) {
+        if (m_stopRequested)
+            break;
+        (this->*step)();
+    }
+    m_starting = false;
+    return !m_stopRequested;
 }
 
 // No skin document with a texture exists: the skinable look is off.
@@ -332,6 +350,15 @@ void MainController::receive_test_skin_close(UIActionEnum action, int channel, c
     // Not quit(): that first asks every window to close, and the main
     // window answers a close with the quit question.
     QCoreApplication::exit(0);
+}
+
+void MainController::requestShutdown()
+{
+    if (m_starting) {
+        m_stopRequested = true;
+        return;
+    }
+    receive_test_skin_close(ACTION_close, 0, control_value());
 }
 
 void MainController::show_update_popup(QString version)

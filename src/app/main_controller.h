@@ -44,8 +44,15 @@ public:
     // and releases the settings store, which writes the settings file.
     ~MainController() override;
 
-    // The start-up; true.
+    // The start-up; false when a shut-down was asked for while it ran (it
+    // stops at the step after the request; deleting the controller then
+    // releases what was started).
     bool show();
+
+    // Called with each start-up step's text before the step runs (test
+    // programs use it to act at a given step); none by default.
+    using StepObserver = std::function<void(const QString& step)>;
+    static void setStepObserver(StepObserver observer);
 
     // Shows "Version: <version> \n" + `message` on the splash and paints it.
     void showSplashMessage(const QString& message);
@@ -95,6 +102,10 @@ public slots:
     void receive_test_skin_close(dj::UIActionEnum action, int channel, dj::control_value value);
     // Rebuilds the main window (the argument is not used).
     void receive_change_skin(QString skin_name);
+    // The program is asked to end (a signal from the session or terminal):
+    // during the start-up it stops at the next step; afterwards it closes
+    // as the main window's close does.
+    void requestShutdown();
 
 protected:
     // The final clean-up (the controller's thread, at shut-down only).
@@ -129,6 +140,8 @@ private:
     QPointer<dj::view::resizable_skin_view> m_mainWindow;
     dj::common::SplashScreen* m_splash;
     ShutdownProgress m_shutdownProgress;
+    bool m_starting = false;
+    bool m_stopRequested = false;
     QString m_setupFile;
     MessageBoxRunner m_runBox;
     InstallerLauncher m_openInstaller;

@@ -1,9 +1,12 @@
-// orvane-analyse [--dynamic] files...: puts a track for each file into the
-// library's track table, queues them all for analysis (background, channel
-// 0) and prints what the library stored per track. HOME and the XDG folders
-// point at a temporary folder first, so the user's library is never read or
-// written.
+// orvane-analyse [--dynamic] [--verbose] files...: puts a track for each file
+// into the library's track table, queues them all for analysis (background,
+// channel 0) and prints what the library stored per track. HOME and the XDG
+// folders point at a temporary folder first, so the user's library is never
+// read or written. A file that cannot be read ends the run before any
+// analysis (exit 2); a file that does not decode or whose analysis fails is
+// named on standard error, gets no row, and the exit code is 1.
 #include "library/db/playlist_database.h"
+#include "tool_input.h"
 
 #include "app/base/app_settings.h"
 #include "audio/engine/types/analyze_data.h"
@@ -14,6 +17,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
@@ -25,12 +30,12 @@ namespace {
 using dj::dbase::HPlaylistDatabase;
 using dj::dbase::TrackPtr;
 
-int usage()
+void usage(FILE* to)
 {
-    std::fprintf(stderr,
-                 "usage: orvane-analyse [--dynamic] files...\n"
-                 "  --dynamic   the dynamic tempo grid (default straight)\n");
-    return 2;
+    std::fprintf(to,
+                 "usage: orvane-analyse [--dynamic] [--verbose] files...\n"
+                 "  --dynamic   the dynamic tempo grid (default straight)\n"
+                 "  --verbose   debug lines on standard error\n");
 }
 
 QString keyName(const QString& column)
@@ -60,10 +65,45 @@ void printTrack(const QString& path, const TrackPtr& track, qint64 ms)
 
 int main(int argc, char** argv)
 {
+    bool verbose = false;
+    QStringList files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (toolinput::isHelpOption(arg)) {
+            usage(stdout);
+            return 0;
+        }
+        if (arg == "--dynamic") {
+            dj::global_settings.dynamic_tempo.store(true);
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            toolinput::reportUnknownOption("orvane-analyse", arg);
+            usage(stderr);
+            return toolinput::kExitUsage;
+        } else {
+            files.append(QString::fromLocal8Bit(argv[i]));
+        }
+    }
+    if (files.isEmpty()) {
+        usage(stderr);
+        return toolinput::kExitUsage;
+    }
+    int unreadable = 0;
+    for (const QString& file : std::as_const(files)) {
+        const std::string text = toolinput::unreadableText(file.toLocal8Bit().toStdString());
+        if (!text.empty()) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            ++unreadable;
+        }
+    }
+    if (unreadable > 0)
+        return toolinput::kExitUsage;
+
     QTemporaryDir home;
     if (!home.isValid()) {
         std::fprintf(stderr, "orvane-analyse: no temporary folder\n");
-        return 1;
+        return toolinput::kExitFailed;
     }
     const QByteArray root = home.path().toLocal8Bit();
     setenv("HOME", root.constData(), 1);
@@ -71,18 +111,19 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
     QCoreApplication app(argc, argv);
+    if (!verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
-    QStringList files;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dynamic") == 0)
-            dj::global_settings.dynamic_tempo.store(true);
-        else if (argv[i][0] == '-')
-            return usage();
+    // Files that do not decode are named and left out.
+    QStringList paths;
+    QSet<QString> failed;
+    for (const QString& file : std::as_const(files)) {
+        const QString path = QFileInfo(file).absoluteFilePath();
+        if (toolinput::checkAudioInput(file.toLocal8Bit().toStdString()) != 0)
+            failed.insert(path);
         else
-            files.append(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
+            paths.append(path);
     }
-    if (files.isEmpty())
-        return usage();
 
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
     library->LoadDatabase(library->mainDatabaseRoot() + QStringLiteral("ORVANE.db"));
@@ -98,25 +139,31 @@ int main(int argc, char** argv)
                              taken.insert(data.path, now - lastEnd);
                              lastEnd = now;
                          }
-                         if (data.state == 3)
-                             std::fprintf(stderr, "orvane-analyse: %s failed\n", qPrintable(data.path));
+                         if (data.state == 3 && !failed.contains(data.path)) {
+                             failed.insert(data.path);
+                             std::fprintf(stderr, "%s: the analysis failed\n", qPrintable(data.path));
+                         }
                      });
     QObject::connect(library, &HPlaylistDatabase::hide_stop_analyze, &app, [&] {
         if (!library->analysisRunning())
             app.quit();
     });
     clock.start();
-    {
-        const QMutexLocker lock(&library->analyzeMutex());
-        for (const QString& path : std::as_const(files)) {
-            library->m_allTracksInsert(path, TrackPtr::create(QFileInfo(path), false, false));
-            library->AnalyzeTrack(path, 0.0f, 0, dj::ANALYZE_background);
+    if (!paths.isEmpty()) {
+        {
+            const QMutexLocker lock(&library->analyzeMutex());
+            for (const QString& path : std::as_const(paths)) {
+                library->m_allTracksInsert(path, TrackPtr::create(QFileInfo(path), false, false));
+                library->AnalyzeTrack(path, 0.0f, 0, dj::ANALYZE_background);
+            }
         }
+        app.exec();
     }
-    app.exec();
 
-    for (const QString& path : std::as_const(files))
-        printTrack(path, library->m_allTracksValue(path), taken.value(path, -1));
+    for (const QString& path : std::as_const(paths)) {
+        if (!failed.contains(path))
+            printTrack(path, library->m_allTracksValue(path), taken.value(path, -1));
+    }
     HPlaylistDatabase::Cleanup(nullptr, nullptr);
-    return 0;
+    return failed.isEmpty() ? 0 : toolinput::kExitFailed;
 }

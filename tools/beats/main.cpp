@@ -5,6 +5,7 @@
 //   --meter    analyses the bar length, beats per bar and downbeat of one window.
 #include "analysis_input.h"
 #include "beat_report.h"
+#include "tool_input.h"
 
 #include "dsp/base/dsp_instance.h"
 #include "dsp/beat/downbeat.h"
@@ -170,7 +171,7 @@ int main(int argc, char** argv)
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
+        if (toolinput::isHelpOption(arg)) {
             usage(stdout);
             return 0;
         }
@@ -199,9 +200,9 @@ int main(int argc, char** argv)
         } else if (arg == "--magnitude-floor") {
             floor = dspbeat::SampleFloor::Magnitude;
         } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "orvane-beats: unknown option %s\n", arg.c_str());
+            toolinput::reportUnknownOption("orvane-beats", arg);
             usage(stderr);
-            return 2;
+            return toolinput::kExitUsage;
         } else if (path.empty()) {
             path = arg;
         } else {
@@ -226,6 +227,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "orvane-beats: --window wants the window in seconds\n");
             return 2;
         }
+    }
+    if (const int code = toolinput::checkAudioInput(path)) {
+        return code;
     }
     if (meter) {
         return printMeter(path, floor, window);

@@ -2,6 +2,7 @@
 // audio file, with the second (histogram) answer, the chroma and the key
 // probabilities; --timeline adds the answer of every 0.5 s block.
 #include "key_scan.h"
+#include "tool_input.h"
 
 #include "dsp/key/key_names.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
+        if (toolinput::isHelpOption(arg)) {
             usage(stdout);
             return 0;
         }
@@ -54,9 +55,9 @@ int main(int argc, char** argv)
         } else if (arg == "--magnitude-floor") {
             request.magnitudeFloor = true;
         } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "orvane-key: unknown option %s\n", arg.c_str());
+            toolinput::reportUnknownOption("orvane-key", arg);
             usage(stderr);
-            return 2;
+            return toolinput::kExitUsage;
         } else if (path.empty()) {
             path = arg;
         } else {
@@ -68,6 +69,8 @@ int main(int argc, char** argv)
         usage(stderr);
         return 2;
     }
+    if (const int code = toolinput::checkAudioInput(path))
+        return code;
     request.path = path;
     const keytool::ScanResult r = keytool::scan(request);
     if (!r.ok) {

@@ -5,15 +5,19 @@
 //
 // Each scene builds its views, emits a fixed script of engine reports into
 // the window (positions on the engine's position signal) and saves the
-// window with grab(), or the modal box or menu it opens. Scenes: panels,
-// quit.
+// window with grab(), or the modal box or menu it opens. The scenes are the
+// names of the table at the end of this file.
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
 #include "audio/engine/types/panel_info.h"
 #include "support/test_environment.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/slider_view.h"
+#include "ui/elements/textzone_view.h"
 #include "ui/support/views_bench.h"
+
+#include "audio/engine/types/bpm_results.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -71,6 +75,107 @@ QWidget* panelsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return nullptr;
 }
 
+QLabel* caption(QWidget& skin, const QString& text, QRect geometry)
+{
+    auto* label = new QLabel(text, &skin);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:#E6E6E6;font-size:11px;"));
+    label->show();
+    return label;
+}
+
+// A slider of the built-in skin at `place`, moved as by engine reports to
+// `shown` and, when not negative, with a shadow at `shadow`.
+dj::view::slider_view* placedSlider(QWidget& skin, const QString& descriptor, QPoint place, int shown, int shadow,
+                                    const QString& text)
+{
+    auto* slider = new dj::view::slider_view(&skin, descriptor);
+    slider->move(place);
+    slider->show();
+    slider->handle_audio_prop(shown, false);
+    if (shadow >= 0)
+        slider->handle_audio_prop(shadow, true);
+    caption(skin, text, {place.x() + slider->width() / 2 - 60, place.y() + slider->height() + 6, 120, 40});
+    return slider;
+}
+
+// The three kinds of the built-in skin: an equaliser knob at three values
+// and two more knobs (one with its dimmed shadow frame), the pitch fader
+// with a shadow thumb, a level fader, the crossfader and an effect-limit
+// range slider.
+QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine&)
+{
+    const QString knob = QStringLiteral("eq_pot/2d_equalizer_potentiometer_center;29;400;up;bass;1;0;0;round;;;reset;");
+    placedSlider(skin, knob, {60, 40}, 0, -1, QStringLiteral("bass 0"));
+    placedSlider(skin, knob, {180, 40}, 16383, -1, QStringLiteral("bass 16383"));
+    placedSlider(skin, knob, {300, 40}, 32766, -1, QStringLiteral("bass 32766"));
+    placedSlider(
+        skin,
+        QStringLiteral("effect_pot/2d_effects_potentiometer_left;29;400;up;set_effect_param1;1;1;0;round;;;reset;"),
+        {420, 35}, 9000, 26000, QStringLiteral("effect 9000, shadow 26000"));
+    placedSlider(skin,
+                 QStringLiteral("master_pot/2d_master_potentiometer;29;400;up;master_volume;0;0;0;round;;;reset;"),
+                 {560, 25}, 24000, -1, QStringLiteral("master 24000"));
+
+    placedSlider(
+        skin,
+        QStringLiteral("sliders/2d_track_pitch_slider;sliders/2d_track_pitch_slider_thumb;400;down;pitch;1;0;0;"
+                       "vertical;;0 temporary;reset;"),
+        {80, 170}, 20000, 9000, QStringLiteral("pitch 20000, shadow 9000"));
+    placedSlider(skin,
+                 QStringLiteral("sliders/2d_level_slider;sliders/2d_level_slider_thumb;400;up;level;1;0;0;vertical;;0 "
+                                "temporary;reset;"),
+                 {200, 180}, 24000, -1, QStringLiteral("level 24000"));
+    placedSlider(skin,
+                 QStringLiteral("sliders/2d_equalizer_crossfader_slider;sliders/2d_equalizer_crossfader_slider_thumb;"
+                                "400;up;crossfader;0;0;0;horizontal;;0 temporary;reset;"),
+                 {300, 220}, 12000, -1, QStringLiteral("crossfader 12000"));
+    auto* range = placedSlider(skin,
+                               QStringLiteral("sliders/2d_effects_potentiometer_line;sliders/"
+                                              "2d_effects_potentiometer_circle;400;up;set_limits_param1;1;1;0;"
+                                              "horizontal_double;;0 temporary;reset;"),
+                               {520, 225}, 0, -1, QStringLiteral("range 8000 .. 26000"));
+    range->setActiveThumb(dj::view::slider_view::ActiveThumb::low);
+    range->handle_audio_prop(8000, false);
+    range->setActiveThumb(dj::view::slider_view::ActiveThumb::high);
+    range->handle_audio_prop(26000, false);
+    return nullptr;
+dj::view::textzone_view* textZone(QWidget& parent, const char* descriptor, QPoint position)
+{
+    auto* zone = new dj::view::textzone_view(&parent, QString::fromUtf8(descriptor));
+    zone->move(position);
+    zone->show();
+    return zone;
+}
+
+// Fixed labels of the mixer and the decks, the two-line main volume label, a
+// title caught mid-scroll and deck 1's BPM field after the engine's tempo.
+QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* board = new QWidget(&skin);
+    board->setGeometry(20, 20, 360, 110);
+    board->setAutoFillBackground(true);
+    board->setPalette(QPalette(QColor(0x12, 0x12, 0x12)));
+    textZone(*board, "0;1;1;keylock;#c0c0c0;Arial,9,-1,5,75,0,0,0,0,0;1;1;left;45;12;0;0", {10, 10});
+    textZone(*board, "0;default;1;VOL;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;40;12;0;0", {70, 10});
+    textZone(*board, "0;default;1;CUE/MIX;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;50;12;0;0", {120, 10});
+    textZone(*board, "0;default;1;Magic Fade;#c0c0c0;Arial,7,-1,5,50,0,0,0,0,0;1;1;center;40;10;0;0", {180, 11});
+    textZone(*board, "0;default;1;main\nvol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0", {240, 8});
+    auto* title = textZone(
+        *board, "0;1;1;Around The World (Radio Edit) - Daft Punk;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;200;15;0;0",
+        {10, 75});
+    textZone(*board, "1;1;0;%Pbpm;#f0f0f0;OSP-DIN,33,-1,5,75,0,0,0,0,0;1;1;right;67;34;0;0", {280, 70});
+    dj::AUDIOBPMResults tempo;
+    tempo.bpm = 128.0;
+    engine.report(dj::AUDIO_bpm_results, 1, QVariant::fromValue(tempo));
+    for (int tick = 0; tick < 30; ++tick)
+        title->scroll_timer_timedout();
+    return board;
+}
+
 // Deck 2 plays, then the close action asks the quit question; the picture
 // is the question as it shows, which is then answered Cancel.
 QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
@@ -92,6 +197,8 @@ const std::map<std::string, Scene>& scenes()
     static const std::map<std::string, Scene> all = {
         {"panels", panelsScene},
         {"quit", quitScene},
+        {"sliders", slidersScene},
+        {"text", textScene},
     };
     return all;
 }

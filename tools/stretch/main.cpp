@@ -2,6 +2,7 @@
 // pitch by a frequency factor through the deck's stretch engine, writing a WAV
 // file.
 #include "stretch/stretch_render.h"
+#include "tool_input.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         float value = 0.0f;
-        if (arg == "-h" || arg == "--help") {
+        if (toolinput::isHelpOption(arg)) {
             usage(stdout);
             return 0;
         }
@@ -66,9 +67,9 @@ int main(int argc, char** argv)
                 request.pitch = std::pow(2.0f, value / 12.0f);
             }
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::fprintf(stderr, "orvane-stretch: unknown option %s\n", arg.c_str());
+            toolinput::reportUnknownOption("orvane-stretch", arg);
             usage(stderr);
-            return 2;
+            return toolinput::kExitUsage;
         } else if (positionals < 2) {
             positional[positionals++] = arg;
         } else {
@@ -88,6 +89,8 @@ int main(int argc, char** argv)
     }
     request.inputPath = positional[0];
     request.outputPath = positional[1];
+    if (const int code = toolinput::checkAudioInput(request.inputPath))
+        return code;
 
     const stretchtool::RenderResult r = stretchtool::render(request);
     if (!r.ok) {

@@ -1,14 +1,12 @@
 #include "app/base/settings_document.h"
 
+#include "app/base/outside_input.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QXmlStreamReader>
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <charconv>
 
 namespace dj {
 
@@ -16,18 +14,96 @@ namespace {
 
 constexpr QLatin1String kRootName("config");
 
+// A character XML 1.0 can hold; a surrogate half counts as one when it is
+// one half of a pair.
+bool isXmlCharacter(const QString& text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u))
+        return i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(u))
+        return i > 0 && text[i - 1].isHighSurrogate();
+    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u != 0xFFFE && u != 0xFFFF);
+}
+
+// A name the file's own reader gives back as the same element name: one
+// element, no prefix, nothing that XML refuses.
 bool isXmlName(const QString& name)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || name.contains(u':') || name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name[i];
-        const bool start = c.isLetter() || c == u'_' || c == u':' || c.unicode() > 0x7f;
-        const bool inner = start || c.isDigit() || c == u'-' || c == u'.';
-        if (!(i == 0 ? start : inner))
+        if (!isXmlCharacter(name, i) || name[i].unicode() <= 0x20)
             return false;
     }
-    return !name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+    QXmlStreamReader xml(QLatin1Char('<') + name + QLatin1String("/>"));
+    if (xml.readNext() != QXmlStreamReader::StartDocument || xml.readNext() != QXmlStreamReader::StartElement
+        || xml.name() != name || !xml.attributes().isEmpty())
+        return false;
+    while (!xml.atEnd())
+        xml.readNext();
+    return !xml.hasError();
+}
+
+// Text goes into the file with every character XML cannot hold (and the
+// escape mark itself) written as the mark and four hexadecimal digits of
+// the UTF-16 unit; the reading side undoes it. A file then always reads
+// back, whatever text came in from outside.
+constexpr char16_t kEscapeMark = 0xE000;
+
+QString escapedText(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isXmlCharacter(text, i) && text[i].unicode() != kEscapeMark)
+        ++i;
+    if (i == text.size())
+        return QString(text.constData(), text.size());
+    QString out(text.constData(), i);
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isXmlCharacter(text, i) && c.unicode() != kEscapeMark)
+            out.append(c);
+        else
+            out.append(QChar(kEscapeMark) + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+    }
+    return out;
+}
+
+// The four hexadecimal digits at `at` as a UTF-16 unit; -1 when they are none.
+int hexUnit(const QString& text, qsizetype at)
+{
+    if (at + 4 > text.size())
+        return -1;
+    char digits[4];
+    for (int k = 0; k < 4; ++k) {
+        const char16_t u = text[at + k].unicode();
+        if (u > 0x7f)
+            return -1;
+        digits[k] = char(u);
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + 4, value, 16);
+    return error == std::errc() && end == digits + 4 ? int(value) : -1;
+}
+
+// The text as it was given to escapedText(); a mark without four digits
+// after it stays as it is.
+QString unescapedText(const QString& text)
+{
+    if (!text.contains(QChar(kEscapeMark)))
+        return text.isNull() ? QString() : QString(text.constData(), text.size());
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int code = text[i].unicode() == kEscapeMark ? hexUnit(text, i + 1) : -1;
+        if (code < 0) {
+            out.append(text[i]);
+            continue;
+        }
+        out.append(QChar(char16_t(code)));
+        i += 4;
+    }
+    return out;
 }
 
 // A copy with its own data. Text crossing between the document and the
@@ -63,30 +139,18 @@ ReadResult failure(ReadResult::Status status, const QString& error, int line = 0
 
 // The bytes of the file at `path` (a symbolic link is followed). A folder or
 // a file that cannot be opened is unreadable; anything but a regular file
-// (a named pipe, a device, a socket) is damaged and is opened without
-// blocking, or not at all.
+// (a named pipe, a device, a socket) is damaged and is never read.
 ReadResult readBytes(const QString& path, QByteArray& data)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
-    if (::stat(native.constData(), &status) != 0)
-        return failure(ReadResult::Unreadable, qt_error_string(errno));
-    if (S_ISDIR(status.st_mode))
-        return failure(ReadResult::Unreadable, qt_error_string(EISDIR));
-    if (!S_ISREG(status.st_mode))
-        return failure(ReadResult::Damaged, QStringLiteral("it is not a regular file"));
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failure(ReadResult::Unreadable, qt_error_string(errno));
-    // Replaced between the two looks: check what was opened.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return failure(ReadResult::Damaged, QStringLiteral("it is not a regular file"));
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return failure(ReadResult::Unreadable, file.errorString());
+    QString error;
+    switch (openRegularFile(path, file, error)) {
+    case OutsideOpen::Unreadable:
+        return failure(ReadResult::Unreadable, error);
+    case OutsideOpen::NotRegular:
+        return failure(ReadResult::Damaged, error);
+    case OutsideOpen::Opened:
+        break;
     }
     data = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -94,37 +158,13 @@ ReadResult readBytes(const QString& path, QByteArray& data)
     return ReadResult();
 }
 
-// Reads the text once without building a tree: a settings file has no
-// document type or entity declarations and nests no deeper than
-// kMaximumDepth. Stops at the first fault, so neither a deep file nor a
-// declared entity used many times costs time or memory.
+// A settings file has no document type or entity declarations and nests no
+// deeper than kMaximumDepth.
 ReadResult checkShape(const QByteArray& data)
 {
-    QXmlStreamReader xml(data);
-    int depth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > settings_document::kMaximumDepth)
-                return failure(ReadResult::Damaged,
-                               QStringLiteral("the elements nest deeper than %1 levels")
-                                   .arg(settings_document::kMaximumDepth),
-                               int(xml.lineNumber()), int(xml.columnNumber()));
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-            return failure(ReadResult::Damaged,
-                           QStringLiteral("the file declares a document type or entities"),
-                           int(xml.lineNumber()), int(xml.columnNumber()));
-        default:
-            break;
-        }
-    }
-    if (xml.hasError())
-        return failure(ReadResult::Damaged, xml.errorString(), int(xml.lineNumber()), int(xml.columnNumber()));
+    const XmlShapeFault fault = checkXmlShape(data, settings_document::kMaximumDepth, XmlDoctype::Refused);
+    if (fault.found())
+        return failure(ReadResult::Damaged, fault.error, fault.line, fault.column);
     return ReadResult();
 }
 
@@ -221,9 +261,14 @@ QDomElement settings_document::new_key_element(SettingsCategory_enum category, c
 // whitespace-only text, which would lose the value at the next start.
 QDomNode settings_document::text_node(const QString& value)
 {
-    if (!value.isEmpty() && value.trimmed().isEmpty())
-        return m_document.createCDATASection(owned(value));
-    return m_document.createTextNode(owned(value));
+    QString text = escapedText(value);
+    if (!text.isEmpty() && text.trimmed().isEmpty()) {
+        // The reader turns a CR inside the section into a LF.
+        if (!text.contains(u'\r'))
+            return m_document.createCDATASection(text);
+        text.replace(u'\r', QChar(kEscapeMark) + QLatin1String("000d"));
+    }
+    return m_document.createTextNode(text);
 }
 
 QString settings_document::value(SettingsCategory_enum category, const QString& key) const
@@ -235,7 +280,7 @@ QString settings_document::value(SettingsCategory_enum category, const QString& 
     const QDomElement element = group.firstChildElement(key);
     if (!element.isNull())
         value = element.text();
-    return owned(value);
+    return unescapedText(value);
 }
 
 void settings_document::setValue(SettingsCategory_enum category, const QString& key, const QString& value)
@@ -259,13 +304,13 @@ QMap<QString, QString> settings_document::map(SettingsCategory_enum category, co
         const QDomNamedNodeMap attributes = element.attributes();
         for (int i = 0; i < attributes.count(); ++i) {
             const QDomAttr attribute = attributes.item(i).toAttr();
-            map.insert(owned(attribute.name()), owned(attribute.value()));
+            map.insert(owned(attribute.name()), unescapedText(attribute.value()));
         }
         return map;
     }
     for (QDomElement item = element.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         if (item.tagName().compare(item_tag, Qt::CaseInsensitive) == 0)
-            map.insert(owned(item.text()), owned(item.attribute(attribute_name)));
+            map.insert(unescapedText(item.text()), unescapedText(item.attribute(attribute_name)));
     }
     return map;
 }
@@ -281,11 +326,11 @@ void settings_document::setMap(SettingsCategory_enum category, const QString& ke
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (!list_form) {
             if (checkName(it.key()))
-                element.setAttribute(owned(it.key()), owned(it.value()));
+                element.setAttribute(owned(it.key()), escapedText(it.value()));
             continue;
         }
         QDomElement item = m_document.createElement(owned(item_tag));
-        item.setAttribute(owned(attribute_name), owned(it.value()));
+        item.setAttribute(owned(attribute_name), escapedText(it.value()));
         item.appendChild(text_node(it.key()));
         element.appendChild(item);
     }

@@ -4,8 +4,10 @@
 #include "audio/deck/scratcher.h"
 
 #include <QtCore/QAbstractEventDispatcher>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -41,6 +43,11 @@ Scratcher::Scratcher(QObject* parent)
     // when the scratcher goes.
     if (QAbstractEventDispatcher::instance())
         notesTimer_.start();
+    // A scratcher made in the engine thread is deleted after that thread
+    // ended: its timer stops in its own thread, as the thread finishes.
+    QThread* own = QThread::currentThread();
+    if (QCoreApplication::instance() && own != QCoreApplication::instance()->thread())
+        connect(own, &QThread::finished, &notesTimer_, &QTimer::stop, Qt::DirectConnection);
 }
 
 Scratcher::~Scratcher()

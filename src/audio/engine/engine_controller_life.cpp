@@ -118,8 +118,7 @@ BassControl::BassControl(BassControlSetup setup)
     m_monitorTimer = new QTimer(this);
     m_monitorTimer->setObjectName(QStringLiteral("monitor timer"));
     connect(m_monitorTimer, &QTimer::timeout, this, &BassControl::onMonitorTimer);
-    if (setup.startMonitor)
-        m_monitorTimer->start(kMonitorIntervalMs);
+    m_monitorTimer->setInterval(kMonitorIntervalMs);
     if (auto* app = qobject_cast<QtGenericApplication*>(QCoreApplication::instance()))
         connect(app, &QtGenericApplication::deviceTreeChanged, this, &BassControl::received_WMDeviceChange);
 
@@ -149,6 +148,11 @@ BassControl::BassControl(BassControlSetup setup)
     start(QThread::NormalPriority);
     moveToThread(this);
     connect(this, &BassControl::sendPerformRealInit, this, &BassControl::receivePerformRealInit);
+    // The monitor timer starts in the engine thread: a timer that was running
+    // when the object moved would be handed over by a queued call, and that
+    // hand-over leaks when the engine ends before its loop ran it.
+    if (setup.startMonitor)
+        QMetaObject::invokeMethod(m_monitorTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
 }
 
 // The volumes are stored once the engine thread has ended: no command can

@@ -4,18 +4,26 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
 
+#include <QtSql/QSqlError>
+
+#include <algorithm>
 #include <atomic>
+#include <limits>
+#include <optional>
 
 namespace dj::dbase {
 
 namespace {
 
 const QString kSuffixes[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QString kMarkerSuffix = QStringLiteral(".recovering");
 
 QString freeKeptName(const QString& file)
 {
@@ -62,6 +70,64 @@ QString quoted(const QStringList& names)
     return result.join(QStringLiteral(", "));
 }
 
+// A read of the first row of `table` at or after `rowid`: whether the
+// pages on the way could be read, and the row's id when there is one.
+struct RowProbe {
+    bool readable = false;
+    std::optional<qint64> rowid;
+};
+
+RowProbe probeRow(const QSqlDatabase& kept, const QString& table, qint64 rowid)
+{
+    QSqlQueryDebugOnError query(kept);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT rowid FROM \"%1\" WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(table));
+    query.bindValue(0, rowid);
+    if (!query.exec())
+        return {};
+    RowProbe probe;
+    if (query.next())
+        probe.rowid = query.value(0).toLongLong();
+    probe.readable = !query.lastError().isValid();
+    return probe;
+}
+
+// After a read error past row `after`: the id of the first row behind the
+// unreadable pages, found by reading from ever farther ids and then halving
+// back to the nearest readable one. Nothing when no readable row follows.
+std::optional<qint64> nextReadableRow(const QSqlDatabase& kept, const QString& table, qint64 after)
+{
+    constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+    qint64 bad = after;  // every start up to here failed or was passed
+    qint64 step = 1;
+    RowProbe found;
+    qint64 good = 0;
+    for (;;) {
+        good = bad > kLast - step ? kLast : bad + step;
+        found = probeRow(kept, table, good);
+        if (found.readable)
+            break;
+        if (good == kLast)
+            return std::nullopt;
+        bad = good;
+        step = step > kLast / 2 ? kLast : step * 2;
+    }
+    // The first row after `bad` that can be reached lies at or before `good`'s.
+    while (good - bad > 1) {
+        const qint64 middle = bad + (good - bad) / 2;
+        const RowProbe probe = probeRow(kept, table, middle);
+        if (probe.readable) {
+            good = middle;
+            found = probe;
+        } else {
+            bad = middle;
+        }
+    }
+    return found.rowid;
+}
+
+// Copies the rows of `table` by ascending row id; a read error skips only
+// the rows on the pages that cannot be read.
 int copyTable(const QSqlDatabase& kept, QSqlDatabase& fresh, const QString& table)
 {
     QStringList common;
@@ -72,18 +138,32 @@ int copyTable(const QSqlDatabase& kept, QSqlDatabase& fresh, const QString& tabl
     }
     if (common.isEmpty())
         return 0;
-    QSqlQueryDebugOnError read(kept);
-    read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("SELECT %1 FROM \"%2\"").arg(quoted(common), table)))
-        return 0;
     QSqlQueryDebugOnError write(fresh);
     write.prepare(QStringLiteral("INSERT OR REPLACE INTO \"%1\" (%2) VALUES (%3)")
                       .arg(table, quoted(common), QStringList(common.size(), QStringLiteral("?")).join(QLatin1Char(','))));
     int copied = 0;
-    while (read.next()) {
-        for (int i = 0; i < common.size(); ++i)
-            write.bindValue(i, read.value(i));
-        copied += write.exec() ? 1 : 0;
+    std::optional<qint64> from = std::numeric_limits<qint64>::min();
+    while (from) {
+        QSqlQueryDebugOnError read(kept);
+        read.setForwardOnly(true);
+        read.prepare(QStringLiteral("SELECT rowid, %1 FROM \"%2\" WHERE rowid >= ? ORDER BY rowid").arg(quoted(common), table));
+        read.bindValue(0, *from);
+        if (!read.exec())
+            return copied;
+        qint64 last = *from;
+        bool any = false;
+        while (read.next()) {
+            last = read.value(0).toLongLong();
+            any = true;
+            for (int i = 0; i < common.size(); ++i)
+                write.bindValue(i, read.value(i + 1));
+            copied += write.exec() ? 1 : 0;
+        }
+        if (!read.lastError().isValid())
+            break;
+        // No row was read before the error: search from the start of the ids
+        // in use (row ids below 1 are rare and are given up here).
+        from = nextReadableRow(kept, table, any ? last : std::max<qint64>(*from, 0));
     }
     return copied;
 }
@@ -125,17 +205,88 @@ bool makeReadableCopy(const QString& keptFile, const QString& copy)
 
 } // namespace
 
-QString setDamagedFileAside(const QString& file)
+QString keptNameFor(const QString& file)
 {
-    const QString kept = freeKeptName(file);
+    return freeKeptName(file);
+}
+
+bool setDamagedFileAside(const QString& file, const QString& kept)
+{
     for (int i = 0; i < 3; ++i) {
         const QString from = file + kSuffixes[i];
         if (QFile::exists(from) && !QFile::rename(from, kept + kSuffixes[i])) {
             renameBack(kept, file, i);
-            return QString();
+            return false;
         }
     }
-    return kept;
+    return true;
+}
+
+bool writeRecoveryMarker(const QString& file, const QString& kept)
+{
+    QSaveFile marker(file + kMarkerSuffix);
+    // The name alone: the folder may be moved or restored elsewhere.
+    return marker.open(QIODevice::WriteOnly) && marker.write(QFileInfo(kept).fileName().toUtf8()) >= 0
+           && marker.commit();
+}
+
+void removeRecoveryMarker(const QString& file)
+{
+    QFile::remove(file + kMarkerSuffix);
+}
+
+QString unfinishedRecovery(const QString& file)
+{
+    QFile marker(file + kMarkerSuffix);
+    if (!marker.exists())
+        return QString();
+    const QString name = marker.open(QIODevice::ReadOnly) ? QString::fromUtf8(marker.read(4096)) : QString();
+    marker.close();
+    const QFileInfo kept(QFileInfo(file).absolutePath() + QLatin1Char('/') + name);
+    if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && kept.isFile())
+        return kept.filePath();
+    removeRecoveryMarker(file);
+    return QString();
+}
+
+void deleteDatabaseFiles(const QString& file)
+{
+    for (const QString& suffix : kSuffixes)
+        QFile::remove(file + suffix);
+}
+
+bool isForeignDatabaseFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("foreign-look-%1").arg(++serial);
+    bool foreign = false;
+    {
+        QSqlDatabase look = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        look.setDatabaseName(file);
+        look.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        foreign = look.open() && isForeignDatabase(look);
+        look.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return foreign;
+}
+
+bool isForeignDatabase(const QSqlDatabase& db)
+{
+    const QStringList tables = tableNames(db);
+    if (tables.isEmpty())
+        return false;
+    if (tables.contains(QStringLiteral("tracks"))
+        && columnNamesOf(db, QStringLiteral("tracks")).contains(QStringLiteral("absolutepath")))
+        return false;
+    if (tables.contains(QStringLiteral("tblAdmin"))) {
+        const QStringList columns = columnNamesOf(db, QStringLiteral("tblAdmin"));
+        if (columns.contains(QStringLiteral("key")) && columns.contains(QStringLiteral("keyval")))
+            return false;
+    }
+    return true;
 }
 
 int copyReadableRows(const QString& keptFile, QSqlDatabase& fresh)

@@ -16,6 +16,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 #include <QtSql/QSqlDatabase>
@@ -23,6 +24,10 @@
 
 #include <atomic>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dj::dbase {
 
@@ -113,7 +118,8 @@ QSqlDatabase* HPlaylistDatabase::addDatabase(const QString& root, unsigned int d
     }
     m_openTargets.remove(root);
     auto* db = new QSqlDatabase(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), databaseFileName(root)));
-    qDebug() << "Database error:" << db->lastError();
+    if (db->lastError().isValid())
+        TRACE(QStringLiteral("Database error: %1").arg(db->lastError().text()));
     m_databases.insert(root, db);
     m_databaseDriveTypes.insert(db, driveType);
     return db;
@@ -131,26 +137,44 @@ QSqlDatabase* HPlaylistDatabase::connectDB(const QString& root, bool open)
 
 void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
 {
+    const QString fileName = databaseFileName(root);
+    if (const QString kept = unfinishedRecovery(fileName); !kept.isEmpty()) {
+        // The program ended while the rows moved: the new file is incomplete.
+        deleteDatabaseFiles(fileName);
+        if (recoverRows(root, db, kept,
+                        QStringLiteral("The repair of the library file %1 was interrupted and has been done again "
+                                       "from %2.")))
+            return;
+    }
+    const QFileInfo info(fileName);
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(fileName);
+    // A device, a pipe, a folder (also behind a link).
+    const bool special = ::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode);
+    // Another program's database is looked at before the opening, which
+    // would change its journal mode.
+    if (!special && root == m_mainDatabaseRoot && isForeignDatabaseFile(fileName)
+        && replaceDamagedFile(root, db, QStringLiteral("The file %1 is not a library of this program. It was kept "
+                                                       "as %2, and a new library takes its place.")))
+        return;
     const ConnectionTarget file = ConnectionTarget::file(root);
     // The quick check reads the whole file: it runs only when the last run
     // did not close the file cleanly.
-    const bool closedCleanly = takeCleanCloseMark(databaseFileName(root));
-    const OpenResult result = openConnection(db, file, closedCleanly ? QuickCheck::Skip : QuickCheck::Run);
+    const bool closedCleanly = takeCleanCloseMark(fileName);
+    const OpenResult result =
+        special ? OpenResult{} : openConnection(db, file, closedCleanly ? QuickCheck::Skip : QuickCheck::Run);
     if (result.usable()) {
         established(root, file);
+        if (cannotWrite(info))
+            reportNotWritable(root);
         return;
     }
     db.close();
     if (result.damaged()) {
         if (replaceDamagedFile(root, db))
             return;
-    } else if (m_databaseDriveTypes.value(&db) == 1) {
-        const ConnectionTarget readOnly = ConnectionTarget::readOnlyFile(root);
-        if (openConnection(db, readOnly).usable()) {
-            established(root, readOnly);
-            return;
-        }
-        db.close();
+    } else if (!special && (m_databaseDriveTypes.value(&db) == 1 || cannotWrite(info)) && openReadOnly(root, db)) {
+        return;
     }
     qDebug() << "3" << "4";
     const ConnectionTarget memory = ConnectionTarget::memory(root);
@@ -163,22 +187,73 @@ void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
     reportNotStored(root);
 }
 
+// A database file that exists and can be read, but whose file or folder
+// cannot be written.
+bool HPlaylistDatabase::cannotWrite(const QFileInfo& file)
+{
+    // With the effective ids, as SQLite opens the files.
+    const auto allowed = [](const QString& path, int mode) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+    };
+    struct stat status {};
+    const bool regular = ::stat(QFile::encodeName(file.filePath()).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return regular && allowed(file.filePath(), R_OK)
+           && (!allowed(file.filePath(), W_OK) || !allowed(file.absolutePath(), W_OK | X_OK));
+}
+
+// A file that can be read but not written (a write-protected volume, a
+// read-only file or folder) opens read-only; outside a write-protected
+// volume the user is told that changes are not kept.
+bool HPlaylistDatabase::openReadOnly(const QString& root, QSqlDatabase& db)
+{
+    const ConnectionTarget readOnly = ConnectionTarget::readOnlyFile(root);
+    if (!openConnection(db, readOnly).usable()) {
+        db.close();
+        return false;
+    }
+    established(root, readOnly);
+    if (m_databaseDriveTypes.value(&db) != 1)
+        reportNotWritable(root);
+    return true;
+}
+
+void HPlaylistDatabase::reportNotWritable(const QString& root)
+{
+    reportDatabaseError(QStringLiteral("The library %1 cannot be stored: changes will be lost.")
+                            .arg(QDir::toNativeSeparators(databaseFileName(root))));
+}
+
 void HPlaylistDatabase::established(const QString& root, const ConnectionTarget& target)
 {
     publishOpened(root, target);
     TRACE(QStringLiteral("Connection to database established."));
 }
 
-// A damaged file (or one that is no database) is kept aside, a fresh
-// database with the whole schema takes its place, and the rows that can
-// still be read move into it. False when the file cannot be moved (a
-// read-only medium) or the fresh one cannot be made.
-bool HPlaylistDatabase::replaceDamagedFile(const QString& root, QSqlDatabase& db)
+// A damaged file (or one that is no database of this library) is kept
+// aside, a fresh database with the whole schema takes its place, and the
+// rows that can still be read move into it. False when the file cannot be
+// moved (a read-only medium) or the fresh one cannot be made.
+bool HPlaylistDatabase::replaceDamagedFile(const QString& root, QSqlDatabase& db, const QString& report)
 {
     const QString file = databaseFileName(root);
-    const QString kept = setDamagedFileAside(file);
-    if (kept.isEmpty())
+    // The marker names the kept file before it exists: a start after a kill
+    // at any point of the move finds it.
+    const QString kept = keptNameFor(file);
+    if (!writeRecoveryMarker(file, kept))
         return false;
+    if (!setDamagedFileAside(file, kept)) {
+        removeRecoveryMarker(file);
+        return false;
+    }
+    return recoverRows(root, db, kept, report);
+}
+
+// Opens a fresh database at the root's file, gives it the schema and the
+// readable rows of `kept`, then removes the recovery marker and tells the
+// user (`report` with the file and the kept file).
+bool HPlaylistDatabase::recoverRows(const QString& root, QSqlDatabase& db, const QString& kept, const QString& report)
+{
+    const QString file = databaseFileName(root);
     const ConnectionTarget fresh = ConnectionTarget::file(root);
     if (!openConnection(db, fresh).usable()) {
         db.close();
@@ -189,9 +264,8 @@ bool HPlaylistDatabase::replaceDamagedFile(const QString& root, QSqlDatabase& db
     copyReadableRows(kept, db);
     if (root == m_mainDatabaseRoot)  // the kept options may carry an older mark
         SetSettingsKeyValues(QStringLiteral("DB_VERSION"), QStringLiteral("0.044"), QStringLiteral("GENERAL"));
-    reportDatabaseError(QStringLiteral("The library file %1 was damaged. It was kept as %2, and a new one holds "
-                                       "the rows that could still be read.")
-                            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(kept)));
+    removeRecoveryMarker(file);
+    reportDatabaseError(report.arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(kept)));
     return true;
 }
 

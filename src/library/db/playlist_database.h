@@ -47,6 +47,8 @@ namespace dj::audio {
 class BassDetectBPMThread;
 }
 
+class QFileInfo;
+
 namespace dj::dbase {
 
 class DirThread;
@@ -179,6 +181,10 @@ public:
     void m_allTracksClear();
     // A snapshot of every track, in no particular order.
     TrackList m_allTracksValues();
+    // Renames the track's file in its folder to `newName` with its former
+    // suffix, keeping the track under the new path. Not available yet: it
+    // renames nothing and returns false.
+    bool RenameTrack(TrackPtr track, QString newName);
     // The calling thread's connection of the first registered root (in key
     // order) that occurs anywhere in the path; false, `database` untouched,
     // when none does.
@@ -353,7 +359,14 @@ private:
     // volume the read-only file, then memory.
     void openInOwnThread(const QString& root, QSqlDatabase& db);
     void established(const QString& root, const ConnectionTarget& target);
-    bool replaceDamagedFile(const QString& root, QSqlDatabase& db);
+    bool replaceDamagedFile(const QString& root, QSqlDatabase& db,
+                            const QString& report = QStringLiteral(
+                                "The library file %1 was damaged. It was kept as %2, and a new one holds the rows "
+                                "that could still be read."));
+    bool recoverRows(const QString& root, QSqlDatabase& db, const QString& kept, const QString& report);
+    bool openReadOnly(const QString& root, QSqlDatabase& db);
+    static bool cannotWrite(const QFileInfo& file);
+    void reportNotWritable(const QString& root);
     void publishOpened(const QString& root, ConnectionTarget target);
     void reportNotStored(const QString& root);
     QSqlDatabase* connectInOtherThread(const QString& root, bool open);

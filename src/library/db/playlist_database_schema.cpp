@@ -56,9 +56,11 @@ bool run(QSqlDatabase* db, const QString& statement)
 }
 
 // Runs a table's probe; -1 when it fails, else the column count of its result.
+// A missing table is an expected answer (a fresh database): the probe's
+// failure prints nothing.
 int probeColumns(QSqlDatabase* db, const QString& probe, QStringList* names = nullptr)
 {
-    QSqlQueryDebugOnError query(*db);
+    QSqlQuery query(*db);
     if (!query.exec(probe))
         return -1;
     const QSqlRecord record = query.record();

@@ -1,6 +1,7 @@
 #include "library/playlists/itunes_importer_worker.h"
 
 #include "app/base/block.h"
+#include "app/base/outside_input.h"
 #include "library/playlists/itunes_track_fields.h"
 
 #include <QtCore/QDebug>
@@ -17,6 +18,10 @@ namespace {
 // The nice value of the import thread: Qt's lowest priority does nothing for
 // ordinary threads on this system.
 constexpr int kItunesImportNice = 19;
+
+// One text of the library (a name, a location, a comment) longer than this
+// many characters is no library's: reading stops there, as at broken XML.
+constexpr qsizetype kItunesMaximumValue = 64 * 1024 * 1024;
 
 bool isKeyElement(const QXmlStreamReader& reader)
 {
@@ -63,8 +68,10 @@ void ITunesImporterWorker::run()
 {
     Block block("virtual void dj::dbase::ITunesImporterWorker::run()");
     setpriority(PRIO_PROCESS, id_t(gettid()), kItunesImportNice);
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString error;
+    if (openRegularFile(path, file, error) != OutsideOpen::Opened) {
+        qDebug() << "iTunes library not read:" << path << error;
         emit importError(QString());
         failedFlag = true;
         return;
@@ -83,6 +90,13 @@ void ITunesImporterWorker::readLibrary(QIODevice* device)
         if (stopRequested())
             return;
         reader.readNext();
+        // Declared entities could expand a small file into gigabytes: the
+        // reading ends there, as at broken XML.
+        if (declaresEntities(reader)) {
+            qDebug() << "iTunes library declares entities, not read:" << path;
+            reader.raiseError(QStringLiteral("the file declares entities"));
+            return;
+        }
         if (!reader.isStartElement() || !isKeyElement(reader))
             continue;
         const QString key = elementText();
@@ -114,7 +128,27 @@ bool ITunesImporterWorker::stepToValue()
 
 QString ITunesImporterWorker::elementText()
 {
-    return reader.readElementText(QXmlStreamReader::SkipChildElements);
+    QString text;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            if (text.size() + reader.text().size() > kItunesMaximumValue) {
+                reader.raiseError(QStringLiteral("a text is longer than %1 characters").arg(kItunesMaximumValue));
+                return QString();
+            }
+            text += reader.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            reader.skipCurrentElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 bool ITunesImporterWorker::readTrackElement()

@@ -1,5 +1,6 @@
 #include "library/playlists/playlist_io.h"
 
+#include "app/base/outside_input.h"
 #include "app/base/universal_separators.h"
 
 #include <QtCore/QDebug>
@@ -17,8 +18,8 @@ namespace dj::dbase {
 
 namespace {
 
-constexpr qint64 kPlaylistReadChunk = 64 * 1024;
 const QLatin1String kFileScheme("file://");
+const QLatin1String kFileSchemeOnly("file:");
 const QLatin1String kLocalHost("localhost/");
 
 bool hasAddressScheme(const QString& entry)
@@ -27,18 +28,24 @@ bool hasAddressScheme(const QString& entry)
     return scheme.match(entry).hasMatch();
 }
 
-// The local path of a "file://" address; empty when it names another host
-// or decodes to a text no path can hold.
-QString localPathOfAddress(const QString& address)
+// The local path of a "file:" address ("file:///x", "file://localhost/x",
+// "file:/x", or "file:x" relative to `baseFolder`); empty when it names
+// another host or decodes to a text no path can hold.
+QString localPathOfAddress(const QString& address, const QString& baseFolder)
 {
-    QString rest = address.mid(kFileScheme.size());
-    if (rest.startsWith(kLocalHost, Qt::CaseInsensitive))
-        rest.remove(0, kLocalHost.size() - 1);
-    if (!rest.startsWith(QLatin1Char('/')))
+    QString rest = address.mid(kFileSchemeOnly.size());
+    if (rest.startsWith(QLatin1String("//"))) {
+        rest.remove(0, 2);
+        if (rest.startsWith(kLocalHost, Qt::CaseInsensitive))
+            rest.remove(0, kLocalHost.size() - 1);
+        if (!rest.startsWith(QLatin1Char('/')))
+            return QString();
+    }
+    QString path = QUrl::fromPercentEncoding(rest.toUtf8());
+    if (path.isEmpty() || path.contains(QChar(0)) || path.contains(QLatin1Char('\r')))
         return QString();
-    const QString path = QUrl::fromPercentEncoding(rest.toUtf8());
-    if (path.contains(QChar(0)) || path.contains(QLatin1Char('\r')))
-        return QString();
+    if (!path.startsWith(QLatin1Char('/')))
+        path = baseFolder + QLatin1Char('/') + path;
     return path;
 }
 
@@ -59,40 +66,56 @@ bool needsAddressForm(const QString& path)
 
 QString decodePlaylistBytes(QByteArray bytes)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const auto encoding = bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        QStringDecoder utf16(encoding, QStringConverter::Flag::Stateless);
+        QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        return text;
+    }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
+        return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+    // Line by line: one line another program wrote in Latin-1 leaves the
+    // UTF-8 of the others as it is.
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8.decode(line);
+        text += utf8.hasError() ? QString::fromLatin1(line) : decoded;
+        if (end < bytes.size())
+            text += QLatin1Char(bytes[end]);
+        start = end + 1;
+    }
     return text;
 }
 
 bool readPlaylistText(const QFileInfo& file, QString& text)
 {
-    QFile in(file.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly)) {
+    QFile in;
+    QString error;
+    if (openRegularFile(file.absoluteFilePath(), in, error) != OutsideOpen::Opened) {
         qDebug() << "cannot open file";
+        qDebug() << file.absoluteFilePath() << error;
         return false;
     }
-    // A regular file is refused by its size; what has no size (a pipe) or
-    // keeps growing is refused by what it gives.
-    QByteArray bytes;
-    bool tooLarge = !in.isSequential() && in.size() > kPlaylistMaxBytes;
-    qint64 chunk = in.isSequential() ? kPlaylistReadChunk : in.size() + 1;
-    while (!tooLarge && !in.atEnd()) {
-        const QByteArray part = in.read(chunk);
-        if (part.isEmpty())
-            break;
-        bytes += part;
-        tooLarge = bytes.size() > kPlaylistMaxBytes;
-        chunk = kPlaylistReadChunk;
+    if (in.size() > kPlaylistMaxBytes) {
+        qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
+        return false;
     }
-    in.close();
-    if (tooLarge) {
+    // A file that grows while it is read is read up to the limit and one byte.
+    const QByteArray bytes = in.read(kPlaylistMaxBytes + 1);
+    if (bytes.size() > kPlaylistMaxBytes) {
         qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
         return false;
     }
@@ -112,9 +135,11 @@ QStringList playlistLines(const QString& text)
 
 QString playlistEntryPath(const QString& entry, const QString& baseFolder)
 {
+    if (entry.isEmpty())
+        return QString();
     const QString text = toUniversalSeparators(entry);
-    if (text.startsWith(kFileScheme, Qt::CaseInsensitive)) {
-        const QString local = localPathOfAddress(text);
+    if (text.startsWith(kFileSchemeOnly, Qt::CaseInsensitive)) {
+        const QString local = localPathOfAddress(text, baseFolder);
         return local.isEmpty() ? text : local;
     }
     if (hasAddressScheme(text))

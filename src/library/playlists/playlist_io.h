@@ -12,24 +12,28 @@ namespace dj::dbase {
 // Files above this size are not read as playlists (a misnamed video).
 inline constexpr qint64 kPlaylistMaxBytes = 64 * 1024 * 1024;
 
-// The text of playlist bytes: everything before the first NUL byte, without
-// a UTF-8 byte-order mark, decoded as UTF-8 when it is valid UTF-8 and as
-// Latin-1 otherwise.
+// The text of playlist bytes, up to the first NUL character: UTF-16 after a
+// UTF-16 byte-order mark, UTF-8 after a UTF-8 one, and otherwise decided
+// line by line (a line that is valid UTF-8 is read as UTF-8, any other as
+// Latin-1). Line ends are kept.
 QString decodePlaylistBytes(QByteArray bytes);
 
 // Reads and decodes the file at the absolute path of `file`. False (with a
-// debug line) when it cannot be opened or is larger than kPlaylistMaxBytes.
+// debug line) when it cannot be opened, is no regular file (a pipe, a
+// device: never opened for reading, so never waited on) or is larger than
+// kPlaylistMaxBytes.
 bool readPlaylistText(const QFileInfo& file, QString& text);
 
 // The lines of a text; a line ends at LF, CR LF or a lone CR.
 QStringList playlistLines(const QString& text);
 
-// The path an entry of a playlist names, with "/" separators: "file://"
-// addresses (also "file://localhost/") become their percent-decoded local
-// path, other addresses ("http://...") stay as they are, a relative path is
-// resolved against `baseFolder`, and a plain path is never percent-decoded.
-// An address of another host, or one whose decoded path would hold a NUL or a
-// CR, stays an address.
+// The path an entry of a playlist names, with "/" separators: "file:"
+// addresses ("file:///x", "file://localhost/x", "file:/x", "file:x") become
+// their percent-decoded local path, other addresses ("http://...") stay as
+// they are, a relative path is resolved against `baseFolder`, and a plain
+// path is never percent-decoded. An address of another host, or one whose
+// decoded path would hold a NUL or a CR, stays an address. An empty entry
+// names nothing: the result is empty.
 QString playlistEntryPath(const QString& entry, const QString& baseFolder);
 
 // The text that a writer puts for `path`: the path itself, or, when a

@@ -1,6 +1,7 @@
 #include "library/playlists/xspf_playlist.h"
 
 #include "app/base/block.h"
+#include "app/base/outside_input.h"
 #include "library/playlists/playlist_io.h"
 
 #include <QtCore/QDebug>
@@ -11,6 +12,10 @@ namespace dj::dbase {
 namespace {
 
 const QString kTrackListName = QStringLiteral("trackList");
+// A playlist nests four levels; anything far deeper is no playlist.
+constexpr int kXspfMaximumDepth = 64;
+// One text (a location, a title) longer than this is no playlist entry.
+constexpr qsizetype kXspfMaximumValue = kPlaylistMaxBytes;
 
 bool xmlCharacterAllowed(char32_t c)
 {
@@ -61,8 +66,9 @@ XSPFPlaylist::XSPFPlaylist(const QFileInfo& file, bool flag)
     , m_fileFlag(flag)
 {
     Block block("dj::dbase::XSPFPlaylist::XSPFPlaylist(const QFileInfo &, bool)");
-    QFile in(file.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    QString error;
+    if (openRegularFile(file.absoluteFilePath(), in, error) != OutsideOpen::Opened)
         qDebug() << "cannot open file";
 }
 
@@ -228,10 +234,11 @@ bool XSPFPlaylist::loadXSPF(QTextStream& stream)
 {
     Block block("bool dj::dbase::XSPFPlaylist::loadXSPF(QTextStream &)");
     const QString text = stream.readAll();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (setContent(text, false, &message, &line, &column))
+    const XmlShapeFault fault = checkXmlShape(text, kXspfMaximumDepth, XmlDoctype::WithoutEntities, kXspfMaximumValue);
+    QString message = fault.error;
+    int line = fault.line;
+    int column = fault.column;
+    if (!fault.found() && setContent(text, false, &message, &line, &column))
         return true;
     qDebug() << "[XSPFPlaylist]: Error loading xml file: (" << message << ")"
              << " at line " << line << ", column " << column;

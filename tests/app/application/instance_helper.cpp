@@ -10,14 +10,32 @@
 //   orvane_instance_helper send <t>   sends <t> to the running instance;
 //                                     0 when it arrived, 3 when no instance
 //                                     runs, 4 when it did not arrive
+//   orvane_instance_helper edit <v>   runs the program, sets the master
+//                                     volume to <v> (0..32767) through the
+//                                     engine's command entry, queues a track
+//                                     save in the library ("/music/queued.mp3")
+//                                     and prints "ready"
+//   orvane_instance_helper raise-at <step> <n>
+//                                     runs the program and raises the signal
+//                                     <n> when the start-up step whose splash
+//                                     text begins with <step> begins
+//   orvane_instance_helper slow-close runs the program, prints "ready" from its
+//                                     event loop; once
+//                                     its event loop ends it prints "closing"
+//                                     and holds the shut-down for a minute
 #include "app/app_main.h"
 #include "app/core/qt_generic_application.h"
+#include "app/main_controller.h"
+#include "audio/engine/engine_controller.h"
 #include "audio/engine/pages/modal_answerer.h"
+#include "library/db/playlist_database.h"
 
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -61,6 +79,47 @@ int exitWith(int& argc, char** argv, int code)
     });
 }
 
+int editAndWait(int& argc, char** argv, double volume)
+{
+    return dj::main::run(argc, argv, [volume](QtGenericApplication&) {
+        dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+        dj::control_value value;
+        value.kind = dj::VALUE_set;
+        value.value = volume;
+        QMetaObject::invokeMethod(
+            engine, [engine, value] { engine->received_ui_action(dj::ACTION_master_volume, 0, value); },
+            Qt::BlockingQueuedConnection);
+        auto track = dj::dbase::TrackPtr::create(false);
+        track->setColumn(dj::dbase::COLUMN_absolute_path, QStringLiteral("/music/queued.mp3"));
+        dj::dbase::HPlaylistDatabase::getInstance()->UpdateTracksToSave({track});
+        say(QStringLiteral("ready"));
+    });
+}
+
+int raiseAt(int& argc, char** argv, const QString& step, int number)
+{
+    dj::main::MainController::setStepObserver([step, number, raised = false](const QString& text) mutable {
+        if (!raised && text.startsWith(step)) {
+            raised = true;
+            std::raise(number);
+        }
+    });
+    return dj::main::run(argc, argv, [](QtGenericApplication&) { say(QStringLiteral("ready")); });
+}
+
+int slowClose(int& argc, char** argv)
+{
+    return dj::main::run(argc, argv, [](QtGenericApplication& app) {
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+            say(QStringLiteral("closing"));
+            QThread::sleep(60);
+        });
+        // Ready once the event loop runs: a signal before it would skip the
+        // loop, and with it the held shut-down.
+        QTimer::singleShot(0, &app, [] { say(QStringLiteral("ready")); });
+    });
+}
+
 int sendText(int& argc, char** argv, const QString& text)
 {
     QtGenericApplication app(argc, argv, true);
@@ -79,6 +138,14 @@ int main(int argc, char** argv)
         return exitWith(argc, argv, std::stoi(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "send") == 0)
         return sendText(argc, argv, QString::fromUtf8(argv[2]));
-    std::fputs("usage: orvane_instance_helper run | exit <n> | send <text>\n", stderr);
+    if (argc >= 3 && std::strcmp(argv[1], "edit") == 0)
+        return editAndWait(argc, argv, std::stod(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "raise-at") == 0)
+        return raiseAt(argc, argv, QString::fromUtf8(argv[2]), std::stoi(argv[3]));
+    if (argc >= 2 && std::strcmp(argv[1], "slow-close") == 0)
+        return slowClose(argc, argv);
+    std::fputs("usage: orvane_instance_helper run | exit <n> | send <text> | edit <volume> | raise-at <step> <n> | "
+               "slow-close\n",
+               stderr);
     return 2;
 }

@@ -48,6 +48,8 @@ const ReadCase readCases[] = {
     {"unknown_escape_dropped", R"("a\qb")", true, "\"ab\""},
     {"unicode_escape", R"("caf\u00e9 \u00E9")", true, QString::fromUtf16(u"\"café é\"")},
     {"surrogate_pair_escapes", R"("\ud83c\udfb5")", true, QString::fromUtf16(u"\"\U0001F3B5\"")},
+    {"surrogate_pair_escapes_in_list_and_key", R"({"\ud83c\udf00": ["\ud83c\udf00", "a\uD83C\uDF00b"]})", true,
+     QString::fromUtf16(u"{\U0001F300:[\"\U0001F300\",\"a\U0001F300b\"]}")},
     {"escaped_character_outside_the_bmp_dropped_whole", QString::fromUtf16(u"[\"a\\\U0001F3B5b\"]"), true,
      QString::fromUtf16(u"[\"ab\"]")},
     {"raw_control_characters_accepted", QString::fromUtf16(u"\"a\tb\x01\""), true, QString::fromUtf16(u"\"a\tb\x01\"")},

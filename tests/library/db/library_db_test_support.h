@@ -51,6 +51,19 @@ inline void copyDatabase(const QString& from, const QString& to)
     }
 }
 
+inline QByteArray readFileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
 inline bool run(QSqlDatabase* db, const QString& statement)
 {
     QSqlQueryDebugOnError query(*db);

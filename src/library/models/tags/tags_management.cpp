@@ -3,12 +3,18 @@
 #include "library/models/tags/tags_management.h"
 
 #include "audio/deck/probe/media_probe.h"
+#include "library/models/tags/mp4_box_scan.h"
 #include "library/models/tags/tag_text.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <taglib/aifffile.h>
 #include <taglib/asffile.h>
+#include <taglib/flacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1tag.h>
@@ -104,6 +110,39 @@ float mp4Bpm(const TagLib::MP4::Item& item)
     return texts.isEmpty() ? float(item.toInt()) : tags::parseBpm(tags::toQString(texts.toString(", ")));
 }
 
+QImage firstPicture(const TagLib::List<TagLib::FLAC::Picture*>& pictures)
+{
+    return pictures.isEmpty() ? QImage() : tags::loadCover(pictures.front()->data());
+}
+
+// The first value of a Vorbis comment field; nothing without one.
+std::optional<QString> firstField(const TagLib::Ogg::XiphComment& tag, const char* name)
+{
+    const TagLib::Ogg::FieldListMap& fields = tag.fieldListMap();
+    const auto found = fields.find(name);
+    if (found == fields.end() || found->second.isEmpty())
+        return std::nullopt;
+    return tags::toQString(found->second.front());
+}
+
+// The generic fields and the composer, album artist and tempo of a Vorbis
+// comment (Ogg Vorbis, Opus, FLAC); false for a missing or empty one.
+bool readXiphComment(TagLib::Ogg::XiphComment* tag, AudioMediaInfo* info, bool readCover)
+{
+    if (!tag || tag->isEmpty())
+        return false;
+    readGenericFields(*tag, info);
+    if (const auto composer = firstField(*tag, "COMPOSER"))
+        info->composer = *composer;
+    if (const auto albumArtist = firstField(*tag, "ALBUMARTIST"))
+        info->albumArtist = *albumArtist;
+    if (const auto bpm = firstField(*tag, "BPM"))
+        info->bpm = tags::parseBpm(*bpm);
+    if (readCover)
+        info->cover = firstPicture(tag->pictureList());
+    return true;
+}
+
 } // namespace
 
 void TagsManagement::readTags(const QString& path, AudioMediaInfo* info, bool readCover)
@@ -121,14 +160,21 @@ void TagsManagement::readTags(const QString& path, AudioMediaInfo* info, bool re
         getAsf(path, info);
         break;
     case 1:
-    case 2:
+        getOgg(path, info);
+        break;
     case 4:
     case 5:
     case 6:
+        getAiff(path, info);
+        break;
+    case 2:
     case 7:
         getMp4(path, info);
         break;
     default:
+        // A file named ".flac" that is none goes to the MP3 readers too.
+        if (QFileInfo(path).suffix().compare(QLatin1String("flac"), Qt::CaseInsensitive) == 0 && getFlac(path, info))
+            break;
         if (!getId3v2(path, info))
             getId3v1(path, info);
         break;
@@ -147,12 +193,7 @@ bool TagsManagement::getId3v2(const QString& path, AudioMediaInfo* info)
         return false;
     TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true, tags::kReadStyle);
     TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
-    if (!setTagsId3v2(tag, info))
-        return false;
-    readId3v2Bpm(tag, info);
-    if (m_readCover)
-        info->cover = id3v2Cover(tag);
-    return true;
+    return readId3v2Tag(tag, info);
 }
 
 bool TagsManagement::getId3v1(const QString& path, AudioMediaInfo* info)
@@ -218,11 +259,58 @@ bool TagsManagement::getAsf(const QString& path, AudioMediaInfo* info)
     return true;
 }
 
+bool TagsManagement::getOgg(const QString& path, AudioMediaInfo* info)
+{
+    ReadStream stream(path);
+    if (!info || !stream.isOpen())
+        return false;
+    {
+        TagLib::Ogg::Vorbis::File file(stream.get(), true, tags::kReadStyle);
+        if (file.isValid())
+            return readXiphComment(file.tag(), info, m_readCover);
+    }
+    // An ".ogg" file may hold Opus as well.
+    TagLib::Ogg::Opus::File file(stream.get(), true, tags::kReadStyle);
+    return file.isValid() && readXiphComment(file.tag(), info, m_readCover);
+}
+
+bool TagsManagement::getFlac(const QString& path, AudioMediaInfo* info)
+{
+    ReadStream stream(path);
+    if (!info || !stream.isOpen())
+        return false;
+    TagLib::FLAC::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true, tags::kReadStyle);
+    if (!file.isValid())
+        return false;
+    if (file.hasXiphComment() && readXiphComment(file.xiphComment(), info, false)) {
+        if (m_readCover)
+            info->cover = firstPicture(file.pictureList());
+        return true;
+    }
+    TagLib::ID3v2::Tag* tag = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
+    return readId3v2Tag(tag, info);
+}
+
+bool TagsManagement::getAiff(const QString& path, AudioMediaInfo* info)
+{
+    ReadStream stream(path);
+    if (!info || !stream.isOpen())
+        return false;
+    TagLib::RIFF::AIFF::File file(stream.get(), true, tags::kReadStyle);
+    TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.tag() : nullptr;
+    return readId3v2Tag(tag, info);
+}
+
 bool TagsManagement::getMp4(const QString& path, AudioMediaInfo* info)
 {
     ReadStream stream(path);
     if (!info || !stream.isOpen())
         return false;
+    // The MP4 reader follows nested boxes by recursion: a file nesting
+    // thousands of them would overflow the stack.
+    if (!tags::mp4BoxesAreSound(*stream.get()))
+        return false;
+    stream.get()->seek(0);
     TagLib::MP4::File file(stream.get(), true, tags::kReadStyle);
     const TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
     if (!tag || tag->isEmpty())
@@ -239,6 +327,16 @@ bool TagsManagement::getMp4(const QString& path, AudioMediaInfo* info)
             hasMp4Item(*tag, "covr") ? tag->item("covr").toCoverArtList() : TagLib::MP4::CoverArtList();
         info->cover = covers.isEmpty() ? QImage() : tags::loadCover(covers.front().data());
     }
+    return true;
+}
+
+bool TagsManagement::readId3v2Tag(TagLib::ID3v2::Tag* tag, AudioMediaInfo* info)
+{
+    if (!setTagsId3v2(tag, info))
+        return false;
+    readId3v2Bpm(tag, info);
+    if (m_readCover)
+        info->cover = id3v2Cover(tag);
     return true;
 }
 

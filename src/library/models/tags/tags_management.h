@@ -49,11 +49,20 @@ public:
     bool getWAV(const QString& path, AudioMediaInfo* info);
     bool getAsf(const QString& path, AudioMediaInfo* info);
     bool getMp4(const QString& path, AudioMediaInfo* info);
+    // Vorbis comments of an Ogg Vorbis (or Opus) file.
+    bool getOgg(const QString& path, AudioMediaInfo* info);
+    // The Vorbis comment of a FLAC file, or else its ID3v2 tag.
+    bool getFlac(const QString& path, AudioMediaInfo* info);
+    // The ID3v2 chunk of an AIFF or AIFF-C file.
+    bool getAiff(const QString& path, AudioMediaInfo* info);
 
     // Title, artist, album, genre, year, comment, track number, composer and
     // album artist from an ID3v2 tag; a frame the tag lacks gives an empty
     // text. False for a null or empty tag.
     bool setTagsId3v2(TagLib::ID3v2::Tag* tag, AudioMediaInfo* info);
+    // The fields, the tempo and (when asked) the cover of an ID3v2 tag;
+    // false for a missing or empty one.
+    bool readId3v2Tag(TagLib::ID3v2::Tag* tag, AudioMediaInfo* info);
 
     // The text of the frame `frameId` decoded by its text encoding (Latin-1
     // and Latin-only UTF-8 frames as local 8-bit text); null when the tag has

@@ -4,6 +4,7 @@
 #include "library/models/tags/tags_management.h"
 
 #include "app/vocabulary/vocabulary.h"
+#include "library/models/tags/mp4_box_scan.h"
 #include "library/models/tags/tag_file_copy.h"
 #include "library/models/tags/tag_text.h"
 
@@ -140,6 +141,9 @@ bool TagsManagement::setTags(const QString& path, int type, const QVector<QStrin
             [&](TagLib::ASF::Tag* tag) { setAsf(tag, v.bpm, v.albumArtist, v.composer); });
         break;
     default:
+        if (!tags::mp4BoxesAreSound(*copy.stream()))
+            return false;
+        copy.stream()->seek(0);
         saved = writeContainer<TagLib::MP4::File>(
             copy.stream(), v, [](const auto& file) { return file.tag(); },
             [&](TagLib::MP4::Tag* tag) { setMp4(tag, v.bpm, v.albumArtist, v.composer); });

@@ -224,3 +224,48 @@ TEST_F(TagHostileInput, HugePicturesDecodeWithinTheImageLimitOrGiveNoCover)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray ftypBox(const char* type, const QByteArray& content)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(quint32(8 + content.size()), bytes.data());
+    return bytes + QByteArray(type, 4) + content;
+}
+
+// `levels` "moov" boxes, each holding the next, after a valid "ftyp" box.
+QByteArray nestedMoov(int levels)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(levels) * 8);
+    for (int i = 0; i < levels; ++i) {
+        char header[4];
+        qToBigEndian(quint32(8 * (levels - i)), header);
+        bytes.append(header, 4).append("moov", 4);
+    }
+    return ftypBox("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16)) + bytes;
+}
+
+
+// A file of 100,000 nested boxes (800 KB) would take TagLib's recursive MP4
+// reader through the stack: it reads as having no tags, and writing its tags
+// is refused, under both MP4 suffixes.
+TEST_F(TagHostileInput, DeeplyNestedMp4BoxesGiveNoTagsAndNoCrash)
+{
+    for (const char* name : {"deep.m4a", "deep.aac"}) {
+        SCOPED_TRACE(name);
+        const QString path = file(QLatin1String(name));
+        const QByteArray bytes = nestedMoov(100000);
+        writeTagFileBytes(path, bytes);
+        for (const bool readCover : {false, true}) {
+            const dj::AudioMediaInfo info = read(path, readCover);
+            expectUntouchedTexts(info);
+            EXPECT_TRUE(info.cover.isNull());
+        }
+        EXPECT_FALSE(TagsManagement().writeTags(path, QVector<QString>(40, QStringLiteral("x"))));
+        EXPECT_EQ(fileBytes(path), bytes);
+    }
+}
+
+} // namespace

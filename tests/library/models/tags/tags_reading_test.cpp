@@ -313,14 +313,33 @@ TEST_F(TagReading, WmaReadsItsAttributesAndPicture)
     EXPECT_EQ(read(wma, true).cover.pixelColor(1, 1), QColor(Qt::green));
 }
 
-TEST_F(TagReading, OggGivesNoTagsButItsStreamProperties)
+// Ogg Vorbis, FLAC and AIFF through their own readers: Vorbis comments,
+// the FLAC comment block, the ID3v2 chunk of AIFF.
+TEST_F(TagReading, OggFlacAndAiffTagsAreReadWithTheirStreamProperties)
 {
-    const QString ogg = file(QStringLiteral("tagged.ogg"));
-    ASSERT_TRUE(runFfmpeg(QStringLiteral("-i '%1' -c:a copy -metadata title=Vorbis '%2'")
-                              .arg(plainFile(QStringLiteral("ogg")), ogg)));
-    const dj::AudioMediaInfo info = read(ogg, false, markedInfo());
-    expectUntouchedTexts(info);
-    expectStreamProperties(info);
+    const struct {
+        const char* suffix;
+        const char* options;
+    } cases[] = {
+        {"ogg", "-c:a copy"},
+        {"flac", "-c:a flac"},
+        {"aiff", "-c:a pcm_s16be -write_id3v2 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        const QString path = file(QStringLiteral("tagged.") + QLatin1String(c.suffix));
+        const QString source = plainFile(QLatin1String(c.suffix) == QLatin1String("ogg") ? QStringLiteral("ogg")
+                                                                                         : QStringLiteral("wav"));
+        ASSERT_TRUE(runFfmpeg(QStringLiteral("-i '%1' %2 -metadata title=Vorbis -metadata artist='Ärtist' "
+                                             "-metadata composer=Writer -metadata TBPM=128 -metadata BPM=128 '%3'")
+                                  .arg(source, QLatin1String(c.options), path)));
+        const dj::AudioMediaInfo info = read(path, false, markedInfo());
+        EXPECT_EQ(info.title, QStringLiteral("Vorbis"));
+        EXPECT_EQ(info.artist, QStringLiteral("Ärtist"));
+        EXPECT_EQ(info.composer, QStringLiteral("Writer"));
+        EXPECT_FLOAT_EQ(info.bpm, 128.0f);
+        expectStreamProperties(info);
+    }
 }
 
 } // namespace

@@ -1,0 +1,383 @@
+#include "ui/elements/slider_view.h"
+
+#include "app/base/app_settings.h"
+#include "app/base/common_helpers.h"
+#include "ui/elements/gui_view.h"
+#include "ui/elements/picture_cache.h"
+#include "ui/elements/slider_geometry.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+
+#include <cmath>
+
+namespace dj::view {
+
+namespace {
+
+QString fieldAt(const QStringList& fields, int index) { return index < fields.size() ? fields.at(index) : QString(); }
+
+// The click binding of a descriptor field: the default binding's action and
+// channel with the field's value, or the default binding itself when empty.
+slider_view::Binding clickBinding(const slider_view::Binding& defaultBinding, const QString& text)
+{
+    slider_view::Binding binding = defaultBinding;
+    if (!text.isEmpty())
+        binding.value = get_value_by_string_value(text);
+    return binding;
+}
+
+// Actions whose descriptor number picks an effect, a limit or a sample slot:
+// the number is kept in the value's extra, since positions overwrite it.
+bool keepsDescriptorNumber(UIActionEnum action)
+{
+    return action == ACTION_sample_volume || (action >= ACTION_set_effect_param1 && action <= ACTION_set_limits_param2);
+}
+
+QString actionHelp(UIActionEnum action)
+{
+    if (action < 0 || action >= UIActionCount)
+        return {};
+    return QCoreApplication::translate("ActionString", UIActions[action].description);
+}
+
+const QColor kLearnWash(255, 255, 0, 100);
+
+}  // namespace
+
+slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstractSlider(parent)
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    const QStringList fields = descriptor.split(QLatin1Char(';'));
+    m_orientation = sliderOrientationByName(fieldAt(fields, 8));
+    m_direction = sliderDirectionByName(fieldAt(fields, 3));
+    if (m_orientation == SLIDER_round) {
+        bool ok = false;
+        const int count = fieldAt(fields, 1).toInt(&ok, 10);
+        if (!ok)
+            return;  // no frames, no bindings, no wiring: paints its fallback
+        loadKnobFrames(fieldAt(fields, 0), count);
+    } else {
+        loadFaderPictures(fieldAt(fields, 0), fieldAt(fields, 1));
+    }
+    setRange(0, kSliderMaximum);
+
+    bool ok = false;
+    const float sensibility = fieldAt(fields, 2).toFloat(&ok);
+    ok = ok && std::isfinite(sensibility);  // "nan" and "inf" are no numbers of a skin
+    m_sensibilityFactor = ok ? (sensibility + 100.0f) / 100.0f : 0.0f;
+    if (!ok)
+        qDebug() << "error converting thumb sensibility(slider_view)";
+
+    readBindings(fields);
+    m_lastValue = int(m_defaultBinding.value.value);
+    const int relative = fieldAt(fields, 7).toInt(&ok, 10);
+    if (ok)
+        m_relative = relative != 0;
+    if (m_sensibilityFactor <= 0.0f)
+        m_sensibilityFactor = 1.0f;
+    setInvertedAppearance(sliderDirectionInverts(m_direction));
+    if (keepsDescriptorNumber(m_defaultBinding.action)) {
+        for (Binding* binding : {&m_defaultBinding, &m_leftClickBinding, &m_rightClickBinding, &m_doubleClickBinding})
+            binding->value.extra = QVariant(binding->value.value);
+    }
+
+    setMouseTracking(true);
+    update_thumb_rect();
+    connect(this, &QAbstractSlider::valueChanged, this, &slider_view::receive_value_changed);
+    setToolTip(actionHelp(m_leftClickBinding.action));
+    connect(&global_settings, &app_settings::settings_changed, this, &slider_view::app_settings_changed);
+    connectToWindow();
+}
+
+slider_view::~slider_view() = default;
+
+void slider_view::loadKnobFrames(const QString& picture, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        const QString number = (i < 10 ? QStringLiteral("_0") : QStringLiteral("_")) + QString::number(i);
+        const QImage frame = loadPicture(skinPicturePath(picture, number + QStringLiteral(".png")));
+        m_frames.append(frame);
+        m_dimmedFrames.append(dimmedSliderFrame(frame));
+    }
+    if (m_frames.size() != count)
+        qDebug() << "Incorrect number of images for slider(or not enough images)";
+    if (!m_frames.isEmpty()) {
+        m_designWidth = m_frames.first().width();
+        m_designHeight = m_frames.first().height();
+        setFixedSize(m_designWidth, m_designHeight);
+    }
+}
+
+void slider_view::loadFaderPictures(const QString& picture, const QString& thumb)
+{
+    m_background = loadPicture(skinPicturePath(picture, QStringLiteral("_normal.png")));
+    m_designWidth = m_background.width();
+    m_designHeight = m_background.height();
+    setFixedSize(m_designWidth, m_designHeight);
+    m_selectedBackground = loadPicture(skinPicturePath(picture, QStringLiteral("_selected.png")));
+    m_thumbNormalPicture = loadPicture(skinPicturePath(thumb, QStringLiteral("_normal.png")));
+    m_shadowThumb = shadowSliderThumb(m_thumbNormalPicture);
+    m_thumbHoverPicture = loadPicture(skinPicturePath(thumb, QStringLiteral("_hover.png")));
+    if (m_thumbHoverPicture.isNull())
+        m_thumbHoverPicture = m_thumbNormalPicture;
+    m_thumbPressedPicture = loadPicture(skinPicturePath(thumb, QStringLiteral("_pressed.png")));
+    if (m_thumbPressedPicture.isNull())
+        m_thumbPressedPicture = m_thumbNormalPicture;
+    m_thumbSize = m_thumbNormalPicture.size();
+    m_thumbRect = QRect(QPoint(0, 0), m_thumbSize);
+}
+
+void slider_view::readBindings(const QStringList& fields)
+{
+    m_defaultBinding.action = get_action_id_by_name(fieldAt(fields, 4));
+    m_defaultBinding.channel = get_channel_id_by_name(fieldAt(fields, 5));
+    m_defaultBinding.value = get_value_by_string_value(fieldAt(fields, 6));
+    m_leftClickBinding = clickBinding(m_defaultBinding, fieldAt(fields, 9));
+    m_rightClickBinding = clickBinding(m_defaultBinding, fieldAt(fields, 10));
+    m_doubleClickBinding = clickBinding(m_defaultBinding, fieldAt(fields, 11));
+}
+
+void slider_view::connectToWindow()
+{
+    auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")));
+    if (!window)
+        return;
+    connect(this, &slider_view::do_action, window, &GUIView::receive_action);
+    connect(window, &GUIView::send_private_ui_action, this, &slider_view::received_private_ui_action);
+    connect(window, &GUIView::send_audio_property_changed, this, &slider_view::received_audio_property_changed);
+}
+
+void slider_view::handle_audio_prop(int value, bool shadow)
+{
+    if (shadow) {
+        m_shadowValue = value;
+        value = m_shownValue;
+        update_shadow_thumb_rect();
+    } else {
+        m_shadowValue = -1;
+    }
+    m_defaultBinding.value.value = value;
+    m_echoGuard = true;
+    if (m_orientation == SLIDER_horizontal_double) {
+        if (m_activeThumb == ActiveThumb::low)
+            m_lowValue = value;
+        else if (m_activeThumb == ActiveThumb::high)
+            m_highValue = value;
+        receive_value_changed(value);
+    } else {
+        setValue(value);
+    }
+    m_shownValue = value;
+    update();
+    m_echoGuard = false;
+}
+
+void slider_view::update_thumb_rect()
+{
+    switch (m_orientation) {
+    case SLIDER_horizontal:
+    case SLIDER_vertical:
+        m_thumbRect = faderThumbRect(m_orientation, invertedAppearance(), size(), m_thumbSize, value());
+        break;
+    case SLIDER_horizontal_double: {
+        const TwoThumbRects thumbs = twoThumbRects(invertedAppearance(), size(), m_thumbSize, m_lowValue, m_highValue);
+        m_thumbRect = thumbs.low;
+        m_highThumbRect = thumbs.high;
+        break;
+    }
+    default: m_thumbRect = rect(); break;
+    }
+}
+
+void slider_view::update_shadow_thumb_rect()
+{
+    if (m_shadowValue == -1)
+        return;
+    if (m_orientation == SLIDER_horizontal || m_orientation == SLIDER_vertical)
+        m_shadowThumbRect = faderThumbRect(m_orientation, invertedAppearance(), size(), m_thumbSize, m_shadowValue);
+}
+
+void slider_view::resize_received(float zoom_x, float zoom_y)
+{
+    Q_UNUSED(zoom_x);
+    Q_UNUSED(zoom_y);
+}
+
+void slider_view::receive_value_changed(int value)
+{
+    Q_UNUSED(value);
+    update_thumb_rect();
+    if (m_echoGuard)
+        return;  // an engine report moves the view: nothing goes back
+    // The input handling sends the moved value from here.
+}
+
+void slider_view::received_audio_property_changed(AUDIOEnum property, int channel, QVariant value)
+{
+    Q_UNUSED(property);
+    Q_UNUSED(channel);
+    Q_UNUSED(value);
+}
+
+void slider_view::received_private_ui_action(UIActionEnum action, int channel, control_value value)
+{
+    Q_UNUSED(action);
+    Q_UNUSED(channel);
+    Q_UNUSED(value);
+}
+
+void slider_view::app_settings_changed(SettingsCategory_enum cat)
+{
+    Q_UNUSED(cat);
+    // Only a view with a deck mask has a deck-coloured overlay to rebuild.
+}
+
+bool slider_view::event(QEvent* event) { return QAbstractSlider::event(event); }
+
+bool slider_view::eventFilter(QObject* watched, QEvent* event) { return QObject::eventFilter(watched, event); }
+
+void slider_view::mousePressEvent(QMouseEvent* event) { QAbstractSlider::mousePressEvent(event); }
+
+void slider_view::mouseReleaseEvent(QMouseEvent* event) { QAbstractSlider::mouseReleaseEvent(event); }
+
+void slider_view::mouseDoubleClickEvent(QMouseEvent* event) { QAbstractSlider::mouseDoubleClickEvent(event); }
+
+void slider_view::mouseMoveEvent(QMouseEvent* event) { QAbstractSlider::mouseMoveEvent(event); }
+
+void slider_view::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void slider_view::enterEvent(QEnterEvent* event) { QAbstractSlider::enterEvent(event); }
+
+void slider_view::leaveEvent(QEvent* event) { QAbstractSlider::leaveEvent(event); }
+
+void slider_view::update_value(QMouseEvent* event, bool first)
+{
+    Q_UNUSED(event);
+    Q_UNUSED(first);
+}
+
+void slider_view::handleClick(QMouseEvent* event, bool double_click)
+{
+    Q_UNUSED(event);
+    Q_UNUSED(double_click);
+}
+
+// ---------------------------------------------------------------- painting
+
+void slider_view::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    sendZoomOnce();
+    QPainter painter(this);
+    switch (m_orientation) {
+    case SLIDER_horizontal:
+    case SLIDER_vertical: paintFader(painter); break;
+    case SLIDER_circle: paintCircle(painter); break;
+    case SLIDER_round: paintKnob(painter); break;
+    case SLIDER_horizontal_double: paintTwoThumbs(painter); break;
+    default: break;
+    }
+    if (global_settings.learn_mode)
+        painter.fillRect(rect(), kLearnWash);
+}
+
+// The window learns a zoom slider's value at its first paint. The default
+// number is lowered so that the window's echo of that value counts as a
+// change.
+void slider_view::sendZoomOnce()
+{
+    if (m_zoomSent || m_defaultBinding.action != ACTION_zoom)
+        return;
+    m_zoomSent = true;
+    const control_value sent = m_defaultBinding.value;
+    m_defaultBinding.value.value -= 1.0;
+    emit do_action(ACTION_zoom, 0, sent);
+}
+
+const QImage& slider_view::thumbPicture() const
+{
+    if (m_thumbPressed)
+        return m_thumbPressedPicture;
+    return m_thumbHover ? m_thumbHoverPicture : m_thumbNormalPicture;
+}
+
+void slider_view::paintUnderlay(QPainter& painter, const QImage& picture)
+{
+    if (!m_deckOverlay.isNull())
+        painter.drawImage(rect(), m_deckOverlay);
+    painter.drawImage(rect(), picture);
+}
+
+void slider_view::paintFader(QPainter& painter)
+{
+    if (!m_background.isNull())
+        paintUnderlay(painter, m_background);
+    const int length = m_orientation == SLIDER_vertical ? height() : width();
+    const int thumb = m_orientation == SLIDER_vertical ? m_thumbSize.height() : m_thumbSize.width();
+    const int centre = sliderThumbCentre(m_shownValue, length, thumb);
+    if (!m_selectedBackground.isNull()) {
+        painter.save();
+        painter.setClipRect(faderSelectedPart(m_orientation, invertedAppearance(), size(), centre));
+        paintUnderlay(painter, m_selectedBackground);
+        painter.restore();
+    }
+    if (m_shadowValue >= 0)
+        painter.drawImage(m_shadowThumbRect, m_shadowThumb);
+    painter.drawImage(m_thumbRect, thumbPicture());
+}
+
+void slider_view::paintTwoThumbs(QPainter& painter)
+{
+    if (!m_background.isNull())
+        paintUnderlay(painter, m_background);
+    if (!invertedAppearance() && !m_selectedBackground.isNull())
+        paintUnderlay(painter, m_selectedBackground);
+    const QImage& thumb = thumbPicture();
+    painter.drawImage(m_thumbRect, thumb);
+    painter.drawImage(m_highThumbRect, thumb);
+}
+
+void slider_view::paintCircle(QPainter& painter)
+{
+    const QImage& thumb = underMouse() ? m_thumbHoverPicture : m_thumbNormalPicture;
+    const float w = float(thumb.width());
+    const float h = float(thumb.height());
+    const float span = float(maximum() - minimum());
+    const float angle =
+        float(m_angleMinimum) + float(m_angleMaximum - m_angleMinimum) * float(m_shownValue - minimum()) / span;
+    QImage turned(thumb.size(), QImage::Format_ARGB32_Premultiplied);
+    turned.fill(Qt::transparent);
+    {
+        QPainter turning(&turned);
+        turning.translate(w * 0.5f + 0.5f, h * 0.5f + 0.5f);
+        turning.rotate(angle);
+        turning.translate(0.5f - w * 0.5f, 0.5f - h * 0.5f);
+        turning.drawImage(0, 0, thumb);
+    }
+    paintUnderlay(painter, turned);
+}
+
+void slider_view::paintKnob(QPainter& painter)
+{
+    const QList<QImage>& frames = underMouse() && !m_hoverFrames.isEmpty() ? m_hoverFrames : m_frames;
+    const int index = knobFrameIndex(int(frames.size()), m_shownValue, m_centreSnap);
+    if (index < 0 || index >= frames.size()) {
+        painter.fillRect(rect(), Qt::black);
+        painter.setPen(Qt::green);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("No skin found for this ROUND slider"));
+        return;
+    }
+    paintUnderlay(painter, frames.at(index));
+    if (m_shadowValue < 0)
+        return;
+    const int dimmed = knobFrameIndex(int(m_dimmedFrames.size()), m_shadowValue, false);
+    if (dimmed >= 0 && dimmed < m_dimmedFrames.size())
+        painter.drawImage(rect(), m_dimmedFrames.at(dimmed));
+}
+
+}  // namespace dj::view

@@ -1,0 +1,193 @@
+#pragma once
+// The skin's fader, range slider and knob: one QAbstractSlider on the
+// user-interface scale 0..32766, drawn from compiled-in pictures.
+//
+// Built from a descriptor of ";"-separated fields (a final ";" changes
+// nothing; missing fields read as empty):
+//   0 picture name (":/ResSkin/res/res_skin/" + name + "_normal.png", a
+//     knob's frames + "_01.png" ...), 1 a knob's frame count or the thumb's
+//     picture name, 2 sensibility (factor (v + 100) / 100), 3 direction,
+//     4 action, 5 channel, 6 value, 7 relative (not 0), 8 orientation,
+//     9..11 the left-click, right-click and double-click values (empty:
+//     the default binding).
+// Example: "sliders/2d_level_slider;sliders/2d_level_slider_thumb;400;up;
+// level;1;0;0;vertical;;0 temporary;reset;".
+//
+// A fader's thumbs follow the slider value; its selected part, a knob's
+// frame and a circle's angle follow the shown value, which engine reports set
+// through handle_audio_prop (the echo guard keeps such a move from being sent
+// back). The view finds the main window ("resizable_skin") among its
+// ancestors and connects itself to it.
+#include "app/vocabulary/control_value.h"
+#include "audio/engine/types/audio_enum.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+#include <QtCore/QVariant>
+#include <QtGui/QBitmap>
+#include <QtGui/QImage>
+#include <QtWidgets/QAbstractSlider>
+
+class QEnterEvent;
+class QMouseEvent;
+class QPainter;
+class QWheelEvent;
+
+namespace dj::view {
+
+class slider_view : public QAbstractSlider {
+    Q_OBJECT
+public:
+    // An action the view sends: on the default binding (no button: wheel,
+    // engine moves) or on one of the three click bindings.
+    struct Binding {
+        UIActionEnum action = ACTION_nothing;
+        int channel = 0;
+        control_value value;
+    };
+    // Which value of a two-thumb slider moves.
+    enum class ActiveThumb { none, low, high };
+
+    slider_view(QWidget* parent, const QString& descriptor);
+    ~slider_view() override;
+
+    // The move step of an engine report: `value` becomes the shown value and
+    // the slider value (or, with `shadow`, the shadow thumb's position while
+    // the thumb stays); nothing is sent back.
+    void handle_audio_prop(int value, bool shadow);
+    // Places the thumbs at the slider value (a two-thumb slider: at the low
+    // and high values), and the shadow thumb at the shadow value.
+    void update_thumb_rect();
+    void update_shadow_thumb_rect();
+
+    // A two-thumb slider: the value that the move step changes.
+    void setActiveThumb(ActiveThumb thumb) { m_activeThumb = thumb; }
+    ActiveThumb activeThumb() const { return m_activeThumb; }
+
+    // What the descriptor gave.
+    int orientation() const { return m_orientation; }
+    int direction() const { return m_direction; }
+    bool relative() const { return m_relative; }
+    float sensibilityFactor() const { return m_sensibilityFactor; }
+    QSize designSize() const { return {m_designWidth, m_designHeight}; }
+    const Binding& defaultBinding() const { return m_defaultBinding; }
+    const Binding& leftClickBinding() const { return m_leftClickBinding; }
+    const Binding& rightClickBinding() const { return m_rightClickBinding; }
+    const Binding& doubleClickBinding() const { return m_doubleClickBinding; }
+    const QList<QImage>& frames() const { return m_frames; }
+    const QList<QImage>& dimmedFrames() const { return m_dimmedFrames; }
+    QSize thumbSize() const { return m_thumbSize; }
+    const QImage& shadowThumb() const { return m_shadowThumb; }
+
+    // The state that painting reads.
+    int shownValue() const { return m_shownValue; }
+    int shadowValue() const { return m_shadowValue; }
+    int lowValue() const { return m_lowValue; }
+    int highValue() const { return m_highValue; }
+    bool centreSnap() const { return m_centreSnap; }
+    QRect thumbRect() const { return m_thumbRect; }
+    QRect shadowThumbRect() const { return m_shadowThumbRect; }
+    QRect highThumbRect() const { return m_highThumbRect; }
+    bool zoomSent() const { return m_zoomSent; }
+
+signals:
+    void do_action(dj::UIActionEnum action, int channel, dj::control_value value);
+
+public slots:
+    // Rescales the view from its design geometry (views built from the skin
+    // model only).
+    void resize_received(float zoom_x, float zoom_y);
+    // The slider value changed: the thumbs follow it; nothing is sent while
+    // an engine report moves the view.
+    void receive_value_changed(int value);
+    // Engine reports that the window relays to every view.
+    void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    // The window's private actions (zoom).
+    void received_private_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    // Skin settings: the deck-coloured overlay (views with a deck mask only).
+    void app_settings_changed(dj::SettingsCategory_enum cat);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    void update_value(QMouseEvent* event, bool first);
+    void handleClick(QMouseEvent* event, bool double_click);
+
+private:
+    void loadKnobFrames(const QString& picture, int count);
+    void loadFaderPictures(const QString& picture, const QString& thumb);
+    void readBindings(const QStringList& fields);
+    void connectToWindow();
+    void sendZoomOnce();
+    const QImage& thumbPicture() const;
+    void paintFader(QPainter& painter);
+    void paintTwoThumbs(QPainter& painter);
+    void paintCircle(QPainter& painter);
+    void paintKnob(QPainter& painter);
+    void paintUnderlay(QPainter& painter, const QImage& picture);
+
+    int m_designWidth = -1;
+    int m_designHeight = -1;
+    int m_designY = 0;
+    int m_designX = 0;
+    QPoint m_savedCursorPosition{-100000, -100000};
+    bool m_relative = false;
+    int m_lastValue = 0;
+    int m_shadowValue = -1;
+    bool m_zoomSent = false;
+    QImage m_background;
+    QImage m_selectedBackground;
+    QList<QImage> m_frames;
+    QList<QImage> m_hoverFrames;
+    QList<QImage> m_dimmedFrames;
+    QImage m_deckOverlay;
+    QBitmap m_deckMask;
+    QSize m_thumbSize{-1, -1};
+    QImage m_thumbNormalPicture;
+    QImage m_thumbHoverPicture;
+    QImage m_thumbPressedPicture;
+    QImage m_shadowThumb;
+    float m_sensibilityFactor = 1.0f;
+    Binding m_defaultBinding;
+    Binding m_leftClickBinding;
+    Binding m_rightClickBinding;
+    Binding m_doubleClickBinding;
+    int m_pressButton = 0;
+    bool m_pressActive = false;
+    bool m_doubleClicked = false;
+    int m_orientation = 0;
+    int m_direction = 0;
+    bool m_thumbPressed = false;
+    bool m_thumbHover = false;
+    QRect m_thumbRect{0, 0, 0, 0};
+    QRect m_shadowThumbRect{0, 0, 0, 0};
+    QRect m_highThumbRect{0, 0, 0, 0};
+    ActiveThumb m_activeThumb = ActiveThumb::none;
+    int m_lowValue = 0;
+    int m_highValue = 32766;
+    int m_shownValue = 0;
+    bool m_echoGuard = false;
+    int m_angleMinimum = 0;
+    int m_angleMaximum = 0;
+    QBitmap m_clipMask;
+    QPoint m_dragOrigin{-1, -1};
+    double m_pitchBend = 0.0;
+    double m_pitchBase = 0.0;
+    int m_pitchRangeIndex = 0;
+    bool m_touchActive = false;
+    bool m_mouseActive = false;
+    bool m_centreSnap = false;
+};
+
+}  // namespace dj::view

@@ -1,0 +1,160 @@
+// What every command-line tool says about a bad input or option, and its exit
+// code: a missing or unreadable file names the system's reason (2), an
+// unknown option says so (2), a file that does not decode says so (1), a good
+// file runs (0), --help prints the usage (0).
+#include "platform/sound/file_fixtures.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tool {
+    const char* name;
+    QString program;
+    QStringList after;  // arguments after the input file
+};
+
+std::vector<Tool> tools(const fs::path& dir)
+{
+    const QString out = QString::fromStdString((dir / "out").string());
+    return {
+        {"orvane-waveform", QStringLiteral(ORVANE_TOOL_WAVEFORM), {}},
+        {"orvane-analyse", QStringLiteral(ORVANE_TOOL_ANALYSE), {}},
+        {"orvane-key", QStringLiteral(ORVANE_TOOL_KEY), {}},
+        {"orvane-beats", QStringLiteral(ORVANE_TOOL_BEATS), {}},
+        {"orvane-stretch", QStringLiteral(ORVANE_TOOL_STRETCH), {out + QStringLiteral(".wav")}},
+    };
+}
+
+// Clicks at 120 beats per minute over a quiet chirp: every tool finds
+// something in it (beats, a key, a waveform).
+std::int16_t clickSample(std::int64_t frame, int channel)
+{
+    const std::int64_t inBeat = frame % 22050;
+    const double click =
+        inBeat < 600 ? std::sin(2 * M_PI * 1000.0 * double(inBeat) / 44100.0) * (1.0 - inBeat / 600.0) : 0.0;
+    return std::int16_t(std::lrint(click * 24000.0) + orvane::test::sound::chirpSample(frame, channel) / 4);
+}
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const Tool& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool.program, arguments);
+    ToolRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("<did not end>");
+        return run;
+    }
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+class ToolMessages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / "tool-messages";
+        fs::create_directories(dir);
+        auto write = [this](const char* name, const std::string& text) {
+            std::ofstream(dir / name, std::ios::binary) << text;
+            return QString::fromStdString((dir / name).string());
+        };
+        empty = write("empty.wav", "");
+        text = write("notes.wav", "These are notes about a set, not sound.\n");
+        valid = QString::fromStdString((dir / "tone.wav").string());
+        orvane::test::sound::writeWav16(dir / "tone.wav", 2, 8 * 44100, &clickSample);
+        missing = QString::fromStdString((dir / "absent.wav").string());
+        folder = QString::fromStdString(dir.string());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+    QString empty, text, valid, missing, folder;
+};
+
+TEST_F(ToolMessages, InputFilesAndOptionsTable)
+{
+    struct Case {
+        const char* what;
+        QStringList before;  // arguments before the input
+        QString input;
+        int code;
+        QString error;  // expected on standard error (empty: nothing there but debug-free output)
+    };
+    const std::vector<Case> cases = {
+        {"missing file", {}, missing, 2, missing + QStringLiteral(": No such file or directory")},
+        {"a folder", {}, folder, 2, folder + QStringLiteral(": Is a directory")},
+        {"empty file", {}, empty, 1, empty + QStringLiteral(": not an audio file the program can read")},
+        {"text file", {}, text, 1, text + QStringLiteral(": not an audio file the program can read")},
+        {"unknown option", {QStringLiteral("--frobnicate")}, valid, 2, QStringLiteral("unknown option --frobnicate")},
+        {"valid file", {}, valid, 0, QString()},
+    };
+    for (const Tool& tool : tools(dir)) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tool.name) + ", " + c.what);
+            const ToolRun run = runTool(tool, c.before + QStringList{c.input} + tool.after);
+            EXPECT_EQ(run.code, c.code) << qPrintable(run.err);
+            if (!c.error.isEmpty()) {
+                EXPECT_TRUE(run.err.contains(c.error)) << qPrintable(run.err);
+            }
+            if (c.code == 0) {
+                EXPECT_FALSE(run.out.isEmpty());
+                EXPECT_FALSE(run.err.contains(QStringLiteral("Debug"), Qt::CaseInsensitive)) << qPrintable(run.err);
+            }
+        }
+        SCOPED_TRACE(std::string(tool.name) + ", --help");
+        const ToolRun help = runTool(tool, {QStringLiteral("--help")});
+        EXPECT_EQ(help.code, 0) << qPrintable(help.err);
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: ") + QLatin1String(tool.name))) << qPrintable(help.out);
+    }
+}
+
+// Without read permission (meaningless for root, who reads every file).
+TEST_F(ToolMessages, AFileWithoutReadPermissionNamesTheReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads files without permission";
+    QFile::setPermissions(valid, QFile::WriteOwner);
+    for (const Tool& tool : tools(dir)) {
+        SCOPED_TRACE(tool.name);
+        const ToolRun run = runTool(tool, QStringList{valid} + tool.after);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.err.contains(valid + QStringLiteral(": Permission denied"))) << qPrintable(run.err);
+    }
+}
+
+// orvane-analyse goes on past a file that does not decode, prints the rows of
+// the others and ends with 1.
+TEST_F(ToolMessages, AnalyseNamesTheFailedFileAndExitsWithOne)
+{
+    const Tool analyse = tools(dir)[1];
+    const ToolRun run = runTool(analyse, {text, valid});
+    EXPECT_EQ(run.code, 1) << qPrintable(run.err);
+    EXPECT_TRUE(run.err.contains(text + QStringLiteral(": not an audio file the program can read")))
+        << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(valid)) << qPrintable(run.out);
+    EXPECT_FALSE(run.out.contains(text)) << qPrintable(run.out);
+    EXPECT_FALSE(run.out.contains(QStringLiteral("-9999"))) << qPrintable(run.out);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// What every command-line tool says about its input file and its options, and
+// the exit codes that go with it:
+//   a missing or unreadable file    "<file>: <the system's reason>", exit 2
+//   an unknown option               "<tool>: unknown option <option>", exit 2
+//   a file that does not decode     "<file>: not an audio file the program can read", exit 1
+#include <string>
+
+namespace toolinput {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// True for -h and --help.
+bool isHelpOption(const std::string& arg);
+
+// Empty when `path` names a file this process can open for reading;
+// otherwise "<path>: <the system's reason>".
+std::string unreadableText(const std::string& path);
+
+// "<path>: not an audio file the program can read".
+std::string notAudioText(const std::string& path);
+
+// Checks that `path` can be read and decodes as audio. 0 when it does;
+// otherwise the reason is printed on standard error and the exit code
+// (kExitUsage or kExitFailed) is returned.
+int checkAudioInput(const std::string& path);
+
+// Prints "<tool>: unknown option <option>" on standard error.
+void reportUnknownOption(const char* tool, const std::string& option);
+
+}  // namespace toolinput
