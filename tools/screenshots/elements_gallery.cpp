@@ -142,6 +142,8 @@ QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine&)
     range->setActiveThumb(dj::view::slider_view::ActiveThumb::high);
     range->handle_audio_prop(26000, false);
     return nullptr;
+}
+
 dj::view::textzone_view* textZone(QWidget& parent, const char* descriptor, QPoint position)
 {
     auto* zone = new dj::view::textzone_view(&parent, QString::fromUtf8(descriptor));
