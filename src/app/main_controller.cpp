@@ -348,7 +348,7 @@ void MainController::receive_test_skin_close(UIActionEnum action, int channel, c
     settings()->set_property(SETTINGS_general, kResolutionKey,
                              QStringLiteral("%1*%2").arg(m_mainWindow->width()).arg(m_mainWindow->height()));
     // Not quit(): that first asks every window to close, and the main
-    // window answers a close by sending this action again.
+    // window answers a close with the quit question.
     QCoreApplication::exit(0);
 }
 

@@ -341,6 +341,20 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     window.statusBar()->showMessage(
         QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
     return nullptr;
+// Deck 2 plays, then the close action asks the quit question; the picture
+// is the question as it shows, which is then answered Cancel.
+QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
+{
+    auto* picture = new QLabel(&window, Qt::Window);
+    orvane::test::views::answerNextModal([picture](QWidget* question) {
+        QApplication::processEvents();
+        picture->setPixmap(question->grab());
+        picture->resize(picture->pixmap().size());
+        orvane::test::views::pressButton(question, QStringLiteral("Cancel"));
+    });
+    engine.report(dj::AUDIO_play, 2, QVariant());
+    window.receive_action(dj::ACTION_close, 0, dj::control_value());
+    return picture;
 }
 
 const std::map<std::string, Scene>& scenes()
@@ -348,6 +362,7 @@ const std::map<std::string, Scene>& scenes()
     static const std::map<std::string, Scene> all = {
         {"panels", panelsScene},
         {"songpos", songposScene},
+        {"quit", quitScene},
         {"sliders", slidersScene},
         {"text", textScene},
         {"rhythm", rhythmScene},

@@ -5,14 +5,21 @@
 #include "app/core/panel_expression.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/types/panel_info.h"
+#include "ui/elements/picture_cache.h"
+#include "ui/elements/skin_shortcut.h"
 #include "ui/elements/types/virtual_panel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
+
+#include <algorithm>
 
 namespace dj::view {
 
@@ -35,6 +42,27 @@ GUIView::UploadDialogMaker& uploadDialogMaker()
 }
 
 bool isDeckChannel(int channel) { return channel == 1 || channel == 2; }
+
+const QString kQuestionButtonPicture = QStringLiteral(":/closeDialog/res/btn_normal.png");
+const QString kQuestionButtonStyle =
+    QStringLiteral("QPushButton {border-image:url(:/closeDialog/res/btn_normal.png);}"
+                   "QPushButton:normal {border-image:url(:/closeDialog/res/btn_normal.png);}"
+                   "QPushButton:disabled {border-image:url(:/closeDialog/res/btn_disabled.png);}"
+                   "QPushButton:hover {border-image:url(:/closeDialog/res/btn_hover.png);}"
+                   "QPushButton:pressed {border-image:url(:/closeDialog/res/btn_pressed.png);}");
+const QString kQuestionStyle = QStringLiteral("QMessageBox{ font-weight=bold;border-width: 4px;background:#000000;}"
+                                              "QAbstractButton{font-weight: bold;text-align: center;color:#E6E6E6}");
+
+QPushButton* questionButton(const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setStyleSheet(kQuestionButtonStyle);
+    button->setMinimumSize(loadPicture(kQuestionButtonPicture).size());
+    return button;
+}
+
+// Integer division toward zero, as the placement is defined.
+int middle(int first, int size) { return (first + (first + size - 1)) / 2; }
 
 }  // namespace
 
@@ -119,24 +147,29 @@ void GUIView::storeVisiblePanels()
 
 void GUIView::toggleFullscreenMac()
 {
+    const QScreen* screen = QGuiApplication::primaryScreen();
     if (!m_fullscreen) {
         m_windowedSize = size();
         // The screen's size also where no window manager applies full screen.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
+        if (screen)
             setGeometry(screen->geometry());
         showFullScreen();
         m_fullscreen = true;
+        statusBar()->setSizeGripEnabled(false);
         return;
     }
     showNormal();
     resize(m_windowedSize);
-    // Under Wayland the compositor may ignore the move.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
+    // Centred on the screen, then moved down by the height the top of the
+    // available area leaves (a menu bar or panel). Under Wayland the
+    // compositor may ignore the move; the size still comes back.
+    if (screen) {
+        const QRect area = screen->geometry();
+        move(middle(area.left(), area.width()) - (width() - 1) / 2,
+             middle(area.top(), area.height()) - (height() - 1) / 2 + screen->availableGeometry().top());
     }
     m_fullscreen = false;
+    statusBar()->setSizeGripEnabled(true);
 }
 
 void GUIView::minimizeMac()
@@ -249,14 +282,113 @@ void GUIView::received_error(DJErrorEnum property, int channel, QVariant value)
     emit send_error(property, channel, value);
 }
 
-// The midi and keyboard categories bring nothing yet: the keyboard
-// shortcuts join the window with their own change.
-void GUIView::app_settings_changed(SettingsCategory_enum category) { Q_UNUSED(category); }
+// Only the keyboard category changes the window; a rebuild drops any
+// pressed state.
+void GUIView::app_settings_changed(SettingsCategory_enum category)
+{
+    if (category == SETTINGS_keyboard)
+        rebuildShortcuts();
+}
+
+void GUIView::rebuildShortcuts()
+{
+    qDeleteAll(m_shortcuts);
+    m_shortcuts.clear();
+    const QList<KeyboardShorcut> bindings = global_settings.keyboard_shortcuts.get();
+    for (const KeyboardShorcut& binding : bindings) {
+        auto found = std::find_if(m_shortcuts.cbegin(), m_shortcuts.cend(),
+                                  [&](const SkinShortcut* shortcut) { return shortcut->key() == binding.key; });
+        SkinShortcut* shortcut = found != m_shortcuts.cend() ? *found : nullptr;
+        if (!shortcut) {
+            shortcut = new SkinShortcut(binding.key, this);
+            m_shortcuts.append(shortcut);
+            connect(shortcut, &QShortcut::activated, this, &GUIView::receive_keyboard_shortcut_press);
+        }
+        shortcut->entries.append(binding);
+    }
+}
+
+void GUIView::receive_keyboard_shortcut_press()
+{
+    auto* shortcut = qobject_cast<SkinShortcut*>(sender());
+    if (!shortcut)
+        return;
+    shortcut->pressed = true;
+    const QList<KeyboardShorcut> entries = shortcut->entries;
+    for (const KeyboardShorcut& entry : entries) {
+        control_value value = entry.value;
+        value.pressed = true;
+        emit send_ui_action(entry.action, entry.channel, value);
+    }
+}
+
+// The released key with the modifiers still held: without modifiers the
+// sequence is empty and matches every pressed shortcut in part; with one it
+// has two steps and matches no shortcut of one key combination.
+void GUIView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    const QKeySequence released(int(event->modifiers()), event->key());
+    const QList<SkinShortcut*> shortcuts = m_shortcuts;
+    for (SkinShortcut* shortcut : shortcuts) {
+        if (!shortcut->pressed || released.matches(shortcut->key()) == QKeySequence::NoMatch)
+            continue;
+        shortcut->pressed = false;
+        const QList<KeyboardShorcut> entries = shortcut->entries;
+        for (const KeyboardShorcut& entry : entries) {
+            if (!entry.value.temporary)
+                continue;
+            control_value value = entry.value;
+            value.pressed = false;
+            emit send_ui_action(entry.action, entry.channel, value);
+        }
+    }
+}
 
 void GUIView::closeEvent(QCloseEvent* event)
 {
-    emit send_ui_action(ACTION_close, 0, control_value());
-    event->ignore();
+    if (!event)
+        return;
+    if (!askToQuit()) {
+        event->ignore();
+        return;
+    }
+    control_value value;
+    value.value = m_closeRequested ? 1.0 : -1.0;
+    emit send_ui_action(ACTION_close, 0, value);
+}
+
+// Only Ok quits: Cancel, Escape, and a box that ends without an answer (its
+// loop left by a shut-down, or the window gone meanwhile) keep the window.
+bool GUIView::askToQuit()
+{
+    const bool decksPlaying = m_deckPlaying[0] || m_deckPlaying[1];
+    QPushButton* ok = questionButton(tr("Ok"));
+    QPushButton* cancel = questionButton(tr("Cancel"));
+    QPointer<QMessageBox> box = new QMessageBox(this);
+    box->setWindowTitle(tr("ORVANE"));
+    box->setTextFormat(Qt::RichText);
+    if (decksPlaying) {
+        box->setText(tr("<center style =\"font-weight: bold;color : #E6E6E6 \">Decks are playing</center>"));
+        box->setInformativeText(
+            tr("<center style =\"font-weight: bold;color : #E6E6E6 \">Do you want to quit ORVANE?</center>"));
+    } else {
+        box->setText(tr("<center style =\"font-weight: bold;color : #E6E6E6 \">Do you want to quit ORVANE?</center>"));
+    }
+    box->addButton(ok, QMessageBox::AcceptRole);
+    box->addButton(cancel, QMessageBox::RejectRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(cancel);
+    box->setIconPixmap(QPixmap(QStringLiteral(":/closeDialog/res/warning_sign.png")));
+    box->setStyleSheet(kQuestionStyle);
+    QPointer<GUIView> self(this);
+    box->exec();
+    if (!self || !box)
+        return false;
+    const bool confirmed = box->clickedButton() == ok;
+    delete box.data();
+    return confirmed;
 }
 
 }  // namespace dj::view

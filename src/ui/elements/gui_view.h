@@ -8,6 +8,12 @@
 // views (send_audio_property_changed) after the window's own reaction, and
 // every error report goes on as send_error.
 //
+// The user's keyboard bindings (the hub's keyboard_shortcuts, rebuilt on
+// every change of the keyboard category) become shortcuts of the window;
+// their actions go straight to the engine, on the key's press and, for
+// temporary values, again on its release. Closing the window, from the
+// window system or by the close action, asks whether to quit.
+//
 // The window keeps the panel registry that its subclass fills with the panel
 // views it holds: the widgets by panel name, the panel names by group and
 // the visible list, stored in the skin setting "visible-panels".
@@ -38,6 +44,8 @@ class SplashScreen;
 
 namespace dj::view {
 
+class SkinShortcut;
+
 class GUIView : public QMainWindow {
     Q_OBJECT
 public:
@@ -61,10 +69,11 @@ public:
     // Panel_info holding an empty name, the visible list and both tables.
     virtual void updatePanels();
 
-    // Switches between full screen and the windowed size the window had
-    // before; the windowed size comes back centred on the screen.
+    // Switches between full screen (the size grip off) and the windowed size
+    // the window had before (the grip on); the windowed size comes back
+    // centred on the screen and moved down by the top of the available area.
     void toggleFullscreenMac();
-    // Minimises the window unless it is full screen.
+    // Minimises the window unless it is full screen; the size grip goes on.
     void minimizeMac();
     // True while the window is full screen through toggleFullscreenMac() or
     // a placement that sets it.
@@ -77,6 +86,7 @@ public:
     bool closeRequested() const { return m_closeRequested; }
     common::SplashScreen* aboutScreen() const { return m_about; }
     QWidget* uploadDialog() const { return m_uploadDialog; }
+    const QList<SkinShortcut*>& shortcuts() const { return m_shortcuts; }
 
 signals:
     void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
@@ -89,11 +99,16 @@ public slots:
     virtual void received_error(dj::DJErrorEnum property, int channel, QVariant value);
     virtual void receive_action(dj::UIActionEnum action, int channel, dj::control_value value);
     virtual void app_settings_changed(dj::SettingsCategory_enum category);
+    // A shortcut's key went down: sends each of its bindings, pressed.
+    void receive_keyboard_shortcut_press();
 
 protected:
-    // Asks the application to close (action close on channel 0); the window
-    // itself stays until the shut-down deletes it.
+    // Asks whether to quit. On Ok the close action goes out on channel 0
+    // (number 1.0 after the close action, -1.0 for a close from the window
+    // system) and the event stays accepted; otherwise the event is ignored.
     void closeEvent(QCloseEvent* event) override;
+    // A key came up: releases the pressed shortcuts it matches.
+    void keyReleaseEvent(QKeyEvent* event) override;
 
     // Enters a panel view into the registry: the view under its get_id(),
     // its name under its get_group_id(). The subclass calls it for every
@@ -111,6 +126,8 @@ private:
     void showAboutScreen();
     void askRecordSaveChoice(int channel);
     void openUploadDialog(const QVariant& path);
+    void rebuildShortcuts();
+    bool askToQuit();
 
     bool m_fullscreen = false;
     QSize m_windowedSize;
@@ -118,6 +135,7 @@ private:
     QPointer<QWidget> m_uploadDialog;
     bool m_deckPlaying[2] = {false, false};
     bool m_closeRequested = false;
+    QList<SkinShortcut*> m_shortcuts;
 };
 
 }  // namespace dj::view

@@ -3,7 +3,8 @@
 //   orvane_instance_helper run        runs the program; prints "ready" once it
 //                                     is up and "message:<text>" for every
 //                                     message; the message "quit" ends it with
-//                                     0, "close" closes its main window
+//                                     0, "close" closes its main window and
+//                                     answers the quit question with Ok
 //   orvane_instance_helper exit <n>   runs the program and ends its event
 //                                     loop with QCoreApplication::exit(n)
 //   orvane_instance_helper send <t>   sends <t> to the running instance;
@@ -26,6 +27,7 @@
 #include "app/core/qt_generic_application.h"
 #include "app/main_controller.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/pages/modal_answerer.h"
 #include "library/db/playlist_database.h"
 
 #include <QtCore/QThread>
@@ -48,6 +50,8 @@ void say(const QString& line)
 
 void closeMainWindow()
 {
+    auto* answerer = new orvane::test::ModalAnswerer();  // Ok is the question's default button
+    answerer->setParent(QCoreApplication::instance());
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("resizable_skin"))
             window->close();

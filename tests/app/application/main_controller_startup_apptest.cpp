@@ -7,6 +7,7 @@
 #include "app/base/folders.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/settings_panel_group.h"
+#include "audio/engine/pages/modal_answerer.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "audio/engine/engine_controller.h"
 
@@ -220,8 +221,10 @@ TEST_F(Closing, ClosingTheWindowStoresItsSizeAndEndsTheLoop)
     store()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("640*480"));
     QPointer<dj::view::resizable_skin_view> window = start();
     window->resize(700, 500);
+    orvane::test::ModalAnswerer answerer;  // Ok, the quit question's default
     later([window] { window->close(); });
     EXPECT_EQ(runEventLoop(), 0);
+    EXPECT_EQ(answerer.answered(), 1);
     EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), QStringLiteral("700*500"));
     EXPECT_TRUE(window) << "the window stays until the shut-down";
 }
@@ -230,6 +233,7 @@ TEST_F(Closing, ClosingAFullScreenWindowStoresTheScreensSize)
 {
     dj::view::resizable_skin_view* window = start();
     ASSERT_TRUE(window->isFullScreen());
+    orvane::test::ModalAnswerer answerer;
     later([window] { window->close(); });
     EXPECT_EQ(runEventLoop(), 0);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
@@ -304,6 +308,7 @@ TEST_F(ShutDown, TheWindowRebuildReplacesTheMainWindowInEveryRole)
     EXPECT_EQ(store()->main_window(), rebuilt);
     QCoreApplication::processEvents();  // the full-screen size arrives
     // Its close reaches the controller at once.
+    orvane::test::ModalAnswerer answerer;
     later([rebuilt] { rebuilt->close(); });
     EXPECT_EQ(runEventLoop(), 0);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();

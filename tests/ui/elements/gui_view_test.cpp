@@ -80,7 +80,7 @@ TEST_F(GuiViewTest, RoutesEachActionToTheEngineOrToItself)
     };
     const Row rows[] = {
         {0, 1, false, false, {}, [&] { return !w->closeRequested(); }},  // nothing
-        // close: the close handling asks the engine to close
+        // close: the quit question, answered Ok, asks the engine to close
         {1, 0, true, true, {}, [&] { return w->closeRequested(); }},
         {2, 0, false, false, {}, [&] { return w->isMinimized(); }},      // minimize
         {3, 0, false, false, {}, [&] { return w->isFullscreenMac(); }},  // maximize
@@ -103,6 +103,10 @@ TEST_F(GuiViewTest, RoutesEachActionToTheEngineOrToItself)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
         const dj::control_value value = numbered(3, QStringLiteral("no_such_panel"));
+        if (row.action == dj::ACTION_close)
+            orvane::test::views::answerNextModal([](QWidget* question) {
+                EXPECT_TRUE(orvane::test::views::pressButton(question, QStringLiteral("Ok")));
+            });
         const auto sent = sentAfter(dj::UIActionEnum(row.action), row.channel, value);
         const std::vector<Command> commands = engine.commands();
 

@@ -9,6 +9,7 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -47,6 +48,13 @@ void TestWindow::registerPanels()
         if (!panel->isHidden() && !m_visiblePanels.contains(panel->get_id()))
             m_visiblePanels.append(panel->get_id());
     }
+}
+
+bool TestWindow::showActive()
+{
+    show();
+    activateWindow();
+    return QTest::qWaitForWindowActive(this);
 }
 
 BenchEngine::BenchEngine()

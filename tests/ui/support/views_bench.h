@@ -8,6 +8,7 @@
 //   auto* view = new dj::view::some_view(&window, "descriptor");  // views find the window
 //   window.registerPanels();                          // when the test holds panel views
 //   engine.connect(&window);                          // the start-up's queued wiring
+//   ASSERT_TRUE(window.showActive());                 // when the test presses keys
 //
 //   emit view->do_action(...);  /  QTest::mouseClick(view, ...);
 //   auto sent = engine.commands();                    // what reached the engine's entry
@@ -66,6 +67,9 @@ public:
     // the visible list, enters each view and lists the names of those that
     // are not hidden.
     void registerPanels();
+    // Shows the window and waits until it is the active window (keyboard
+    // shortcuts act only then); false when it did not become active.
+    bool showActive();
     // The actions and private actions the window sent, in order.
     struct Sent {
         bool isPrivate;
