@@ -5,8 +5,8 @@
 //
 // Each scene builds its views, emits a fixed script of engine reports into
 // the window (positions on the engine's position signal) and saves the
-// window with grab(), or the modal box or menu it opens. Scenes: panels,
-// sliders.
+// window with grab(), or the modal box or menu it opens. The scenes are the
+// names of the table at the end of this file.
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
@@ -18,7 +18,10 @@
 #include "support/test_environment.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/slider_view.h"
+#include "ui/elements/textzone_view.h"
 #include "ui/support/views_bench.h"
+
+#include "audio/engine/types/bpm_results.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -180,11 +183,46 @@ QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine& engine)
     return nullptr;
 }
 
+dj::view::textzone_view* textZone(QWidget& parent, const char* descriptor, QPoint position)
+{
+    auto* zone = new dj::view::textzone_view(&parent, QString::fromUtf8(descriptor));
+    zone->move(position);
+    zone->show();
+    return zone;
+}
+
+// Fixed labels of the mixer and the decks, the two-line main volume label, a
+// title caught mid-scroll and deck 1's BPM field after the engine's tempo.
+QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* board = new QWidget(&skin);
+    board->setGeometry(20, 20, 360, 110);
+    board->setAutoFillBackground(true);
+    board->setPalette(QPalette(QColor(0x12, 0x12, 0x12)));
+    textZone(*board, "0;1;1;keylock;#c0c0c0;Arial,9,-1,5,75,0,0,0,0,0;1;1;left;45;12;0;0", {10, 10});
+    textZone(*board, "0;default;1;VOL;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;40;12;0;0", {70, 10});
+    textZone(*board, "0;default;1;CUE/MIX;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;50;12;0;0", {120, 10});
+    textZone(*board, "0;default;1;Magic Fade;#c0c0c0;Arial,7,-1,5,50,0,0,0,0,0;1;1;center;40;10;0;0", {180, 11});
+    textZone(*board, "0;default;1;main\nvol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0", {240, 8});
+    auto* title = textZone(
+        *board, "0;1;1;Around The World (Radio Edit) - Daft Punk;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;200;15;0;0",
+        {10, 75});
+    textZone(*board, "1;1;0;%Pbpm;#f0f0f0;OSP-DIN,33,-1,5,75,0,0,0,0,0;1;1;right;67;34;0;0", {280, 70});
+    dj::AUDIOBPMResults tempo;
+    tempo.bpm = 128.0;
+    engine.report(dj::AUDIO_bpm_results, 1, QVariant::fromValue(tempo));
+    for (int tick = 0; tick < 30; ++tick)
+        title->scroll_timer_timedout();
+    return board;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
         {"panels", panelsScene},
         {"sliders", slidersScene},
+        {"text", textScene},
     };
     return all;
 }

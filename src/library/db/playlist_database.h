@@ -181,6 +181,10 @@ public:
     void m_allTracksClear();
     // A snapshot of every track, in no particular order.
     TrackList m_allTracksValues();
+    // Renames the track's file in its folder to `newName` with its former
+    // suffix, keeping the track under the new path. Not available yet: it
+    // renames nothing and returns false.
+    bool RenameTrack(TrackPtr track, QString newName);
     // The calling thread's connection of the first registered root (in key
     // order) that occurs anywhere in the path; false, `database` untouched,
     // when none does.

@@ -200,8 +200,9 @@ TEST(SkinPictures, SlidersViewsAndPicturesHaveTheirFilesAndNoOthers)
     for (const auto& file : files) {
         const QString name = QString::fromLatin1(file.name);
         EXPECT_EQ(exists(name), file.present) << file.name;
-        if (file.present)
+        if (file.present) {
             EXPECT_EQ(picture(name).size(), file.size) << file.name;
+        }
     }
 }
 

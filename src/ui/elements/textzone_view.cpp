@@ -1,0 +1,402 @@
+#include "ui/elements/textzone_view.h"
+
+#include "app/base/common_helpers.h"
+#include "audio/engine/engine_controller.h"
+#include "ui/elements/gui_view.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QEnterEvent>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QLineEdit>
+
+#include <algorithm>
+
+namespace dj::view {
+
+namespace {
+
+constexpr int kVisualSourceCpu = 6;
+constexpr int kVisualSourceNone = 22;
+
+textzone_view::Clock& clockSlot()
+{
+    static textzone_view::Clock clock;
+    return clock;
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer start = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return start.elapsed();
+}
+
+QString descriptorField(const QStringList& fields, int index)
+{
+    return index < fields.size() ? fields.at(index) : QString();
+}
+
+// A non-zero integer; `fallback` when the text is no number.
+bool flagField(const QStringList& fields, int index, bool fallback = false)
+{
+    bool ok = false;
+    const int value = descriptorField(fields, index).toInt(&ok, 10);
+    return ok ? value != 0 : fallback;
+}
+
+int alignField(const QString& text)
+{
+    for (const UINamedRow& row : UITextAligns) {
+        if (text == QLatin1String(row.name))
+            return row.id;
+    }
+    return 2;
+}
+
+int alignmentFlags(int align)
+{
+    switch (align) {
+    case 0: return Qt::AlignLeft | Qt::TextExpandTabs;
+    case 1: return Qt::AlignRight | Qt::TextExpandTabs;
+    case 2: return Qt::AlignHCenter | Qt::TextExpandTabs;
+    default: return Qt::TextExpandTabs;
+    }
+}
+
+}  // namespace
+
+QPointer<QTimer> textzone_view::_scroll_timer;
+
+void textzone_view::setClock(Clock clock) { clockSlot() = std::move(clock); }
+
+qint64 textzone_view::now()
+{
+    const Clock& clock = clockSlot();
+    return clock ? clock() : monotonicMs();
+}
+
+int textzone_view::scrollOffset(int counter, int overflow)
+{
+    if (overflow <= 0)
+        return 0;
+    const int period = 2 * overflow + 14;
+    const int p = counter % period;
+    const int t = p <= overflow + 7 ? p : period - p;
+    return std::clamp(t - 3, 0, overflow);
+}
+
+int textzone_view::lineHeight(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent() + 1;
+}
+
+textzone_view::textzone_view(QWidget* parent, const QString& descriptor) : QWidget(parent)
+{
+    m_showTextTimer.setInterval(1000);
+    m_showTextTimer.setSingleShot(true);
+    connect(&m_showTextTimer, &QTimer::timeout, this, &textzone_view::show_text_timer_timeout);
+    readDescriptor(descriptor);
+    setFixedSize(m_designSize);
+
+    if (m_visualSource == kVisualSourceCpu) {
+        connect(audio::BassControl::instance(), &audio::BassControl::send_audio_visuals_changed, this,
+                &textzone_view::received_audio_visual_changed);
+    }
+    startSharedScrollTimer();
+
+    m_updateTimer.setInterval(1000);
+    m_updateTimer.setSingleShot(true);
+    connect(&m_updateTimer, &QTimer::timeout, this, &textzone_view::update_time_timedout);
+    m_stopwatchStart = now();
+    m_rateLimitStart = m_stopwatchStart;
+    resetBools();
+
+    m_alertTimer.setInterval(10000);
+    m_alertTimer.setSingleShot(true);
+    connect(&m_alertTimer, &QTimer::timeout, this, &textzone_view::alert_time_timedout);
+    m_blinkTimer.setInterval(700);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &textzone_view::blink_alert_time_timedout);
+
+    fitFont();
+    if (m_bpmEdit)
+        buildBpmField();
+    else if (m_nameEdit)
+        buildNameField();
+    init_tooltip();
+    m_image = QImage(m_designSize, QImage::Format_ARGB32_Premultiplied);
+    m_changed = true;
+    m_tapMode = false;
+    connectToWindow();
+
+    m_recordingTimer.setInterval(1000);
+    connect(&m_recordingTimer, &QTimer::timeout, this, &textzone_view::repaintAndIncrementRecordingTimer);
+}
+
+textzone_view::~textzone_view() = default;
+
+void textzone_view::readDescriptor(const QString& descriptor)
+{
+    const QStringList fields = descriptor.split(QLatin1Char(';'));
+    m_showBriefly = flagField(fields, 11);
+    m_shown = !m_showBriefly;
+    m_bpmEdit = flagField(fields, 0);
+    m_nameEdit = flagField(fields, 12);
+    m_channel = get_channel_id_by_name(descriptorField(fields, 1));
+    m_capitals = flagField(fields, 2);
+
+    text_info line;
+    line.text = descriptorField(fields, 3);
+    m_visualSource = line.text == QLatin1String("%cpu") ? kVisualSourceCpu : kVisualSourceNone;
+    line.color = QColor::fromString(descriptorField(fields, 4));
+    if (!descriptorField(fields, 5).isEmpty())
+        line.font.fromString(descriptorField(fields, 5));
+    line.scroll = flagField(fields, 6, line.scroll);
+    line.reset_counter = flagField(fields, 7, line.reset_counter);
+    line.align = alignField(descriptorField(fields, 8));
+
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = descriptorField(fields, 9).toInt(&widthOk, 10);
+    const int height = descriptorField(fields, 10).toInt(&heightOk, 10);
+    m_designSize = widthOk && heightOk ? QSize(width, height) : QSize(0, 0);
+    setLines({line});
+}
+
+void textzone_view::setLines(const QList<text_info>& lines)
+{
+    m_lines.clear();
+    for (const text_info& line : lines) {
+        if (!line.text.isEmpty())
+            m_lines.append(line);
+    }
+    m_current = 0;
+    m_changed = true;
+}
+
+void textzone_view::fitFont()
+{
+    if (m_lines.isEmpty())
+        return;
+    QFont font = m_lines[m_current].font;
+    if (font.pointSize() != -1) {
+        while (lineHeight(font) > m_designSize.height() && font.pointSize() > 1)
+            font.setPointSize(font.pointSize() - 1);
+    }
+    m_lines[m_current].font = font;
+}
+
+void textzone_view::connectToWindow()
+{
+    auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")));
+    if (!window)
+        return;
+    connect(window, &GUIView::send_audio_property_changed, this, &textzone_view::received_audio_property_changed);
+    connect(window, &GUIView::send_error, this, &textzone_view::received_error);
+    connect(window, &GUIView::send_ui_action, this, &textzone_view::received_ui_action);
+    connect(this, &textzone_view::do_action, window, &GUIView::receive_action);
+    connect(this, &textzone_view::send_error, window, &GUIView::received_error);
+}
+
+void textzone_view::startSharedScrollTimer()
+{
+    if (!_scroll_timer)
+        _scroll_timer = new QTimer(QCoreApplication::instance());
+    if (!_scroll_timer->isActive()) {
+        _scroll_timer->setSingleShot(false);
+        _scroll_timer->start(kScrollIntervalMs);
+    }
+}
+
+void textzone_view::setScrollConnected(bool connected)
+{
+    if (connected == m_scrollConnected || !_scroll_timer)
+        return;
+    if (connected)
+        connect(_scroll_timer, &QTimer::timeout, this, &textzone_view::scroll_timer_timedout);
+    else
+        disconnect(_scroll_timer, &QTimer::timeout, this, &textzone_view::scroll_timer_timedout);
+    m_scrollConnected = connected;
+}
+
+void textzone_view::init_tooltip()
+{
+    struct Row {
+        const char* first;
+        const char* second;
+        const char* text;
+    };
+    static const Row rows[] = {
+        {"%title", nullptr, QT_TR_NOOP("Song Title\n")},     {"%author", nullptr, QT_TR_NOOP("Artist Name\n")},
+        {"%album", nullptr, QT_TR_NOOP("Album Name\n")},     {"%Pleft", "%left", QT_TR_NOOP("Remaining Time\n")},
+        {"%Pspent", "%spent", QT_TR_NOOP("Current Time\n")}, {"%Pbpm", "%bpm", QT_TR_NOOP("BPM for song\n")},
+    };
+    const QString text = m_lines.isEmpty() ? QString() : m_lines[m_current].text;
+    QString tip;
+    for (const Row& row : rows) {
+        if (text.contains(QLatin1String(row.first)) || (row.second && text.contains(QLatin1String(row.second))))
+            tip += tr(row.text);
+    }
+    tip.chop(tip.endsWith(QLatin1Char('\n')) ? 1 : 0);
+    setToolTip(tip);
+}
+
+void textzone_view::resize_received(float zoom_x, float zoom_y)
+{
+    setGeometry(int(float(m_designPosition.x()) * zoom_x), int(float(m_designPosition.y()) * zoom_y),
+                int(float(m_designSize.width()) * zoom_x), int(float(m_designSize.height()) * zoom_y));
+}
+
+void textzone_view::update_transparent_text()
+{
+    m_changed = false;
+    m_lastOffsets.clear();
+    if (m_lines.isEmpty()) {
+        setScrollConnected(false);
+        m_scrollCounter = 0;
+        return;
+    }
+    QPainter painter;
+    if (m_offscreen) {
+        m_image.fill(Qt::transparent);
+        painter.begin(&m_image);
+    } else {
+        painter.begin(this);
+    }
+    const text_info& line = m_lines[m_current];
+    painter.setPen(line.color);
+    painter.setFont(line.font);
+    const int flags = alignmentFlags(line.align);
+    const QStringList rows = parse_text(line.text).split(QLatin1Char('\n'));
+    const QSize box = m_offscreen ? m_designSize : size();
+    const int height = lineHeight(line.font);
+    const QFontMetrics metrics(line.font);
+    const bool bpmTwoRows = m_offscreen && templateHasBpm();
+    bool scrolled = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& row = rows.at(i);
+        const int width = metrics.horizontalAdvance(row);
+        const bool smallRow = bpmTwoRows && rows.size() > 1 && i == rows.size() - 1;
+        const int rowFlags = bpmTwoRows ? (Qt::AlignRight | Qt::TextExpandTabs) : flags;
+        const int top = i * height - (smallRow ? 7 : 0);
+        int offset = 0;
+        QRect rect(0, top, box.width(), box.height());
+        if (line.scroll && width > box.width()) {
+            setScrollConnected(true);
+            scrolled = true;
+            offset = scrollOffset(m_scrollCounter, width - box.width());
+            rect = QRect(-offset, top, width, box.height());
+        }
+        m_lastOffsets.append(offset);
+        if (smallRow) {
+            QFont small = line.font;
+            small.setFamily(QStringLiteral("Arial"));
+            small.setPointSize(11);
+            small.setWeight(QFont::Normal);
+            painter.setFont(small);
+            painter.drawText(rect, rowFlags, row);
+            painter.setFont(line.font);
+        } else {
+            painter.drawText(rect, rowFlags, row);
+        }
+    }
+    painter.end();
+    if (!scrolled) {
+        setScrollConnected(false);
+        m_scrollCounter = 0;
+    }
+}
+
+void textzone_view::paintEvent(QPaintEvent* event)
+{
+    if (m_bpmEdit || (m_showBriefly && !m_shown)) {
+        QWidget::paintEvent(event);
+    } else if (m_offscreen) {
+        if (m_changed)
+            update_transparent_text();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(0, 0, width(), height()), m_image);
+    } else {
+        update_transparent_text();
+    }
+    applyAlertColouring();
+}
+
+void textzone_view::applyAlertColouring() {}
+
+void textzone_view::resizeEvent(QResizeEvent* event) { Q_UNUSED(event); }
+
+void textzone_view::scroll_timer_timedout()
+{
+    m_scrollCounter += kScrollStep;
+    m_changed = true;
+    repaint();
+}
+
+void textzone_view::update_time_timedout()
+{
+    m_changed = true;
+    repaint();
+}
+
+void textzone_view::set_show_text()
+{
+    if (!m_showBriefly)
+        return;
+    m_showTextTimer.start();
+    m_shown = true;
+}
+
+void textzone_view::show_text_timer_timeout()
+{
+    m_shown = false;
+    update();
+}
+
+void textzone_view::mousePressEvent(QMouseEvent* event)
+{
+    if (m_bpmEdit && m_lineEdit && event->button() == Qt::LeftButton)
+        m_lineEdit->selectAll();
+    const bool restart = !m_lines.isEmpty() && m_lines[m_current].reset_counter && m_stopwatchRunning &&
+                         now() - m_stopwatchStart >= 1000;
+    if (restart) {
+        m_stopwatchStart = now();
+    } else if (!m_lines.isEmpty()) {
+        m_current = (m_current + 1) % m_lines.size();
+        resetBools();
+    }
+    m_changed = true;
+    update();
+    if (m_lines.size() <= 1)
+        QWidget::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void textzone_view::enterEvent(QEnterEvent* event)
+{
+    setCursor(Qt::ArrowCursor);
+    m_changed = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+// The alert state and the timers it drives come with the status alert zone.
+void textzone_view::alert_time_timedout() {}
+void textzone_view::blink_alert_time_timedout() {}
+void textzone_view::repaintAndIncrementRecordingTimer() {}
+void textzone_view::received_error(DJErrorEnum property, int channel, QVariant value)
+{
+    Q_UNUSED(property);
+    Q_UNUSED(channel);
+    Q_UNUSED(value);
+}
+
+}  // namespace dj::view

@@ -1,0 +1,208 @@
+#pragma once
+// The skin element that shows text: fixed labels, values expanded from a
+// template, the status alert line and the caption of a captioned button.
+//
+// A zone is built from a descriptor of 13 ";"-separated fields (missing
+// fields read as empty; an integer field that does not parse keeps its
+// default):
+//   0 BPM edit (non-zero: the zone is a BPM entry field)   1 channel name
+//   2 capitals   3 template ("\n" splits it into lines)   4 colour   5 font
+//   6 scroll   7 reset counter   8 align ("left", "right", "center"; any other
+//   text centres)   9 width   10 height (either not a number: 0 x 0)
+//   11 show briefly   12 name edit (a double-click renames the sample file)
+// The font is lowered point by point until one line fits the zone's height.
+// A line wider than the zone scrolls, driven by one timer shared by every
+// zone (132 ms, 2 pixels per tick).
+//
+// The zone finds the main window ("resizable_skin") among its ancestors and
+// connects itself both ways: engine reports, errors and actions come in, its
+// own actions (edit_bpm, sample_renamed) and errors go out.
+//
+// Placeholders and the alert state build on parse_text(), resetBools() and
+// the alert hooks below; so far the text is the template itself (upper case
+// with capitals on; "%counter" shows the stopwatch).
+#include "app/vocabulary/control_value.h"
+#include "audio/engine/types/audio_enum.h"
+#include "audio/engine/types/audio_media_info.h"
+#include "audio/engine/types/audio_samples.h"
+#include "audio/engine/types/bpm_results.h"
+#include "audio/engine/types/dj_error.h"
+#include "ui/elements/types/text_info.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+#include <QtCore/QVariant>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace dj::view {
+
+class textzone_view : public QWidget {
+    Q_OBJECT
+public:
+    // Milliseconds of a monotonic clock; the stopwatch and the expansion's
+    // rate limit read it. Tests install theirs; an empty one restores the
+    // default.
+    using Clock = std::function<qint64()>;
+    static void setClock(Clock clock);
+    static qint64 now();
+
+    static constexpr int kScrollIntervalMs = 132;
+    static constexpr int kScrollStep = 2;
+    // The scroll offset of a line `overflow` pixels wider than its zone at
+    // `counter`: waits at the start, moves 1 pixel per counter step, waits at
+    // the end and comes back, over a period of 2 x overflow + 14 steps.
+    static int scrollOffset(int counter, int overflow);
+    // The line height of a font as the zone uses it: ascent + descent + 1.
+    static int lineHeight(const QFont& font);
+    // The timer that drives every scrolling zone; null before the first zone.
+    static QTimer* scrollTimer() { return _scroll_timer; }
+
+    textzone_view(QWidget* parent, const QString& descriptor);
+    ~textzone_view() override;
+
+    // Replaces the zone's lines; lines with an empty template are left out
+    // and the cursor goes to the first line.
+    void setLines(const QList<text_info>& lines);
+
+    int channel() const { return m_channel; }
+    bool isBpmEdit() const { return m_bpmEdit; }
+    bool isNameEdit() const { return m_nameEdit; }
+    bool capitals() const { return m_capitals; }
+    bool showBriefly() const { return m_showBriefly; }
+    bool shown() const { return m_shown; }
+    QSize designSize() const { return m_designSize; }
+    int visualSource() const { return m_visualSource; }
+    const QList<text_info>& lines() const { return m_lines; }
+    int currentLine() const { return m_current; }
+    // The BPM entry field or the sample name field; null for other zones.
+    QLineEdit* lineEdit() const { return m_lineEdit; }
+    bool tapMode() const { return m_tapMode; }
+    int scrollCounter() const { return m_scrollCounter; }
+    bool scrollConnected() const { return m_scrollConnected; }
+    // The scroll offset of each drawn line at the last rendering (0 for a
+    // line that fits).
+    const QList<int>& lastScrollOffsets() const { return m_lastOffsets; }
+    QString lastDisplayedText() const { return m_lastText; }
+    bool stopwatchRunning() const { return m_stopwatchRunning; }
+    qint64 stopwatchElapsed() const { return now() - m_stopwatchStart; }
+    // What the zone keeps of the engine's reports for the inline fields.
+    const AUDIOSamples& samples() const { return m_samples; }
+    const AudioMediaInfo& mediaInfo() const { return m_mediaInfo; }
+    const AUDIOBPMResults& bpmResults() const { return m_bpmResults; }
+    bool trackLoaded() const { return m_trackLoaded; }
+    QString loadedPath() const { return m_loadedPath; }
+
+    // The display text of a template.
+    QString parse_text(QString text);
+    // Recomputes what the current template needs from the engine.
+    void resetBools();
+    // Shows a show-briefly zone for one second.
+    void set_show_text();
+
+signals:
+    void do_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    void send_error(dj::DJErrorEnum property, int channel, QVariant value);
+
+public slots:
+    void received_audio_visual_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void resize_received(float zoom_x, float zoom_y);
+    void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void received_audio_position_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void received_error(dj::DJErrorEnum property, int channel, QVariant value);
+    void scroll_timer_timedout();
+    void update_time_timedout();
+    void alert_time_timedout();
+    void blink_alert_time_timedout();
+    void received_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    void bpmEdited();
+    void show_text_timer_timeout();
+    void repaintAndIncrementRecordingTimer();
+    void editTimerTimeout();
+    void editFinished();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Leaving the sample name field ends its editing, edited or not.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Renders the current line's text on the zone, or into the image in
+    // off-screen mode.
+    void update_transparent_text();
+    void init_tooltip();
+    // Colours the background while an alert runs; nothing yet.
+    void applyAlertColouring();
+
+    // Off-screen mode: the text is rendered into an image of the design size
+    // that is drawn scaled to the zone (skins built from a model record).
+    bool m_offscreen = false;
+    QImage m_image;
+    bool m_changed = true;
+
+private:
+    static QPointer<QTimer> _scroll_timer;
+
+    void readDescriptor(const QString& descriptor);
+    void fitFont();
+    void buildNameField();
+    void buildBpmField();
+    void connectToWindow();
+    void startSharedScrollTimer();
+    void setScrollConnected(bool connected);
+    bool templateHasBpm() const;
+    void setFieldColours(const QColor& background, const QColor& text);
+    void sendRenameError();
+    QString slotFilePath() const;
+    void takeTrackReset(bool loaded, const QVariant& value);
+
+    int m_channel = 0;
+    bool m_bpmEdit = false;
+    bool m_nameEdit = false;
+    bool m_capitals = false;
+    bool m_showBriefly = false;
+    bool m_shown = true;
+    int m_visualSource = 22;
+    QSize m_designSize;
+    QPoint m_designPosition;
+    QList<text_info> m_lines;
+    int m_current = 0;
+
+    int m_scrollCounter = 0;
+    bool m_scrollConnected = false;
+    QList<int> m_lastOffsets;
+
+    QLineEdit* m_lineEdit = nullptr;
+    QString m_renamePath;  // the file whose name field is open
+    bool m_tapMode = false;
+    QTimer* m_tapTimer = nullptr;
+
+    QTimer m_updateTimer;
+    QTimer m_showTextTimer;
+    QTimer m_alertTimer;
+    QTimer m_blinkTimer;
+    QTimer m_recordingTimer;
+
+    qint64 m_stopwatchStart = 0;
+    bool m_stopwatchRunning = false;
+    qint64 m_rateLimitStart = 0;
+    QString m_lastText;
+
+    AUDIOSamples m_samples;
+    AudioMediaInfo m_mediaInfo;
+    AUDIOBPMResults m_bpmResults;
+    bool m_trackLoaded = false;
+    QString m_loadedPath;
+};
+
+}  // namespace dj::view
