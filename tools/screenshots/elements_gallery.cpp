@@ -10,6 +10,10 @@
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
+#include "audio/engine/types/audio_effects.h"
+#include "audio/engine/types/audio_prop.h"
+#include "audio/engine/types/audio_samples.h"
+#include "audio/engine/types/effect_limit_info.h"
 #include "audio/engine/types/panel_info.h"
 #include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
@@ -181,61 +185,96 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return nullptr;
 }
 
-// A slider of the built-in skin at `place`, moved as by engine reports to
-// `shown` and, when not negative, with a shadow at `shadow`.
-dj::view::slider_view* placedSlider(QWidget& skin, const QString& descriptor, QPoint place, int shown, int shadow,
-                                    const QString& text)
+// A slider of the built-in skin at `place`, with a caption below it.
+dj::view::slider_view* placedSlider(QWidget& skin, const QString& descriptor, QPoint place, const QString& text)
 {
     auto* slider = new dj::view::slider_view(&skin, descriptor);
     slider->move(place);
     slider->show();
-    slider->handle_audio_prop(shown, false);
-    if (shadow >= 0)
-        slider->handle_audio_prop(shadow, true);
     caption(skin, text, {place.x() + slider->width() / 2 - 60, place.y() + slider->height() + 6, 120, 40});
     return slider;
 }
 
-// The three kinds of the built-in skin: an equaliser knob at three values
-// and two more knobs (one with its dimmed shadow frame), the pitch fader
-// with a shadow thumb, a level fader, the crossfader and an effect-limit
-// range slider.
-QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine&)
+QVariant audioProp(double position, bool last = false)
 {
-    const QString knob = QStringLiteral("eq_pot/2d_equalizer_potentiometer_center;29;400;up;bass;1;0;0;round;;;reset;");
-    placedSlider(skin, knob, {60, 40}, 0, -1, QStringLiteral("bass 0"));
-    placedSlider(skin, knob, {180, 40}, 16383, -1, QStringLiteral("bass 16383"));
-    placedSlider(skin, knob, {300, 40}, 32766, -1, QStringLiteral("bass 32766"));
-    placedSlider(
-        skin,
-        QStringLiteral("effect_pot/2d_effects_potentiometer_left;29;400;up;set_effect_param1;1;1;0;round;;;reset;"),
-        {420, 35}, 9000, 26000, QStringLiteral("effect 9000, shadow 26000"));
-    placedSlider(skin,
-                 QStringLiteral("master_pot/2d_master_potentiometer;29;400;up;master_volume;0;0;0;round;;;reset;"),
-                 {560, 25}, 24000, -1, QStringLiteral("master 24000"));
+    dj::AudioProp prop;
+    prop.uiValue = position;
+    prop.pending = last;
+    return QVariant::fromValue(prop);
+}
+
+// The built-in skin's knobs and faders, each set by the engine report of
+// its property: the three band knobs of deck 1, the gain knob with its last
+// position (the dimmed frame), an effect knob following its bank, the master
+// knob, the pitch fader with pitch, range and bend and a shadow thumb, the
+// level fader, the crossfader, a sampler knob of deck 2 and the effect-limit
+// range slider.
+QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine& engine)
+{
+    const auto knob = [](const char* picture, const char* action, const char* channel, const char* value = "0") {
+        return QStringLiteral("%1;29;400;up;%2;%3;%4;0;round;;;reset;")
+            .arg(QLatin1String(picture), QLatin1String(action), QLatin1String(channel), QLatin1String(value));
+    };
+    const char* eq = "eq_pot/2d_equalizer_potentiometer_center";
+    placedSlider(skin, knob(eq, "bass", "1"), {40, 40}, QStringLiteral("bass 0"));
+    placedSlider(skin, knob(eq, "medium", "1"), {150, 40}, QStringLiteral("medium 16383"));
+    placedSlider(skin, knob(eq, "high", "1"), {260, 40}, QStringLiteral("high 32766"));
+    placedSlider(skin, knob("left_pot/2d_equalizer_potentiometer_left", "gain", "1"), {370, 40},
+                 QStringLiteral("gain 9000, last 26000"));
+    placedSlider(skin, knob("effect_pot/2d_effects_potentiometer_left", "set_effect_param1", "1", "1"), {480, 40},
+                 QStringLiteral("effect slot 1: 24000"));
+    placedSlider(skin, knob("master_pot/2d_master_potentiometer", "master_volume", "0"), {600, 30},
+                 QStringLiteral("master 24000"));
+    placedSlider(skin, knob(eq, "sample_volume", "2003"), {720, 40}, QStringLiteral("deck 2 slot 3: 24000"));
 
     placedSlider(
         skin,
         QStringLiteral("sliders/2d_track_pitch_slider;sliders/2d_track_pitch_slider_thumb;400;down;pitch;1;0;0;"
                        "vertical;;0 temporary;reset;"),
-        {80, 170}, 20000, 9000, QStringLiteral("pitch 20000, shadow 9000"));
+        {80, 170}, QStringLiteral("pitch 16383 + bend 5% of 10%, last 9000"));
     placedSlider(skin,
                  QStringLiteral("sliders/2d_level_slider;sliders/2d_level_slider_thumb;400;up;level;1;0;0;vertical;;0 "
                                 "temporary;reset;"),
-                 {200, 180}, 24000, -1, QStringLiteral("level 24000"));
+                 {230, 180}, QStringLiteral("level 24000"));
     placedSlider(skin,
                  QStringLiteral("sliders/2d_equalizer_crossfader_slider;sliders/2d_equalizer_crossfader_slider_thumb;"
                                 "400;up;crossfader;0;0;0;horizontal;;0 temporary;reset;"),
-                 {300, 220}, 12000, -1, QStringLiteral("crossfader 12000"));
-    auto* range = placedSlider(skin,
-                               QStringLiteral("sliders/2d_effects_potentiometer_line;sliders/"
-                                              "2d_effects_potentiometer_circle;400;up;set_limits_param1;1;1;0;"
-                                              "horizontal_double;;0 temporary;reset;"),
-                               {520, 225}, 0, -1, QStringLiteral("range 8000 .. 26000"));
-    range->setActiveThumb(dj::view::slider_view::ActiveThumb::low);
-    range->handle_audio_prop(8000, false);
-    range->setActiveThumb(dj::view::slider_view::ActiveThumb::high);
-    range->handle_audio_prop(26000, false);
+                 {330, 220}, QStringLiteral("crossfader 12000"));
+    placedSlider(skin,
+                 QStringLiteral("sliders/2d_effects_potentiometer_line;sliders/"
+                                "2d_effects_potentiometer_circle;400;up;set_limits_param1;1;1;0;"
+                                "horizontal_double;;0 temporary;reset;"),
+                 {560, 225}, QStringLiteral("limits 8000 .. 26000"));
+
+    engine.report(dj::AUDIO_bass, 1, audioProp(0));
+    engine.report(dj::AUDIO_medium, 1, audioProp(16383));
+    engine.report(dj::AUDIO_high, 1, audioProp(32766));
+    engine.report(dj::AUDIO_gain, 1, audioProp(9000));
+    engine.report(dj::AUDIO_gain, 1, audioProp(26000, true));
+    dj::AUDIOEffects bank;
+    for (int e = 0; e < 3; ++e) {
+        dj::AUDIOEffect effect;
+        effect.params[0].uiValue = 8000.0 * (e + 1);
+        bank.effects.append(effect);
+    }
+    bank.order = {2, 0, 1};
+    engine.report(dj::AUDIO_effects, 1, QVariant::fromValue(bank));
+    engine.report(dj::AUDIO_master_volume, 0, audioProp(24000));
+    dj::AUDIOSamples samples;
+    for (int slot = 1; slot <= 4; ++slot) {
+        dj::AUDIOSample sample;
+        sample.volumeUi = 8000.0 * slot;
+        samples.samples.append(sample);
+    }
+    engine.report(dj::AUDIO_samples, 2, QVariant::fromValue(samples));
+    engine.report(dj::AUDIO_pitch_range, 0, QVariant(2));
+    engine.report(dj::AUDIO_pitch, 1, audioProp(16383));
+    engine.report(dj::AUDIO_pitch_bend, 1, QVariant(0.05));
+    engine.report(dj::AUDIO_pitch, 1, audioProp(9000, true));
+    engine.report(dj::AUDIO_level, 1, audioProp(24000));
+    engine.report(dj::AUDIO_crossfader, 0, audioProp(12000));
+    engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(dj::AUDIOEffectLimitInfo{0, true, 8000, 1}));
+    engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(dj::AUDIOEffectLimitInfo{0, false, 26000, 1}));
     return nullptr;
 }
 
