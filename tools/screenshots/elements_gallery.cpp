@@ -380,6 +380,8 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     window.statusBar()->showMessage(
         QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
     return nullptr;
+}
+
 // Deck 2 plays, then the close action asks the quit question; the picture
 // is the question as it shows, which is then answered Cancel.
 QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)

@@ -3,6 +3,7 @@
 // endless loop controls, effect parameters and sampler volumes, the private
 // zoom, and an end-to-end drag through the engine whose reports come back.
 #include "slider_input_fixture.h"
+#include "ui/elements/slider_geometry.h"
 
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/frame/engine_test_support.h"
