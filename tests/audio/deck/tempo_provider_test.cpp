@@ -2,6 +2,7 @@
 // lock, the modes (driven pass by pass on a time source of the test's own),
 // its thread, and the mixing thread's beat hand-over.
 #include "audio/deck/tempo_provider.h"
+#include "audio/deck/track_beat_hand_over.h"
 #include "deck_stream_test_support.h"
 #include "support/allocation_watch.h"
 
@@ -382,6 +383,39 @@ TEST(TempoClock, ADeckEndsItsTickingClock)
         deck.reset();
     }
     dj::global_settings.general.set(general);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrackBeatHandOver, AReaderNeverSeesTheIdOfOneBeatWithTheTimeOfAnother)
+{
+    dj::audio::TrackBeatHandOver handOver;
+    EXPECT_EQ(handOver.read().id, -1);
+    EXPECT_EQ(handOver.read().sequence, 0u);
+    constexpr long long kBeats = 200000;
+    std::atomic<bool> done{false};
+    std::thread mixing([&] {
+        for (long long i = 1; i <= kBeats; ++i)
+            handOver.publish(i, 0.5 * double(i));
+        done.store(true);
+    });
+    long long mixed = 0;
+    std::uint64_t lastSequence = 0;
+    bool ordered = true;
+    while (!done.load()) {
+        const auto beat = handOver.read();
+        mixed += beat.sequence > 0 && beat.time != 0.5 * double(beat.id);
+        ordered = ordered && beat.sequence >= lastSequence &&
+                  (beat.sequence == 0 || beat.id == static_cast<long long>(beat.sequence));
+        lastSequence = beat.sequence;
+    }
+    mixing.join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(handOver.read().id, kBeats);
+    EXPECT_EQ(handOver.read().sequence, std::uint64_t(kBeats));
 }
 
 }  // namespace
