@@ -18,11 +18,11 @@
 #include "dsp/analysis/analysis_queue.h"
 #include "platform/sound/sound.h"
 #include "support/chord_wav.h"
+#include "support/deck_application.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -44,20 +44,6 @@ constexpr qint64 kBlock = 1024;
 constexpr double kBeat = 0.5;
 constexpr double kLead = 0.1;
 constexpr double kRunSeconds = 60.0;
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "tempo_clock_bench";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-    snd::deviceInit(snd::kNoSoundDevice, kRate);
-}
 
 void sleepUntil(double seconds)
 {
@@ -191,7 +177,7 @@ private:
 
 void BM_TempoClockLateness(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureDeckApplication(kRate);
     std::unique_ptr<Load> load;
     if (state.range(0) == 1) {
         load = std::make_unique<Load>(state);
@@ -247,7 +233,7 @@ BENCHMARK(BM_TempoClockLateness)
 
 void BM_TwoClocksCpu(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureDeckApplication(kRate);
     double share = 0.0;
     for (auto _ : state) {
         TempoProvider a;
