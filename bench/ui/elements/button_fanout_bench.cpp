@@ -9,13 +9,11 @@
 // (the median as a share of a 16.7 ms frame) and, for the button runs,
 // ratio_to_bare (median over the bare baseline's median).
 #include "audio/engine/types/audio_enum.h"
+#include "support/offscreen_application.h"
 #include "ui/elements/button_view.h"
 #include "ui/elements/gui_view.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -29,21 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kViews = 500;
 constexpr int kReportsPerRun = 20000;
 constexpr double kFrameMicroseconds = 16700.0;
-
-// An offscreen application whose settings live in a temporary folder.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "elements_fanout_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // The empty receiver of the baseline.
 class EmptyReceiver : public QObject {
@@ -150,7 +133,7 @@ void publish(benchmark::State& state, const Figures& figures, bool withRatio)
 
 void BM_BareFanOut(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureOffscreenApplication();
     BareReceivers bare;
     Figures figures;
     for (auto _ : state)
@@ -160,7 +143,7 @@ void BM_BareFanOut(benchmark::State& state)
 
 void buttonFanOut(benchmark::State& state, dj::AUDIOEnum first, dj::AUDIOEnum second, int channel)
 {
-    ensureApplication();
+    orvane::bench::ensureOffscreenApplication();
     ButtonWindow buttons;
     if (buttons.views.front()->picture(dj::view::button_view::normal).isNull()) {
         state.SkipWithError("the skin pictures are not compiled in");
