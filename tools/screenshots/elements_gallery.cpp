@@ -17,6 +17,7 @@
 #include "audio/engine/types/panel_info.h"
 #include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
+#include "ui/elements/button_view.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
@@ -24,6 +25,9 @@
 #include "ui/elements/rhythm_view.h"
 #include "ui/support/views_bench.h"
 
+#include "audio/engine/types/arranger_sample_config.h"
+#include "audio/engine/types/audio_cue.h"
+#include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/bpm_results.h"
 
 #include <QtWidgets/QApplication>
@@ -396,11 +400,67 @@ QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
     engine.report(dj::AUDIO_play, 2, QVariant());
     window.receive_action(dj::ACTION_close, 0, dj::control_value());
     return picture;
+// Deck 1 playing with sync on, deck 2 paused; hot cues 2 and 4 set; a half-beat
+// loop running under the captioned loop-mode button; deck 1's sequencer row
+// with its pattern and the play position on step 5 (highlighted); the
+// sampler's second slot playing.
+QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* board = new QWidget(&skin);
+    board->setGeometry(20, 20, 560, 200);
+    board->setAutoFillBackground(true);
+    board->setPalette(QPalette(QColor(0x12, 0x12, 0x12)));
+    auto button = [board](const QString& descriptor, QPoint at) {
+        auto* view = new dj::view::button_view(board, descriptor);
+        view->move(at);
+        return view;
+    };
+    button(QStringLiteral("buttons/2d_track_play;1;play_pause;0;;;;;;;;"), {10, 10});
+    button(QStringLiteral("buttons/2d_track_cue;1;cue_stop;auto temporary;;;;;;;;"), {96, 24});
+    button(QStringLiteral("buttons/2d_track_pitch_sync_both_decks;1;sync;0;;;;;;;;"), {154, 30});
+    button(QStringLiteral("buttons/2d_track_play;2;play_pause;0;;;;;;;;"), {474, 10});
+    button(QStringLiteral("buttons/2d_track_pitch_sync_both_decks;2;sync;0;;;;;;;;"), {429, 30});
+    for (int cue = 1; cue <= 4; ++cue)
+        button(QStringLiteral("buttons/2d_track_hotcue_%1;1;hot_cue;%1;;;;;;;;").arg(cue), {10 + 30 * (cue - 1), 96});
+    button(QStringLiteral("buttons/2d_track_loop_fixed_1_2;1;loop;0.5;;;;;;;;"), {140, 95});
+    button(QStringLiteral("buttons/2d_track_loop_fixed_1;1;loop;1;;;;;;;;"), {172, 95});
+    button(QStringLiteral("buttons/loop_mode;1;running_loop_mode;auto;LOOP;#c0c0c0;Arial,7,-1,5,75,0,0,0,0,0;49;"
+                          "12;0;8;center"),
+           {206, 93});
+    for (int step = 1; step <= 16; ++step)
+        button(QStringLiteral("buttons/2d_arranger_sequence_beat;10001;arranger_toggle_beat;%1;;;;;;;;").arg(step),
+               {10 + 20 * (step - 1), 150});
+    button(QStringLiteral("buttons/2d_sampler_play;1001;sample_play;0;;;;;;;;"), {350, 130});
+    button(QStringLiteral("buttons/2d_sampler_play;1002;sample_play;0;;;;;;;;"), {410, 130});
+
+    engine.report(dj::AUDIO_play, 1, QVariant(1));
+    engine.report(dj::AUDIO_sync, 1, QVariant(true));
+    engine.report(dj::AUDIO_pause, 2, QVariant(2));
+    for (int cue : {2, 4}) {
+        dj::AudioCue set;
+        set.number = cue;
+        engine.report(dj::AUDIO_cue_set, 1, QVariant::fromValue(set));
+    }
+    engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(dj::AUDIOLoop{20.0, 0.23, 0.5}));
+    dj::AUDIOArrangerSampleConfig pattern;
+    for (int step : {0, 4, 8, 12, 14})
+        pattern.steps[step] = 1;
+    for (int step = 1; step <= 16; ++step)
+        engine.report(dj::AUDIO_arranger_sample_config, 10000 + step, QVariant::fromValue(pattern));
+    engine.report(dj::AUDIO_arranger_position, 10000, QVariant(0.3125));
+    dj::AUDIOSamples sampler;
+    sampler.selected = 1;
+    sampler.samples.resize(2);
+    sampler.samples[1].playing = true;
+    engine.report(dj::AUDIO_samples, 1, QVariant::fromValue(sampler));
+    return board;
 }
 
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
+        {"buttons", buttonsScene},
         {"panels", panelsScene},
         {"songpos", songposScene},
         {"quit", quitScene},
