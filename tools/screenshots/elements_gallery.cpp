@@ -400,6 +400,8 @@ QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
     engine.report(dj::AUDIO_play, 2, QVariant());
     window.receive_action(dj::ACTION_close, 0, dj::control_value());
     return picture;
+}
+
 // Deck 1 playing with sync on, deck 2 paused; hot cues 2 and 4 set; a half-beat
 // loop running under the captioned loop-mode button; deck 1's sequencer row
 // with its pattern and the play position on step 5 (highlighted); the
