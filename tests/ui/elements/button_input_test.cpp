@@ -348,3 +348,25 @@ TEST_F(ButtonInputTest, FirstBeatOnPlayingDeckReportsAnError)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonInputTest, BpmButtonSendsPathAndAnalysedBpm)
+{
+    button_view* twice = make(QStringLiteral("test/plain;1;double_bpm;0;;;;;;;;"));
+    dj::AudioMediaInfo info;
+    info.path = QStringLiteral("/music/a.wav");
+    engine.report(dj::AUDIO_media_info, 1, QVariant::fromValue(info));
+    dj::AudioAnalyzeData analysis;
+    analysis.state = 2;
+    analysis.bpm = 123.5f;
+    engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    QTest::mouseClick(twice, Qt::LeftButton, {}, middle(twice));
+    const std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value.text, info.path);
+    ASSERT_EQ(sent[0].value.extra.metaType(), QMetaType::fromType<float>());
+    EXPECT_FLOAT_EQ(sent[0].value.extra.toFloat(), 123.5f);
+}
+
+}  // namespace
