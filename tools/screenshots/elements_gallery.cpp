@@ -18,6 +18,8 @@
 #include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
 #include "ui/elements/button_view.h"
+#include "ui/elements/dropzone_view.h"
+#include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
@@ -30,6 +32,10 @@
 #include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/bpm_results.h"
 
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStatusBar>
@@ -459,10 +465,48 @@ QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return board;
 }
 
+// Two deck areas, each a logo over a drop zone (shown here by a frame and its
+// descriptor). Deck 1 plays, and a file dropped on its zone is refused: the
+// refusal the window relays stands in the status line.
+QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    std::vector<QWidget*> areas;
+    for (int deck = 1; deck <= 2; ++deck) {
+        auto* area = new QWidget(&skin);
+        area->setGeometry(20 + (deck - 1) * 390, 20, 370, 200);
+        area->setStyleSheet(QStringLiteral("background:#1a1a1a;"));
+        auto* logo = new dj::view::logo_view(area, QStringLiteral("misc/orvane_skin_logo"));
+        logo->move(133, 10);
+        auto* frame = new QLabel(QStringLiteral("drop zone \"%1;%2\"").arg(deck).arg(19 + deck), area);
+        frame->setGeometry(10, 50, 350, 140);
+        frame->setAlignment(Qt::AlignCenter);
+        frame->setStyleSheet(QStringLiteral("color:#E6E6E6;border:1px dashed #5a5a5a;font-size:14px;"));
+        auto* zone = new dj::view::dropzone_view(area, QStringLiteral("%1;%2").arg(deck).arg(19 + deck));
+        zone->setGeometry(10, 50, 350, 140);
+        area->show();
+        areas.push_back(frame);
+    }
+    engine.report(dj::AUDIO_play, 1, QVariant());
+    QTemporaryDir dir;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("track.wav")))});
+    QDragEnterEvent enter(QPoint(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(areas.front(), &enter);
+    QDropEvent drop(QPointF(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(areas.front(), &drop);
+    engine.settle();
+    QString shown = QStringLiteral("no refusal");
+    if (!window.relayedErrors.empty())
+        shown = window.relayedErrors.back().value.value<dj::UIDJError>().text;
+    window.statusBar()->showMessage(shown);
+    return nullptr;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
         {"buttons", buttonsScene},
+        {"drops", dropsScene},
         {"panels", panelsScene},
         {"songpos", songposScene},
         {"quit", quitScene},
