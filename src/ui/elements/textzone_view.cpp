@@ -178,6 +178,7 @@ void textzone_view::setLines(const QList<text_info>& lines)
     }
     m_current = 0;
     m_changed = true;
+    resetBools();
 }
 
 void textzone_view::fitFont()

@@ -18,16 +18,21 @@
 // connects itself both ways: engine reports, errors and actions come in, its
 // own actions (edit_bpm, sample_renamed) and errors go out.
 //
-// Placeholders and the alert state build on parse_text(), resetBools() and
-// the alert hooks below; so far the text is the template itself (upper case
-// with capitals on; "%counter" shows the stopwatch).
+// The template's %-placeholders (textzone_placeholders.h) are replaced by
+// the values the zone keeps from the engine's reports; the alert state
+// builds on the alert hooks below.
 #include "app/vocabulary/control_value.h"
+#include "audio/engine/types/audio_cue.h"
+#include "audio/engine/types/audio_effects.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_media_info.h"
 #include "audio/engine/types/audio_samples.h"
 #include "audio/engine/types/bpm_results.h"
 #include "audio/engine/types/dj_error.h"
+#include "ui/elements/textzone_placeholders.h"
 #include "ui/elements/types/text_info.h"
+
+#include <bitset>
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -104,6 +109,13 @@ public:
     QString parse_text(QString text);
     // Recomputes what the current template needs from the engine.
     void resetBools();
+    // Whether the current template holds a placeholder (any case).
+    bool holds(TFStringId id) const { return m_flags.test(id); }
+    // "-h:mm:ss" (a blank for the sign when not negative); "--:--:--" from
+    // 100 hours on.
+    static QString get_formated_time(long long ms);
+    // Expands every occurrence of one cue placeholder (ids 21 to 30).
+    void replace_cue(QString& text, TFStringId id);
     // Shows a show-briefly zone for one second.
     void set_show_text();
 
@@ -165,6 +177,17 @@ private:
     void sendRenameError();
     QString slotFilePath() const;
     void takeTrackReset(bool loaded, const QVariant& value);
+    void takeEffects(const QVariant& value);
+    void repaintIf(bool condition);
+    bool anyOf(std::initializer_list<TFStringId> ids) const;
+    bool rateLimited();
+    void expandTimes(QString& text);
+    void expandBpm(QString& text);
+    void expandSamples(QString& text);
+    void expandEffects(QString& text);
+    QString effectName(int slot) const;
+    double deckPosition() const;
+    static QString secondsText(double seconds);
 
     int m_channel = 0;
     bool m_bpmEdit = false;
@@ -203,6 +226,27 @@ private:
     AUDIOBPMResults m_bpmResults;
     bool m_trackLoaded = false;
     QString m_loadedPath;
+
+    std::bitset<TF_count> m_flags;
+    double m_positions[2] = {0.0, 0.0};
+    QList<AudioCue> m_cues;
+    double m_ratio = 1.0;
+    float m_pitch = 0.0f;
+    double m_pitchBend = 0.0;
+    float m_gain = 0.0f;
+    float m_cpuLoad = 0.0f;
+    AUDIOEffects m_effects;
+    QString m_currentEffectName;
+    double m_effectParams[3] = {0.0, 0.0, 0.0};
+    float m_loopLength = 0.0f;
+    int m_pitchRangeIndex = 0;
+    int m_key = -1;
+    QString m_timeSignature = QStringLiteral("-");
+    bool m_runningLoopMode = false;
+    QString m_arrangerSample;
+    QString m_totalInfo;
+    QString m_alertText;
+    bool m_expanded = false;  // the rate limit lets the first expansion through
 };
 
 }  // namespace dj::view
