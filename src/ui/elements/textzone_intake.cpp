@@ -80,6 +80,8 @@ void textzone_view::takeTrackReset(bool loaded, const QVariant& value)
 
 void textzone_view::received_audio_property_changed(AUDIOEnum property, int channel, QVariant value)
 {
+    if (isAlertZone() && takeStatus(property, channel, value))
+        return;
     const bool ownChannel = channel == m_channel;
     if (property == AUDIO_samples && (ownChannel || m_channel / 1000 == channel)) {
         m_samples = payload<AUDIOSamples>(value);
@@ -249,10 +251,23 @@ void textzone_view::received_audio_visual_changed(AUDIOEnum property, int channe
 
 void textzone_view::received_ui_action(UIActionEnum action, int channel, control_value value)
 {
-    Q_UNUSED(channel);
     if (action == ACTION_browser_displayTracks_number_duration && holds(TF_totalinfo)) {
         m_totalInfo = value.text;
         repaintIf(true);
+    }
+    if (!isAlertZone())
+        return;
+    if (action == ACTION_database_error || action == ACTION_browser_error) {
+        m_alertTimer.start();
+        showAlertText(value.text, true);
+    } else if (action == ACTION_loading_files) {
+        // The message carries the action's channel: that deck's pause or
+        // stop clears it.
+        if (value.text.isEmpty())
+            backToIdle();
+        else
+            received_error(DJERROR_track_load, channel,
+                           QVariant::fromValue(UIDJError{DJERROR_track_load, value.text, 95, channel}));
     }
 }
 

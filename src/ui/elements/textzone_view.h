@@ -38,6 +38,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QTime>
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
 #include <QtGui/QImage>
@@ -116,6 +117,17 @@ public:
     static QString get_formated_time(long long ms);
     // Expands every occurrence of one cue placeholder (ids 21 to 30).
     void replace_cue(QString& text, TFStringId id);
+    // The alert state: what %alert shows and the message behind it.
+    QString alertText() const { return m_alertText; }
+    QString idleText() const { return m_idleText; }
+    int alertPriority() const { return m_priority; }
+    int alertKind() const { return m_kind; }
+    bool alertTimerActive() const { return m_alertTimer.isActive(); }
+    bool blinkTimerActive() const { return m_blinkTimer.isActive(); }
+    bool recordingTimerActive() const { return m_recordingTimer.isActive(); }
+    // The background colour while filling is on; transparent when it is off.
+    QColor alertBackground() const;
+
     // Shows a show-briefly zone for one second.
     void set_show_text();
 
@@ -153,7 +165,7 @@ protected:
     // off-screen mode.
     void update_transparent_text();
     void init_tooltip();
-    // Colours the background while an alert runs; nothing yet.
+    // Colours the background red while the alert timer runs between blinks.
     void applyAlertColouring();
 
     // Off-screen mode: the text is rendered into an image of the design size
@@ -178,6 +190,15 @@ private:
     QString slotFilePath() const;
     void takeTrackReset(bool loaded, const QVariant& value);
     void takeEffects(const QVariant& value);
+    void initAlert();
+    bool isAlertZone() const { return holds(TF_alert); }
+    void backToIdle();
+    void takeMessage(const UIDJError& message);
+    void fillBackground(bool on, const QColor& colour = Qt::red);
+    void showAlertText(const QString& text, bool immediate);
+    // The status properties of alert zones; true when `property` is one.
+    bool takeStatus(AUDIOEnum property, int channel, const QVariant& value);
+    void takeProgress(int state, const QString& progressText, const UIDJError& message);
     void repaintIf(bool condition);
     bool anyOf(std::initializer_list<TFStringId> ids) const;
     bool rateLimited();
@@ -246,6 +267,13 @@ private:
     QString m_arrangerSample;
     QString m_totalInfo;
     QString m_alertText;
+    QString m_idleText;
+    int m_priority = 4096;
+    int m_kind = DJERROR_none;
+    UIDJError m_message;
+    bool m_blinkPhase = false;
+    bool m_fill = false;
+    QTime m_recordingClock;
     bool m_expanded = false;  // the rate limit lets the first expansion through
 };
 
