@@ -4,6 +4,7 @@
 
 #include "app/base/universal_separators.h"
 
+#include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/audio_prop.h"
@@ -100,6 +101,19 @@ void textzone_view::received_audio_property_changed(AUDIOEnum property, int chan
     switch (property) {
     case AUDIO_track_loaded:
     case AUDIO_track_unloaded: takeTrackReset(property == AUDIO_track_loaded, value); break;
+    case AUDIO_analyze_status: {
+        // A finished analysis of the zone's track brings its tempo.
+        const AudioAnalyzeData data = payload<AudioAnalyzeData>(value);
+        if (data.state != 2 || data.bpm <= 0.0f || data.path != m_mediaInfo.path)
+            break;
+        m_mediaInfo.bpm = data.bpm;
+        m_bpmResults.bpm = data.bpm;
+        if (bpmField && !m_lines.isEmpty())
+            m_lineEdit->setText(parse_text(m_lines[m_current].text));
+        m_changed = true;
+        repaint();
+        break;
+    }
     case AUDIO_length:
         if (anyOf({TF_Ptime, TF_time, TF_Pleft, TF_left})) {
             m_mediaInfo.length = payload<AUDIOLength>(value).length;

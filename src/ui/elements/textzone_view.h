@@ -125,6 +125,7 @@ public:
     bool alertTimerActive() const { return m_alertTimer.isActive(); }
     bool blinkTimerActive() const { return m_blinkTimer.isActive(); }
     bool recordingTimerActive() const { return m_recordingTimer.isActive(); }
+    bool updateTimerActive() const { return m_updateTimer.isActive(); }
     // The background colour while filling is on; transparent when it is off.
     QColor alertBackground() const;
 

@@ -126,6 +126,43 @@ TEST(TextzoneAlert, AutomixIdleTextAndRecordingClock)
     EXPECT_FALSE(a.zone->recordingTimerActive());
 }
 
+TEST(TextzoneAlert, StatusTextsOfScansTagsAnalysisAndTheLibrary)
+{
+    AlertLine a;
+    a.engine.report(dj::AUDIO_update_tracks_indexes, 0, QVariant(QStringLiteral("42")));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Scanning for audio files, please wait... 42 files found"));
+    EXPECT_EQ(a.zone->alertPriority(), 100);
+    a.engine.report(dj::AUDIO_scan_files_finished, 0, QVariant());
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Ready..."));
+    a.engine.report(dj::AUDIO_tags_to_read_number, 0, QVariant(7));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Reading Tags...7 remaining."));
+    a.engine.report(dj::AUDIO_tags_to_read_number, 0, QVariant(0));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Ready..."));
+
+    dj::AudioAnalyzeData analysis;
+    analysis.state = 1;
+    analysis.path = QStringLiteral("/music/set/one.mp3");
+    analysis.trackNumber = 2;
+    analysis.trackCount = 5;
+    a.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Analyzing one.mp3 (2/5)..."));
+    analysis.state = 2;
+    a.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Ready..."));
+
+    a.error(dj::DJERROR_sample, 80, "sample refused");  // a more important message stays
+    analysis.state = 1;
+    a.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("sample refused"));
+
+    dj::control_value value;
+    value.text = QStringLiteral("The database cannot be opened");
+    emit a.window.send_ui_action(dj::ACTION_database_error, 0, value);
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("The database cannot be opened"));
+    EXPECT_TRUE(a.zone->alertTimerActive());
+    EXPECT_EQ(a.zone->alertPriority(), 80);  // priority and kind stay
+}
+
 TEST(TextzoneAlert, PendingAlertShowsAtOnceRedAndBlinking)
 {
     dj::setAlert(dj::DJERROR_audio_device, 10, QStringLiteral("No output device"));

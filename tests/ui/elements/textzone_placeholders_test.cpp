@@ -288,6 +288,41 @@ TEST(TextzoneIntake, PositionCpuAndEffectParameterZones)
     EXPECT_FALSE(param->shown());
 }
 
+TEST(TextzonePlaceholders, LoopModeTotalInfoAnalysedTempoAndClock)
+{
+    Zones z;
+    auto* run = z.zone(QStringLiteral("%loop_run"));
+    EXPECT_EQ(z.show(run), QStringLiteral("LOOP"));
+    z.engine.report(dj::AUDIO_running_loop_mode, 1, QVariant(true));
+    EXPECT_EQ(z.show(run), QStringLiteral("RUN"));
+
+    auto* total = z.zone(QStringLiteral("%totalinfo"), 0);
+    dj::control_value value;
+    value.text = QStringLiteral("12 tracks, 0:48:10");
+    emit z.window.send_ui_action(dj::ACTION_browser_displayTracks_number_duration, 0, value);
+    EXPECT_EQ(z.show(total), QStringLiteral("12 tracks, 0:48:10"));
+
+    auto* tempo = z.zone(QStringLiteral("%bpm"));
+    z.engine.report(dj::AUDIO_media_info, 1, mediaOf(QStringLiteral("a.mp3")));
+    dj::AudioAnalyzeData done;
+    done.state = 2;
+    done.bpm = 126.5f;
+    done.path = QStringLiteral("/music/other.mp3");  // another track: nothing
+    z.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(done));
+    EXPECT_EQ(z.show(tempo), QStringLiteral("90.00"));
+    done.path = QStringLiteral("/music/a.mp3");
+    z.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(done));
+    EXPECT_EQ(z.show(tempo), QStringLiteral("126.50"));
+
+    // A clock refreshes every second although its template is rate-limited.
+    auto* clock = z.zone(QStringLiteral("%hour"));
+    EXPECT_FALSE(clock->updateTimerActive());
+    const QString shown = z.show(clock);
+    EXPECT_FALSE(shown.contains(QStringLiteral("%hour"), Qt::CaseInsensitive));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("AM")) || shown.endsWith(QStringLiteral("PM"))) << shown.toStdString();
+    EXPECT_TRUE(clock->updateTimerActive());
+}
+
 // Templates without live values expand at most once per 300 ms.
 TEST(TextzonePlaceholders, StaticTemplatesAreRateLimited)
 {
@@ -301,6 +336,7 @@ TEST(TextzonePlaceholders, StaticTemplatesAreRateLimited)
     z.engine.report(dj::AUDIO_media_info, 1, QVariant::fromValue(info));
     placeholderNow += 299;
     EXPECT_EQ(label->parse_text(text), QString());  // the last text; a refresh follows
+    EXPECT_TRUE(label->updateTimerActive());
     placeholderNow += 1;
     EXPECT_EQ(label->parse_text(text), QStringLiteral("Album"));
     auto* live = z.zone(QStringLiteral("%title"));  // live values always expand
