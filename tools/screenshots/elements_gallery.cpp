@@ -30,7 +30,9 @@
 #include "audio/engine/types/arranger_sample_config.h"
 #include "audio/engine/types/audio_cue.h"
 #include "audio/engine/types/audio_loop.h"
+#include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/bpm_results.h"
+#include "audio/engine/types/key_results.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
@@ -322,6 +324,48 @@ QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return board;
 }
 
+// Deck 1's track strip filled from the engine's reports (title, artist,
+// remaining time, BPM, key, pitch) and the status line with a blinking
+// device message.
+QWidget* statusScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* board = new QWidget(&skin);
+    board->setGeometry(20, 20, 860, 110);
+    board->setAutoFillBackground(true);
+    board->setPalette(QPalette(QColor(0x12, 0x12, 0x12)));
+    textZone(*board, "0;1;0;%title;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;300;18;0;0", {10, 10});
+    textZone(*board, "0;1;0;%author;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;left;300;15;0;0", {10, 32});
+    textZone(*board, "0;1;1;%Pleft ;#66e2ff;Arial,16,-1,5,50,0,0,0,0,0;1;1;right;110;25;0;0", {320, 10});
+    textZone(*board, "0;1;0;%Pbpm BPM;#f0f0f0;Arial,12,-1,5,75,0,0,0,0,0;1;1;right;110;18;0;0", {440, 10});
+    textZone(*board, "0;1;0;%key;#f0c040;Arial,12,-1,5,75,0,0,0,0,0;1;1;center;70;18;0;0", {560, 10});
+    textZone(*board, "0;1;0;%pitch_percent;#f0f0f0;Arial,12,-1,5,50,0,0,0,0,0;1;1;right;80;18;0;0", {640, 10});
+    textZone(*board, "0;default;1;%alert;#f0f0f0;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;840;15;0;0", {10, 80});
+    engine.report(dj::AUDIO_track_loaded, 1, QStringLiteral("/music/around.mp3"));
+    dj::AudioMediaInfo info;
+    info.path = QStringLiteral("/music/around.mp3");
+    info.fileName = QStringLiteral("around.mp3");
+    info.title = QStringLiteral("Around The World (Radio Edit)");
+    info.artist = QStringLiteral("Daft Punk");
+    info.length = 223.4;
+    engine.report(dj::AUDIO_media_info, 1, QVariant::fromValue(info));
+    engine.report(dj::AUDIO_stretch_ratio, 1, QVariant(1.025));
+    dj::AUDIOBPMResults tempo;
+    tempo.bpm = 121.0;
+    tempo.path = info.path;
+    engine.report(dj::AUDIO_bpm_results, 1, QVariant::fromValue(tempo));
+    dj::AUDIOKeyResults key;
+    key.key = 17;
+    engine.report(dj::AUDIO_key_results, 1, QVariant::fromValue(key));
+    dj::AudioSongPos pos;
+    pos.decks[0] = 61.0;
+    engine.position(dj::AUDIO_song_position, 1, QVariant::fromValue(pos));
+    engine.error(dj::DJERROR_audio_device, 0,
+                 QVariant::fromValue(dj::UIDJError{dj::DJERROR_audio_device,
+                                                   QStringLiteral("The master output channel is missing"), 15, 0}));
+    return board;
+}
+
 // A synthetic track of `seconds` at 128 BPM: each beat a decaying kick in
 // low (blue) colours, off-beats brighter in higher (orange) colours.
 dj::AUDIOLength galleryTrack(double seconds)
@@ -512,6 +556,7 @@ const std::map<std::string, Scene>& scenes()
         {"quit", quitScene},
         {"sliders", slidersScene},
         {"text", textScene},
+        {"status", statusScene},
         {"rhythm", rhythmScene},
     };
     return all;
