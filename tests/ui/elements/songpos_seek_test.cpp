@@ -1,0 +1,337 @@
+// The song position view acting on the engine: seeks, cue jumps, the cue
+// menu and the loop drag reach the engine's command entry; the engine's
+// position and property reports drive repaints, the cue list, the stopped
+// state and the song-end alert step.
+#include "ui/support/views_bench.h"
+
+#include "app/base/app_settings.h"
+#include "audio/engine/types/audio_length.h"
+#include "ui/elements/songpos_view.h"
+
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dj::view::songpos_view;
+using orvane::test::views::BenchEngine;
+using orvane::test::views::Command;
+using orvane::test::views::TestWindow;
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A pointer move without a button, as a tracking widget gets it.
+void hover(QWidget* widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+class SongposSeekTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine.connect(&window); }
+
+    songpos_view* view(const QString& descriptor, QSize size = {})
+    {
+        auto* v = new songpos_view(&window, descriptor);
+        if (size.isValid())
+            v->resize(size);
+        return v;
+    }
+    songpos_view* ring() { return view(QStringLiteral("test/ring;circular;1;;;;")); }
+    songpos_view* overview(int channel = 1)
+    {
+        return view(QStringLiteral("test/track;waveform_color;%1;487;14;1000;").arg(channel), {487, 14});
+    }
+    void length(int channel, double seconds)
+    {
+        dj::AUDIOLength record;
+        record.length = seconds;
+        engine.report(dj::AUDIO_length, channel, QVariant::fromValue(record));
+    }
+    void position(double deck1)
+    {
+        dj::AudioSongPos positions;
+        positions.decks[0] = deck1;
+        engine.position(dj::AUDIO_song_position, 1, QVariant::fromValue(positions));
+    }
+    void cue(int channel, int number, double seconds, const QString& name = {})
+    {
+        dj::AudioCue c;
+        c.number = number;
+        c.seconds = seconds;
+        c.name = name;
+        engine.report(dj::AUDIO_cue_set, channel, QVariant::fromValue(c));
+    }
+    // The commands of `action` that reached the engine.
+    std::vector<Command> sent(dj::UIActionEnum action)
+    {
+        std::vector<Command> out;
+        for (const Command& c : engine.commands()) {
+            if (c.action == action)
+                out.push_back(c);
+        }
+        return out;
+    }
+    std::vector<Command> all() { return engine.commands(); }
+
+    BenchEngine engine;
+    TestWindow window;
+};
+
+TEST_F(SongposSeekTest, SeekValuesReachTheEngine)
+{
+    struct Row {
+        const char* name;
+        bool isRing;
+        QPoint at;
+        double value;
+    };
+    const Row rows[] = {
+        {"ring top", true, QPoint(87, 3), 32766.0},
+        {"ring three o'clock", true, QPoint(171, 87), 8191.0},
+        {"overview x 243 of 487", false, QPoint(243, 7), 16349.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        songpos_view* v = row.isRing ? ring() : overview();
+        length(1, 200.0);
+        QTest::mouseClick(v, Qt::LeftButton, {}, row.at);
+        const auto seeks = sent(dj::ACTION_song_pos);
+        ASSERT_EQ(seeks.size(), 1u);
+        EXPECT_EQ(seeks[0].channel, 1);
+        EXPECT_EQ(seeks[0].value.kind, dj::VALUE_set);
+        EXPECT_DOUBLE_EQ(seeks[0].value.value, row.value);
+        delete v;
+    }
+}
+
+TEST_F(SongposSeekTest, HoleCueSampleSlotsAndNoTrackSendNoSeek)
+{
+    songpos_view* r = ring();
+    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(87, 3));  // no track yet
+    EXPECT_TRUE(all().empty());
+    length(1, 200.0);
+    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(87, 87));  // the inner hole
+    EXPECT_TRUE(all().empty());
+
+    // A cue at 0 s: its 3 x 3 marker lies near the top, left of twelve.
+    cue(1, 4, 0.0);
+    hover(r, QPoint(80, 1));
+    EXPECT_EQ(r->hoveredCue(), 0);
+    QTest::mousePress(r, Qt::LeftButton, {}, QPoint(80, 1));
+    QTest::mouseRelease(r, Qt::LeftButton, {}, QPoint(80, 1));
+    const auto commands = all();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].action, dj::ACTION_goto_cue);
+    EXPECT_EQ(commands[0].value.value, 4.0);
+    // Leaving clears the hover.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(r, &leave);
+    EXPECT_EQ(r->hoveredCue(), -1);
+
+    // Sample slots take no input at all.
+    for (int channel : {1001, 2004}) {
+        SCOPED_TRACE(channel);
+        songpos_view* slot = overview(channel);
+        length(channel, 200.0);
+        QTest::mousePress(slot, Qt::LeftButton, {}, QPoint(100, 7));
+        hover(slot, QPoint(150, 7));
+        QTest::mouseRelease(slot, Qt::LeftButton, {}, QPoint(150, 7));
+        EXPECT_TRUE(all().empty());
+    }
+}
+
+TEST_F(SongposSeekTest, DraggingTheLoopCarriesTheChannel)
+{
+    EXPECT_EQ(dj::view::loopDragText(1), QStringLiteral("1"));
+    EXPECT_EQ(dj::view::loopDragText(100000), QStringLiteral("100000"));
+    songpos_view* v = overview();
+    length(1, 100.0);
+    engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(dj::AUDIOLoop{10.0, 10.0, 4.0}));
+    v->grab();  // paints the loop rectangle
+    ASSERT_EQ(v->loopRect(), QRect(49, 0, 49, 14));
+    // A press in the loop and a release without a move is a seek.
+    QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(60, 7));
+    ASSERT_EQ(sent(dj::ACTION_song_pos).size(), 1u);
+}
+
+TEST_F(SongposSeekTest, PositionsRepaintOnlyOnAChange)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    songpos_view* v = overview();
+    songpos_view* r = ring();
+    r->move(0, 20);
+    r->show();
+    v->show();
+    length(1, 100.0);
+    QCoreApplication::processEvents();
+    PaintCounter overviewPaints;
+    PaintCounter ringPaints;
+    v->installEventFilter(&overviewPaints);
+    r->installEventFilter(&ringPaints);
+    struct Row {
+        double seconds;
+        bool overviewPaints;  // column (int)(487 * p / 100) changed
+        bool ringPaints;      // steps (int)(p * 96 / 100) changed
+    };
+    const Row rows[] = {
+        {10.0, true, true},     // column 48, steps 9
+        {10.1, true, false},    // column 49
+        {10.15, false, false},  // column 49
+        {11.0, true, true},     // column 53, steps 10
+        {-1.0, false, false},   // not playing: nothing
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seconds);
+        overviewPaints.paints = ringPaints.paints = 0;
+        position(row.seconds);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(overviewPaints.paints > 0, row.overviewPaints);
+        EXPECT_EQ(ringPaints.paints > 0, row.ringPaints);
+    }
+    EXPECT_EQ(r->litSteps(), 10);
+    EXPECT_EQ(v->channelPosition(), 11.0);
+}
+
+TEST_F(SongposSeekTest, ReportsKeepTheCuesAndTheState)
+{
+    songpos_view* v = overview();
+    length(1, 100.0);
+    cue(1, 1, 5.0, QStringLiteral("a"));
+    cue(1, 2, 9.0);
+    cue(1, 1, 7.0, QStringLiteral("b"));  // replaces number 1
+    ASSERT_EQ(v->cues().size(), 2);
+    EXPECT_EQ(v->cues()[0].seconds, 7.0);
+    EXPECT_EQ(v->cues()[0].name, QStringLiteral("b"));
+    engine.report(dj::AUDIO_cue_removed, 1, QVariant::fromValue(9u));  // unknown
+    EXPECT_EQ(v->cues().size(), 2);
+    engine.report(dj::AUDIO_cue_removed, 1, QVariant::fromValue(1u));
+    ASSERT_EQ(v->cues().size(), 1);
+    EXPECT_EQ(v->cues()[0].number, 2);
+
+    position(20.0);
+    engine.report(dj::AUDIO_play, 1, 0);
+    EXPECT_FALSE(v->stopped());
+    engine.report(dj::AUDIO_stop, 1, 0);
+    EXPECT_TRUE(v->stopped());
+    for (double p : v->positions())
+        EXPECT_EQ(p, -1.0);
+
+    for (dj::AUDIOEnum reset : {dj::AUDIO_track_loaded, dj::AUDIO_track_unloaded}) {
+        length(1, 100.0);
+        cue(1, 3, 1.0);
+        engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(dj::AUDIOLoop{10.0, 10.0, 4.0}));
+        engine.report(reset, 1, 0);
+        EXPECT_EQ(v->length(), 0.0);
+        EXPECT_TRUE(v->cues().isEmpty());
+        EXPECT_EQ(v->loop().length, 0.0);
+        EXPECT_TRUE(v->stopped());
+    }
+}
+
+TEST_F(SongposSeekTest, SongEndAlertStep)
+{
+    const int saved = dj::global_settings.general.get().song_end_alert;
+    const auto setAlertSeconds = [](int seconds) {
+        dj::global_settings.general.update([seconds](dj::cfg_general& g) { g.song_end_alert = seconds; });
+        emit dj::global_settings.settings_changed(dj::SETTINGS_general);
+    };
+    setAlertSeconds(30);
+    songpos_view* v = view(QStringLiteral("x;waveform;1;;;;"), {200, 20});
+    ASSERT_EQ(v->alertSeconds(), 30);
+    length(1, 200.4);
+    engine.report(dj::AUDIO_play, 1, 0);
+    position(169.9);
+    v->song_end_alert_step();
+    EXPECT_FALSE(v->alertRunning());
+    position(170.0);  // 30.4 s remain
+    v->song_end_alert_step();
+    EXPECT_TRUE(v->alertRunning());
+    EXPECT_TRUE(v->blinkRunning());
+    EXPECT_TRUE(v->blinkOn());
+    EXPECT_EQ(v->alertRect(), QRect(0, 0, 170, 20));  // (int)(200 * 170 / 200.4 + 0.5)
+    v->song_end_duration_timedout();
+    EXPECT_FALSE(v->blinkOn());
+    v->song_end_alert_time_timedout();
+    EXPECT_TRUE(v->blinkOn());
+    position(160.0);  // a seek back
+    v->song_end_alert_step();
+    EXPECT_FALSE(v->alertRunning());
+    EXPECT_FALSE(v->blinkOn());
+
+    setAlertSeconds(0);
+    position(200.3);
+    v->song_end_alert_step();
+    EXPECT_FALSE(v->alertRunning());
+    position(200.4);
+    v->song_end_alert_step();
+    EXPECT_TRUE(v->alertRunning());
+
+    // Stopped, a sample slot, a live input, no length: nothing starts.
+    setAlertSeconds(30);
+    songpos_view* stopped = view(QStringLiteral("x;waveform;2;;;;"), {200, 20});
+    length(2, 200.4);
+    engine.report(dj::AUDIO_stop, 2, 0);
+    dj::AudioSongPos both;
+    both.decks[1] = 190.0;
+    both.samples[0] = 190.0;
+    engine.position(dj::AUDIO_song_position, 1, QVariant::fromValue(both));
+    stopped->song_end_alert_step();
+    EXPECT_FALSE(stopped->alertRunning());
+    for (int channel : {1001, 100000}) {
+        songpos_view* other = view(QStringLiteral("x;waveform;%1;;;;").arg(channel), {200, 20});
+        length(channel, 200.4);
+        engine.report(dj::AUDIO_play, channel, 0);
+        engine.position(dj::AUDIO_song_position, 1, QVariant::fromValue(both));
+        other->song_end_alert_step();
+        EXPECT_FALSE(other->alertRunning()) << channel;
+    }
+    songpos_view* early = view(QStringLiteral("x;waveform;1;;;;"), {200, 20});
+    engine.report(dj::AUDIO_track_loaded, 1, 0);  // length 0 everywhere on deck 1
+    engine.report(dj::AUDIO_play, 1, 0);
+    position(5.0);
+    early->song_end_alert_step();
+    EXPECT_FALSE(early->alertRunning());
+
+    // The ring and the colour overview paint without the alert.
+    songpos_view* r = ring();
+    songpos_view* o = overview();
+    length(1, 200.4);
+    engine.report(dj::AUDIO_play, 1, 0);
+    position(190.0);
+    r->grab();
+    o->grab();
+    EXPECT_FALSE(r->alertRunning());
+    EXPECT_FALSE(o->alertRunning());
+    setAlertSeconds(saved);
+}
+
+TEST_F(SongposSeekTest, PositionsWithoutALengthPaintSafely)
+{
+    songpos_view* o = overview();
+    songpos_view* r = ring();
+    engine.report(dj::AUDIO_play, 1, 0);
+    position(5.0);
+    EXPECT_EQ(o->channelPosition(), 5.0);
+    EXPECT_EQ(r->litSteps(), 0);
+    o->grab();
+    r->grab();
+}
+
+}  // namespace
