@@ -6,16 +6,18 @@
 #include "audio/engine/types/audio_peak.h"
 #include "ui/elements/gui_view.h"
 #include "ui/elements/picture_cache.h"
+#include "ui/elements/rename_cue_window.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QRegion>
-#include <QtGui/QMouseEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QTransform>
 #include <QtWidgets/QApplication>
-#include <QtCore/QMimeData>
-#include <QtGui/QDrag>
+#include <QtWidgets/QMenu>
 
 #include <algorithm>
 #include <climits>
@@ -985,6 +987,37 @@ double songpos_view::seekValue(QPoint release) const
     if (v >= 32766)
         return 32766.0;
     return v < 0 ? 0.0 : double(v);
+}
+
+void songpos_view::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_seekable)
+        return;
+    update_over_cue(event->pos());
+    const int index = m_hoveredCue;
+    if (index < 0)
+        return;
+    QMenu menu(this);
+    QAction* rename = menu.addAction(tr("Rename"));
+    QAction* remove = menu.addAction(tr("Delete"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == nullptr || index >= m_cues.size())
+        return;
+    control_value value;
+    value.kind = VALUE_auto;
+    value.value = m_cues.at(index).number;
+    if (chosen == remove) {
+        emit do_action(ACTION_delete_cue, m_channel, value);
+        return;
+    }
+    if (chosen != rename)
+        return;
+    rename_cue_window window(this, m_cues.at(index).name);
+    if (window.exec() != QDialog::Accepted || index >= m_cues.size())
+        return;
+    value.value = m_cues.at(index).number;
+    value.text = window.text.toPlainText();
+    emit do_action(ACTION_set_cue_name, m_channel, value);
 }
 
 void songpos_view::update_over_cue(QPoint p)

@@ -6,19 +6,25 @@
 
 #include "app/base/app_settings.h"
 #include "audio/engine/types/audio_length.h"
+#include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using dj::view::songpos_view;
+using orvane::test::views::answerNextModal;
 using orvane::test::views::BenchEngine;
 using orvane::test::views::Command;
+using orvane::test::views::pressButton;
 using orvane::test::views::TestWindow;
 
 // Counts the paint events a widget receives.
@@ -154,6 +160,90 @@ TEST_F(SongposSeekTest, HoleCueSampleSlotsAndNoTrackSendNoSeek)
         QTest::mouseRelease(slot, Qt::LeftButton, {}, QPoint(150, 7));
         EXPECT_TRUE(all().empty());
     }
+}
+
+// Opens the cue menu at `at` and answers it: the entry `entry`, then (for
+// "Rename") the window through `rename`.
+void cueMenu(songpos_view* v, QPoint at, const QString& entry,
+             std::function<void(dj::view::rename_cue_window*)> rename = {})
+{
+    answerNextModal([entry, rename](QWidget* menu) {
+        if (rename) {
+            answerNextModal([rename](QWidget* box) {
+                auto* window = qobject_cast<dj::view::rename_cue_window*>(box);
+                ASSERT_NE(window, nullptr);
+                rename(window);
+            });
+        }
+        EXPECT_TRUE(pressButton(menu, entry));
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, v->mapToGlobal(at));
+    QApplication::sendEvent(v, &event);
+}
+
+TEST_F(SongposSeekTest, CueMenuDeletesAndRenames)
+{
+    songpos_view* r = ring();
+    length(1, 200.0);
+    cue(1, 4, 0.0, QStringLiteral("Intro"));
+    const QPoint marker(80, 1);
+
+    cueMenu(r, marker, QStringLiteral("Delete"));
+    auto commands = all();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].action, dj::ACTION_delete_cue);
+    EXPECT_EQ(commands[0].value.value, 4.0);
+    EXPECT_EQ(r->cues().size(), 1);  // the list follows the engine's reports
+
+    struct Row {
+        const char* name;
+        std::function<void(dj::view::rename_cue_window*)> answer;
+        bool sends;
+        QString text;
+    };
+    const auto typeAndDone = [](const QString& text) {
+        return [text](dj::view::rename_cue_window* w) {
+            EXPECT_EQ(w->text.toPlainText(), QStringLiteral("Intro"));
+            w->text.setPlainText(text);
+            EXPECT_TRUE(pressButton(w, QStringLiteral("Done")));
+        };
+    };
+    const Row rows[] = {
+        {"unchanged", typeAndDone(QStringLiteral("Intro")), true, QStringLiteral("Intro")},
+        {"two lines", typeAndDone(QStringLiteral("Drop\nhere")), true, QStringLiteral("Drop\nhere")},
+        {"empty", typeAndDone(QString()), true, QString()},
+        {"closed", [](dj::view::rename_cue_window* w) { w->close(); }, false, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        cueMenu(r, marker, QStringLiteral("Rename"), row.answer);
+        commands = all();
+        ASSERT_EQ(commands.size(), row.sends ? 1u : 0u);
+        if (row.sends) {
+            EXPECT_EQ(commands[0].action, dj::ACTION_set_cue_name);
+            EXPECT_EQ(commands[0].value.value, 4.0);
+            EXPECT_EQ(commands[0].value.text, row.text);
+        }
+    }
+
+    // Off a marker there is no menu.
+    QContextMenuEvent off(QContextMenuEvent::Mouse, QPoint(170, 87), r->mapToGlobal(QPoint(170, 87)));
+    QApplication::sendEvent(r, &off);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(all().empty());
+}
+
+TEST_F(SongposSeekTest, RenameWindowLayout)
+{
+    dj::view::rename_cue_window w(nullptr, QStringLiteral("Intro"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Rename Cue"));
+    EXPECT_EQ(w.maximumSize(), QSize(363, 28));
+    EXPECT_EQ(w.text.geometry(), QRect(0, 0, 300, 28));
+    EXPECT_EQ(w.button.geometry(), QRect(300, 0, 63, 28));
+    EXPECT_EQ(w.button.text(), QStringLiteral("Done"));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::Tool));
+    emit w.button.pressed();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
 TEST_F(SongposSeekTest, DraggingTheLoopCarriesTheChannel)
