@@ -11,8 +11,10 @@
 #include <QtCore/QDebug>
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QTransform>
@@ -770,7 +772,74 @@ void songpos_view::paintRing(QPainter& painter)
         }
         painter.drawImage(rect(), lit);
     }
-    // The cue markers of the ring are drawn here once cues are shown.
+    paintRingCues(painter);
+}
+
+void songpos_view::paintRingCues(QPainter& painter)
+{
+    if (m_cues.isEmpty() || !(m_length > 0.0))
+        return;
+    if (m_cueLayerScaled.isNull() && !m_hotcue.isNull())
+        buildCueLayer();
+    if (!m_cueLayerScaled.isNull()) {
+        painter.drawImage(rect(), m_cueLayerScaled);
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    painter.setPen(QPen());
+    for (qsizetype i = 0; i < m_cues.size(); ++i) {
+        const double seconds = m_cues.at(i).seconds;
+        double t = seconds - m_length / 96.0;
+        if (t < 0.0)
+            t = seconds;
+        const double g = (t * 360.0 / m_length + 270.0) * M_PI / 180.0;
+        const int x = toPixel(std::cos(g) * (w / 2 - 12) + w / 2);
+        const int y = toPixel(std::sin(g) * (h / 2 - 12) + h / 2);
+        QColor colour(255, 10, 10, 255);
+        if (i == m_hoveredCue)
+            colour = m_pressed ? QColor(90, 90, 255) : QColor(90, 90, 128);
+        painter.setBrush(QBrush(colour, Qt::SolidPattern));
+        painter.drawPie(QRect(x, y, 12, 12), 0, 5760);
+    }
+}
+
+void songpos_view::buildCueLayer()
+{
+    const int w = width();
+    const int h = height();
+    QImage layer(size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    const double mw = w * m_markerScaleX;
+    const double mh = h * m_markerScaleY;
+    QFont font(QStringLiteral("times new roman,utopia"));
+    font.setStyleStrategy(QFont::ForceOutline);
+    font.setPointSize(std::max(1, int(0.5 * mw)));
+    font.setStyleHint(QFont::Serif);
+    font.setItalic(true);
+    const QFontMetrics metrics(font);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const AudioCue& cue : m_cues) {
+        const double deg = (cue.seconds < 0.0 ? 0.0 : cue.seconds * 360.0) / m_length;
+        const double r = (deg + 270.0 - 5.0) * M_PI / 180.0;
+        QTransform transform;
+        transform.translate(std::cos(r) * (w / 2) + w / 2, std::sin(r) * (h / 2) + h / 2);
+        transform.rotate(deg);
+        painter.setTransform(transform);
+        painter.drawImage(QRectF(0, 0, mw, mh), m_hotcue);
+        painter.resetTransform();
+        const QString number = QString::number(cue.number);
+        QPainterPath path;
+        path.addText(0, 0, font, number);
+        const QPointF centre = transform.map(QRectF(0, 0, mw, mh).center());
+        path.translate(centre - QRectF(metrics.boundingRect(number)).center());
+        painter.fillPath(path, Qt::white);
+    }
+    painter.end();
+    m_cueLayer = layer;
+    m_cueLayerScaled = layer;
 }
 
 double songpos_view::indicatorX() const

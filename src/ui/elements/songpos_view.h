@@ -110,6 +110,9 @@ public:
     QRect alertRect() const { return m_alertRect; }
     // The cue under the pointer, -1 for none.
     int hoveredCue() const { return m_hoveredCue; }
+    // The ring's cached cue layer (null until a ring with a hot-cue picture
+    // paints its cues; dropped by cue reports and loads).
+    const QImage& cueLayer() const { return m_cueLayerScaled; }
     // The seek hover test (also run by moves and the cue menu).
     void update_over_cue(QPoint p);
 
@@ -158,6 +161,8 @@ private:
     void redrawOverview();
     void drawDensityColumn(int column, unsigned int colour, int half);
     void paintRing(QPainter& painter);
+    void paintRingCues(QPainter& painter);
+    void buildCueLayer();
     void paintColourWaveform(QPainter& painter);
     void paintFallback(QPainter& painter);
     double indicatorX() const;

@@ -246,6 +246,38 @@ TEST_F(SongposSeekTest, RenameWindowLayout)
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
+TEST_F(SongposSeekTest, RingCueMarkers)
+{
+    // Without a hot-cue picture: discs, not cached. A cue at 50 s of 200 s
+    // sits one step before three o'clock, its disc at (161, 82).
+    songpos_view* r = ring();
+    length(1, 200.0);
+    cue(1, 1, 50.0);
+    EXPECT_EQ(r->grab().toImage().pixel(164, 88), qRgb(255, 10, 10));
+    EXPECT_TRUE(r->cueLayer().isNull());
+    hover(r, QPoint(172, 80));
+    ASSERT_EQ(r->hoveredCue(), 0);
+    EXPECT_EQ(r->grab().toImage().pixel(164, 88), qRgb(90, 90, 128));
+
+    // With one: the layer is built once, reused, and dropped by a cue report.
+    songpos_view* pictured = view(QStringLiteral("test/ringcue;circular;1;;;;"));
+    length(1, 200.0);
+    cue(1, 1, 50.0);
+    QImage shot = pictured->grab().toImage();
+    ASSERT_FALSE(pictured->cueLayer().isNull());
+    const qint64 key = pictured->cueLayer().cacheKey();
+    const QRgb corner = shot.pixel(159, 93);  // inside the marker, off the number
+    EXPECT_GT(qBlue(corner), 200);
+    EXPECT_LT(qRed(corner), 100);
+    pictured->grab();
+    EXPECT_EQ(pictured->cueLayer().cacheKey(), key);
+    cue(1, 2, 100.0);
+    EXPECT_TRUE(pictured->cueLayer().isNull());
+    pictured->grab();
+    EXPECT_FALSE(pictured->cueLayer().isNull());
+    EXPECT_NE(pictured->cueLayer().cacheKey(), key);
+}
+
 TEST_F(SongposSeekTest, DraggingTheLoopCarriesTheChannel)
 {
     EXPECT_EQ(dj::view::loopDragText(1), QStringLiteral("1"));
