@@ -14,6 +14,7 @@
 #include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
@@ -178,7 +179,37 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     peaks.length = 30000;
     engine.report(dj::AUDIO_peak_detected, 100000, QVariant::fromValue(peaks));
     live->setPositions(positions);
+
+    // Two sample rings of deck 2 (200 s) with cues at 20, 100 and 150 s: red
+    // discs with the one at 100 s hovered, and hot-cue markers with numbers.
+    for (int i = 0; i < 2; ++i) {
+        auto* cues = new dj::view::songpos_view(
+            &skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;") : QStringLiteral("test/ringcue;circular;2;;;;"));
+        cues->move(20 + 200 * i, 250);
+        cues->show();
+        caption(skin,
+                i == 0 ? QStringLiteral("deck 2: cue discs, 2 hovered") : QStringLiteral("deck 2: hot-cue markers"),
+                {20 + 200 * i, 228, 190, 18});
+    }
+    dj::AUDIOLength deck2;
+    deck2.length = 200.0;
+    engine.report(dj::AUDIO_length, 2, QVariant::fromValue(deck2));
+    for (auto [number, seconds] : {std::pair{1, 20.0}, {2, 100.0}, {3, 150.0}})
+        engine.report(dj::AUDIO_cue_set, 2, QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
+    engine.settle();
+    for (auto* cues : skin.findChildren<dj::view::songpos_view*>()) {
+        if (cues->channel() == 2 && cues->pos() == QPoint(20, 250))
+            cues->update_over_cue(QPoint(93, 172));  // on the marker at 100 s
+    }
     return nullptr;
+}
+
+// The cue rename window opened for a cue named Intro.
+QWidget* renameScene(TestWindow& window, QWidget&, BenchEngine&)
+{
+    auto* rename = new dj::view::rename_cue_window(&window, QStringLiteral("Intro"));
+    rename->show();
+    return rename;
 }
 
 // A slider of the built-in skin at `place`, moved as by engine reports to
@@ -341,6 +372,7 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     window.statusBar()->showMessage(
         QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
     return nullptr;
+}
 // Deck 2 plays, then the close action asks the quit question; the picture
 // is the question as it shows, which is then answered Cancel.
 QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
@@ -363,6 +395,7 @@ const std::map<std::string, Scene>& scenes()
         {"panels", panelsScene},
         {"songpos", songposScene},
         {"quit", quitScene},
+        {"rename", renameScene},
         {"sliders", slidersScene},
         {"text", textScene},
         {"rhythm", rhythmScene},
