@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -124,6 +125,22 @@ TEST_F(SongposSeekTest, SeekValuesReachTheEngine)
         EXPECT_DOUBLE_EQ(seeks[0].value.value, row.value);
         delete v;
     }
+}
+
+TEST_F(SongposSeekTest, TouchSeeksLikeTheMouse)
+{
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    songpos_view* v = overview();
+    v->show();
+    length(1, 200.0);
+    std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QTest::touchEvent(v, device.get()).press(0, QPoint(100, 7));
+    QTest::touchEvent(v, device.get()).move(0, QPoint(243, 7));
+    QTest::touchEvent(v, device.get()).release(0, QPoint(243, 7));
+    const auto seeks = sent(dj::ACTION_song_pos);
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_DOUBLE_EQ(seeks[0].value.value, 16349.0);
 }
 
 TEST_F(SongposSeekTest, HoleCueSampleSlotsAndNoTrackSendNoSeek)
