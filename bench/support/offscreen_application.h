@@ -1,6 +1,7 @@
 #pragma once
-// An offscreen widget application for benchmarks, made on first call, whose
-// settings and user folders live in a temporary folder.
+// The widget application of a benchmark: offscreen, with the settings and
+// user folders in a temporary folder that lives as long as the process.
+// Made once; later calls do nothing.
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 

@@ -10,9 +10,14 @@
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
+#include "audio/engine/types/audio_effects.h"
+#include "audio/engine/types/audio_prop.h"
+#include "audio/engine/types/audio_samples.h"
+#include "audio/engine/types/effect_limit_info.h"
 #include "audio/engine/types/panel_info.h"
 #include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
+#include "ui/elements/button_view.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
@@ -21,6 +26,9 @@
 #include "ui/elements/rhythm_view.h"
 #include "ui/support/views_bench.h"
 
+#include "audio/engine/types/arranger_sample_config.h"
+#include "audio/engine/types/audio_cue.h"
+#include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/bpm_results.h"
 
 #include <QtWidgets/QApplication>
@@ -212,61 +220,96 @@ QWidget* renameScene(TestWindow& window, QWidget&, BenchEngine&)
     return rename;
 }
 
-// A slider of the built-in skin at `place`, moved as by engine reports to
-// `shown` and, when not negative, with a shadow at `shadow`.
-dj::view::slider_view* placedSlider(QWidget& skin, const QString& descriptor, QPoint place, int shown, int shadow,
-                                    const QString& text)
+// A slider of the built-in skin at `place`, with a caption below it.
+dj::view::slider_view* placedSlider(QWidget& skin, const QString& descriptor, QPoint place, const QString& text)
 {
     auto* slider = new dj::view::slider_view(&skin, descriptor);
     slider->move(place);
     slider->show();
-    slider->handle_audio_prop(shown, false);
-    if (shadow >= 0)
-        slider->handle_audio_prop(shadow, true);
     caption(skin, text, {place.x() + slider->width() / 2 - 60, place.y() + slider->height() + 6, 120, 40});
     return slider;
 }
 
-// The three kinds of the built-in skin: an equaliser knob at three values
-// and two more knobs (one with its dimmed shadow frame), the pitch fader
-// with a shadow thumb, a level fader, the crossfader and an effect-limit
-// range slider.
-QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine&)
+QVariant audioProp(double position, bool last = false)
 {
-    const QString knob = QStringLiteral("eq_pot/2d_equalizer_potentiometer_center;29;400;up;bass;1;0;0;round;;;reset;");
-    placedSlider(skin, knob, {60, 40}, 0, -1, QStringLiteral("bass 0"));
-    placedSlider(skin, knob, {180, 40}, 16383, -1, QStringLiteral("bass 16383"));
-    placedSlider(skin, knob, {300, 40}, 32766, -1, QStringLiteral("bass 32766"));
-    placedSlider(
-        skin,
-        QStringLiteral("effect_pot/2d_effects_potentiometer_left;29;400;up;set_effect_param1;1;1;0;round;;;reset;"),
-        {420, 35}, 9000, 26000, QStringLiteral("effect 9000, shadow 26000"));
-    placedSlider(skin,
-                 QStringLiteral("master_pot/2d_master_potentiometer;29;400;up;master_volume;0;0;0;round;;;reset;"),
-                 {560, 25}, 24000, -1, QStringLiteral("master 24000"));
+    dj::AudioProp prop;
+    prop.uiValue = position;
+    prop.pending = last;
+    return QVariant::fromValue(prop);
+}
+
+// The built-in skin's knobs and faders, each set by the engine report of
+// its property: the three band knobs of deck 1, the gain knob with its last
+// position (the dimmed frame), an effect knob following its bank, the master
+// knob, the pitch fader with pitch, range and bend and a shadow thumb, the
+// level fader, the crossfader, a sampler knob of deck 2 and the effect-limit
+// range slider.
+QWidget* slidersScene(TestWindow&, QWidget& skin, BenchEngine& engine)
+{
+    const auto knob = [](const char* picture, const char* action, const char* channel, const char* value = "0") {
+        return QStringLiteral("%1;29;400;up;%2;%3;%4;0;round;;;reset;")
+            .arg(QLatin1String(picture), QLatin1String(action), QLatin1String(channel), QLatin1String(value));
+    };
+    const char* eq = "eq_pot/2d_equalizer_potentiometer_center";
+    placedSlider(skin, knob(eq, "bass", "1"), {40, 40}, QStringLiteral("bass 0"));
+    placedSlider(skin, knob(eq, "medium", "1"), {150, 40}, QStringLiteral("medium 16383"));
+    placedSlider(skin, knob(eq, "high", "1"), {260, 40}, QStringLiteral("high 32766"));
+    placedSlider(skin, knob("left_pot/2d_equalizer_potentiometer_left", "gain", "1"), {370, 40},
+                 QStringLiteral("gain 9000, last 26000"));
+    placedSlider(skin, knob("effect_pot/2d_effects_potentiometer_left", "set_effect_param1", "1", "1"), {480, 40},
+                 QStringLiteral("effect slot 1: 24000"));
+    placedSlider(skin, knob("master_pot/2d_master_potentiometer", "master_volume", "0"), {600, 30},
+                 QStringLiteral("master 24000"));
+    placedSlider(skin, knob(eq, "sample_volume", "2003"), {720, 40}, QStringLiteral("deck 2 slot 3: 24000"));
 
     placedSlider(
         skin,
         QStringLiteral("sliders/2d_track_pitch_slider;sliders/2d_track_pitch_slider_thumb;400;down;pitch;1;0;0;"
                        "vertical;;0 temporary;reset;"),
-        {80, 170}, 20000, 9000, QStringLiteral("pitch 20000, shadow 9000"));
+        {80, 170}, QStringLiteral("pitch 16383 + bend 5% of 10%, last 9000"));
     placedSlider(skin,
                  QStringLiteral("sliders/2d_level_slider;sliders/2d_level_slider_thumb;400;up;level;1;0;0;vertical;;0 "
                                 "temporary;reset;"),
-                 {200, 180}, 24000, -1, QStringLiteral("level 24000"));
+                 {230, 180}, QStringLiteral("level 24000"));
     placedSlider(skin,
                  QStringLiteral("sliders/2d_equalizer_crossfader_slider;sliders/2d_equalizer_crossfader_slider_thumb;"
                                 "400;up;crossfader;0;0;0;horizontal;;0 temporary;reset;"),
-                 {300, 220}, 12000, -1, QStringLiteral("crossfader 12000"));
-    auto* range = placedSlider(skin,
-                               QStringLiteral("sliders/2d_effects_potentiometer_line;sliders/"
-                                              "2d_effects_potentiometer_circle;400;up;set_limits_param1;1;1;0;"
-                                              "horizontal_double;;0 temporary;reset;"),
-                               {520, 225}, 0, -1, QStringLiteral("range 8000 .. 26000"));
-    range->setActiveThumb(dj::view::slider_view::ActiveThumb::low);
-    range->handle_audio_prop(8000, false);
-    range->setActiveThumb(dj::view::slider_view::ActiveThumb::high);
-    range->handle_audio_prop(26000, false);
+                 {330, 220}, QStringLiteral("crossfader 12000"));
+    placedSlider(skin,
+                 QStringLiteral("sliders/2d_effects_potentiometer_line;sliders/"
+                                "2d_effects_potentiometer_circle;400;up;set_limits_param1;1;1;0;"
+                                "horizontal_double;;0 temporary;reset;"),
+                 {560, 225}, QStringLiteral("limits 8000 .. 26000"));
+
+    engine.report(dj::AUDIO_bass, 1, audioProp(0));
+    engine.report(dj::AUDIO_medium, 1, audioProp(16383));
+    engine.report(dj::AUDIO_high, 1, audioProp(32766));
+    engine.report(dj::AUDIO_gain, 1, audioProp(9000));
+    engine.report(dj::AUDIO_gain, 1, audioProp(26000, true));
+    dj::AUDIOEffects bank;
+    for (int e = 0; e < 3; ++e) {
+        dj::AUDIOEffect effect;
+        effect.params[0].uiValue = 8000.0 * (e + 1);
+        bank.effects.append(effect);
+    }
+    bank.order = {2, 0, 1};
+    engine.report(dj::AUDIO_effects, 1, QVariant::fromValue(bank));
+    engine.report(dj::AUDIO_master_volume, 0, audioProp(24000));
+    dj::AUDIOSamples samples;
+    for (int slot = 1; slot <= 4; ++slot) {
+        dj::AUDIOSample sample;
+        sample.volumeUi = 8000.0 * slot;
+        samples.samples.append(sample);
+    }
+    engine.report(dj::AUDIO_samples, 2, QVariant::fromValue(samples));
+    engine.report(dj::AUDIO_pitch_range, 0, QVariant(2));
+    engine.report(dj::AUDIO_pitch, 1, audioProp(16383));
+    engine.report(dj::AUDIO_pitch_bend, 1, QVariant(0.05));
+    engine.report(dj::AUDIO_pitch, 1, audioProp(9000, true));
+    engine.report(dj::AUDIO_level, 1, audioProp(24000));
+    engine.report(dj::AUDIO_crossfader, 0, audioProp(12000));
+    engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(dj::AUDIOEffectLimitInfo{0, true, 8000, 1}));
+    engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(dj::AUDIOEffectLimitInfo{0, false, 26000, 1}));
     return nullptr;
 }
 
@@ -373,6 +416,7 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
         QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
     return nullptr;
 }
+
 // Deck 2 plays, then the close action asks the quit question; the picture
 // is the question as it shows, which is then answered Cancel.
 QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
@@ -389,9 +433,67 @@ QWidget* quitScene(TestWindow& window, QWidget&, BenchEngine& engine)
     return picture;
 }
 
+// Deck 1 playing with sync on, deck 2 paused; hot cues 2 and 4 set; a half-beat
+// loop running under the captioned loop-mode button; deck 1's sequencer row
+// with its pattern and the play position on step 5 (highlighted); the
+// sampler's second slot playing.
+QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* board = new QWidget(&skin);
+    board->setGeometry(20, 20, 560, 200);
+    board->setAutoFillBackground(true);
+    board->setPalette(QPalette(QColor(0x12, 0x12, 0x12)));
+    auto button = [board](const QString& descriptor, QPoint at) {
+        auto* view = new dj::view::button_view(board, descriptor);
+        view->move(at);
+        return view;
+    };
+    button(QStringLiteral("buttons/2d_track_play;1;play_pause;0;;;;;;;;"), {10, 10});
+    button(QStringLiteral("buttons/2d_track_cue;1;cue_stop;auto temporary;;;;;;;;"), {96, 24});
+    button(QStringLiteral("buttons/2d_track_pitch_sync_both_decks;1;sync;0;;;;;;;;"), {154, 30});
+    button(QStringLiteral("buttons/2d_track_play;2;play_pause;0;;;;;;;;"), {474, 10});
+    button(QStringLiteral("buttons/2d_track_pitch_sync_both_decks;2;sync;0;;;;;;;;"), {429, 30});
+    for (int cue = 1; cue <= 4; ++cue)
+        button(QStringLiteral("buttons/2d_track_hotcue_%1;1;hot_cue;%1;;;;;;;;").arg(cue), {10 + 30 * (cue - 1), 96});
+    button(QStringLiteral("buttons/2d_track_loop_fixed_1_2;1;loop;0.5;;;;;;;;"), {140, 95});
+    button(QStringLiteral("buttons/2d_track_loop_fixed_1;1;loop;1;;;;;;;;"), {172, 95});
+    button(QStringLiteral("buttons/loop_mode;1;running_loop_mode;auto;LOOP;#c0c0c0;Arial,7,-1,5,75,0,0,0,0,0;49;"
+                          "12;0;8;center"),
+           {206, 93});
+    for (int step = 1; step <= 16; ++step)
+        button(QStringLiteral("buttons/2d_arranger_sequence_beat;10001;arranger_toggle_beat;%1;;;;;;;;").arg(step),
+               {10 + 20 * (step - 1), 150});
+    button(QStringLiteral("buttons/2d_sampler_play;1001;sample_play;0;;;;;;;;"), {350, 130});
+    button(QStringLiteral("buttons/2d_sampler_play;1002;sample_play;0;;;;;;;;"), {410, 130});
+
+    engine.report(dj::AUDIO_play, 1, QVariant(1));
+    engine.report(dj::AUDIO_sync, 1, QVariant(true));
+    engine.report(dj::AUDIO_pause, 2, QVariant(2));
+    for (int cue : {2, 4}) {
+        dj::AudioCue set;
+        set.number = cue;
+        engine.report(dj::AUDIO_cue_set, 1, QVariant::fromValue(set));
+    }
+    engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(dj::AUDIOLoop{20.0, 0.23, 0.5}));
+    dj::AUDIOArrangerSampleConfig pattern;
+    for (int step : {0, 4, 8, 12, 14})
+        pattern.steps[step] = 1;
+    for (int step = 1; step <= 16; ++step)
+        engine.report(dj::AUDIO_arranger_sample_config, 10000 + step, QVariant::fromValue(pattern));
+    engine.report(dj::AUDIO_arranger_position, 10000, QVariant(0.3125));
+    dj::AUDIOSamples sampler;
+    sampler.selected = 1;
+    sampler.samples.resize(2);
+    sampler.samples[1].playing = true;
+    engine.report(dj::AUDIO_samples, 1, QVariant::fromValue(sampler));
+    return board;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
+        {"buttons", buttonsScene},
         {"panels", panelsScene},
         {"songpos", songposScene},
         {"quit", quitScene},

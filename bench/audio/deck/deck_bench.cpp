@@ -19,11 +19,11 @@
 #include "support/allocation_watch.h"
 #include "support/block_timing.h"
 #include "support/chord_wav.h"
+#include "support/deck_application.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <chrono>
@@ -44,21 +44,6 @@ constexpr int kRate = 44100;
 constexpr qint64 kBlock = 1024;
 constexpr double kBlockSeconds = double(kBlock) / kRate;
 constexpr int kBlocks = 1500;
-
-// An application whose settings and user folder live in a temporary folder.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "deck_bench";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-    snd::deviceInit(snd::kNoSoundDevice, kRate);
-}
 
 fs::path chordWav(const std::string& name, double seconds)
 {
@@ -108,7 +93,7 @@ double millisecondsSince(Clock::time_point start)
 
 void BM_DeckLoad(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureDeckApplication(kRate);
     const bool mp3 = state.range(0) == 0;
     state.SetLabel(mp3 ? "mp3_5min" : "flac_5min");
     const fs::path file = mp3 ? encoded("orvane-deck-bench-5min.mp3", "-c:a libmp3lame -b:a 320k")
@@ -160,7 +145,7 @@ bool loadChord(benchmark::State& state, dj::audio::BassStream& deck)
 
 void BM_DeckPlayBlock(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureDeckApplication(kRate);
     state.SetLabel("tempo_1.08_keylock");
     dj::audio::BassStream deck(1, nullptr, nullptr);
     if (!loadChord(state, deck))
@@ -192,7 +177,7 @@ BENCHMARK(BM_DeckPlayBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_DeckToneEffectsBlock(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureDeckApplication(kRate);
     const bool moving = state.range(0) == 1;
     state.SetLabel(moving ? "filter_and_magic_fader_moving" : "filter_and_magic_fader_off");
     dj::audio::BassStream deck(1, nullptr, nullptr);
@@ -236,4 +221,4 @@ void BM_DeckToneEffectsBlock(benchmark::State& state)
 }
 BENCHMARK(BM_DeckToneEffectsBlock)->ArgName("moving")->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

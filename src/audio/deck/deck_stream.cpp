@@ -22,7 +22,6 @@ constexpr float kWaveformPointSeconds = 0.01f;
 BassStream::BassStream(int id_, BassRecordStream* recorder, QObject* parent)
     : SplitterManager(parent)
     , m_scratcher(this)
-    , m_tempoProvider(this)
     , m_scratchTimeout(this)
     , m_recorder(recorder)
     , m_arranger(this)

@@ -630,7 +630,6 @@ private:
     bool m_easyLoopMode = true;
     std::atomic<bool> m_runningLoopMode{false};  // read by the scratchers in the mixing thread
     bool m_beatSync = false;
-    TempoProvider m_tempoProvider;
     QTimer* m_pitchBendTimer = nullptr;
     QTimer* m_pitchResetTimer = nullptr;
     QTimer* m_seekTimer = nullptr;
@@ -655,6 +654,8 @@ private:
     snd::Handle m_deckMixer = 0;
     snd::Handle m_trackStream = 0;
     ArrangerDeck m_arranger;
+    // Declared after the sequencer: its thread ends before the sequencer goes.
+    TempoProvider m_tempoProvider;
     BassDetectPeaksThread* m_peakScanner = nullptr;
     float m_fade = 1.0f;
     double m_currentLength = 0.0;

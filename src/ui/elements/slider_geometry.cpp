@@ -3,6 +3,7 @@
 #include "app/vocabulary/vocabulary.h"
 
 #include <cmath>
+#include <limits>
 
 namespace dj::view {
 
@@ -43,6 +44,17 @@ int twoThumbOffset(int track, int value)
 }
 
 }  // namespace
+
+int sliderWholePart(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
 
 int sliderOrientationByName(const QString& name) { return rowByKeyword(UIOrientations, name, SLIDER_horizontal); }
 

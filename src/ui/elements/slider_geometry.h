@@ -13,6 +13,9 @@ namespace dj::view {
 
 inline constexpr int kSliderMaximum = 32766;
 
+// `v` cut towards zero; NaN gives 0 and values beyond int's range its ends.
+int sliderWholePart(double v);
+
 // Rows of dj::UIOrientations.
 enum SliderOrientation : int {
     SLIDER_horizontal = 0,

@@ -73,7 +73,7 @@ slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstract
         qDebug() << "error converting thumb sensibility(slider_view)";
 
     readBindings(fields);
-    m_lastValue = int(m_defaultBinding.value.value);
+    m_lastValue = sliderWholePart(m_defaultBinding.value.value);
     const int relative = fieldAt(fields, 7).toInt(&ok, 10);
     if (ok)
         m_relative = relative != 0;
@@ -93,7 +93,10 @@ slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstract
     connectToWindow();
 }
 
-slider_view::~slider_view() = default;
+slider_view::~slider_view()
+{
+    showCursor();  // a view that goes away in a drag gives the cursor back
+}
 
 void slider_view::loadKnobFrames(const QString& picture, int count)
 {
@@ -207,63 +210,10 @@ void slider_view::resize_received(float zoom_x, float zoom_y)
     Q_UNUSED(zoom_y);
 }
 
-void slider_view::receive_value_changed(int value)
-{
-    Q_UNUSED(value);
-    update_thumb_rect();
-    if (m_echoGuard)
-        return;  // an engine report moves the view: nothing goes back
-    // The input handling sends the moved value from here.
-}
-
-void slider_view::received_audio_property_changed(AUDIOEnum property, int channel, QVariant value)
-{
-    Q_UNUSED(property);
-    Q_UNUSED(channel);
-    Q_UNUSED(value);
-}
-
-void slider_view::received_private_ui_action(UIActionEnum action, int channel, control_value value)
-{
-    Q_UNUSED(action);
-    Q_UNUSED(channel);
-    Q_UNUSED(value);
-}
-
 void slider_view::app_settings_changed(SettingsCategory_enum cat)
 {
     Q_UNUSED(cat);
     // Only a view with a deck mask has a deck-coloured overlay to rebuild.
-}
-
-bool slider_view::event(QEvent* event) { return QAbstractSlider::event(event); }
-
-bool slider_view::eventFilter(QObject* watched, QEvent* event) { return QObject::eventFilter(watched, event); }
-
-void slider_view::mousePressEvent(QMouseEvent* event) { QAbstractSlider::mousePressEvent(event); }
-
-void slider_view::mouseReleaseEvent(QMouseEvent* event) { QAbstractSlider::mouseReleaseEvent(event); }
-
-void slider_view::mouseDoubleClickEvent(QMouseEvent* event) { QAbstractSlider::mouseDoubleClickEvent(event); }
-
-void slider_view::mouseMoveEvent(QMouseEvent* event) { QAbstractSlider::mouseMoveEvent(event); }
-
-void slider_view::wheelEvent(QWheelEvent* event) { event->ignore(); }
-
-void slider_view::enterEvent(QEnterEvent* event) { QAbstractSlider::enterEvent(event); }
-
-void slider_view::leaveEvent(QEvent* event) { QAbstractSlider::leaveEvent(event); }
-
-void slider_view::update_value(QMouseEvent* event, bool first)
-{
-    Q_UNUSED(event);
-    Q_UNUSED(first);
-}
-
-void slider_view::handleClick(QMouseEvent* event, bool double_click)
-{
-    Q_UNUSED(event);
-    Q_UNUSED(double_click);
 }
 
 // ---------------------------------------------------------------- painting

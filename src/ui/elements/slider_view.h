@@ -19,6 +19,7 @@
 // back). The view finds the main window ("resizable_skin") among its
 // ancestors and connects itself to it.
 #include "app/vocabulary/control_value.h"
+#include "ui/elements/action_binding.h"
 #include "audio/engine/types/audio_enum.h"
 
 #include <QtCore/QList>
@@ -33,6 +34,7 @@
 class QEnterEvent;
 class QMouseEvent;
 class QPainter;
+class QTouchEvent;
 class QWheelEvent;
 
 namespace dj::view {
@@ -42,11 +44,7 @@ class slider_view : public QAbstractSlider {
 public:
     // An action the view sends: on the default binding (no button: wheel,
     // engine moves) or on one of the three click bindings.
-    struct Binding {
-        UIActionEnum action = ACTION_nothing;
-        int channel = 0;
-        control_value value;
-    };
+    using Binding = ActionBinding;
     // Which value of a two-thumb slider moves.
     enum class ActiveThumb { none, low, high };
 
@@ -99,12 +97,16 @@ public slots:
     // Rescales the view from its design geometry (views built from the skin
     // model only).
     void resize_received(float zoom_x, float zoom_y);
-    // The slider value changed: the thumbs follow it; nothing is sent while
-    // an engine report moves the view.
+    // A new position from input, the wheel or an engine report: the thumbs
+    // follow the slider value and the binding in use sends `value` (a
+    // relative view: the step since the last value; learn mode: to the
+    // learn hub instead); nothing is sent while an engine report moves the
+    // view.
     void receive_value_changed(int value);
-    // Engine reports that the window relays to every view.
+    // Engine reports that the window relays to every view: those of the
+    // default binding's action and channel move the view.
     void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
-    // The window's private actions (zoom).
+    // The window's private actions: a zoom slider follows `zoom`.
     void received_private_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
     // Skin settings: the deck-coloured overlay (views with a deck mask only).
     void app_settings_changed(dj::SettingsCategory_enum cat);
@@ -121,7 +123,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    // Turns the pointer position into a new value (`first`: the step that
+    // starts a press).
     void update_value(QMouseEvent* event, bool first);
+    // Starts a press: the binding of the button, the cursor hidden, the
+    // first value sent.
     void handleClick(QMouseEvent* event, bool double_click);
 
 private:
@@ -136,6 +142,29 @@ private:
     void paintCircle(QPainter& painter);
     void paintKnob(QPainter& painter);
     void paintUnderlay(QPainter& painter, const QImage& picture);
+
+    // Input (slider_view_input.cpp).
+    Binding& bindingInUse();
+    QPoint pointerPosition(const QMouseEvent* event) const;
+    void moveCursor(const QPoint& global);
+    void hideCursor();
+    void showCursor();
+    void moveFader(const QMouseEvent* event, const QPoint& position, bool first);
+    void turnKnob(const QPoint& position, bool first);
+    void moveLimit(const QPoint& position);
+    void applyDragValue(int next);
+    void placeCursorAfterRelease(const QMouseEvent* event);
+    bool touchBegan(QTouchEvent* event);
+    bool touchMoved(QTouchEvent* event);
+    bool touchEnded(QTouchEvent* event);
+
+    // Engine reports (slider_view_state.cpp).
+    void followAudioProp(const QVariant& payload);
+    void followPitchBend(const QVariant& payload);
+    void followLoopControl(const QVariant& payload);
+    void followEffects(const QVariant& payload);
+    void followSamples(int channel, const QVariant& payload);
+    void followLimits(AUDIOEnum property, int channel, const QVariant& payload);
 
     int m_designWidth = -1;
     int m_designHeight = -1;
@@ -188,6 +217,7 @@ private:
     bool m_touchActive = false;
     bool m_mouseActive = false;
     bool m_centreSnap = false;
+    bool m_cursorHidden = false;  // this view set the blank override cursor
 };
 
 }  // namespace dj::view

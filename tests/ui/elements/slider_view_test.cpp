@@ -515,33 +515,38 @@ TEST_F(SliderViewTest, LearnModeWashesEverySliderYellow)
 }
 
 // A zoom slider tells the window its value at its first paint, on channel
-// 0, once; the window keeps zoom to itself.
+// 0, once; the window keeps zoom to itself. The number was lowered first, so
+// the window's echo counts as a change: the slider moves to the value and
+// sends it on its own channel, and the echo of that changes nothing.
 TEST_F(SliderViewTest, ZoomSliderSendsItsValueAtTheFirstPaintOnly)
 {
     slider_view* zoom = make(QStringLiteral("test/hfader;test/hfader_thumb;0;up;zoom;2;5000;0;horizontal;;;;"));
     QSignalSpy sent(zoom, &slider_view::do_action);
     EXPECT_FALSE(zoom->zoomSent());
+    EXPECT_EQ(zoom->defaultBinding().value.value, 5000.0);
     shown(zoom);
     shown(zoom);
     zoom->handle_audio_prop(7000, false);
     shown(zoom);
-    ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent[0][0].value<dj::UIActionEnum>(), dj::ACTION_zoom);
-    EXPECT_EQ(sent[0][1].toInt(), 0);
-    EXPECT_EQ(sent[0][2].value<dj::control_value>(), parsed("5000"));
+    ASSERT_EQ(sent.count(), 2);
     EXPECT_TRUE(zoom->zoomSent());
-    ASSERT_EQ(window.sent.size(), 1u);
-    EXPECT_TRUE(window.sent[0].isPrivate);
-    EXPECT_EQ(window.sent[0].action, dj::ACTION_zoom);
-    EXPECT_EQ(window.sent[0].channel, 0);
-    EXPECT_EQ(window.sent[0].value.value, 5000.0);
+    ASSERT_EQ(window.sent.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(window.sent[i].isPrivate);
+        EXPECT_EQ(window.sent[i].action, dj::ACTION_zoom);
+        EXPECT_EQ(window.sent[i].value, parsed("5000"));
+    }
+    EXPECT_EQ(window.sent[0].channel, 0);  // the paint's send
+    EXPECT_EQ(window.sent[1].channel, 2);  // the slider's, moved by the echo
+    EXPECT_EQ(zoom->value(), 7000);
     EXPECT_TRUE(engine.commands().empty());
 
-    // The default number was lowered so that the echo counts as a change.
-    slider_view* fresh = make(QStringLiteral("test/hfader;test/hfader_thumb;0;up;zoom;0;5000;0;horizontal;;;;"));
-    EXPECT_EQ(fresh->defaultBinding().value.value, 5000.0);
+    // Painted once, a fresh slider has moved to its own number.
+    slider_view* fresh = make(QStringLiteral("test/hfader;test/hfader_thumb;0;up;zoom;0;3000;0;horizontal;;;;"));
+    EXPECT_EQ(fresh->value(), 0);
     shown(fresh);
-    EXPECT_EQ(fresh->defaultBinding().value.value, 4999.0);
+    EXPECT_EQ(fresh->value(), 3000);
+    EXPECT_EQ(fresh->defaultBinding().value.value, 3000.0);
 
     // Other sliders send nothing when painted.
     slider_view* level = make(verticalFader(QStringLiteral("up")));
