@@ -21,6 +21,7 @@
 #include "ui/elements/dropzone_view.h"
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
@@ -194,7 +195,37 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     peaks.length = 30000;
     engine.report(dj::AUDIO_peak_detected, 100000, QVariant::fromValue(peaks));
     live->setPositions(positions);
+
+    // Two sample rings of deck 2 (200 s) with cues at 20, 100 and 150 s: red
+    // discs with the one at 100 s hovered, and hot-cue markers with numbers.
+    for (int i = 0; i < 2; ++i) {
+        auto* cues = new dj::view::songpos_view(
+            &skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;") : QStringLiteral("test/ringcue;circular;2;;;;"));
+        cues->move(20 + 200 * i, 250);
+        cues->show();
+        caption(skin,
+                i == 0 ? QStringLiteral("deck 2: cue discs, 2 hovered") : QStringLiteral("deck 2: hot-cue markers"),
+                {20 + 200 * i, 228, 190, 18});
+    }
+    dj::AUDIOLength deck2;
+    deck2.length = 200.0;
+    engine.report(dj::AUDIO_length, 2, QVariant::fromValue(deck2));
+    for (auto [number, seconds] : {std::pair{1, 20.0}, {2, 100.0}, {3, 150.0}})
+        engine.report(dj::AUDIO_cue_set, 2, QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
+    engine.settle();
+    for (auto* cues : skin.findChildren<dj::view::songpos_view*>()) {
+        if (cues->channel() == 2 && cues->pos() == QPoint(20, 250))
+            cues->update_over_cue(QPoint(93, 172));  // on the marker at 100 s
+    }
     return nullptr;
+}
+
+// The cue rename window opened for a cue named Intro.
+QWidget* renameScene(TestWindow& window, QWidget&, BenchEngine&)
+{
+    auto* rename = new dj::view::rename_cue_window(&window, QStringLiteral("Intro"));
+    rename->show();
+    return rename;
 }
 
 // A slider of the built-in skin at `place`, with a caption below it.
@@ -554,6 +585,7 @@ const std::map<std::string, Scene>& scenes()
         {"panels", panelsScene},
         {"songpos", songposScene},
         {"quit", quitScene},
+        {"rename", renameScene},
         {"sliders", slidersScene},
         {"text", textScene},
         {"status", statusScene},
