@@ -18,7 +18,10 @@
 #include "dsp/analysis/waveform_files.h"
 #include "support/test_environment.h"
 #include "ui/elements/button_view.h"
+#include "ui/elements/dropzone_view.h"
+#include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
@@ -28,8 +31,14 @@
 #include "audio/engine/types/arranger_sample_config.h"
 #include "audio/engine/types/audio_cue.h"
 #include "audio/engine/types/audio_loop.h"
+#include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/bpm_results.h"
+#include "audio/engine/types/key_results.h"
 
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStatusBar>
@@ -186,7 +195,37 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     peaks.length = 30000;
     engine.report(dj::AUDIO_peak_detected, 100000, QVariant::fromValue(peaks));
     live->setPositions(positions);
+
+    // Two sample rings of deck 2 (200 s) with cues at 20, 100 and 150 s: red
+    // discs with the one at 100 s hovered, and hot-cue markers with numbers.
+    for (int i = 0; i < 2; ++i) {
+        auto* cues = new dj::view::songpos_view(
+            &skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;") : QStringLiteral("test/ringcue;circular;2;;;;"));
+        cues->move(20 + 200 * i, 250);
+        cues->show();
+        caption(skin,
+                i == 0 ? QStringLiteral("deck 2: cue discs, 2 hovered") : QStringLiteral("deck 2: hot-cue markers"),
+                {20 + 200 * i, 228, 190, 18});
+    }
+    dj::AUDIOLength deck2;
+    deck2.length = 200.0;
+    engine.report(dj::AUDIO_length, 2, QVariant::fromValue(deck2));
+    for (auto [number, seconds] : {std::pair{1, 20.0}, {2, 100.0}, {3, 150.0}})
+        engine.report(dj::AUDIO_cue_set, 2, QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
+    engine.settle();
+    for (auto* cues : skin.findChildren<dj::view::songpos_view*>()) {
+        if (cues->channel() == 2 && cues->pos() == QPoint(20, 250))
+            cues->update_over_cue(QPoint(93, 172));  // on the marker at 100 s
+    }
     return nullptr;
+}
+
+// The cue rename window opened for a cue named Intro.
+QWidget* renameScene(TestWindow& window, QWidget&, BenchEngine&)
+{
+    auto* rename = new dj::view::rename_cue_window(&window, QStringLiteral("Intro"));
+    rename->show();
+    return rename;
 }
 
 // A slider of the built-in skin at `place`, with a caption below it.
@@ -313,6 +352,48 @@ QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     engine.report(dj::AUDIO_bpm_results, 1, QVariant::fromValue(tempo));
     for (int tick = 0; tick < 30; ++tick)
         title->scroll_timer_timedout();
+    return board;
+}
+
+// Deck 1's track strip filled from the engine's reports (title, artist,
+// remaining time, BPM, key, pitch) and the status line with a blinking
+// device message.
+QWidget* statusScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    Q_UNUSED(window);
+    auto* board = new QWidget(&skin);
+    board->setGeometry(20, 20, 860, 110);
+    board->setAutoFillBackground(true);
+    board->setPalette(QPalette(QColor(0x12, 0x12, 0x12)));
+    textZone(*board, "0;1;0;%title;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;300;18;0;0", {10, 10});
+    textZone(*board, "0;1;0;%author;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;left;300;15;0;0", {10, 32});
+    textZone(*board, "0;1;1;%Pleft ;#66e2ff;Arial,16,-1,5,50,0,0,0,0,0;1;1;right;110;25;0;0", {320, 10});
+    textZone(*board, "0;1;0;%Pbpm BPM;#f0f0f0;Arial,12,-1,5,75,0,0,0,0,0;1;1;right;110;18;0;0", {440, 10});
+    textZone(*board, "0;1;0;%key;#f0c040;Arial,12,-1,5,75,0,0,0,0,0;1;1;center;70;18;0;0", {560, 10});
+    textZone(*board, "0;1;0;%pitch_percent;#f0f0f0;Arial,12,-1,5,50,0,0,0,0,0;1;1;right;80;18;0;0", {640, 10});
+    textZone(*board, "0;default;1;%alert;#f0f0f0;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;840;15;0;0", {10, 80});
+    engine.report(dj::AUDIO_track_loaded, 1, QStringLiteral("/music/around.mp3"));
+    dj::AudioMediaInfo info;
+    info.path = QStringLiteral("/music/around.mp3");
+    info.fileName = QStringLiteral("around.mp3");
+    info.title = QStringLiteral("Around The World (Radio Edit)");
+    info.artist = QStringLiteral("Daft Punk");
+    info.length = 223.4;
+    engine.report(dj::AUDIO_media_info, 1, QVariant::fromValue(info));
+    engine.report(dj::AUDIO_stretch_ratio, 1, QVariant(1.025));
+    dj::AUDIOBPMResults tempo;
+    tempo.bpm = 121.0;
+    tempo.path = info.path;
+    engine.report(dj::AUDIO_bpm_results, 1, QVariant::fromValue(tempo));
+    dj::AUDIOKeyResults key;
+    key.key = 17;
+    engine.report(dj::AUDIO_key_results, 1, QVariant::fromValue(key));
+    dj::AudioSongPos pos;
+    pos.decks[0] = 61.0;
+    engine.position(dj::AUDIO_song_position, 1, QVariant::fromValue(pos));
+    engine.error(dj::DJERROR_audio_device, 0,
+                 QVariant::fromValue(dj::UIDJError{dj::DJERROR_audio_device,
+                                                   QStringLiteral("The master output channel is missing"), 15, 0}));
     return board;
 }
 
@@ -459,15 +540,55 @@ QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return board;
 }
 
+// Two deck areas, each a logo over a drop zone (shown here by a frame and its
+// descriptor). Deck 1 plays, and a file dropped on its zone is refused: the
+// refusal the window relays stands in the status line.
+QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    std::vector<QWidget*> areas;
+    for (int deck = 1; deck <= 2; ++deck) {
+        auto* area = new QWidget(&skin);
+        area->setGeometry(20 + (deck - 1) * 390, 20, 370, 200);
+        area->setStyleSheet(QStringLiteral("background:#1a1a1a;"));
+        auto* logo = new dj::view::logo_view(area, QStringLiteral("misc/orvane_skin_logo"));
+        logo->move(133, 10);
+        auto* frame = new QLabel(QStringLiteral("drop zone \"%1;%2\"").arg(deck).arg(19 + deck), area);
+        frame->setGeometry(10, 50, 350, 140);
+        frame->setAlignment(Qt::AlignCenter);
+        frame->setStyleSheet(QStringLiteral("color:#E6E6E6;border:1px dashed #5a5a5a;font-size:14px;"));
+        auto* zone = new dj::view::dropzone_view(area, QStringLiteral("%1;%2").arg(deck).arg(19 + deck));
+        zone->setGeometry(10, 50, 350, 140);
+        area->show();
+        areas.push_back(frame);
+    }
+    engine.report(dj::AUDIO_play, 1, QVariant());
+    QTemporaryDir dir;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("track.wav")))});
+    QDragEnterEvent enter(QPoint(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(areas.front(), &enter);
+    QDropEvent drop(QPointF(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(areas.front(), &drop);
+    engine.settle();
+    QString shown = QStringLiteral("no refusal");
+    if (!window.relayedErrors.empty())
+        shown = window.relayedErrors.back().value.value<dj::UIDJError>().text;
+    window.statusBar()->showMessage(shown);
+    return nullptr;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
         {"buttons", buttonsScene},
+        {"drops", dropsScene},
         {"panels", panelsScene},
         {"songpos", songposScene},
         {"quit", quitScene},
+        {"rename", renameScene},
         {"sliders", slidersScene},
         {"text", textScene},
+        {"status", statusScene},
         {"rhythm", rhythmScene},
     };
     return all;

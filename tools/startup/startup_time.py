@@ -7,12 +7,13 @@ library and with a generated one, each start after a clean shut-down.
 Runs its own X server (Xvfb) and home folder. The library is generated like
 the benchmarks' one (bench/library/library_database_generator.h) into the
 ORVANE.db that a first start created; a second start takes in the changed
-file (its check runs); then every timed start follows a clean close of the
-window (a WM_DELETE_WINDOW message, as a window manager sends it)."""
+file (its check runs); then every timed start follows a clean shut-down
+(SIGTERM, which ends the program the way closing its window does, without
+the quit question)."""
 import argparse
-import ctypes
 import os
 import random
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -20,16 +21,6 @@ import tempfile
 import time
 
 TITLE = "ORVANE 40"
-
-
-class XClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 def main_window(display):
@@ -44,26 +35,6 @@ def main_window(display):
     return None
 
 
-def close_window(display, wid):
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.encode())
-    event = XEvent()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = wid
-    event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(dpy, wid, 0, 0, ctypes.byref(event))
-    x11.XFlush(dpy)
-    x11.XCloseDisplay(dpy)
-
-
 def resident_mib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -74,7 +45,7 @@ def resident_mib(pid):
 
 def start_and_close(binary, env, display):
     """Seconds from the start until the window is viewable and the resident
-    memory then (MiB); the window is then closed and the process waited for."""
+    memory then (MiB); the program is then ended with SIGTERM and waited for."""
     began = time.monotonic()
     proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wid = None
@@ -87,7 +58,7 @@ def start_and_close(binary, env, display):
     shown = time.monotonic() - began
     time.sleep(1.0)
     resident = resident_mib(proc.pid)
-    close_window(display, wid)
+    proc.send_signal(signal.SIGTERM)
     try:
         proc.wait(timeout=120)
     except subprocess.TimeoutExpired:

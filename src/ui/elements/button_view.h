@@ -18,6 +18,7 @@
 // ("resizable_skin") among its ancestors and connects itself to it; the
 // window relays every engine report to received_audio_property_changed.
 #include "app/vocabulary/control_value.h"
+#include "ui/elements/action_binding.h"
 #include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/audio_effects.h"
 #include "audio/engine/types/audio_enum.h"
@@ -59,11 +60,7 @@ class button_view : public QPushButton {
     Q_OBJECT
 public:
     // One action the button sends: {action, channel, value}.
-    struct Binding {
-        UIActionEnum action = ACTION_nothing;
-        int channel = 0;
-        control_value value;
-    };
+    using Binding = ActionBinding;
     // The seven state pictures, in loading order.
     enum Picture { normal, hover, pressed, selected, selected_hover, selected_pressed, custom, PictureCount };
 

@@ -19,6 +19,7 @@
 // back). The view finds the main window ("resizable_skin") among its
 // ancestors and connects itself to it.
 #include "app/vocabulary/control_value.h"
+#include "ui/elements/action_binding.h"
 #include "audio/engine/types/audio_enum.h"
 
 #include <QtCore/QList>
@@ -43,11 +44,7 @@ class slider_view : public QAbstractSlider {
 public:
     // An action the view sends: on the default binding (no button: wheel,
     // engine moves) or on one of the three click bindings.
-    struct Binding {
-        UIActionEnum action = ACTION_nothing;
-        int channel = 0;
-        control_value value;
-    };
+    using Binding = ActionBinding;
     // Which value of a two-thumb slider moves.
     enum class ActiveThumb { none, low, high };
 

@@ -6,10 +6,20 @@
 #include "audio/engine/types/audio_peak.h"
 #include "ui/elements/gui_view.h"
 #include "ui/elements/picture_cache.h"
+#include "ui/elements/rename_cue_window.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 #include <QtGui/QResizeEvent>
+#include <QtGui/QTransform>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 #include <algorithm>
 #include <climits>
@@ -290,20 +300,76 @@ void songpos_view::resetTrack()
     m_cues.clear();
     m_loop = AUDIOLoop{};
     m_loopRect = QRect();
+    m_alertRect = QRect();
     m_stopped = true;
     update();
 }
 
-double songpos_view::channelPosition() const
+namespace {
+
+// Where a channel's position sits among the twelve of dj::AudioSongPos, -1
+// for none.
+int positionIndex(int channel)
 {
     int index = -1;
-    if (m_channel < 1000)
-        index = m_channel - 1;
-    else if (m_channel < kLiveInputChannel)
-        index = (m_channel / 1000 - 1) * 4 + m_channel % 1000 + 1;
+    if (channel < 1000)
+        index = channel - 1;
+    else if (channel < kLiveInputChannel)
+        index = (channel / 1000 - 1) * 4 + channel % 1000 + 1;
     else
-        index = m_channel / kLiveInputChannel - 1;
-    return index >= 0 && index < int(m_positions.size()) ? m_positions[std::size_t(index)] : -1.0;
+        index = channel / kLiveInputChannel - 1;
+    return index >= 0 && index < 12 ? index : -1;
+}
+
+double positionOf(const AudioSongPos& positions, int index)
+{
+    if (index < 0)
+        return -1.0;
+    if (index < 2)
+        return positions.decks[index];
+    if (index < 10)
+        return positions.samples[index - 2];
+    return positions.sequencers[index - 10];
+}
+
+}  // namespace
+
+double songpos_view::channelPosition() const
+{
+    const int index = positionIndex(m_channel);
+    return index >= 0 ? m_positions[std::size_t(index)] : -1.0;
+}
+
+int songpos_view::waveWidth() const { return m_width > 0 ? m_width : width(); }
+
+void songpos_view::dropCueLayers()
+{
+    m_cueLayer = QImage();
+    m_cueLayerScaled = QImage();
+}
+
+// ------------------------------------------------------------------ song-end alert
+
+void songpos_view::song_end_alert_step()
+{
+    if (m_channel > 2 || m_stopped || !(m_length > 0.0))
+        return;
+    const double p = channelPosition();
+    const double L = m_length;
+    m_remaining = L - p;
+    const double threshold = m_alertSeconds == 0 ? 0.0 : L - std::floor(L) + m_alertSeconds;
+    const bool inWindow = m_remaining <= threshold;
+    if (p > 0.0 && inWindow && !m_alertTimer.isActive()) {
+        m_alertTimer.start();
+        m_blinkTimer.start();
+        m_blinkOn = true;
+    }
+    if (p > 0.0 && !inWindow && m_alertTimer.isActive()) {
+        m_alertTimer.stop();
+        m_blinkOn = false;
+    }
+    if (m_blinkOn && p > 0.0 && inWindow)
+        m_alertRect = QRect(0, 0, toPixel(waveWidth() * p / L + 0.5), height());
 }
 
 // ------------------------------------------------------------------ engine reports
@@ -333,8 +399,29 @@ void songpos_view::received_audio_property_changed(AUDIOEnum property, int chann
         if (colour)
             update_imag();
         break;
+    case AUDIO_cue_set:
+        if (value.canConvert<AudioCue>())
+            setCue(value.value<AudioCue>());
+        dropCueLayers();
+        update();
+        break;
+    case AUDIO_cue_removed:
+        removeCue(int(value.toUInt()));
+        dropCueLayers();
+        update();
+        break;
+    case AUDIO_play:
+        m_stopped = false;
+        update();
+        break;
+    case AUDIO_stop:
+        m_positions.fill(-1.0);
+        m_stopped = true;
+        update();
+        break;
     case AUDIO_track_loaded:
     case AUDIO_track_unloaded:
+        dropCueLayers();
         if (colour)
             resetWaveform();
         resetTrack();
@@ -361,11 +448,51 @@ void songpos_view::received_audio_property_changed(AUDIOEnum property, int chann
 
 void songpos_view::received_audio_position_changed(AUDIOEnum property, int channel, QVariant value)
 {
-    // The positions follow the engine from the seeking and engine-state work;
-    // until then setPositions() carries them.
     Q_UNUSED(property);
     Q_UNUSED(channel);
-    Q_UNUSED(value);
+    const AudioSongPos payload = value.canConvert<AudioSongPos>() ? value.value<AudioSongPos>() : AudioSongPos{};
+    const double p = positionOf(payload, positionIndex(m_channel));
+    if (m_type == kCircular) {
+        if (m_channel > 999 || p < 0.0)
+            return;
+        setPositions(payload);
+        const int steps = m_length > 0.0 ? toPixel(p * 96.0 / m_length) : 0;
+        if (steps != m_litSteps && p < m_length) {
+            m_litSteps = steps;
+            repaint();
+        }
+        return;
+    }
+    if (m_type != kWaveform && m_type != kWaveformColor)
+        return;
+    if (p < 0.0)
+        return;
+    setPositions(payload);
+    const double w = waveWidth();
+    double column = 0.0;
+    if (m_channel < kLiveInputChannel) {
+        if (!(m_length > 0.0)) {
+            update();  // no column without a length; the paint copes
+            return;
+        }
+        column = w * p / m_length;
+    } else {
+        const int K = m_capacity;
+        if (K <= 0) {
+            update();
+            return;
+        }
+        const double step = double(0.01f);
+        if (m_received > K)
+            column = std::max(0.0, w * (p + double(m_received - K) * -0.01) / K / step);
+        else
+            column = w * p / K / step;
+    }
+    const int x = toPixel(column);
+    if (x != m_lastColumn) {
+        m_lastColumn = x;
+        update();
+    }
 }
 
 void songpos_view::takeLength(const AUDIOLength& length)
@@ -645,7 +772,74 @@ void songpos_view::paintRing(QPainter& painter)
         }
         painter.drawImage(rect(), lit);
     }
-    // The cue markers of the ring are drawn here once cues are shown.
+    paintRingCues(painter);
+}
+
+void songpos_view::paintRingCues(QPainter& painter)
+{
+    if (m_cues.isEmpty() || !(m_length > 0.0))
+        return;
+    if (m_cueLayerScaled.isNull() && !m_hotcue.isNull())
+        buildCueLayer();
+    if (!m_cueLayerScaled.isNull()) {
+        painter.drawImage(rect(), m_cueLayerScaled);
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    painter.setPen(QPen());
+    for (qsizetype i = 0; i < m_cues.size(); ++i) {
+        const double seconds = m_cues.at(i).seconds;
+        double t = seconds - m_length / 96.0;
+        if (t < 0.0)
+            t = seconds;
+        const double g = (t * 360.0 / m_length + 270.0) * M_PI / 180.0;
+        const int x = toPixel(std::cos(g) * (w / 2 - 12) + w / 2);
+        const int y = toPixel(std::sin(g) * (h / 2 - 12) + h / 2);
+        QColor colour(255, 10, 10, 255);
+        if (i == m_hoveredCue)
+            colour = m_pressed ? QColor(90, 90, 255) : QColor(90, 90, 128);
+        painter.setBrush(QBrush(colour, Qt::SolidPattern));
+        painter.drawPie(QRect(x, y, 12, 12), 0, 5760);
+    }
+}
+
+void songpos_view::buildCueLayer()
+{
+    const int w = width();
+    const int h = height();
+    QImage layer(size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    const double mw = w * m_markerScaleX;
+    const double mh = h * m_markerScaleY;
+    QFont font(QStringLiteral("times new roman,utopia"));
+    font.setStyleStrategy(QFont::ForceOutline);
+    font.setPointSize(std::max(1, int(0.5 * mw)));
+    font.setStyleHint(QFont::Serif);
+    font.setItalic(true);
+    const QFontMetrics metrics(font);
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const AudioCue& cue : m_cues) {
+        const double deg = (cue.seconds < 0.0 ? 0.0 : cue.seconds * 360.0) / m_length;
+        const double r = (deg + 270.0 - 5.0) * M_PI / 180.0;
+        QTransform transform;
+        transform.translate(std::cos(r) * (w / 2) + w / 2, std::sin(r) * (h / 2) + h / 2);
+        transform.rotate(deg);
+        painter.setTransform(transform);
+        painter.drawImage(QRectF(0, 0, mw, mh), m_hotcue);
+        painter.resetTransform();
+        const QString number = QString::number(cue.number);
+        QPainterPath path;
+        path.addText(0, 0, font, number);
+        const QPointF centre = transform.map(QRectF(0, 0, mw, mh).center());
+        path.translate(centre - QRectF(metrics.boundingRect(number)).center());
+        painter.fillPath(path, Qt::white);
+    }
+    painter.end();
+    m_cueLayer = layer;
+    m_cueLayerScaled = layer;
 }
 
 double songpos_view::indicatorX() const
@@ -697,6 +891,232 @@ void songpos_view::paintColourWaveform(QPainter& painter)
         m_loopRect = QRect(loopX, 0, loopWidth, height());
         painter.fillRect(m_loopRect, m_loopColour);
     }
+}
+
+// ------------------------------------------------------------------ seeking
+
+void songpos_view::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_touchActive || !m_seekable)
+        return;
+    m_mouseDown = true;
+    handlePressEvent(event->position().toPoint());
+}
+
+void songpos_view::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_touchActive || !m_seekable)
+        return;
+    handleMoveEvent(event->position().toPoint());
+}
+
+void songpos_view::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_touchActive || !m_seekable || event->button() != Qt::LeftButton)
+        return;
+    m_mouseDown = false;
+    handleReleaseEvent(event->position().toPoint());
+}
+
+void songpos_view::leaveEvent(QEvent* event)
+{
+    if (m_seekable)
+        update_over_cue(QPoint(-1, -1));
+    QWidget::leaveEvent(event);
+}
+
+bool songpos_view::event(QEvent* event)
+{
+    if (m_mouseDown)
+        return QWidget::event(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd) {
+        const auto* touch = static_cast<QTouchEvent*>(event);
+        const QPoint p = touch->points().isEmpty() ? QPoint() : touch->points().first().position().toPoint();
+        if (type == QEvent::TouchBegin) {
+            m_touchActive = true;
+            handlePressEvent(p);
+        } else if (type == QEvent::TouchUpdate) {
+            m_touchActive = true;
+            handleMoveEvent(p);
+        } else {
+            if (!m_touchActive)
+                return QWidget::event(event);
+            m_touchActive = false;
+            handleReleaseEvent(p);
+        }
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::Gesture)
+        m_touchActive = true;
+    return QWidget::event(event);
+}
+
+void songpos_view::handlePressEvent(QPoint p)
+{
+    if (!(m_length > 0.0) || !m_seekable)
+        return;
+    if (m_hoveredCue >= 0) {
+        if (m_hoveredCue < m_cues.size()) {
+            control_value value;
+            value.kind = VALUE_auto;
+            value.value = m_cues.at(m_hoveredCue).number;
+            emit do_action(ACTION_goto_cue, m_channel, value);
+        }
+        return;
+    }
+    if (m_loopRect.contains(p)) {
+        m_pressPoint = p;
+        m_dragArmed = true;
+        m_pressed = true;
+        return;
+    }
+    if (m_type == kCircular) {
+        QRegion ring(rect(), QRegion::Ellipse);
+        ring -= QRegion(QRect(15, 15, width() - 30, height() - 30), QRegion::Ellipse);
+        if (!ring.contains(p))
+            return;
+    }
+    m_pressed = true;
+    m_pointer = p;
+}
+
+QString loopDragText(int channel) { return QString::number(channel); }
+
+void songpos_view::handleMoveEvent(QPoint p)
+{
+    if (!(m_length > 0.0) || !m_seekable)
+        return;
+    const bool inLoop = m_loopRect.contains(p);
+    if (m_loop.length > 0.0 && inLoop)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+    if (m_pressed && !m_seekDragging && !inLoop)
+        m_seekDragging = true;
+    if (m_seekDragging) {
+        m_pointer = p;
+        update();
+        return;
+    }
+    if (m_dragArmed && inLoop && (p - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setText(loopDragText(m_channel));
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction);
+        m_pressed = false;
+        m_dragArmed = false;
+        return;
+    }
+    update_over_cue(p);
+}
+
+void songpos_view::handleReleaseEvent(QPoint p)
+{
+    if (!(m_length > 0.0) || !m_seekable || !m_pressed)
+        return;
+    control_value value;
+    value.kind = VALUE_set;
+    value.value = seekValue(p);
+    m_seekDragging = false;
+    m_pressed = false;
+    m_dragArmed = false;
+    emit do_action(ACTION_song_pos, m_channel, value);
+}
+
+double songpos_view::seekValue(QPoint release) const
+{
+    int v = 0;
+    if (m_type == kCircular) {
+        const QPointF centre(width() / 2, height() / 2);
+        const QLineF up(centre, QPointF(width() / 2, 0));
+        const float a = float(up.angleTo(QLineF(centre, m_pointer)));
+        int t = toPixel(double((360.0f - a) * 96.0f) / 360.0 * m_length) / 96;
+        if (t >= m_length)
+            t = toPixel(m_length);
+        if (t < 0)
+            t = 0;
+        v = toPixel(double(float(t) * 32766.0f / float(m_length)));
+        qDebug() << t << " -- " << v;
+    } else {
+        float f = width() > 0 ? float(release.x()) / float(width()) : 0.0f;
+        if (m_channel >= kLiveInputChannel) {
+            // A wrapped ring (draw count not above 0) seeks to the fraction
+            // clicked.
+            const int n = m_drawCount;
+            if (n > 0) {
+                const int e = std::min(toPixel(double(f) * m_capacity), n);
+                f = float(e) / float(n);
+            }
+        }
+        v = toPixel(double(f) * 32766.0);
+    }
+    if (v >= 32766)
+        return 32766.0;
+    return v < 0 ? 0.0 : double(v);
+}
+
+void songpos_view::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_seekable)
+        return;
+    update_over_cue(event->pos());
+    const int index = m_hoveredCue;
+    if (index < 0)
+        return;
+    QMenu menu(this);
+    QAction* rename = menu.addAction(tr("Rename"));
+    QAction* remove = menu.addAction(tr("Delete"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == nullptr || index >= m_cues.size())
+        return;
+    control_value value;
+    value.kind = VALUE_auto;
+    value.value = m_cues.at(index).number;
+    if (chosen == remove) {
+        emit do_action(ACTION_delete_cue, m_channel, value);
+        return;
+    }
+    if (chosen != rename)
+        return;
+    rename_cue_window window(this, m_cues.at(index).name);
+    if (window.exec() != QDialog::Accepted || index >= m_cues.size())
+        return;
+    value.value = m_cues.at(index).number;
+    value.text = window.text.toPlainText();
+    emit do_action(ACTION_set_cue_name, m_channel, value);
+}
+
+void songpos_view::update_over_cue(QPoint p)
+{
+    const int before = m_hoveredCue;
+    m_hoveredCue = -1;
+    if (!m_cues.isEmpty() && m_length > 0.0) {
+        const int mw = m_hotcue.isNull() ? 3 : m_hotcue.width();
+        const int mh = m_hotcue.isNull() ? 3 : m_hotcue.height();
+        const int w = width();
+        const int h = height();
+        for (qsizetype i = 0; i < m_cues.size() && m_hoveredCue < 0; ++i) {
+            const double seconds = m_cues.at(i).seconds;
+            if (m_type == kCircular) {
+                const double deg = (seconds < 0.0 ? 0.0 : seconds * 360.0) / m_length;
+                const double r = (deg + 270.0 - 5.0) * M_PI / 180.0;
+                QTransform transform;
+                transform.translate(std::cos(r) * (w / 2) + w / 2, std::sin(r) * (h / 2) + h / 2);
+                transform.rotate(deg);
+                if (transform.map(QPolygonF(QRectF(0, 0, mw, mh))).containsPoint(p, Qt::OddEvenFill))
+                    m_hoveredCue = int(i);
+            } else if (m_type == kWaveform) {
+                const int x = toPixel(w * seconds / m_length - (mw / 2));
+                if (QRect(x, 0, mw, h).contains(p))
+                    m_hoveredCue = int(i);
+            }
+        }
+    }
+    if (m_hoveredCue != before)
+        update();
 }
 
 }  // namespace dj::view

@@ -46,6 +46,9 @@ struct AudioPeak;
 
 namespace dj::view {
 
+// The text of a loop region dragged out of a view: the channel in decimal.
+QString loopDragText(int channel);
+
 class songpos_view : public QWidget {
     Q_OBJECT
 public:
@@ -97,6 +100,22 @@ public:
     // there is none.
     double channelPosition() const;
 
+    // The song-end alert step that the plain waveform's paint runs: starts or
+    // stops the alert timers and sets the alert rectangle (decks 1 and 2,
+    // playing, with a length only).
+    void song_end_alert_step();
+    bool alertRunning() const { return m_alertTimer.isActive(); }
+    bool blinkRunning() const { return m_blinkTimer.isActive(); }
+    bool blinkOn() const { return m_blinkOn; }
+    QRect alertRect() const { return m_alertRect; }
+    // The cue under the pointer, -1 for none.
+    int hoveredCue() const { return m_hoveredCue; }
+    // The ring's cached cue layer (null until a ring with a hot-cue picture
+    // paints its cues; dropped by cue reports and loads).
+    const QImage& cueLayer() const { return m_cueLayerScaled; }
+    // The seek hover test (also run by moves and the cue menu).
+    void update_over_cue(QPoint p);
+
     // Redraws the track overview; returns the colour of the last column (0
     // when nothing could be drawn), which update_last_peak draws.
     unsigned int update_imag();
@@ -124,6 +143,12 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void update_pixmap_cache();
@@ -136,10 +161,18 @@ private:
     void redrawOverview();
     void drawDensityColumn(int column, unsigned int colour, int half);
     void paintRing(QPainter& painter);
+    void paintRingCues(QPainter& painter);
+    void buildCueLayer();
     void paintColourWaveform(QPainter& painter);
     void paintFallback(QPainter& painter);
     double indicatorX() const;
     int ringSteps() const;
+    int waveWidth() const;
+    void handlePressEvent(QPoint p);
+    void handleMoveEvent(QPoint p);
+    void handleReleaseEvent(QPoint p);
+    double seekValue(QPoint release) const;
+    void dropCueLayers();
 
     bool m_fromModel = false;
     int m_type = kNoType;
@@ -176,6 +209,11 @@ private:
     bool m_seekDragging = false;
     bool m_pressed = false;
     QPoint m_pointer;
+    QPoint m_pressPoint;
+    bool m_dragArmed = false;
+    int m_hoveredCue = -1;
+    QImage m_cueLayer;
+    QImage m_cueLayerScaled;
 
     // Song-end alert (its evaluation belongs to the plain waveform).
     QTimer m_alertTimer;
@@ -183,6 +221,8 @@ private:
     bool m_blinkOn = false;
     int m_alertSeconds = 30;
     bool m_stopped = false;
+    double m_remaining = 0.0;
+    QRect m_alertRect;
 
     // Colour waveform.
     dj::AUDIOLength m_track;  // keeps the shared arrays alive

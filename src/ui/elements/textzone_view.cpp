@@ -137,6 +137,7 @@ textzone_view::textzone_view(QWidget* parent, const QString& descriptor) : QWidg
 
     m_recordingTimer.setInterval(1000);
     connect(&m_recordingTimer, &QTimer::timeout, this, &textzone_view::repaintAndIncrementRecordingTimer);
+    initAlert();
 }
 
 textzone_view::~textzone_view() = default;
@@ -178,6 +179,7 @@ void textzone_view::setLines(const QList<text_info>& lines)
     }
     m_current = 0;
     m_changed = true;
+    resetBools();
 }
 
 void textzone_view::fitFont()
@@ -329,8 +331,6 @@ void textzone_view::paintEvent(QPaintEvent* event)
     applyAlertColouring();
 }
 
-void textzone_view::applyAlertColouring() {}
-
 void textzone_view::resizeEvent(QResizeEvent* event) { Q_UNUSED(event); }
 
 void textzone_view::scroll_timer_timedout()
@@ -389,14 +389,5 @@ void textzone_view::enterEvent(QEnterEvent* event)
 }
 
 // The alert state and the timers it drives come with the status alert zone.
-void textzone_view::alert_time_timedout() {}
-void textzone_view::blink_alert_time_timedout() {}
-void textzone_view::repaintAndIncrementRecordingTimer() {}
-void textzone_view::received_error(DJErrorEnum property, int channel, QVariant value)
-{
-    Q_UNUSED(property);
-    Q_UNUSED(channel);
-    Q_UNUSED(value);
-}
 
 }  // namespace dj::view

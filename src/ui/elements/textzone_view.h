@@ -18,21 +18,27 @@
 // connects itself both ways: engine reports, errors and actions come in, its
 // own actions (edit_bpm, sample_renamed) and errors go out.
 //
-// Placeholders and the alert state build on parse_text(), resetBools() and
-// the alert hooks below; so far the text is the template itself (upper case
-// with capitals on; "%counter" shows the stopwatch).
+// The template's %-placeholders (textzone_placeholders.h) are replaced by
+// the values the zone keeps from the engine's reports; the alert state
+// builds on the alert hooks below.
 #include "app/vocabulary/control_value.h"
+#include "audio/engine/types/audio_cue.h"
+#include "audio/engine/types/audio_effects.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_media_info.h"
 #include "audio/engine/types/audio_samples.h"
 #include "audio/engine/types/bpm_results.h"
 #include "audio/engine/types/dj_error.h"
+#include "ui/elements/textzone_placeholders.h"
 #include "ui/elements/types/text_info.h"
+
+#include <bitset>
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QTime>
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
 #include <QtGui/QImage>
@@ -104,6 +110,25 @@ public:
     QString parse_text(QString text);
     // Recomputes what the current template needs from the engine.
     void resetBools();
+    // Whether the current template holds a placeholder (any case).
+    bool holds(TFStringId id) const { return m_flags.test(id); }
+    // "-h:mm:ss" (a blank for the sign when not negative); "--:--:--" from
+    // 100 hours on.
+    static QString get_formated_time(long long ms);
+    // Expands every occurrence of one cue placeholder (ids 21 to 30).
+    void replace_cue(QString& text, TFStringId id);
+    // The alert state: what %alert shows and the message behind it.
+    QString alertText() const { return m_alertText; }
+    QString idleText() const { return m_idleText; }
+    int alertPriority() const { return m_priority; }
+    int alertKind() const { return m_kind; }
+    bool alertTimerActive() const { return m_alertTimer.isActive(); }
+    bool blinkTimerActive() const { return m_blinkTimer.isActive(); }
+    bool recordingTimerActive() const { return m_recordingTimer.isActive(); }
+    bool updateTimerActive() const { return m_updateTimer.isActive(); }
+    // The background colour while filling is on; transparent when it is off.
+    QColor alertBackground() const;
+
     // Shows a show-briefly zone for one second.
     void set_show_text();
 
@@ -141,7 +166,7 @@ protected:
     // off-screen mode.
     void update_transparent_text();
     void init_tooltip();
-    // Colours the background while an alert runs; nothing yet.
+    // Colours the background red while the alert timer runs between blinks.
     void applyAlertColouring();
 
     // Off-screen mode: the text is rendered into an image of the design size
@@ -165,6 +190,26 @@ private:
     void sendRenameError();
     QString slotFilePath() const;
     void takeTrackReset(bool loaded, const QVariant& value);
+    void takeEffects(const QVariant& value);
+    void initAlert();
+    bool isAlertZone() const { return holds(TF_alert); }
+    void backToIdle();
+    void takeMessage(const UIDJError& message);
+    void fillBackground(bool on, const QColor& colour = Qt::red);
+    void showAlertText(const QString& text, bool immediate);
+    // The status properties of alert zones; true when `property` is one.
+    bool takeStatus(AUDIOEnum property, int channel, const QVariant& value);
+    void takeProgress(int state, const QString& progressText, const UIDJError& message);
+    void repaintIf(bool condition);
+    bool anyOf(std::initializer_list<TFStringId> ids) const;
+    bool rateLimited();
+    void expandTimes(QString& text);
+    void expandBpm(QString& text);
+    void expandSamples(QString& text);
+    void expandEffects(QString& text);
+    QString effectName(int slot) const;
+    double deckPosition() const;
+    static QString secondsText(double seconds);
 
     int m_channel = 0;
     bool m_bpmEdit = false;
@@ -203,6 +248,34 @@ private:
     AUDIOBPMResults m_bpmResults;
     bool m_trackLoaded = false;
     QString m_loadedPath;
+
+    std::bitset<TF_count> m_flags;
+    double m_positions[2] = {0.0, 0.0};
+    QList<AudioCue> m_cues;
+    double m_ratio = 1.0;
+    float m_pitch = 0.0f;
+    double m_pitchBend = 0.0;
+    float m_gain = 0.0f;
+    float m_cpuLoad = 0.0f;
+    AUDIOEffects m_effects;
+    QString m_currentEffectName;
+    double m_effectParams[3] = {0.0, 0.0, 0.0};
+    float m_loopLength = 0.0f;
+    int m_pitchRangeIndex = 0;
+    int m_key = -1;
+    QString m_timeSignature = QStringLiteral("-");
+    bool m_runningLoopMode = false;
+    QString m_arrangerSample;
+    QString m_totalInfo;
+    QString m_alertText;
+    QString m_idleText;
+    int m_priority = 4096;
+    int m_kind = DJERROR_none;
+    UIDJError m_message;
+    bool m_blinkPhase = false;
+    bool m_fill = false;
+    QTime m_recordingClock;
+    bool m_expanded = false;  // the rate limit lets the first expansion through
 };
 
 }  // namespace dj::view

@@ -23,7 +23,7 @@ using orvane::test::views::TestWindow;
 constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kBackdrop = 0xFFFF00FFu;   // the render target before a paint
 constexpr QRgb kWave = 0xFF204060u;       // colour word of the test tracks
-constexpr QRgb kIndicator = 0xFFF0E020u;  // tests/ui/pictures/rhythm_indicator.svg
+constexpr QRgb kRhythmIndicator = 0xFFF0E020u;  // tests/ui/pictures/rhythm_indicator.svg
 constexpr QRgb kCueMark = 0xFF2080F0u;    // tests/ui/pictures/rhythm_cue.svg
 
 // A length record of `count` entries with the same peak and colour word.
@@ -314,15 +314,15 @@ TEST_F(RhythmView, IndicatorAndGloss)
     // The 7-pixel indicator at (W / 2 - 3.5, 1).
     std::vector<int> columns;
     for (int x = 0; x < 200; ++x) {
-        if (shot.pixel(x, 20) == kIndicator)
+        if (shot.pixel(x, 20) == kRhythmIndicator)
             columns.push_back(x);
     }
     ASSERT_EQ(columns.size(), 7u);
     EXPECT_EQ(columns.front(), 97);
-    EXPECT_NE(shot.pixel(97, 0), kIndicator);
-    EXPECT_EQ(shot.pixel(97, 1), kIndicator);
-    EXPECT_EQ(shot.pixel(97, 37), kIndicator);
-    EXPECT_NE(shot.pixel(97, 38), kIndicator);
+    EXPECT_NE(shot.pixel(97, 0), kRhythmIndicator);
+    EXPECT_EQ(shot.pixel(97, 1), kRhythmIndicator);
+    EXPECT_EQ(shot.pixel(97, 37), kRhythmIndicator);
+    EXPECT_NE(shot.pixel(97, 38), kRhythmIndicator);
     // The gloss darkens white by its alphas from row floor(52 / 4).
     EXPECT_EQ(shot.pixel(20, 12), 0xFFFFFFFFu);
     for (int k = 0; k < 26; ++k) {
@@ -345,7 +345,7 @@ TEST_F(RhythmView, LineInputChannelDrawsDeckOneExceptInThePlainPainting)
     }
     const QImage colourShot = render(colour);
     EXPECT_EQ(colourShot.pixel(30, 30), kWave);
-    EXPECT_EQ(colourShot.pixel(97, 10), kIndicator);
+    EXPECT_EQ(colourShot.pixel(97, 10), kRhythmIndicator);
 
     const QImage plainShot = render(plain);
     for (int y = 0; y < 100; y += 3) {

@@ -25,7 +25,7 @@ using orvane::test::views::TestWindow;
 
 const QRgb kUnlit = qRgb(0x3c, 0x3c, 0x3c);
 const QRgb kLit = qRgb(0xff, 0xa0, 0x1e);
-const QRgb kIndicator = qRgb(0x00, 0xff, 0x00);
+const QRgb kTrackIndicator = qRgb(0x00, 0xff, 0x00);
 const QRgb kCueLine = qRgb(220, 220, 220);
 
 // Waveform arrays of `count` entries with the given levels and colours.
@@ -221,7 +221,7 @@ TEST_F(SongposViewTest, DescriptorSizesTheImagesAndNoTrackShowsNoIndicator)
     EXPECT_EQ(shot.pixel(0, 7), qRgb(0x00, 0x80 - 30, 0xc0 - 20));
     EXPECT_EQ(shot.pixel(1, 7), qRgb(0x30, 0x80, 0xc0));
     for (int x = 0; x < 487; ++x)
-        ASSERT_NE(shot.pixel(x, 0), kIndicator) << x;
+        ASSERT_NE(shot.pixel(x, 0), kTrackIndicator) << x;
 }
 
 TEST_F(SongposViewTest, ShortLoopIsEightPixelsAndACueAtZeroIsColumnOne)
@@ -269,7 +269,7 @@ TEST_F(SongposViewTest, ColumnsBlendTheirColoursAndTheDarkTwinDarkens)
     const QImage shot = v->grab().toImage();
     EXPECT_EQ(shot.pixel(20, 7), pixel(v->darkImage(), 20, 7));
     EXPECT_EQ(shot.pixel(40, 7), A);
-    EXPECT_EQ(shot.pixel(30, 0), kIndicator);
+    EXPECT_EQ(shot.pixel(30, 0), kTrackIndicator);
 
     // A load clears the overview.
     report(dj::AUDIO_track_loaded, 1, QStringLiteral("/music/next.mp3"));
@@ -372,7 +372,7 @@ TEST_F(SongposViewTest, CueAndLoopWithoutALengthDrawNothing)
     EXPECT_TRUE(v->loopRect().isNull());
     for (int x = 0; x < 487; ++x) {
         ASSERT_NE(shot.pixel(x, 3), kCueLine) << x;
-        ASSERT_NE(shot.pixel(x, 0), kIndicator) << x;
+        ASSERT_NE(shot.pixel(x, 0), kTrackIndicator) << x;
     }
 }
 

@@ -50,22 +50,29 @@ protected:
         }
         EngineCommandsTest::TearDown();
     }
+    // Wires `window` as the start-up does (actions queued into the engine,
+    // its reports queued back) and puts deck 1's 200 x 40 overview in it.
+    dj::view::songpos_view* deckOverview(dj::view::GUIView& window)
+    {
+        dj::registerVocabularyMetaTypes();
+        dj::registerAudioMetaTypes();
+        window.setObjectName(QStringLiteral("resizable_skin"));
+        QObject::connect(&window, &dj::view::GUIView::send_ui_action, engine.get(),
+                         &dj::audio::BassControl::received_ui_action, Qt::QueuedConnection);
+        QObject::connect(engine.get(), &dj::audio::BassControl::send_audio_property_changed, &window,
+                         &dj::view::GUIView::received_audio_property_changed, Qt::QueuedConnection);
+        auto* view =
+            new dj::view::songpos_view(&window, QStringLiteral("misc/d2_track_songpos;waveform_color;1;200;40;1000;"));
+        view->resize(200, 40);
+        return view;
+    }
     bool installed = false;
 };
 
 TEST_F(SongposWindowTest, ScannedTrackDrawsTallColumnsForSoundAndLinesForSilence)
 {
-    dj::registerVocabularyMetaTypes();
-    dj::registerAudioMetaTypes();
     dj::view::GUIView window;
-    window.setObjectName(QStringLiteral("resizable_skin"));
-    QObject::connect(&window, &dj::view::GUIView::send_ui_action, engine.get(),
-                     &dj::audio::BassControl::received_ui_action, Qt::QueuedConnection);
-    QObject::connect(engine.get(), &dj::audio::BassControl::send_audio_property_changed, &window,
-                     &dj::view::GUIView::received_audio_property_changed, Qt::QueuedConnection);
-    auto* view =
-        new dj::view::songpos_view(&window, QStringLiteral("misc/d2_track_songpos;waveform_color;1;200;40;1000;"));
-    view->resize(200, 40);
+    dj::view::songpos_view* view = deckOverview(window);
     bool finished = false;
     QObject::connect(&window, &dj::view::GUIView::send_audio_property_changed, &window,
                      [&](dj::AUDIOEnum property, int channel, const QVariant&) {
@@ -86,6 +93,22 @@ TEST_F(SongposWindowTest, ScannedTrackDrawsTallColumnsForSoundAndLinesForSilence
         for (int y = 0; y < 40; ++y)
             EXPECT_EQ(lit(x, y), y == 19 || y == 20) << "column " << x << ", row " << y;
     }
+}
+
+// A click at three quarters of deck 1's overview moves the deck there.
+TEST_F(SongposWindowTest, ClickOnTheOverviewSeeksTheDeck)
+{
+    dj::view::GUIView window;
+    dj::view::songpos_view* view = deckOverview(window);
+
+    load(1, halfToneWav("songpos-seek.wav", 4.0, 4.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->length() > 0.0; }, 30000));
+    const double length = view->length();
+    EXPECT_NEAR(length, 8.0, 0.01);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(150, 20));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(engine->getDeckSecondPosition(1) - 0.75 * length) < 1.0; }, 10000))
+        << engine->getDeckSecondPosition(1);
 }
 
 }  // namespace
