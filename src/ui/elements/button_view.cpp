@@ -275,33 +275,4 @@ void button_view::resize_received(float zoom_x, float zoom_y)
 
 // Input comes with the clicks, menus, learn mode and touch; until then the
 // button behaves as a plain QPushButton.
-bool button_view::event(QEvent* e) { return QPushButton::event(e); }
-
-void button_view::mousePressEvent(QMouseEvent* e) { handleClick(e, false); }
-
-void button_view::mouseDoubleClickEvent(QMouseEvent* e) { handleClick(e, true); }
-
-void button_view::handleClick(QMouseEvent* event, bool double_click)
-{
-    if (double_click)
-        QPushButton::mouseDoubleClickEvent(event);
-    else
-        QPushButton::mousePressEvent(event);
-}
-
-void button_view::mouseReleaseEvent(QMouseEvent* e) { QPushButton::mouseReleaseEvent(e); }
-
-void button_view::received_private_ui_action(UIActionEnum action, int channel, control_value value)
-{
-    Q_UNUSED(action);
-    Q_UNUSED(channel);
-    Q_UNUSED(value);
-}
-
-void button_view::pitch_timer_timedout() {}
-
-void button_view::midi_signal_timer_timedout() {}
-
-void button_view::loadSample(QAction* triggered_menu_action) { Q_UNUSED(triggered_menu_action); }
-
 }  // namespace dj::view

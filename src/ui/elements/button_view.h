@@ -47,6 +47,12 @@ class textzone_view;
 inline constexpr int unlearnableButton[] = {ACTION_sample_load, ACTION_sample_save, ACTION_arranger_sample_load, 212};
 bool isUnlearnable(UIActionEnum action);
 
+// Actions whose checked look only the engine changes: a click never
+// toggles a checkable button bound to one of them.
+bool isEngineDriven(UIActionEnum action);
+// Actions sent on release only.
+bool isReleaseTime(UIActionEnum action);
+
 // True when either of two deck-playing flags is set.
 bool isPlaying(bool* flags);
 
@@ -159,6 +165,18 @@ private:
     void makeSampleMenu();
     void rebuildDeckLayer();
     void resendLineInputPanel();
+
+    // The press rules that may change the message or stop it
+    // (button_menus.cpp); false: send nothing.
+    bool prepareMessage(Binding& binding, Binding& message, const QPoint& globalPos);
+    bool choosePanel(const Binding& binding, Binding& message, const QPoint& globalPos);
+    bool chooseFile(Binding& binding);
+    bool chooseSample(Binding& binding, const QPoint& globalPos);
+    void popUpSampleMenu(const QPoint& globalPos);
+    void chooseEffect(Binding& binding, const QPoint& globalPos);
+    void chooseLoop(Binding& binding, const QPoint& globalPos);
+    bool refuseFirstBeat(const Binding& binding);
+    void sendOrLearn(const Binding& message);
 
     // The stages of an engine report (button_state.cpp).
     void applyPanelAndStep(AUDIOEnum property, int channel, const QVariant& value);
