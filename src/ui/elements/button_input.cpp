@@ -142,7 +142,7 @@ void button_view::mouseDoubleClickEvent(QMouseEvent* e)
 {
     // Qt 6 delivers the second press before the double click: the double
     // click takes over that press, which still holds the press flag.
-    if (m_pressed && e->button() == m_lastMouseButton)
+    if (m_pressed && int(e->button()) == m_lastMouseButton)
         m_pressed = false;
     handleClick(e, true);
 }
@@ -194,7 +194,7 @@ void button_view::mouseReleaseEvent(QMouseEvent* e)
     if (!m_pressed)
         return;
     m_pressed = false;
-    if (e->button() != m_lastMouseButton)
+    if (int(e->button()) != m_lastMouseButton)
         return;
     Binding* binding = nullptr;
     if (e->button() == Qt::RightButton)
