@@ -20,15 +20,10 @@ namespace dj::view {
 
 namespace {
 
-QString buttonField(const QStringList& fields, int index)
-{
-    return index < fields.size() ? fields.at(index) : QString();
-}
-
 int integerField(const QStringList& fields, int index)
 {
     bool ok = false;
-    const int number = buttonField(fields, index).toInt(&ok, 10);
+    const int number = fields.value(index).toInt(&ok, 10);
     return ok ? number : 0;
 }
 
@@ -146,14 +141,14 @@ void button_view::decideCheckability()
 // scrolling and counter reset on, no brief display, no name edit.
 void button_view::makeCaption(const QStringList& fields)
 {
-    const QString caption = buttonField(fields, 4);
+    const QString caption = fields.value(4);
     if (caption.isEmpty())
         return;
-    m_captionDescriptor = QStringLiteral("0;") + buttonField(fields, 1) + QStringLiteral(";1;") + caption +
-                          QLatin1Char(';') + buttonField(fields, 5) + QLatin1Char(';') + buttonField(fields, 6) +
-                          QLatin1Char(';') + QStringLiteral("1;1;") + buttonField(fields, 11) + QLatin1Char(';') +
-                          buttonField(fields, 7) + QLatin1Char(';') + buttonField(fields, 8) + QLatin1Char(';') +
-                          QStringLiteral("0") + QStringLiteral(";0");
+    m_captionDescriptor = QStringLiteral("0;") + fields.value(1) + QStringLiteral(";1;") + caption + QLatin1Char(';') +
+                          fields.value(5) + QLatin1Char(';') + fields.value(6) + QLatin1Char(';') +
+                          QStringLiteral("1;1;") + fields.value(11) + QLatin1Char(';') + fields.value(7) +
+                          QLatin1Char(';') + fields.value(8) + QLatin1Char(';') + QStringLiteral("0") +
+                          QStringLiteral(";0");
     m_caption = new textzone_view(this, m_captionDescriptor);
     m_caption->setGeometry(integerField(fields, 9), integerField(fields, 10), integerField(fields, 7),
                            integerField(fields, 8));

@@ -17,7 +17,7 @@ namespace {
 
 QString zoneField(const QStringList& fields, int number)
 {
-    return number <= fields.size() ? fields.at(number - 1) : QString();
+    return fields.value(number - 1);
 }
 
 // A drop is worth taking when it carries URLs or text.

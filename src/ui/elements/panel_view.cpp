@@ -12,7 +12,7 @@ namespace {
 
 QString field(const QStringList& fields, int number)
 {
-    return number <= fields.size() ? fields.at(number - 1) : QString();
+    return fields.value(number - 1);
 }
 
 }  // namespace

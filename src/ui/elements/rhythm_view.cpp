@@ -66,7 +66,7 @@ rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(p
     m_background = QColor::fromString(QStringLiteral("#000000"));
     setAcceptDrops(true);
     const QStringList fields = descriptor.split(QLatin1Char(';'));
-    const auto field = [&fields](int number) { return number < fields.size() ? fields.at(number) : QString(); };
+    const auto field = [&fields](int number) { return fields.value(number); };
     m_channel = get_channel_id_by_name(field(1));
     const QString name = field(0);
     QFont font;

@@ -18,8 +18,6 @@ namespace dj::view {
 
 namespace {
 
-QString fieldAt(const QStringList& fields, int index) { return index < fields.size() ? fields.at(index) : QString(); }
-
 // The click binding of a descriptor field: the default binding's action and
 // channel with the field's value, or the default binding itself when empty.
 slider_view::Binding clickBinding(const slider_view::Binding& defaultBinding, const QString& text)
@@ -52,21 +50,21 @@ slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstract
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     const QStringList fields = descriptor.split(QLatin1Char(';'));
-    m_orientation = sliderOrientationByName(fieldAt(fields, 8));
-    m_direction = sliderDirectionByName(fieldAt(fields, 3));
+    m_orientation = sliderOrientationByName(fields.value(8));
+    m_direction = sliderDirectionByName(fields.value(3));
     if (m_orientation == SLIDER_round) {
         bool ok = false;
-        const int count = fieldAt(fields, 1).toInt(&ok, 10);
+        const int count = fields.value(1).toInt(&ok, 10);
         if (!ok)
             return;  // no frames, no bindings, no wiring: paints its fallback
-        loadKnobFrames(fieldAt(fields, 0), count);
+        loadKnobFrames(fields.value(0), count);
     } else {
-        loadFaderPictures(fieldAt(fields, 0), fieldAt(fields, 1));
+        loadFaderPictures(fields.value(0), fields.value(1));
     }
     setRange(0, kSliderMaximum);
 
     bool ok = false;
-    const float sensibility = fieldAt(fields, 2).toFloat(&ok);
+    const float sensibility = fields.value(2).toFloat(&ok);
     ok = ok && std::isfinite(sensibility);  // "nan" and "inf" are no numbers of a skin
     m_sensibilityFactor = ok ? (sensibility + 100.0f) / 100.0f : 0.0f;
     if (!ok)
@@ -74,7 +72,7 @@ slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstract
 
     readBindings(fields);
     m_lastValue = sliderWholePart(m_defaultBinding.value.value);
-    const int relative = fieldAt(fields, 7).toInt(&ok, 10);
+    const int relative = fields.value(7).toInt(&ok, 10);
     if (ok)
         m_relative = relative != 0;
     if (m_sensibilityFactor <= 0.0f)
@@ -136,12 +134,12 @@ void slider_view::loadFaderPictures(const QString& picture, const QString& thumb
 
 void slider_view::readBindings(const QStringList& fields)
 {
-    m_defaultBinding.action = get_action_id_by_name(fieldAt(fields, 4));
-    m_defaultBinding.channel = get_channel_id_by_name(fieldAt(fields, 5));
-    m_defaultBinding.value = get_value_by_string_value(fieldAt(fields, 6));
-    m_leftClickBinding = clickBinding(m_defaultBinding, fieldAt(fields, 9));
-    m_rightClickBinding = clickBinding(m_defaultBinding, fieldAt(fields, 10));
-    m_doubleClickBinding = clickBinding(m_defaultBinding, fieldAt(fields, 11));
+    m_defaultBinding.action = get_action_id_by_name(fields.value(4));
+    m_defaultBinding.channel = get_channel_id_by_name(fields.value(5));
+    m_defaultBinding.value = get_value_by_string_value(fields.value(6));
+    m_leftClickBinding = clickBinding(m_defaultBinding, fields.value(9));
+    m_rightClickBinding = clickBinding(m_defaultBinding, fields.value(10));
+    m_doubleClickBinding = clickBinding(m_defaultBinding, fields.value(11));
 }
 
 void slider_view::connectToWindow()

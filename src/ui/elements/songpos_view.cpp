@@ -37,11 +37,6 @@ constexpr int kLiveInputChannel = 100000;
 constexpr int kLiveInputLead = 500;  // entries (5 s) the width stands for beyond the recording
 const QString kNoSkinText = QStringLiteral("No skin found for this songpos element");
 
-QString songposField(const QStringList& fields, int index)
-{
-    return index < fields.size() ? fields.at(index) : QString();
-}
-
 int typeByName(const QString& name)
 {
     for (const UIKeywordRow& row : UISongposTypes) {
@@ -114,9 +109,9 @@ songpos_view::songpos_view(QWidget* parent, const QString& descriptor) : QWidget
     m_positions.fill(-1.0);
     setAttribute(Qt::WA_AcceptTouchEvents);
     const QStringList fields = descriptor.split(QLatin1Char(';'));
-    const QString base = songposField(fields, 0);
-    m_type = typeByName(songposField(fields, 1));
-    m_channel = std::max(get_channel_id_by_name(songposField(fields, 2)), 1);
+    const QString base = fields.value(0);
+    m_type = typeByName(fields.value(1));
+    m_channel = std::max(get_channel_id_by_name(fields.value(2)), 1);
     m_seekable = m_channel < 1000 || m_channel > 99999;
 
     if (m_type == kCircular) {
@@ -136,7 +131,7 @@ songpos_view::songpos_view(QWidget* parent, const QString& descriptor) : QWidget
     } else if (m_type == kWaveformColor) {
         m_indicator = loadPicture(skinPicturePath(base, QStringLiteral("_indicator.png")));
         m_indicatorSource = m_indicator;
-        allocateWaveform(songposField(fields, 3).toInt(), songposField(fields, 4).toInt());
+        allocateWaveform(fields.value(3).toInt(), fields.value(4).toInt());
     } else {
         // The plain waveform takes its pictures from the skin model only: a
         // view built from a descriptor has none, nor has an unknown type.

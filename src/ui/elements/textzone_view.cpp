@@ -37,16 +37,11 @@ qint64 monotonicMs()
     return start.elapsed();
 }
 
-QString descriptorField(const QStringList& fields, int index)
-{
-    return index < fields.size() ? fields.at(index) : QString();
-}
-
 // A non-zero integer; `fallback` when the text is no number.
 bool flagField(const QStringList& fields, int index, bool fallback = false)
 {
     bool ok = false;
-    const int value = descriptorField(fields, index).toInt(&ok, 10);
+    const int value = fields.value(index).toInt(&ok, 10);
     return ok ? value != 0 : fallback;
 }
 
@@ -149,23 +144,23 @@ void textzone_view::readDescriptor(const QString& descriptor)
     m_shown = !m_showBriefly;
     m_bpmEdit = flagField(fields, 0);
     m_nameEdit = flagField(fields, 12);
-    m_channel = get_channel_id_by_name(descriptorField(fields, 1));
+    m_channel = get_channel_id_by_name(fields.value(1));
     m_capitals = flagField(fields, 2);
 
     text_info line;
-    line.text = descriptorField(fields, 3);
+    line.text = fields.value(3);
     m_visualSource = line.text == QLatin1String("%cpu") ? kVisualSourceCpu : kVisualSourceNone;
-    line.color = QColor::fromString(descriptorField(fields, 4));
-    if (!descriptorField(fields, 5).isEmpty())
-        line.font.fromString(descriptorField(fields, 5));
+    line.color = QColor::fromString(fields.value(4));
+    if (!fields.value(5).isEmpty())
+        line.font.fromString(fields.value(5));
     line.scroll = flagField(fields, 6, line.scroll);
     line.reset_counter = flagField(fields, 7, line.reset_counter);
-    line.align = alignField(descriptorField(fields, 8));
+    line.align = alignField(fields.value(8));
 
     bool widthOk = false;
     bool heightOk = false;
-    const int width = descriptorField(fields, 9).toInt(&widthOk, 10);
-    const int height = descriptorField(fields, 10).toInt(&heightOk, 10);
+    const int width = fields.value(9).toInt(&widthOk, 10);
+    const int height = fields.value(10).toInt(&heightOk, 10);
     m_designSize = widthOk && heightOk ? QSize(width, height) : QSize(0, 0);
     setLines({line});
 }
