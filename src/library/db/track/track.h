@@ -25,6 +25,15 @@
 
 namespace dj::dbase {
 
+// Copies of chosen columns of one track and its sample and recording flags,
+// read in one step (Track::readFields). Kept by a caller from one track to
+// the next, so that the copies reuse the array.
+struct TrackFields {
+    std::array<QString, ColumnCount> columns;
+    bool isSample = false;
+    bool isRecording = false;
+};
+
 class Track {
 public:
     // A record with the placeholder tags ("no title", "unknown artist", ...);
@@ -139,6 +148,11 @@ public:
     QString coverimage_2_db() const;
 
     TrackSnapshot snapshot() const;
+
+    // The columns whose bit is set in `columnBits` (bit k = column k) and the
+    // two flags, copied into `out` in one step; the other columns of `out`
+    // are left as they were.
+    void readFields(quint32 columnBits, TrackFields& out) const;
 
 private:
     template <typename T>
