@@ -220,6 +220,9 @@ public:
     // Some registered root of drive type 1 (a removable volume's database)
     // occurs in the path (case-sensitive, anywhere). Any thread.
     bool IsPathOnRemovableDrive(const QString& path);
+    // The table as it is now, an implicitly shared copy taken under its lock
+    // (a reference count; a later write to the table copies it instead).
+    QHash<QString, TrackPtr> m_allTracksSnapshot();
 
     // Saving (playlist_database_save.cpp). Hands the tracks to the save
     // worker, which writes them in order; any thread, never waits for the

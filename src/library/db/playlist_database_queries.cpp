@@ -16,9 +16,23 @@ namespace dj::dbase {
 
 namespace {
 
-constexpr quint32 bit(int column) { return 1u << column; }
+// How many tracks ahead of the one being read a walk prefetches.
+constexpr int kPrefetchDistance = 8;
 
-const QString& text(const TrackFields& fields, int column) { return fields.columns[static_cast<std::size_t>(column)]; }
+// Calls `visit(track)` for each track of a snapshot, in its order, with the
+// tracks a few places ahead being fetched into the cache meanwhile.
+template <typename F>
+void walk(const QHash<QString, TrackPtr>& tracks, F&& visit)
+{
+    auto ahead = tracks.cbegin();
+    for (int i = 0; i < kPrefetchDistance && ahead != tracks.cend(); ++i)
+        ++ahead;
+    for (const TrackPtr& track : tracks) {
+        if (ahead != tracks.cend())
+            (*ahead++)->prefetch();
+        visit(track);
+    }
+}
 
 // Seconds since 1970 of a First Seen text as an unsigned 32-bit number; the
 // largest value for a text that is not a date.
@@ -35,17 +49,28 @@ qint64 firstSeenSeconds(TrackDateCache& dates, const QString& firstSeen)
 int HPlaylistDatabase::SearchTrack(TrackList& list, QString text, int mask)
 {
     const TrackSearch search(text, mask);
-    const TrackList tracks = m_allTracksValues();
-    TrackFields fields;
+    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
     int total = 0;
-    for (const TrackPtr& track : tracks) {
-        track->readFields(search.columnBits(), fields);
-        if (search.matches(fields)) {
+    walk(tracks, [&](const TrackPtr& track) {
+        QString length;
+        const bool found = track->readLocked([&search, &length](const TrackColumns& columns, bool, bool) {
+            if (!search.matches(columns))
+                return false;
+            length = columns[COLUMN_length];
+            return true;
+        });
+        if (found) {
             list.append(track);
-            total = addTrackLength(total, dj::dbase::text(fields, COLUMN_length));
+            total = addTrackLength(total, length);
         }
-    }
+    });
     return total;
+}
+
+QHash<QString, TrackPtr> HPlaylistDatabase::m_allTracksSnapshot()
+{
+    const QMutexLocker lock(&m_allTracksMutex);
+    return m_allTracks;
 }
 
 bool HPlaylistDatabase::m_allTracksContainsKey(QString path) { return m_allTracksContains(path); }
@@ -60,15 +85,8 @@ int HPlaylistDatabase::m_allTracksSelectAccordingToDate(TrackList& list, int& to
                                                         searchType type, QString text)
 {
     total = 0;
-    quint32 columns = bit(COLUMN_length);
-    switch (type) {
-    case SEARCH_PLAYED: columns |= bit(COLUMN_last_played); break;
-    case SEARCH_ADDED: columns |= bit(COLUMN_first_seen); break;
-    case SEARCH_ALL: break;
-    case SEARCH_GENRE: columns |= bit(COLUMN_genre); break;
-    case SEARCH_ARTIST: columns |= bit(COLUMN_artist); break;
-    default: return 0;
-    }
+    if (type < SEARCH_PLAYED || type > SEARCH_ARTIST)
+        return 0;
     const qint64 fromMs = from.toMSecsSinceEpoch();
     const qint64 toMs = to.toMSecsSinceEpoch();
     const qint64 fromSeconds = from.toSecsSinceEpoch();
@@ -76,39 +94,51 @@ int HPlaylistDatabase::m_allTracksSelectAccordingToDate(TrackList& list, int& to
     const bool rangeValid = from.isValid() && to.isValid();
     TrackDateCache dates;
     std::vector<std::pair<qint64, TrackPtr>> added;  // seconds before `to`, track
-    const TrackList tracks = m_allTracksValues();
-    TrackFields fields;
+    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
     int selected = 0;
-    for (const TrackPtr& track : tracks) {
-        track->readFields(columns, fields);
-        bool take = false;
-        switch (type) {
-        case SEARCH_PLAYED: {
-            const qint64 played = dates.sortValue(dj::dbase::text(fields, COLUMN_last_played));
-            take = rangeValid && played != std::numeric_limits<qint64>::min() && played >= fromMs && played <= toMs;
-            break;
-        }
-        case SEARCH_ADDED: {
-            const qint64 seen = firstSeenSeconds(dates, dj::dbase::text(fields, COLUMN_first_seen));
-            if (rangeValid && seen < toSeconds && seen > fromSeconds) {
-                added.emplace_back(toSeconds - seen, track);
-                total = addTrackLength(total, dj::dbase::text(fields, COLUMN_length));
-                ++selected;
+    walk(tracks, [&](const TrackPtr& track) {
+        // One look at the track: whether it is taken by its texts (the date
+        // is copied out to be read after), and its Length.
+        QString date;
+        QString length;
+        const bool candidate = track->readLocked([&](const TrackColumns& columns, bool isSample, bool isRecording) {
+            bool take = false;
+            switch (type) {
+            case SEARCH_PLAYED:
+                date = columns[COLUMN_last_played];
+                take = true;
+                break;
+            case SEARCH_ADDED:
+                date = columns[COLUMN_first_seen];
+                take = true;
+                break;
+            case SEARCH_ALL: take = !isSample && !isRecording; break;
+            case SEARCH_GENRE: take = columns[COLUMN_genre].contains(text, Qt::CaseInsensitive); break;
+            case SEARCH_ARTIST: take = columns[COLUMN_artist].compare(text, Qt::CaseInsensitive) == 0; break;
             }
-            continue;
-        }
-        case SEARCH_ALL: take = !fields.isSample && !fields.isRecording; break;
-        case SEARCH_GENRE: take = dj::dbase::text(fields, COLUMN_genre).contains(text, Qt::CaseInsensitive); break;
-        case SEARCH_ARTIST:
-            take = dj::dbase::text(fields, COLUMN_artist).compare(text, Qt::CaseInsensitive) == 0;
-            break;
-        }
-        if (take) {
-            list.append(track);
-            total = addTrackLength(total, dj::dbase::text(fields, COLUMN_length));
+            if (take)
+                length = columns[COLUMN_length];
+            return take;
+        });
+        if (!candidate)
+            return;
+        if (type == SEARCH_PLAYED) {
+            const qint64 played = dates.sortValue(date);
+            if (!rangeValid || played == std::numeric_limits<qint64>::min() || played < fromMs || played > toMs)
+                return;
+        } else if (type == SEARCH_ADDED) {
+            const qint64 seen = firstSeenSeconds(dates, date);
+            if (!rangeValid || seen >= toSeconds || seen <= fromSeconds)
+                return;
+            added.emplace_back(toSeconds - seen, track);
+            total = addTrackLength(total, length);
             ++selected;
+            return;
         }
-    }
+        list.append(track);
+        total = addTrackLength(total, length);
+        ++selected;
+    });
     if (type == SEARCH_ADDED) {
         std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         list.reserve(list.size() + qsizetype(added.size()));
@@ -120,7 +150,7 @@ int HPlaylistDatabase::m_allTracksSelectAccordingToDate(TrackList& list, int& to
 
 void HPlaylistDatabase::m_allTrackGetGenres(QSet<QString>& genres)
 {
-    const TrackList tracks = m_allTracksValues();
+    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
     for (const TrackPtr& track : tracks) {
         const QString genre = track->getGenre();
         if (!genre.isEmpty())
@@ -131,7 +161,7 @@ void HPlaylistDatabase::m_allTrackGetGenres(QSet<QString>& genres)
 QStringList HPlaylistDatabase::GetArtists()
 {
     QSet<QString> artists;
-    const TrackList tracks = m_allTracksValues();
+    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
     for (const TrackPtr& track : tracks) {
         const QString artist = track->getArtist();
         if (!artist.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QtCore/QStringView>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -9,31 +10,44 @@ namespace dj::dbase {
 
 namespace {
 
-// The column each bit of the mask reads, in bit order.
-constexpr std::array<int, SearchFieldCount> kFieldColumns{
-    COLUMN_title, COLUMN_artist,  COLUMN_absolute_path, COLUMN_album,       COLUMN_genre, COLUMN_year,
-    COLUMN_bpm,   COLUMN_comment, COLUMN_album_artist,  COLUMN_tracknumber, COLUMN_key,
-};
-
 constexpr int kAllFields = (1 << SearchFieldCount) - 1;
-
-quint32 columnBitsOf(int mask)
-{
-    quint32 bits = 1u << COLUMN_length;
-    for (int i = 0; i < SearchFieldCount; ++i) {
-        if (mask & (1 << i))
-            bits |= 1u << kFieldColumns[static_cast<std::size_t>(i)];
-    }
-    return bits;
-}
 
 // The last element of a path with "/" separators.
 QStringView fileNameOf(const QString& path) { return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
+// The text read as a float as QString::toFloat reads it (0 when it is not a
+// number). Plain decimals ("215.373"), the Length texts of a library, are
+// read without the locale machinery: the digits as a double, then rounded to
+// float, as QString::toFloat does.
+float lengthFloat(const QString& text)
+{
+    constexpr qsizetype kPlainMax = 20;  // below 1e20: no float overflow
+    const qsizetype size = text.size();
+    if (size == 0 || size > kPlainMax)
+        return text.toFloat();
+    char ascii[kPlainMax];
+    bool point = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && !point) {
+            point = true;
+        } else if (c < u'0' || c > u'9') {
+            return text.toFloat();
+        }
+        ascii[i] = char(c);
+    }
+    if (ascii[0] == '.' || ascii[size - 1] == '.')
+        return text.toFloat();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(ascii, ascii + size, value);
+    if (error != std::errc() || end != ascii + size)
+        return text.toFloat();
+    return float(value);
+}
+
 }  // namespace
 
-TrackSearch::TrackSearch(const QString& text, int mask)
-    : m_text(text), m_mask(mask & kAllFields), m_columnBits(columnBitsOf(m_mask))
+TrackSearch::TrackSearch(const QString& text, int mask) : m_text(text), m_mask(mask & kAllFields)
 {
     bool ok = false;
     const float bpm = text.toFloat(&ok);
@@ -45,10 +59,10 @@ TrackSearch::TrackSearch(const QString& text, int mask)
             QString::fromLatin1(key_name[static_cast<std::size_t>(key)]).contains(text, Qt::CaseInsensitive);
 }
 
-bool TrackSearch::matches(const TrackFields& fields) const
+bool TrackSearch::matches(const TrackColumns& columns) const
 {
     for (int i = 0; i < SearchFieldCount; ++i) {
-        if ((m_mask & (1 << i)) && fieldMatches(1 << i, fields))
+        if ((m_mask & (1 << i)) && fieldMatches(1 << i, columns))
             return true;
     }
     return false;
@@ -56,14 +70,12 @@ bool TrackSearch::matches(const TrackFields& fields) const
 
 bool TrackSearch::matches(const Track& track) const
 {
-    TrackFields fields;
-    track.readFields(m_columnBits, fields);
-    return matches(fields);
+    return track.readLocked([this](const TrackColumns& columns, bool, bool) { return matches(columns); });
 }
 
-bool TrackSearch::fieldMatches(int bit, const TrackFields& fields) const
+bool TrackSearch::fieldMatches(int bit, const TrackColumns& columns) const
 {
-    const auto column = [&fields](int k) -> const QString& { return fields.columns[static_cast<std::size_t>(k)]; };
+    const auto column = [&columns](int k) -> const QString& { return columns[static_cast<std::size_t>(k)]; };
     switch (bit) {
     case SEARCHBY_title: return column(COLUMN_title).contains(m_text, Qt::CaseInsensitive);
     case SEARCHBY_artist: return column(COLUMN_artist).contains(m_text, Qt::CaseInsensitive);
@@ -88,7 +100,7 @@ bool TrackSearch::fieldMatches(int bit, const TrackFields& fields) const
 
 int addTrackLength(int total, const QString& lengthText)
 {
-    const double length = double(lengthText.toFloat());
+    const double length = double(lengthFloat(lengthText));
     if (!std::isfinite(length))
         return total;
     const double sum = std::trunc(double(total) + length);

@@ -12,6 +12,8 @@
 
 namespace dj::dbase {
 
+using TrackColumns = std::array<QString, ColumnCount>;
+
 // The bits of the search mask, in the order of searchOptionsKeyNames.
 enum SearchField : int {
     SEARCHBY_title = 0x001,
@@ -36,21 +38,17 @@ class TrackSearch {
 public:
     TrackSearch(const QString& text, int mask);
 
-    // The columns matches() reads, Length included (bit k = column k), for
-    // Track::readFields.
-    quint32 columnBits() const { return m_columnBits; }
-    // Whether the fields read from one track match: the fields of the mask
-    // are tried in bit order and the first that matches decides.
-    bool matches(const TrackFields& fields) const;
-    // The same, reading the track's fields in one step.
+    // Whether a track's 28 column texts match: the fields of the mask are
+    // tried in bit order and the first that matches decides.
+    bool matches(const TrackColumns& columns) const;
+    // The same on the track's own texts, in one locked step (readLocked).
     bool matches(const Track& track) const;
 
 private:
-    bool fieldMatches(int bit, const TrackFields& fields) const;
+    bool fieldMatches(int bit, const TrackColumns& columns) const;
 
     QString m_text;
     int m_mask;
-    quint32 m_columnBits;
     bool m_hasBpm = false;  // the text is a number
     double m_bpm = 0.0;     // its value truncated toward zero
     bool m_hasNumber = false;

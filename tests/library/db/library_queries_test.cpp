@@ -202,11 +202,32 @@ TEST_F(LibraryQueries, RunningTotalsTruncateEachStepInDoublePrecision)
         const char* length;
         int expected;
     };
-    const Case cases[] = {{5, "nan", 5},           {5, "inf", 5},        {5, "-inf", 5},
-                          {5, "abc", 5},           {5, "1e30", INT_MAX}, {5, "-1e30", INT_MIN},
-                          {INT_MAX, "1", INT_MAX}, {0, "-0.5", 0},       {7, "0.99", 7}};
+    const Case cases[] = {{5, "nan", 5},
+                          {5, "inf", 5},
+                          {5, "-inf", 5},
+                          {5, "abc", 5},
+                          {5, "1e30", INT_MAX},
+                          {5, "-1e30", INT_MIN},
+                          {INT_MAX, "1", INT_MAX},
+                          {0, "-0.5", 0},
+                          {7, "0.99", 7},
+                          // read as QString::toFloat reads them, through a float
+                          {0, "215.373", 215},
+                          {0, "00012.5", 12},
+                          {0, ".5", 0},
+                          {0, "5.", 5},
+                          {0, "1.2.3", 0},
+                          {0, "16777217", 16777216},
+                          {0, "0.99999999", 1},
+                          {0, "99999999999999999999", INT_MAX},
+                          {0, " 12", 12},
+                          {0, "1e3", 1000},
+                          {0, "-3", -3},
+                          {0, "+3", 3},
+                          {0, "\u0663", 0},
+                          {0, "", 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(addTrackLength(c.total, QString::fromLatin1(c.length)), c.expected) << c.length;
+        EXPECT_EQ(addTrackLength(c.total, QString::fromUtf8(c.length)), c.expected) << c.length;
 }
 
 TEST_F(LibraryQueries, AHundredThousandTracksKeepEverySecond)

@@ -300,17 +300,6 @@ QVector<QString> Track::columns() const
     return QVector<QString>(m_columns.begin(), m_columns.end());
 }
 
-void Track::readFields(quint32 columnBits, TrackFields& out) const
-{
-    QMutexLocker lock(&m_trackMutex);
-    for (int k = 0; k < ColumnCount && (columnBits >> k) != 0; ++k) {
-        if ((columnBits >> k) & 1u)
-            out.columns[static_cast<std::size_t>(k)] = m_columns[static_cast<std::size_t>(k)];
-    }
-    out.isSample = m_isSample;
-    out.isRecording = m_isRecording;
-}
-
 qint64 Track::sortValue(int k) const
 {
     const int i = dateIndex(k);

@@ -25,15 +25,6 @@
 
 namespace dj::dbase {
 
-// Copies of chosen columns of one track and its sample and recording flags,
-// read in one step (Track::readFields). Kept by a caller from one track to
-// the next, so that the copies reuse the array.
-struct TrackFields {
-    std::array<QString, ColumnCount> columns;
-    bool isSample = false;
-    bool isRecording = false;
-};
-
 class Track {
 public:
     // A record with the placeholder tags ("no title", "unknown artist", ...);
@@ -149,10 +140,26 @@ public:
 
     TrackSnapshot snapshot() const;
 
-    // The columns whose bit is set in `columnBits` (bit k = column k) and the
-    // two flags, copied into `out` in one step; the other columns of `out`
-    // are left as they were.
-    void readFields(quint32 columnBits, TrackFields& out) const;
+    // Calls `read(columns, isSample, isRecording)` with the track's own 28
+    // column texts and two flags under its mutex and returns its result: one
+    // consistent look at the track without copying it. `read` must not call
+    // the track.
+    template <typename F>
+    auto readLocked(F&& read) const
+    {
+        QMutexLocker lock(&m_trackMutex);
+        return std::forward<F>(read)(std::as_const(m_columns), m_isSample, m_isRecording);
+    }
+
+    // Asks the processor to fetch the mutex and the column texts of the
+    // track into its cache ahead of a readLocked; a walk over many tracks
+    // calls it a few tracks ahead.
+    void prefetch() const
+    {
+        __builtin_prefetch(&m_trackMutex, 1);
+        __builtin_prefetch(m_columns.data());
+        __builtin_prefetch(m_columns.data() + 3);
+    }
 
 private:
     template <typename T>
