@@ -193,9 +193,10 @@ public:
     bool GetDBforPath(const QString& path, QSqlDatabase& database);
 
     // Queries of the all-tracks table (playlist_database_queries.cpp): read
-    // only, in the caller's thread (any). Each walks a snapshot of the table,
-    // taken under its lock, and reads each track's fields in one step without
-    // that lock; results come in the table's order unless said otherwise.
+    // only, in the caller's thread (any). Each walks a snapshot of the table
+    // (m_allTracksSnapshot) and looks at each track's texts in one step under
+    // the track's own lock (Track::readLocked), never under the table's;
+    // results come in the table's order unless said otherwise.
     // Running length totals are kept with addTrackLength (track_search.h).
     //
     // Appends the tracks matching `text` on the fields of `mask` (the bits of
