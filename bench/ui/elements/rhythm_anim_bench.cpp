@@ -198,7 +198,7 @@ void BM_Thread(benchmark::State& state)
     for (auto _ : state) {
         const std::size_t before = rounds.load();
         while (rounds.load() == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     smoothAnimation(false);  // the thread ends: the times are complete
     report(state, times);
