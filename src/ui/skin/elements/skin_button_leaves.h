@@ -8,9 +8,11 @@
 //   grid_panel_buttons.inc    tempo and beat-grid edits, panel switches and menus
 //   effect_mixer_buttons.inc  effect row, kill/filter/key, effect panel
 //                             switches, zoom, MIDI lamp, deck record
+// (skin_button_tables.inc includes them in this order). Each line is
+// SKIN_BUTTON(class, "descriptor"), or SKIN_BUTTON_HIDDEN for a leaf that
+// hides itself once built.
 // The forms create a leaf with its container as parent and then set its
-// object name, size and layout place. The sample record buttons hide
-// themselves once built.
+// object name, size and layout place.
 #include "ui/skin/elements/skin_buttons.h"
 
 #include <span>
