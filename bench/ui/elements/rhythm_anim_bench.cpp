@@ -18,7 +18,7 @@
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/bpm_results.h"
-#include "support/bench_home.h"
+#include "support/offscreen_application.h"
 #include "ui/elements/animation_loop_thread.h"
 #include "ui/elements/rhythm_view.h"
 
@@ -55,18 +55,23 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
+// A 10-minute track: a decaying level on every beat-length stretch, the
+// colour moving from bass to treble along each stretch.
 dj::AUDIOLength scannedTrack()
 {
     const int count = int(kTrackSeconds * 100.0);
-    dj::AUDIOLength record;
+    const int stretch = 47;  // entries per beat at 128 BPM
+    dj::AUDIOLength record{};
     record.length = kTrackSeconds;
     record.count = count;
     record.averages = dj::makeSharedArray<float>(std::size_t(count));
     record.colours = dj::makeSharedArray<unsigned int>(std::size_t(count));
+    float* levels = record.averages.data();
+    unsigned int* colours = record.colours.data();
     for (int i = 0; i < count; ++i) {
-        const double t = i * 0.01;
-        record.averages.data()[i] = float(0.5 + 0.45 * std::sin(t * 3.1) * std::sin(t * 0.05));
-        record.colours.data()[i] = qRgb(int(128 + 120 * std::sin(t * 0.3)), 90, int(128 + 120 * std::cos(t * 0.2)));
+        const int within = i % stretch;
+        levels[i] = 0.95f - 0.8f * float(within) / float(stretch);
+        colours[i] = qRgb(40 + 4 * within, 80, 230 - 4 * within);
     }
     return record;
 }
@@ -110,12 +115,7 @@ struct Scene {
 Scene& scene()
 {
     static Scene* made = [] {
-        orvane::bench::isolateBenchHome();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "rhythm_anim_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        orvane::bench::ensureOffscreenApplication();
         dj::audio::BassControlSetup setup;
         setup.arguments = {QStringLiteral("rhythm_anim_bench")};
         setup.startMonitor = false;
