@@ -54,8 +54,14 @@ rhythm_view::~rhythm_view()
         disconnect(anim_loop, nullptr, this, nullptr);
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     }
-    if (--s_liveViews == 0)
+    if (--s_liveViews == 0 && anim_loop) {
+        // No view is left for a frame to wait on, so the loop ends at its
+        // next pass; waiting without delivering other objects' queued calls
+        // keeps a window that is being torn down out of reach.
+        anim_loop->requestStop();
+        anim_loop->wait();
         stopAnimationLoop();
+    }
 }
 
 void rhythm_view::stopAnimationLoop() { delete std::exchange(anim_loop, nullptr); }
