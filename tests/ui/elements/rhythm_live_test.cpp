@@ -388,6 +388,19 @@ TEST_F(rhythm_live, DragScratchesTheDeckByZoomAndRatio)
     QTest::mouseMove(view, QPoint(50, 20));
     QTest::mouseMove(view, QPoint(10, 20));
     EXPECT_TRUE(scratches().empty());
+
+    // The open hand over the view; none after a release outside it or on
+    // leaving.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 20));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(260, 20));
+    EXPECT_FALSE(view->testAttribute(Qt::WA_SetCursor));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(view, &enter);
+    EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(view->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(scratches().size(), 2u);
 }
 
 TEST_F(rhythm_live, ScratchChannelsAndLearnMode)
