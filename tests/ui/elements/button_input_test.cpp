@@ -4,13 +4,18 @@
 #include "ui/support/views_bench.h"
 
 #include "app/base/app_settings.h"
+#include "app/base/file_utils.h"
 #include "audio/engine/types/audio_effects.h"
 #include "ui/elements/button_view.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -367,6 +372,104 @@ TEST_F(ButtonInputTest, BpmButtonSendsPathAndAnalysedBpm)
     EXPECT_EQ(sent[0].value.text, info.path);
     ASSERT_EQ(sent[0].value.extra.metaType(), QMetaType::fromType<float>());
     EXPECT_FLOAT_EQ(sent[0].value.extra.toFloat(), 123.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// What a file dialog showed, and the answer it got.
+struct DialogSeen {
+    QString title;
+    QString folder;
+    QString typeLabel;
+    bool parented = false;
+    bool saving = false;
+};
+
+// Answers the next file dialog: types `name` and presses `button`, or
+// cancels when `name` is empty.
+void answerFileDialog(DialogSeen& seen, const QString& name, const QString& button)
+{
+    answerNextModal([&seen, name, button](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        if (!dialog) {
+            ADD_FAILURE() << "not a file dialog: " << box->metaObject()->className();
+            box->close();
+            return;
+        }
+        seen = {dialog->windowTitle(), dialog->directory().absolutePath(), dialog->labelText(QFileDialog::FileType),
+                dialog->parentWidget() != nullptr, dialog->acceptMode() == QFileDialog::AcceptSave};
+        if (name.isEmpty()) {
+            EXPECT_TRUE(pressButton(dialog, QStringLiteral("Cancel")));
+            return;
+        }
+        dialog->selectFile(name);
+        if (!pressButton(dialog, button)) {
+            ADD_FAILURE() << "no button " << button.toStdString();
+            dialog->reject();
+        }
+    });
+}
+
+TEST_F(ButtonInputTest, SampleFileDialogsSendTheChosenPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString kick = dir.filePath(QStringLiteral("kick.wav"));
+    QFile file(kick);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+    file.close();
+
+    struct Row {
+        const char* action;
+        dj::UIActionEnum sent;
+        const char* title;
+        QString folder;
+        bool parented;
+    };
+    const Row rows[] = {
+        {"sample_load", dj::ACTION_sample_load, "Load sample", FileUtils::getSamplesDir(), true},
+        {"arranger_sample_load", dj::ACTION_arranger_sample_load, "Load Sequencer sample",
+         FileUtils::getArrangerSamplesDir(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        button_view* load = make(QStringLiteral("test/plain;1;%1;0;;;;;;;;").arg(QLatin1String(row.action)));
+        DialogSeen seen;
+        answerFileDialog(seen, kick, QStringLiteral("Open"));
+        QTest::mouseClick(load, Qt::LeftButton, {}, middle(load));
+        EXPECT_EQ(seen.title, QLatin1String(row.title));
+        EXPECT_EQ(seen.folder, QDir(row.folder).absolutePath());
+        EXPECT_EQ(seen.typeLabel, QStringLiteral("Type"));
+        EXPECT_EQ(seen.parented, row.parented);
+        EXPECT_FALSE(seen.saving);
+        std::vector<Command> sent = engine.commands();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].action, row.sent);
+        EXPECT_EQ(sent[0].channel, 1);
+        EXPECT_EQ(sent[0].value.extra.toString(), kick);
+
+        // Cancelled: nothing goes out.
+        answerFileDialog(seen, QString(), QString());
+        QTest::mouseClick(load, Qt::LeftButton, {}, middle(load));
+        EXPECT_EQ(seen.title, QLatin1String(row.title));
+        EXPECT_TRUE(engine.commands().empty());
+        EXPECT_FALSE(load->pressFlag());
+    }
+
+    // Saving: a name without suffix is given ".wav" in the samples folder.
+    button_view* save = make(QStringLiteral("test/plain;1;sample_save;0;;;;;;;;"));
+    DialogSeen seen;
+    answerFileDialog(seen, QStringLiteral("take"), QStringLiteral("Save"));
+    QTest::mouseClick(save, Qt::LeftButton, {}, middle(save));
+    EXPECT_EQ(seen.title, QStringLiteral("Save sample"));
+    EXPECT_TRUE(seen.saving);
+    const std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_sample_save);
+    EXPECT_EQ(sent[0].value.extra.toString(), QDir(FileUtils::getSamplesDir()).filePath(QStringLiteral("take.wav")));
 }
 
 }  // namespace
