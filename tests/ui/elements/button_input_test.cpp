@@ -6,6 +6,8 @@
 #include "app/base/app_settings.h"
 #include "app/base/file_utils.h"
 #include "audio/engine/types/audio_effects.h"
+#include "audio/engine/types/audio_samples.h"
+#include "library/db/playlist_database.h"
 #include "ui/elements/button_view.h"
 
 #include <QtCore/QCoreApplication>
@@ -13,8 +15,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 
@@ -470,6 +474,113 @@ TEST_F(ButtonInputTest, SampleFileDialogsSendTheChosenPath)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].action, dj::ACTION_sample_save);
     EXPECT_EQ(sent[0].value.extra.toString(), QDir(FileUtils::getSamplesDir()).filePath(QStringLiteral("take.wav")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonInputTest, SampleSlotMenuSendsTheChosenSlot)
+{
+    // No slots known yet: the value goes out unchanged, no menu.
+    button_view* select = make(QStringLiteral("test/plain;1000;sample_select;0;;;;;;;;"));
+    QTest::mouseClick(select, Qt::LeftButton, {}, middle(select));
+    std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value.value, 0.0);
+
+    dj::AUDIOSamples samples;
+    for (const QString& name : {QStringLiteral("Kick"), QStringLiteral("Snare"), QStringLiteral("Hat")}) {
+        dj::AUDIOSample sample;
+        sample.name = name;
+        sample.playing = name == QLatin1String("Snare");
+        samples.samples << sample;
+    }
+    engine.report(dj::AUDIO_samples, 1, QVariant::fromValue(samples));
+    QStringList listed, checked;
+    answerNextModal([&](QWidget* modal) {
+        for (QAction* entry : qobject_cast<QMenu*>(modal)->actions()) {
+            listed << entry->text();
+            if (entry->isChecked())
+                checked << entry->text();
+        }
+        EXPECT_TRUE(pressButton(modal, QStringLiteral("3: Hat")));
+    });
+    QTest::mouseClick(select, Qt::LeftButton, {}, middle(select));
+    EXPECT_EQ(listed, (QStringList{"1: Kick", "2: Snare", "3: Hat"}));
+    EXPECT_EQ(checked, QStringList{"2: Snare"});
+    sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_sample_select);
+    EXPECT_EQ(sent[0].channel, 1000);
+    EXPECT_EQ(sent[0].value.kind, dj::VALUE_set);
+    EXPECT_EQ(sent[0].value.value, 3.0);
+
+    answerNextModal([](QWidget* menu) { menu->close(); });
+    QTest::mouseClick(select, Qt::LeftButton, {}, middle(select));
+    EXPECT_TRUE(engine.commands().empty());
+}
+
+// The library object over the test's home, holding these sample files.
+class LibrarySamples {
+public:
+    explicit LibrarySamples(const QStringList& paths)
+    {
+        using dj::dbase::HPlaylistDatabase;
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        for (const QString& path : paths)
+            HPlaylistDatabase::getInstance()->CheckAndAddSample(path);
+    }
+    ~LibrarySamples() { dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr); }
+    QStringList entries() const { return dj::dbase::HPlaylistDatabase::getInstance()->getSamples(); }
+};
+
+TEST_F(ButtonInputTest, LibrarySamplePopUpLoadsTheChosenFile)
+{
+    // Short paths, so that the menu fits on the screen where it was asked
+    // to open (the sample menu's font is large).
+    QTemporaryDir dir(QStringLiteral("/tmp/ps-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QStringList paths;
+    for (const char* name : {"k.wav", "s.wav"}) {
+        paths << dir.filePath(QLatin1String(name));
+        QFile file(paths.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // An empty library list shows nothing.
+    button_view* none = make(QStringLiteral("test/plain;1001;show_popup_sample_load;0;;;;;;;;"));
+    {
+        LibrarySamples library({});
+        QTest::mouseClick(none, Qt::LeftButton, {}, middle(none));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+
+    LibrarySamples library(paths);
+    const QStringList entries = library.entries();
+    ASSERT_EQ(entries.size(), 2);
+    window.show();
+    button_view* load = make(QStringLiteral("test/plain;1001;show_popup_sample_load;0;;;;;;;;"));
+    const QPoint global = load->mapToGlobal(middle(load));
+    QTest::mouseClick(load, Qt::LeftButton, {}, middle(load));
+    EXPECT_TRUE(engine.commands().empty());  // nothing until an entry is chosen
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList listed;
+    for (QAction* entry : menu->actions())
+        listed << entry->text();
+    EXPECT_EQ(listed, entries);
+    ASSERT_LE(global.x() + 25 + menu->width(), menu->screen()->geometry().right());
+    EXPECT_EQ(menu->pos(), QPoint(global.x() + 25, global.y()));
+
+    ASSERT_TRUE(pressButton(menu, entries[1]));
+    EXPECT_FALSE(menu->isVisible());
+    const std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_sample_load);
+    EXPECT_EQ(sent[0].channel, 1001);
+    EXPECT_EQ(sent[0].value.kind, dj::VALUE_string);
+    EXPECT_EQ(sent[0].value.text, entries[1]);
+    EXPECT_EQ(sent[0].value.extra.toString(), entries[1]);
 }
 
 }  // namespace
