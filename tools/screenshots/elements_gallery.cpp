@@ -544,8 +544,8 @@ QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 
 // Two deck areas, each a logo over a drop zone (shown here by a frame and its
 // descriptor). Deck 1 plays, and a file dropped on its zone is refused: the
-// refusal the window relays stands in the status line.
-QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+// refusal the window relays shows in the alert line below.
+QWidget* dropsScene(TestWindow&, QWidget& skin, BenchEngine& engine)
 {
     std::vector<QWidget*> areas;
     for (int deck = 1; deck <= 2; ++deck) {
@@ -563,16 +563,14 @@ QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
         area->show();
         areas.push_back(frame);
     }
+    // The status alert line, which shows the refusal the window relays.
+    textZone(skin, "0;default;1;%alert;#f0f0f0;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;760;15;0;0", {20, 240});
     engine.report(dj::AUDIO_play, 1, QVariant());
     QTemporaryDir dir;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("track.wav")))});
     orvane::test::views::dragAndDrop(areas.front(), &data, QPoint(100, 60));
     engine.settle();
-    QString shown = QStringLiteral("no refusal");
-    if (!window.relayedErrors.empty())
-        shown = window.relayedErrors.back().value.value<dj::UIDJError>().text;
-    window.statusBar()->showMessage(shown);
     return nullptr;
 }
 
