@@ -438,6 +438,10 @@ private:
     // The first registered root (key order) occurring in the path; "" when none.
     QString rootForPath(const QString& path) const;
 
+    // Queries (playlist_database_queries.cpp): inserts the distinct non-empty
+    // texts of one column of every track.
+    void insertDistinct(int column, QSet<QString>& texts);
+
     // Save steps (playlist_database_save.cpp), on one track's snapshot.
     struct TrackSave;
     void FillBeatsTable(TrackSave& save);

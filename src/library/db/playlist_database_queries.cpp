@@ -148,26 +148,25 @@ int HPlaylistDatabase::m_allTracksSelectAccordingToDate(TrackList& list, int& to
     return selected;
 }
 
-void HPlaylistDatabase::m_allTrackGetGenres(QSet<QString>& genres)
-{
-    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
-    for (const TrackPtr& track : tracks) {
-        const QString genre = track->getGenre();
-        if (!genre.isEmpty())
-            genres.insert(genre);
-    }
-}
+void HPlaylistDatabase::m_allTrackGetGenres(QSet<QString>& genres) { insertDistinct(COLUMN_genre, genres); }
 
 QStringList HPlaylistDatabase::GetArtists()
 {
     QSet<QString> artists;
-    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
-    for (const TrackPtr& track : tracks) {
-        const QString artist = track->getArtist();
-        if (!artist.isEmpty())
-            artists.insert(artist);
-    }
+    insertDistinct(COLUMN_artist, artists);
     return artists.values();
+}
+
+void HPlaylistDatabase::insertDistinct(int column, QSet<QString>& texts)
+{
+    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
+    walk(tracks, [column, &texts](const TrackPtr& track) {
+        track->readLocked([column, &texts](const TrackColumns& columns, bool, bool) {
+            const QString& text = columns[static_cast<std::size_t>(column)];
+            if (!text.isEmpty())
+                texts.insert(text);
+        });
+    });
 }
 
 bool HPlaylistDatabase::IsPathOnRemovableDrive(const QString& path)
