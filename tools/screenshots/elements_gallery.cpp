@@ -38,9 +38,11 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -542,8 +544,8 @@ QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 
 // Two deck areas, each a logo over a drop zone (shown here by a frame and its
 // descriptor). Deck 1 plays, and a file dropped on its zone is refused: the
-// refusal the window relays stands in the status line.
-QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+// refusal the window relays shows in the alert line below.
+QWidget* dropsScene(TestWindow&, QWidget& skin, BenchEngine& engine)
 {
     std::vector<QWidget*> areas;
     for (int deck = 1; deck <= 2; ++deck) {
@@ -561,20 +563,53 @@ QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
         area->show();
         areas.push_back(frame);
     }
+    // The status alert line, which shows the refusal the window relays.
+    textZone(skin, "0;default;1;%alert;#f0f0f0;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;760;15;0;0", {20, 240});
     engine.report(dj::AUDIO_play, 1, QVariant());
     QTemporaryDir dir;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("track.wav")))});
-    QDragEnterEvent enter(QPoint(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(areas.front(), &enter);
-    QDropEvent drop(QPointF(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(areas.front(), &drop);
+    orvane::test::views::dragAndDrop(areas.front(), &data, QPoint(100, 60));
     engine.settle();
-    QString shown = QStringLiteral("no refusal");
-    if (!window.relayedErrors.empty())
-        shown = window.relayedErrors.back().value.value<dj::UIDJError>().text;
-    window.statusBar()->showMessage(shown);
     return nullptr;
+}
+
+// The panel buttons of decks 1 and 2 (the built-in pictures), deck 2's
+// panel menu open over its button where it was clicked, "Sampler" under the
+// pointer. The picture is the window with the menu laid over it.
+QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
+{
+    std::vector<dj::view::button_view*> buttons;
+    for (const char* deck : {"A", "B"}) {
+        const int channel = int(buttons.size()) + 1;
+        auto* button = new dj::view::button_view(
+            &skin, QStringLiteral("buttons/2d_song_%1_deck_o;%2;panel_select_menu;"
+                                  "B_deck'%2|B_sampler'%2|B_arranger'%2|B_input'%2;;;;;;;;")
+                       .arg(QLatin1String(deck))
+                       .arg(channel));
+        button->move(60 + 380 * (channel - 1), 60);
+        button->show();
+        caption(skin, QStringLiteral("deck %1 panels").arg(channel), {20 + 380 * (channel - 1), 112, 120, 24});
+        buttons.push_back(button);
+    }
+    auto* picture = new QLabel(&window, Qt::Window);
+    orvane::test::views::answerNextModal([&window, picture](QWidget* open) {
+        auto* menu = qobject_cast<QMenu*>(open);
+        for (QAction* entry : menu ? menu->actions() : QList<QAction*>())
+            if (entry->text() == QLatin1String("&Sampler"))
+                menu->setActiveAction(entry);
+        QApplication::processEvents();
+        QPixmap shot = window.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(window.mapFromGlobal(open->mapToGlobal(QPoint(0, 0))), open->grab());
+        painter.end();
+        picture->setPixmap(shot);
+        picture->resize(shot.size());
+        open->close();
+    });
+    dj::view::button_view* deck2 = buttons.back();
+    QTest::mouseClick(deck2, Qt::LeftButton, {}, deck2->rect().center());
+    return picture;
 }
 
 const std::map<std::string, Scene>& scenes()
@@ -590,6 +625,7 @@ const std::map<std::string, Scene>& scenes()
         {"text", textScene},
         {"status", statusScene},
         {"rhythm", rhythmScene},
+        {"menus", menusScene},
     };
     return all;
 }
