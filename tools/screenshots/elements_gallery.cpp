@@ -22,10 +22,10 @@
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/rename_cue_window.h"
-#include "ui/elements/songpos_view.h"
-#include "ui/elements/slider_view.h"
-#include "ui/elements/textzone_view.h"
 #include "ui/elements/rhythm_view.h"
+#include "ui/elements/slider_view.h"
+#include "ui/elements/songpos_view.h"
+#include "ui/elements/textzone_view.h"
 #include "ui/support/views_bench.h"
 
 #include "audio/engine/types/arranger_sample_config.h"
@@ -201,8 +201,8 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     // Two sample rings of deck 2 (200 s) with cues at 20, 100 and 150 s: red
     // discs with the one at 100 s hovered, and hot-cue markers with numbers.
     for (int i = 0; i < 2; ++i) {
-        auto* cues = new dj::view::songpos_view(
-            &skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;") : QStringLiteral("test/ringcue;circular;2;;;;"));
+        auto* cues = new dj::view::songpos_view(&skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;")
+                                                              : QStringLiteral("test/ringcue;circular;2;;;;"));
         cues->move(20 + 200 * i, 250);
         cues->show();
         caption(skin,
@@ -213,7 +213,8 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     deck2.length = 200.0;
     engine.report(dj::AUDIO_length, 2, QVariant::fromValue(deck2));
     for (auto [number, seconds] : {std::pair{1, 20.0}, {2, 100.0}, {3, 150.0}})
-        engine.report(dj::AUDIO_cue_set, 2, QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
+        engine.report(dj::AUDIO_cue_set, 2,
+                      QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
     engine.settle();
     for (auto* cues : skin.findChildren<dj::view::songpos_view*>()) {
         if (cues->channel() == 2 && cues->pos() == QPoint(20, 250))
@@ -346,7 +347,8 @@ QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     textZone(*board, "0;default;1;Magic Fade;#c0c0c0;Arial,7,-1,5,50,0,0,0,0,0;1;1;center;40;10;0;0", {180, 11});
     textZone(*board, "0;default;1;main\nvol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0", {240, 8});
     auto* title = textZone(
-        *board, "0;1;1;Around The World (Radio Edit) - Daft Punk;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;200;15;0;0",
+        *board,
+        "0;1;1;Around The World (Radio Edit) - Daft Punk;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;200;15;0;0",
         {10, 75});
     textZone(*board, "1;1;0;%Pbpm;#f0f0f0;OSP-DIN,33,-1,5,75,0,0,0,0,0;1;1;right;67;34;0;0", {280, 70});
     dj::AUDIOBPMResults tempo;
@@ -582,11 +584,11 @@ QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
     std::vector<dj::view::button_view*> buttons;
     for (const char* deck : {"A", "B"}) {
         const int channel = int(buttons.size()) + 1;
-        auto* button = new dj::view::button_view(
-            &skin, QStringLiteral("buttons/2d_song_%1_deck_o;%2;panel_select_menu;"
-                                  "B_deck'%2|B_sampler'%2|B_arranger'%2|B_input'%2;;;;;;;;")
-                       .arg(QLatin1String(deck))
-                       .arg(channel));
+        auto* button =
+            new dj::view::button_view(&skin, QStringLiteral("buttons/2d_song_%1_deck_o;%2;panel_select_menu;"
+                                                            "B_deck'%2|B_sampler'%2|B_arranger'%2|B_input'%2;;;;;;;;")
+                                                 .arg(QLatin1String(deck))
+                                                 .arg(channel));
         button->move(60 + 380 * (channel - 1), 60);
         button->show();
         caption(skin, QStringLiteral("deck %1 panels").arg(channel), {20 + 380 * (channel - 1), 112, 120, 24});
@@ -615,17 +617,9 @@ QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
-        {"buttons", buttonsScene},
-        {"drops", dropsScene},
-        {"panels", panelsScene},
-        {"songpos", songposScene},
-        {"quit", quitScene},
-        {"rename", renameScene},
-        {"sliders", slidersScene},
-        {"text", textScene},
-        {"status", statusScene},
-        {"rhythm", rhythmScene},
-        {"menus", menusScene},
+        {"buttons", buttonsScene}, {"drops", dropsScene},   {"panels", panelsScene},   {"songpos", songposScene},
+        {"quit", quitScene},       {"rename", renameScene}, {"sliders", slidersScene}, {"text", textScene},
+        {"status", statusScene},   {"rhythm", rhythmScene}, {"menus", menusScene},
     };
     return all;
 }

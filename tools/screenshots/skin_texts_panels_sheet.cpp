@@ -11,20 +11,13 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Settings live in a
 // temporary folder that is removed at exit.
-#include "support/test_environment.h"
-#include "ui/skin/elements/skin_fonts.h"
+#include "contact_sheet.h"
 #include "ui/skin/elements/skin_panel_leaves.h"
 #include "ui/skin/elements/skin_textzone_leaves.h"
-#include "ui/support/views_bench.h"
 
 #include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/key_results.h"
 
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
-
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -32,16 +25,7 @@ namespace {
 using orvane::test::views::BenchEngine;
 using orvane::test::views::TestWindow;
 
-constexpr int kLabelHeight = 14;
-const QColor kSheet(0x12, 0x12, 0x12);
-const QColor kInk(0xE6, 0xE6, 0xE6);
-
-QFont sheetFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
-    return font;
-}
+using orvane::tools::kSheetLabelHeight;
 
 // Draws a picture into the box, scaled down (keeping its shape) only when it
 // is larger, centred vertically at the box's left.
@@ -106,8 +90,7 @@ QImage textSheet(BenchEngine& engine, TestWindow& window)
 {
     const auto leaves = dj::view::skin_textzone_leaves();
     constexpr int kColumns = 3;
-    constexpr int kCellWidth = 460;
-    constexpr int kCellHeight = 58;
+    constexpr QSize kCell(460, 58);
     auto* stage = new QWidget(&window);
     stage->setAutoFillBackground(true);
     stage->setPalette(QPalette(Qt::black));
@@ -124,31 +107,25 @@ QImage textSheet(BenchEngine& engine, TestWindow& window)
     }
     feedSampleReports(engine, window);
 
-    const int rows = int((leaves.size() + kColumns - 1) / kColumns);
-    QImage image(kColumns * kCellWidth, rows * kCellHeight + 2 * kLabelHeight, QImage::Format_ARGB32);
-    image.fill(kSheet);
+    QImage image = orvane::tools::newSheet(kColumns, kCell, int(leaves.size()));
     QPainter painter(&image);
-    painter.setFont(sheetFont());
-    painter.setPen(kInk);
-    painter.drawText(QRect(4, 0, image.width() - 8, 2 * kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1 text leaves after sample reports (deck 1: 200 s track at 205 s, stretch 1.25, "
-                                    "key 12; deck 2: untitled, stretch 0.9). Each cell: class name, then the zone at "
-                                    "its own size on black (wider zones scaled down)")
-                         .arg(leaves.size()));
+    orvane::tools::startSheet(
+        painter, image,
+        QStringLiteral("%1 text leaves after sample reports (deck 1: 200 s track at 205 s, stretch 1.25, key 12; "
+                       "deck 2: untitled, stretch 0.9). Each cell: class name, then the zone at its own size on "
+                       "black (wider zones scaled down)")
+            .arg(leaves.size()));
     for (std::size_t index = 0; index < zones.size(); ++index) {
-        const QPoint cell(int(index % kColumns) * kCellWidth, int(index / kColumns) * kCellHeight + 2 * kLabelHeight);
         dj::view::skin_textzones* zone = zones[index];
         const QPixmap picture = stage->grab(zone->geometry());
-        painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawRect(QRect(cell, QSize(kCellWidth - 1, kCellHeight - 1)));
-        painter.setPen(kInk);
-        painter.drawText(QRect(cell + QPoint(3, 1), QSize(kCellWidth - 6, kLabelHeight)),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("%1  (%2 x %3)")
-                             .arg(QString::fromLatin1(leaves[index].name))
-                             .arg(zone->width())
-                             .arg(zone->height()));
-        place(painter, QRect(cell.x() + 4, cell.y() + kLabelHeight + 2, kCellWidth - 8, kCellHeight - kLabelHeight - 6),
+        const QPoint cell = orvane::tools::drawCell(painter, kColumns, kCell, int(index),
+                                                    QStringLiteral("%1  (%2 x %3)")
+                                                        .arg(QString::fromLatin1(leaves[index].name))
+                                                        .arg(zone->width())
+                                                        .arg(zone->height()));
+        place(painter,
+              QRect(cell.x() + 4, cell.y() + kSheetLabelHeight + 2, kCell.width() - 8,
+                    kCell.height() - kSheetLabelHeight - 6),
               picture);
     }
     delete stage;
@@ -159,19 +136,14 @@ QImage panelSheet(TestWindow& window)
 {
     const auto leaves = dj::view::skin_panel_leaves();
     constexpr int kColumns = 4;
-    constexpr int kCellWidth = 300;
-    constexpr int kCellHeight = 100;
+    constexpr QSize kCell(300, 100);
     const QSize panelSize(200, 48);
-    const int rows = int((leaves.size() + kColumns - 1) / kColumns);
-    QImage image(kColumns * kCellWidth, rows * kCellHeight + 2 * kLabelHeight, QImage::Format_ARGB32);
-    image.fill(kSheet);
+    QImage image = orvane::tools::newSheet(kColumns, kCell, int(leaves.size()));
     QPainter painter(&image);
-    painter.setFont(sheetFont());
-    painter.setPen(kInk);
-    painter.drawText(QRect(4, 0, image.width() - 8, 2 * kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1 panel leaves, each drawn at 200 x 48 over a hatched parent with one child "
-                                    "label: a panel without background lets the hatching through")
-                         .arg(leaves.size()));
+    orvane::tools::startSheet(painter, image,
+                              QStringLiteral("%1 panel leaves, each drawn at 200 x 48 over a hatched parent with one "
+                                             "child label: a panel without background lets the hatching through")
+                                  .arg(leaves.size()));
 
     auto* parent = new QWidget(&window);
     parent->setAutoFillBackground(true);
@@ -182,8 +154,6 @@ QImage panelSheet(TestWindow& window)
     parent->show();
     int index = 0;
     for (const auto& leaf : leaves) {
-        const QPoint cell((index % kColumns) * kCellWidth, (index / kColumns) * kCellHeight + 2 * kLabelHeight);
-        ++index;
         dj::view::skin_panels* panel = leaf.make(parent);
         const bool shownAtStart = !panel->isHidden();
         panel->setGeometry(4, 4, panelSize.width(), panelSize.height());
@@ -197,56 +167,28 @@ QImage panelSheet(TestWindow& window)
         const QPixmap picture = parent->grab();
         delete panel;
 
-        painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawRect(QRect(cell, QSize(kCellWidth - 1, kCellHeight - 1)));
-        painter.setPen(kInk);
-        painter.drawText(QRect(cell + QPoint(3, 1), QSize(kCellWidth - 6, kLabelHeight)),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(leaf.name));
+        const QPoint cell = orvane::tools::drawCell(painter, kColumns, kCell, index++, QString::fromLatin1(leaf.name));
         const QString fields = QString::fromUtf8(leaf.descriptor);
-        painter.drawText(QRect(cell + QPoint(3, 1 + kLabelHeight), QSize(kCellWidth - 6, kLabelHeight)),
+        painter.drawText(QRect(cell + QPoint(3, 1 + kSheetLabelHeight), QSize(kCell.width() - 6, kSheetLabelHeight)),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          QStringLiteral("\"%1\" group %2, %3 at start")
                              .arg(fields.section(QLatin1Char(';'), 2, 2), fields.section(QLatin1Char(';'), 3, 3),
                                   shownAtStart ? QStringLiteral("shown") : QStringLiteral("hidden")));
-        painter.drawPixmap(cell + QPoint(4, 2 * kLabelHeight + 4), picture);
+        painter.drawPixmap(cell + QPoint(4, 2 * kSheetLabelHeight + 4), picture);
     }
     delete parent;
     return image;
-}
-
-bool save(const QImage& image, const char* path)
-{
-    if (image.save(QString::fromLocal8Bit(path), "PNG"))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", path);
-    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: orvane_skin_texts_panels_sheet <texts.png> <panels.png>\n", stderr);
-        return 2;
-    }
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    orvane::test::isolateEnvironment();
-    if (!platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", platform);
-    QApplication app(argc, argv);
-    dj::view::install_skin_font_substitutes();
-
-    int status = 1;
-    {
-        BenchEngine engine;
-        TestWindow window;
-        engine.connect(&window);
-        window.show();
-        QApplication::processEvents();
-        const bool texts = save(textSheet(engine, window), argv[1]);
-        const bool panels = save(panelSheet(window), argv[2]);
-        status = texts && panels ? 0 : 1;
-    }
-    return status;
+    return orvane::tools::runSheetTool(
+        argc, argv, 2, "usage: orvane_skin_texts_panels_sheet <texts.png> <panels.png>\n",
+        [](BenchEngine& engine, TestWindow& window, char** paths) {
+            const bool texts = orvane::tools::saveSheet(textSheet(engine, window), paths[0]);
+            const bool panels = orvane::tools::saveSheet(panelSheet(window), paths[1]);
+            return texts && panels;
+        });
 }
