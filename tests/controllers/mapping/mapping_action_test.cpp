@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 
+#include "support/debug_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -147,21 +149,7 @@ TEST(MappingCatalogue, TemporaryFlagsStringValuesAndMultipliers)
     }
 }
 
-// Collects the debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines() { m_previous = qInstallMessageHandler(&DebugLines::record); }
-    ~DebugLines() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
-    QtMessageHandler m_previous = nullptr;
-};
+using orvane::test::DebugLines;
 
 QList<dj::MappingAction> read(const QByteArray& document, bool* result = nullptr)
 {
@@ -257,7 +245,6 @@ TEST(MappingCatalogueReader, ReadsUpToTheFirstZeroByte)
 
 TEST(MappingCatalogueReader, ADocumentThatDoesNotParseAddsNothing)
 {
-    DebugLines::lines().clear();
     const DebugLines capture;
     QBuffer buffer;
     buffer.setData(document(R"(<action controlType="button">)"));
