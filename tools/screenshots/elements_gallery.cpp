@@ -10,6 +10,7 @@
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
+#include "app/base/app_settings.h"
 #include "audio/engine/types/audio_effects.h"
 #include "audio/engine/types/audio_prop.h"
 #include "audio/engine/types/audio_samples.h"
@@ -22,10 +23,11 @@
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/rename_cue_window.h"
-#include "ui/elements/rhythm_view.h"
-#include "ui/elements/slider_view.h"
 #include "ui/elements/songpos_view.h"
+#include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
+#include "ui/elements/rhythm_view.h"
+#include "ui/elements/beat_strip.h"
 #include "ui/support/views_bench.h"
 
 #include "audio/engine/types/arranger_sample_config.h"
@@ -201,8 +203,8 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     // Two sample rings of deck 2 (200 s) with cues at 20, 100 and 150 s: red
     // discs with the one at 100 s hovered, and hot-cue markers with numbers.
     for (int i = 0; i < 2; ++i) {
-        auto* cues = new dj::view::songpos_view(&skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;")
-                                                              : QStringLiteral("test/ringcue;circular;2;;;;"));
+        auto* cues = new dj::view::songpos_view(
+            &skin, i == 0 ? QStringLiteral("test/ring;circular;2;;;;") : QStringLiteral("test/ringcue;circular;2;;;;"));
         cues->move(20 + 200 * i, 250);
         cues->show();
         caption(skin,
@@ -213,8 +215,7 @@ QWidget* songposScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     deck2.length = 200.0;
     engine.report(dj::AUDIO_length, 2, QVariant::fromValue(deck2));
     for (auto [number, seconds] : {std::pair{1, 20.0}, {2, 100.0}, {3, 150.0}})
-        engine.report(dj::AUDIO_cue_set, 2,
-                      QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
+        engine.report(dj::AUDIO_cue_set, 2, QVariant::fromValue(dj::AudioCue{QString(), number, seconds, 0, QString()}));
     engine.settle();
     for (auto* cues : skin.findChildren<dj::view::songpos_view*>()) {
         if (cues->channel() == 2 && cues->pos() == QPoint(20, 250))
@@ -347,8 +348,7 @@ QWidget* textScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     textZone(*board, "0;default;1;Magic Fade;#c0c0c0;Arial,7,-1,5,50,0,0,0,0,0;1;1;center;40;10;0;0", {180, 11});
     textZone(*board, "0;default;1;main\nvol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0", {240, 8});
     auto* title = textZone(
-        *board,
-        "0;1;1;Around The World (Radio Edit) - Daft Punk;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;200;15;0;0",
+        *board, "0;1;1;Around The World (Radio Edit) - Daft Punk;#66e2ff;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;200;15;0;0",
         {10, 75});
     textZone(*board, "1;1;0;%Pbpm;#f0f0f0;OSP-DIN,33,-1,5,75,0,0,0,0,0;1;1;right;67;34;0;0", {280, 70});
     dj::AUDIOBPMResults tempo;
@@ -437,10 +437,14 @@ dj::AUDIOBPMResults galleryGrid(double seconds, double offset)
 }
 
 // The two deck views of the live skin stacked: deck 1 plays inside a loop
-// with two cues in sight, deck 2 a little further on at zoom 1.5.
+// with two cues in sight, deck 2 a little further on at zoom 1.5. Each view
+// has its pair of beat strips, deck 1's beats above it and deck 2's below,
+// fed by the view while the decks are in sync (the skin's views never light
+// them); under them a pair drawn lit, as a strip shows its highlight.
 QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 {
-    Q_UNUSED(engine);
+    // The positions are the scene's: no animation frames read the engine's.
+    dj::global_settings.smooth_animation = false;
     const QString font = QStringLiteral("MS Shell Dlg 2,9,-1,5,50,0,0,0,0,0");
     auto* deck1 =
         new dj::view::rhythm_view(&skin, QStringLiteral("misc/d2_track_rhythm;1;%1;#FFFFFF;color;;;").arg(font));
@@ -466,8 +470,29 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     deck1->setDeckCue(0, dj::AudioCue{QString(), 2, 63.8, 0, QStringLiteral("Drop")});
     deck2->setDeckLength(1, galleryTrack(seconds));
     deck2->setDeckCue(1, dj::AudioCue{QString(), 1, 186.0, 0, QStringLiteral("Break")});
-    window.statusBar()->showMessage(
-        QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
+
+    using dj::view::rhythm::cbg;
+    auto strip = [&skin](const char* descriptor, int y) {
+        auto* s = new cbg(&skin, QString::fromUtf8(descriptor));
+        s->setGeometry(20, y, 760, 8);
+        s->show();
+        return s;
+    };
+    deck1->set_beat_strips(1, strip("misc/2d_song_beat_arrow_blue;1;0;#E6E6E6", 20),
+                           strip("misc/2d_song_beat_arrow_blue;1;1;#0033CC", 182));
+    deck2->set_beat_strips(2, strip("misc/2d_song_beat_arrow_blue;2;1;#CC0033", 200),
+                           strip("misc/2d_song_beat_arrow_blue;2;0;#E6E6E6", 362));
+    engine.report(dj::AUDIO_sync, 1, true);
+    engine.report(dj::AUDIO_sync, 2, true);
+    for (dj::view::rhythm_view* view : {deck1, deck2}) {
+        view->draw_all_beats(0);
+        view->draw_all_beats(1);
+    }
+    dj::AUDIOBPMResults lit = galleryGrid(seconds, 0.05);
+    strip("misc/2d_song_beat_arrow_blue;1;0;#E6E6E6", 384)->draw_beats(lit, 61.3, 1.0, false, true);
+    strip("misc/2d_song_beat_arrow_blue;2;1;#CC0033", 394)->draw_beats(lit, 184.7, 1.5, true, true);
+    window.statusBar()->showMessage(QStringLiteral(
+        "deck 1: loop of 4 beats, cues Intro, Drop; deck 2: ratio 1.5, cue Break; in sync; beat strips; lit pair"));
     return nullptr;
 }
 
@@ -584,11 +609,11 @@ QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
     std::vector<dj::view::button_view*> buttons;
     for (const char* deck : {"A", "B"}) {
         const int channel = int(buttons.size()) + 1;
-        auto* button =
-            new dj::view::button_view(&skin, QStringLiteral("buttons/2d_song_%1_deck_o;%2;panel_select_menu;"
-                                                            "B_deck'%2|B_sampler'%2|B_arranger'%2|B_input'%2;;;;;;;;")
-                                                 .arg(QLatin1String(deck))
-                                                 .arg(channel));
+        auto* button = new dj::view::button_view(
+            &skin, QStringLiteral("buttons/2d_song_%1_deck_o;%2;panel_select_menu;"
+                                  "B_deck'%2|B_sampler'%2|B_arranger'%2|B_input'%2;;;;;;;;")
+                       .arg(QLatin1String(deck))
+                       .arg(channel));
         button->move(60 + 380 * (channel - 1), 60);
         button->show();
         caption(skin, QStringLiteral("deck %1 panels").arg(channel), {20 + 380 * (channel - 1), 112, 120, 24});
@@ -617,9 +642,17 @@ QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
-        {"buttons", buttonsScene}, {"drops", dropsScene},   {"panels", panelsScene},   {"songpos", songposScene},
-        {"quit", quitScene},       {"rename", renameScene}, {"sliders", slidersScene}, {"text", textScene},
-        {"status", statusScene},   {"rhythm", rhythmScene}, {"menus", menusScene},
+        {"buttons", buttonsScene},
+        {"drops", dropsScene},
+        {"panels", panelsScene},
+        {"songpos", songposScene},
+        {"quit", quitScene},
+        {"rename", renameScene},
+        {"sliders", slidersScene},
+        {"text", textScene},
+        {"status", statusScene},
+        {"rhythm", rhythmScene},
+        {"menus", menusScene},
     };
     return all;
 }
