@@ -63,6 +63,9 @@ public:
     // is too full (the block is dropped and the loop reports it).
     int insert_item(const float* samples, std::uint32_t bytes, float volume = 1.0f);
 
+    // Bytes waiting in the ring (any thread; a snapshot).
+    std::size_t bufferedBytes() const { return m_ring.available() * sizeof(float); }
+
     // Every file opened since the last start, in order.
     QStringList getRecordedFiles() const;
 
