@@ -117,6 +117,22 @@ public:
         snd::mixerAddChannel(master->stream(), source, 0);
     }
 
+    // Records ten minutes of the mix, rendered as fast as the recorder keeps up.
+    void recordTenMinutes()
+    {
+        constexpr std::uint64_t kTotalFrames = 600ull * kRate;
+        constexpr std::uint64_t kStep = 4410;
+        recorder.encodeStart();
+        for (std::uint64_t done = 0; done < kTotalFrames; done += kStep) {
+            clock->advance(kStep);
+            clock->waitRendered();
+            // Ahead of the recorder by at most a second.
+            while (recorder.recorderThread().bufferedBytes() > std::size_t(kRate) * 8)
+                QThread::usleep(200);
+        }
+        recorder.encodeStop();
+    }
+
     std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
     std::atomic<float> volume{1.0f};
     std::unique_ptr<AudioMixer> master;
@@ -181,22 +197,12 @@ void BM_RecordOffline(benchmark::State& state)
     }
     bench.settings(format);
     bench.playMix();
-    constexpr std::uint64_t kTotalFrames = 600ull * kRate;
-    constexpr std::uint64_t kStep = 4410;
     double seconds = 0.0;
     double lameCpu = 0.0;
     for (auto _ : state) {
         const double childrenBefore = childCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        bench.recorder.encodeStart();
-        for (std::uint64_t done = 0; done < kTotalFrames; done += kStep) {
-            bench.clock->advance(kStep);
-            bench.clock->waitRendered();
-            // Ahead of the recorder by at most a second.
-            while (bench.recorder.recorderThread().bufferedBytes() > std::size_t(kRate) * 8)
-                QThread::usleep(200);
-        }
-        bench.recorder.encodeStop();
+        bench.recordTenMinutes();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         lameCpu = childCpuSeconds() - childrenBefore;
     }
@@ -211,14 +217,7 @@ void BM_RecordOffline(benchmark::State& state)
         return;
     // The same mix as a float WAV, encoded by lame from disk.
     bench.settings(0);
-    bench.recorder.encodeStart();
-    for (std::uint64_t done = 0; done < kTotalFrames; done += kStep) {
-        bench.clock->advance(kStep);
-        bench.clock->waitRendered();
-        while (bench.recorder.recorderThread().bufferedBytes() > std::size_t(kRate) * 8)
-            QThread::usleep(200);
-    }
-    bench.recorder.encodeStop();
+    bench.recordTenMinutes();
     const QString wav = bench.recorder.recordedFiles().value(0);
     const double before = childCpuSeconds();
     QProcess lame;

@@ -80,6 +80,9 @@ bool BassRecordStream::encodeStart()
 {
     if (m_thread->isRunning() || !m_mixer)
         return false;
+    // A recording that ended by itself is closed first, should its notice
+    // not have arrived yet.
+    finishRecording();
     removeDsp();
     const MasterRecordingSettings settings = readRecordingSettings();
     installDsp();
@@ -189,10 +192,11 @@ void BassRecordStream::received_vorbis_thread_finished()
     qDebug() << "ogg encoding finished";
     m_lastFile = m_vorbis->getEncPath();
     qDebug() << "VorbisEncodeThread  " << m_vorbis.get() << "stopped!";
-    if (m_shareRequested) {
-        m_shareRequested = false;
+    // Nothing to share when the run made no file.
+    const bool share = m_shareRequested && !m_lastFile.isEmpty();
+    m_shareRequested = false;
+    if (share)
         emit send_audio_property_changed(AUDIO_encode_finished, 0, m_lastFile);
-    }
 }
 
 bool BassRecordStream::recordSampleStart(RecordingSampleSlot* slot, snd::Handle channel)

@@ -25,7 +25,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-namespace orvane::test::audio {
+namespace orvane::test::audio::recorder {
 namespace {
 
 using dj::audio::AudioElement_DeckA;
@@ -165,6 +165,18 @@ protected:
             QThread::msleep(3);
         }
         return all;
+    }
+    // Renders until the recorder thread has ended by itself (at most 90 s of
+    // audio); the two columns of the Master route rendered.
+    std::vector<float> renderUntilTheRecorderStops()
+    {
+        std::vector<float> out;
+        for (int i = 0; i < 200 && recorder->isThreadRunning(); ++i) {
+            const std::vector<float> part = stereoOf(renderInSteps(4410), kNullChannels);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        EXPECT_TRUE(waitForThreadEnd());
+        return out;
     }
     // Waits until the recorder thread has ended by itself.
     bool waitForThreadEnd()
@@ -373,9 +385,7 @@ TEST_F(RecorderTest, EncoderThatExitsEndsTheRecordingWithItsFileListed)
     play(distinctFrames(600000, 0.2f));
     ASSERT_TRUE(recorder->encodeStart());
     // 1 MB of stereo float is about 3 s.
-    for (int i = 0; i < 200 && recorder->isThreadRunning(); ++i)
-        renderInSteps(4410);
-    ASSERT_TRUE(waitForThreadEnd());
+    renderUntilTheRecorderStops();
     EXPECT_EQ(reports.errorTexts(),
               QStringList{QStringLiteral("Recording Error: the encoder stopped! Recording stopped!")});
     recorder->encodeStop();
@@ -423,9 +433,7 @@ TEST_F(RecorderTest, KilledLameEndsTheRecordingWithADecodableFile)
     const std::vector<pid_t> lames = childrenNamed("lame");
     ASSERT_EQ(lames.size(), 1u);
     ::kill(lames[0], SIGKILL);
-    for (int i = 0; i < 100 && recorder->isThreadRunning(); ++i)
-        renderInSteps(4410);
-    ASSERT_TRUE(waitForThreadEnd());
+    renderUntilTheRecorderStops();
     EXPECT_EQ(reports.errorTexts(),
               QStringList{QStringLiteral("Recording Error: the encoder stopped! Recording stopped!")});
     recorder->encodeStop();
@@ -467,11 +475,7 @@ TEST_F(RecorderTest, FullDiskEndsTheRecordingWithACompleteWav)
     {
         const FileSizeLimit limit(400000);
         ASSERT_TRUE(recorder->encodeStart());
-        for (int i = 0; i < 100 && recorder->isThreadRunning(); ++i) {
-            const std::vector<float> part = stereoOf(renderInSteps(4410), kNullChannels);
-            out.insert(out.end(), part.begin(), part.end());
-        }
-        ASSERT_TRUE(waitForThreadEnd());
+        out = renderUntilTheRecorderStops();
         recorder->encodeStop();
     }
     EXPECT_EQ(reports.errorTexts(),
@@ -684,6 +688,6 @@ TEST_F(SamplerRecordingTest, SlotsStartedInOneSecondGetTheirOwnFiles)
 }
 
 }  // namespace
-}  // namespace orvane::test::audio
+}  // namespace orvane::test::audio::recorder
 
 #include "recorder_stream_test.moc"

@@ -9,7 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
-namespace orvane::test::engine {
+namespace orvane::test::engine::recording {
 namespace {
 
 class EngineRecordingTest : public EngineOutputsTest {
@@ -153,4 +153,4 @@ TEST_F(EngineRecordingTest, ClosingTheOutputsEndsTheRecordingWithItsTail)
 }
 
 }  // namespace
-}  // namespace orvane::test::engine
+}  // namespace orvane::test::engine::recording
