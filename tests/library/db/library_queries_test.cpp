@@ -256,8 +256,9 @@ TEST_F(LibraryQueries, AHundredThousandTracksKeepEverySecond)
 TEST_F(LibraryQueries, PlayedIncludesBothEndsAddedExcludesThemNewestFirst)
 {
     HPlaylistDatabase* db = library();
-    const QDateTime from =
-        QDateTime::currentDateTime().addDays(-30).addMSecs(-QDateTime::currentDateTime().time().msec());
+    // Whole seconds, as the text form keeps them.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime from = now.addMSecs(-now.time().msec()).addDays(-30);
     const QDateTime to = from.addDays(20);
     struct Dated {
         const char* name;
