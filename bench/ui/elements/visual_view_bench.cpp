@@ -6,7 +6,7 @@
 // same two pictures' parts with QPainter::drawImage, repainted once each.
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/types/visuals_source.h"
-#include "support/bench_home.h"
+#include "support/offscreen_application.h"
 #include "ui/elements/picture_cache.h"
 #include "ui/elements/visual_view.h"
 
@@ -47,12 +47,7 @@ const Meter kMeters[] = {
 QWidget* stage()
 {
     static QWidget* shown = [] {
-        orvane::bench::isolateBenchHome();
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "visual_view_bench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        orvane::bench::ensureOffscreenApplication();
         dj::audio::BassControlSetup setup;
         setup.arguments = {QStringLiteral("visual_view_bench")};
         setup.startMonitor = false;
