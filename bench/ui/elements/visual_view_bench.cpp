@@ -140,8 +140,11 @@ void BM_MeterTick(benchmark::State& state)
     auto* parent = new QWidget(stage());
     parent->setGeometry(0, 0, 200, 120);
     parent->show();
-    for (const Meter& meter : kMeters)
-        (new dj::view::visual_view(parent, QString::fromLatin1(meter.descriptor)))->move(meter.at);
+    for (const Meter& meter : kMeters) {
+        auto* view = new dj::view::visual_view(parent, QString::fromLatin1(meter.descriptor));
+        view->move(meter.at);
+        view->show();
+    }
     QApplication::processEvents();
     dj::audio::BassControl* engine = dj::audio::BassControl::instance();
     std::vector<double> times;
