@@ -644,6 +644,8 @@ QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
     dj::view::button_view* deck2 = buttons.back();
     QTest::mouseClick(deck2, Qt::LeftButton, {}, deck2->rect().center());
     return picture;
+}
+
 // The skin's visuals: deck 1 and 2 level meters at 0.62 and 0.35, the CPU and
 // battery gauges at 0.3 and 0.8, the progress bar at 40 %, the deck 1
 // recording-buffer bar at 0.25 and deck 2's empty one, the album art of deck
