@@ -13,6 +13,7 @@
 #include <QtXml/QDomDocument>
 
 #include "support/debug_lines.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace {
 using Control = dj::settings_keyboard_control;
 
 using orvane::test::DebugLines;
+using orvane::test::FileSizeLimit;
 
 class KeyboardFile : public ::testing::Test {
 protected:
@@ -372,31 +374,6 @@ TEST_F(KeyboardFile, RefusalsNameTheLimitOrThePlace)
     EXPECT_FALSE(Control::load_keyboard_map(m_folder.path()));
     EXPECT_FALSE(Control::load_keyboard_map(path(QStringLiteral("missing.xml"))));
 }
-
-// Lowers the file size limit of the process while it lives, with the signal
-// of an oversized write ignored, so that writes fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        rlimit lowered = m_previous;
-        lowered.rlim_cur = bytes;
-        m_active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int) = nullptr;
-    bool m_active = false;
-};
 
 TEST_F(KeyboardFile, AWriteThatCannotCompleteKeepsTheOldFile)
 {
