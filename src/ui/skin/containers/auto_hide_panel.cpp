@@ -4,6 +4,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 
 namespace dj::view {
 
@@ -17,9 +18,16 @@ auto_hide_panel::auto_hide_panel(QWidget* parent, QSize threshold) : QWidget(par
     if (hasSignal && connect(window, SIGNAL(send_resize_event(int, int)), this, SLOT(resize_received(int, int))))
         m_window = window;
     else
-        qDebug() << "auto-hide container" << threshold.width() << "px in" << (parent ? parent->objectName() : QString())
-                 << "found no window announcing its resizes;"
-                 << "it keeps its visibility";
+        reportMissingWindow();
+}
+
+void auto_hide_panel::reportMissingWindow()
+{
+    // Written once the form has named the container.
+    QTimer::singleShot(0, this, [this] {
+        qDebug() << "auto-hide container" << objectName() << "(from" << m_threshold.width()
+                 << "px) found no window announcing its resizes; it keeps its visibility";
+    });
 }
 
 auto_hide_panel::~auto_hide_panel() = default;

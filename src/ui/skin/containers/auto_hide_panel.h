@@ -3,8 +3,9 @@
 // as its threshold (the height is never compared). It follows the window's
 // send_resize_event(int,int), which the live window emits on every resize;
 // until the first one it keeps Qt's default visibility. Without a main
-// window "resizable_skin" that declares the signal it writes one debug line
-// and never changes.
+// window "resizable_skin" that declares the signal it never changes and
+// writes one debug line naming it (once control returns to the event loop,
+// after the form has named it).
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtWidgets/QWidget>
@@ -25,6 +26,8 @@ public slots:
     void resize_received(int width, int height);
 
 private:
+    void reportMissingWindow();
+
     QSize m_threshold;
     QPointer<QObject> m_window;
 };

@@ -3,6 +3,7 @@
 // announcing its resizes.
 #include "ui/skin/containers/containers_fixture.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
 
 namespace {
@@ -65,9 +66,14 @@ TEST_F(AutoHidePanelTest, WithoutAWindowThatAnnouncesResizesItNeverChanges)
         {
             DebugLines capture;
             panel = new dj::view::cup_button_auto_hide_panel(parent);
+            panel->setObjectName(QStringLiteral("cup_auto_hide_panel"));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
         }
-        EXPECT_EQ(DebugLines::lines.size(), 1);
-        EXPECT_TRUE(DebugLines::lines.value(0).contains(QStringLiteral("1280")));
+        ASSERT_EQ(DebugLines::lines.size(), 1);
+        EXPECT_TRUE(DebugLines::lines[0].contains(QStringLiteral("\"cup_auto_hide_panel\"")))
+            << DebugLines::lines[0].toStdString();
+        EXPECT_TRUE(DebugLines::lines[0].contains(QStringLiteral("1280")));
         EXPECT_EQ(panel->mainWindow(), nullptr);
         window.announceResize(1024, 768);
         EXPECT_FALSE(panel->testAttribute(Qt::WA_WState_ExplicitShowHide));
