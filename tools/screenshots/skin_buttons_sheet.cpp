@@ -7,9 +7,8 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Settings live in a
 // temporary folder that is removed at exit.
-#include "support/test_environment.h"
+#include "skin_sheet_main.h"
 #include "ui/skin/elements/skin_button_leaves.h"
-#include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/views_bench.h"
 
 #include <QtGui/QImage>
@@ -20,7 +19,6 @@
 
 namespace {
 
-using orvane::test::views::BenchEngine;
 using orvane::test::views::TestWindow;
 
 constexpr int kColumns = 10;
@@ -93,28 +91,5 @@ QImage sheet(TestWindow& window)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: orvane_skin_buttons_sheet <output.png>\n", stderr);
-        return 2;
-    }
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    orvane::test::isolateEnvironment();
-    if (!platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", platform);
-    QApplication app(argc, argv);
-    dj::view::install_skin_font_substitutes();
-
-    int status = 1;
-    {
-        BenchEngine engine;
-        TestWindow window;
-        engine.connect(&window);
-        window.show();
-        QApplication::processEvents();
-        const QImage picture = sheet(window);
-        status = picture.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
-        if (status != 0)
-            std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    }
-    return status;
+    return orvane::test::views::runSkinSheet(argc, argv, "orvane_skin_buttons_sheet", &sheet);
 }
