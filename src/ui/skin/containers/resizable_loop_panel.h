@@ -46,7 +46,6 @@ public:
     // The frames ordered by x, once populated.
     const QList<QWidget*>& frames() const { return m_frames; }
     loop_item_highlight* frame(int index) const;
-    bool shown(int index) const { return index >= 0 && index < kLengths && m_shown[size_t(index)]; }
 
     void populate_list();
     // Moves the shown window by delta frames (twelve frames only).
