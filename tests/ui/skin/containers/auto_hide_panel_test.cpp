@@ -1,6 +1,7 @@
 // The auto-hide containers against the window widths that the skin's
 // layout depends on, at several heights, and containers that find no window
 // announcing its resizes.
+#include "support/debug_lines.h"
 #include "ui/skin/containers/containers_fixture.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,6 +9,7 @@
 
 namespace {
 
+using orvane::test::DebugLines;
 using orvane::test::skin::SkinContainersTest;
 using orvane::test::views::TestWindow;
 
@@ -38,49 +40,32 @@ TEST_F(AutoHidePanelTest, EachLeafShowsFromItsWidthAtAnyHeight)
     }
 }
 
-// Collects the debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines() { s_previous = qInstallMessageHandler(&DebugLines::handle); }
-    ~DebugLines() { qInstallMessageHandler(s_previous); }
-    static QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtDebugMsg)
-            lines << text;
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-};
-QStringList DebugLines::lines;
-
 TEST_F(AutoHidePanelTest, WithoutAWindowThatAnnouncesResizesItNeverChanges)
 {
     QWidget plain;
     plain.setObjectName(QStringLiteral("deck_area"));
     TestWindow withoutSignal;  // "resizable_skin", but no resize signal
     for (QWidget* parent : {&plain, static_cast<QWidget*>(&withoutSignal), static_cast<QWidget*>(nullptr)}) {
-        DebugLines::lines.clear();
         dj::view::auto_hide_panel* panel = nullptr;
+        QStringList lines;
         {
             DebugLines capture;
             panel = new dj::view::cup_button_auto_hide_panel(parent);
             panel->setObjectName(QStringLiteral("cup_auto_hide_panel"));
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
+            lines = DebugLines::lines().filter(QStringLiteral("auto-hide"));
+            EXPECT_TRUE(DebugLines::lines().filter(QStringLiteral("QObject::connect")).isEmpty());
         }
-        ASSERT_EQ(DebugLines::lines.size(), 1);
-        EXPECT_TRUE(DebugLines::lines[0].contains(QStringLiteral("\"cup_auto_hide_panel\"")))
-            << DebugLines::lines[0].toStdString();
-        EXPECT_TRUE(DebugLines::lines[0].contains(QStringLiteral("1280")));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("\"cup_auto_hide_panel\""))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("1280")));
         EXPECT_EQ(panel->mainWindow(), nullptr);
         window.announceResize(1024, 768);
         EXPECT_FALSE(panel->testAttribute(Qt::WA_WState_ExplicitShowHide));
         if (!parent)
             delete panel;
     }
-    EXPECT_TRUE(DebugLines::lines.value(0).contains(QStringLiteral("auto-hide")));
 }
 
 }  // namespace
