@@ -8,7 +8,7 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Settings live in a
 // temporary folder that is removed at exit.
-#include "skin_sheet_main.h"
+#include "contact_sheet.h"
 #include "ui/skin/containers/container_leaves.h"
 #include "ui/skin/elements/skin_button_leaves.h"
 #include "ui/support/views_bench.h"
@@ -130,5 +130,8 @@ QImage sheet(TestWindow& window)
 
 int main(int argc, char** argv)
 {
-    return orvane::test::views::runSkinSheet(argc, argv, "orvane_skin_rows_sheet", &sheet);
+    return orvane::tools::runSheetTool(argc, argv, 1, "usage: orvane_skin_rows_sheet <output.png>\n",
+                                       [](orvane::test::views::BenchEngine&, TestWindow& window, char** paths) {
+                                           return orvane::tools::saveSheet(sheet(window), paths[0]);
+                                       });
 }
