@@ -7,9 +7,11 @@
 #include "app/base/folders.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/settings_panel_group.h"
+#include "audio/engine/engine_controller.h"
+#include "audio/engine/hwcontrol/zkv_manager.h"
 #include "audio/engine/pages/modal_answerer.h"
 #include "audio/engine/pages/settings_record_ui.h"
-#include "audio/engine/engine_controller.h"
+#include "support/debug_lines.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTranslator>
@@ -101,14 +103,35 @@ TEST_F(StartUp, TheRecordingPageIsRegisteredAndPublishedBeforeTheEngine)
     EXPECT_EQ(setting(dj::SETTINGS_audio, QStringLiteral("record-filename")), QStringLiteral("rec"));
 }
 
+// The first step makes the hardware-control manager, which finds no service:
+// it says so, and answers -1 to the controllers' questions.
+TEST_F(StartUp, TheFirstStepMakesTheHardwareControlManagerUnbound)
+{
+    DebugLines lines;
+    bool seen = false;
+    QObject::connect(splash.get(), &QSplashScreen::messageChanged, splash.get(), [&](const QString& message) {
+        if (!message.endsWith(QStringLiteral("Creating audio engine...")))
+            return;
+        seen = true;
+        EXPECT_TRUE(lines.lines().contains(QStringLiteral("ZKVManager could not be initialized")));
+    });
+    start();
+    EXPECT_TRUE(seen);
+    dj::audio::ZKVManager* manager = dj::audio::ZKVManager::instance();
+    EXPECT_FALSE(manager->initialised());
+    int card = 0;
+    EXPECT_EQ(manager->GetDeviceInstanceFromCoreMIDIId(&card), -1);
+    EXPECT_EQ(manager->GetMidiOutChannel(0x03142000), -1);
+}
+
 TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)
 {
     dj::view::resizable_skin_view* window = start();
     BassControl* engine = BassControl::instance();
 
     // The window's actions reach the engine's command frame (engine thread).
-    const auto seen = actionsReachingEngine(
-        [window] { emit window->send_ui_action(dj::ACTION_refresh_ui, 2, dj::control_value()); });
+    const auto seen =
+        actionsReachingEngine([window] { emit window->send_ui_action(dj::ACTION_refresh_ui, 2, dj::control_value()); });
     EXPECT_EQ(seen, (std::vector<std::pair<dj::UIActionEnum, int>>{{dj::ACTION_refresh_ui, 2}}));
 
     // Each row exists exactly as given: removing it succeeds once.
@@ -130,25 +153,16 @@ struct PlacementCase {
     std::function<QRect(QSize screen)> geometry;                     // empty: full screen
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-QString sizeText(int width, int height)
-{
-    return QStringLiteral("%1*%2").arg(width).arg(height);
-}
+QString sizeText(int width, int height) { return QStringLiteral("%1*%2").arg(width).arg(height); }
 
 std::function<std::optional<QString>(QSize)> stored(const QString& text)
 {
     return [text](QSize) { return text; };
 }
 
-QRect fullScreen(QSize)
-{
-    return QRect();
-}
+QRect fullScreen(QSize) { return QRect(); }
 
 class Placement : public ControllerTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -315,5 +329,5 @@ TEST_F(ShutDown, TheWindowRebuildReplacesTheMainWindowInEveryRole)
     EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), sizeText(screen.width(), screen.height()));
 }
 
-} // namespace
-} // namespace orvane::test::controller
+}  // namespace
+}  // namespace orvane::test::controller
