@@ -7,10 +7,10 @@
 #include "app/base/folders.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/settings_panel_group.h"
-#include "audio/engine/engine_controller.h"
-#include "audio/engine/hwcontrol/zkv_manager.h"
 #include "audio/engine/pages/modal_answerer.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "audio/engine/engine_controller.h"
+#include "audio/engine/hwcontrol/zkv_manager.h"
 #include "support/debug_lines.h"
 
 #include <QtCore/QFileInfo>
@@ -130,8 +130,8 @@ TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)
     BassControl* engine = BassControl::instance();
 
     // The window's actions reach the engine's command frame (engine thread).
-    const auto seen =
-        actionsReachingEngine([window] { emit window->send_ui_action(dj::ACTION_refresh_ui, 2, dj::control_value()); });
+    const auto seen = actionsReachingEngine(
+        [window] { emit window->send_ui_action(dj::ACTION_refresh_ui, 2, dj::control_value()); });
     EXPECT_EQ(seen, (std::vector<std::pair<dj::UIActionEnum, int>>{{dj::ACTION_refresh_ui, 2}}));
 
     // Each row exists exactly as given: removing it succeeds once.
@@ -153,16 +153,25 @@ struct PlacementCase {
     std::function<QRect(QSize screen)> geometry;                     // empty: full screen
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-QString sizeText(int width, int height) { return QStringLiteral("%1*%2").arg(width).arg(height); }
+QString sizeText(int width, int height)
+{
+    return QStringLiteral("%1*%2").arg(width).arg(height);
+}
 
 std::function<std::optional<QString>(QSize)> stored(const QString& text)
 {
     return [text](QSize) { return text; };
 }
 
-QRect fullScreen(QSize) { return QRect(); }
+QRect fullScreen(QSize)
+{
+    return QRect();
+}
 
 class Placement : public ControllerTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -329,5 +338,5 @@ TEST_F(ShutDown, TheWindowRebuildReplacesTheMainWindowInEveryRole)
     EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), sizeText(screen.width(), screen.height()));
 }
 
-}  // namespace
-}  // namespace orvane::test::controller
+} // namespace
+} // namespace orvane::test::controller
