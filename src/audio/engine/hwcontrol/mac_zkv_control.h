@@ -113,6 +113,9 @@ private:
     Reply ask(std::uint32_t code, std::uint32_t item = 0);
     Reply transact(std::uint32_t kind, std::uint32_t code, std::uint32_t item, std::uint32_t session,
                    std::uint32_t instance);
+    // A read that takes the value whenever the reply status is 0.
+    std::uint32_t readSequenced(std::uint32_t kind, CONTROL_TYPE code, std::uint32_t& out, std::uint32_t item,
+                                std::uint32_t session, std::uint32_t instance);
     std::uint32_t setProperty(std::uint32_t kind, std::uint32_t code, std::uint32_t item, std::uint32_t value,
                               std::uint32_t session, std::uint32_t instance);
     int limited(std::uint32_t code, std::uint32_t highest);

@@ -79,22 +79,25 @@ std::uint32_t MacZKVControl::SetBasicProp(CONTROL_TYPE kind, std::uint32_t code,
     return setProperty(kind, code, 0, value, session, instance);
 }
 
-std::uint32_t MacZKVControl::ReadSequencedProp(CONTROL_TYPE code, std::uint32_t& out, std::uint32_t item,
-                                               std::uint32_t session, std::uint32_t instance)
+std::uint32_t MacZKVControl::readSequenced(std::uint32_t kind, CONTROL_TYPE code, std::uint32_t& out,
+                                           std::uint32_t item, std::uint32_t session, std::uint32_t instance)
 {
-    const Reply reply = transact(PropertyRequest::kReadWriteKind, code, item, session, instance);
+    const Reply reply = transact(kind, code, item, session, instance);
     if (reply.status == 0)
         out = reply.value;
     return reply.status;
 }
 
+std::uint32_t MacZKVControl::ReadSequencedProp(CONTROL_TYPE code, std::uint32_t& out, std::uint32_t item,
+                                               std::uint32_t session, std::uint32_t instance)
+{
+    return readSequenced(PropertyRequest::kReadWriteKind, code, out, item, session, instance);
+}
+
 std::uint32_t MacZKVControl::ReadSequencedProp2(CONTROL_TYPE code, std::uint32_t& out, std::uint32_t item,
                                                 std::uint32_t session, std::uint32_t instance)
 {
-    const Reply reply = transact(PropertyRequest::kSerialKind, code, item, session, instance);
-    if (reply.status == 0)
-        out = reply.value;
-    return reply.status;
+    return readSequenced(PropertyRequest::kSerialKind, code, out, item, session, instance);
 }
 
 std::uint32_t MacZKVControl::ReadSequencedPropNew(CONTROL_TYPE code, std::uint32_t& out, std::uint32_t session,
