@@ -217,10 +217,25 @@ TEST_F(LibraryImport, LookupRacingTheImportLeavesOneRecordAndOneRowPerPath)
     deck.join();
     finishImport();
     EXPECT_EQ(library()->m_allTracksSize(), 20);
+    const TrackList tracks = library()->m_allTracksValues();
     const QStringList rows = savedRows();
+    for (const TrackPtr& track : tracks)  // the table's own record got the row
+        EXPECT_TRUE(track->IsTrackInDB()) << track->column(dj::dbase::COLUMN_absolute_path).toStdString();
     ASSERT_EQ(rows.size(), 20);
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(rows[i].startsWith(paths[i] + QLatin1Char('|'))) << rows[i].toStdString();
+}
+
+TEST_F(LibraryImport, FilesOnAVolumeWithItsOwnLibraryGetRelativePaths)
+{
+    const QString onVolume = taggedFile(QStringLiteral("volume/Music/a"));
+    const QString elsewhere = taggedFile(QStringLiteral("main/b"));
+    library()->addDatabase(QFileInfo(onVolume).absolutePath().section(QLatin1Char('/'), 0, -2) + QLatin1Char('/'), 1);
+    library()->PopulateFilesInDirs(folder.path(), true);
+    finishImport();
+    ASSERT_TRUE(library()->m_allTracksContains(onVolume));
+    EXPECT_TRUE(library()->m_allTracksValue(onVolume)->Path_is_relative());
+    EXPECT_FALSE(library()->m_allTracksValue(elsewhere)->Path_is_relative());
 }
 
 TEST_F(LibraryImport, CleanupDuringAnImportStopsTheImportThread)
