@@ -113,15 +113,12 @@ void HPlaylistDatabase::DeleteSysDirThread()
 
 void HPlaylistDatabase::stopSysDirsThread()
 {
-    SystemDirsThread* thread = nullptr;
     {
         const QMutexLocker locker(&m_libraryMutex);
-        std::swap(thread, m_sysDirsThread);
+        if (m_sysDirsThread)
+            m_sysDirsThread->stop_thread_recieved();
     }
-    if (!thread)
-        return;
-    thread->stop();
-    delete thread;
+    DeleteSysDirThread();
 }
 
 void HPlaylistDatabase::RemoveMusicFileType(QString extension)
