@@ -90,6 +90,8 @@ TEST(DeckConstruction, TheSequencerReportsThroughTheDeck)
     } steps[] = {{2.0, 8}, {2.0, 8}, {0.5, 4}, {0.5, 2}, {0.5, 1}, {0.5, 1}, {2.0, 2}};
     for (const auto& s : steps) {
         emit deck.MultiplyStepsPerBeat(s.factor);
+        // Queued into the sequencer's thread: delivered once a later call has run there.
+        ASSERT_TRUE(QMetaObject::invokeMethod(&deck.arranger(), [] {}, Qt::BlockingQueuedConnection));
         EXPECT_EQ(deck.arranger().stepsPerBeat(), s.steps) << s.factor;
     }
 }
