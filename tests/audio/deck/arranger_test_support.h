@@ -3,6 +3,7 @@
 // thread-safe log of what the sequencer reports (it reports from its own
 // thread too), ticks delivered into the sequencer's thread the way the tempo
 // clock's queued signal delivers them, and offline pulls of a mixer.
+#include "deck_stream_test_support.h"
 #include "deck_test_support.h"
 
 #include "audio/deck/arranger_deck.h"
@@ -32,12 +33,8 @@ inline fs::path clickWav(const std::string& name, std::int64_t frames, std::int6
         name, 2, frames, [=](std::int64_t f, int) { return f < loud ? level : 0.0f; }, rate);
 }
 
-struct SequencerReport {
-    int code = 0;
-    int channel = 0;
-    QVariant value;
-    bool error = false;
-};
+// A report of the sequencer or a pad, shaped like the deck's.
+using SequencerReport = DeckEmission;
 
 // What a sequencer or pad emits, from any thread, in order.
 class SequencerLog {
