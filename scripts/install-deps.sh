@@ -19,6 +19,9 @@ packages=(
   sox
   # fonts: the compiled-in pictures' text and the font registration tests
   fonts-dejavu-core
+  # fonts: what the skin's captions and texts get in place of the families
+  # they ask for (Liberation Sans for "Arial", DejaVu Sans Condensed and others)
+  fonts-liberation2 fonts-dejavu-extra
   # screenshots of windows on a virtual display
   xvfb xauth
   # signal processing

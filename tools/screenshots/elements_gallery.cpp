@@ -10,6 +10,7 @@
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_elements_gallery panels panels.png
 // Settings live in a temporary folder that is removed at exit.
+#include "app/base/app_settings.h"
 #include "audio/engine/types/audio_effects.h"
 #include "audio/engine/types/audio_prop.h"
 #include "audio/engine/types/audio_samples.h"
@@ -26,6 +27,7 @@
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/rhythm_view.h"
+#include "ui/elements/beat_strip.h"
 #include "ui/support/views_bench.h"
 
 #include "audio/engine/types/arranger_sample_config.h"
@@ -38,9 +40,11 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -433,10 +437,14 @@ dj::AUDIOBPMResults galleryGrid(double seconds, double offset)
 }
 
 // The two deck views of the live skin stacked: deck 1 plays inside a loop
-// with two cues in sight, deck 2 a little further on at zoom 1.5.
+// with two cues in sight, deck 2 a little further on at zoom 1.5. Each view
+// has its pair of beat strips, deck 1's beats above it and deck 2's below,
+// fed by the view while the decks are in sync (the skin's views never light
+// them); under them a pair drawn lit, as a strip shows its highlight.
 QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 {
-    Q_UNUSED(engine);
+    // The positions are the scene's: no animation frames read the engine's.
+    dj::global_settings.smooth_animation = false;
     const QString font = QStringLiteral("MS Shell Dlg 2,9,-1,5,50,0,0,0,0,0");
     auto* deck1 =
         new dj::view::rhythm_view(&skin, QStringLiteral("misc/d2_track_rhythm;1;%1;#FFFFFF;color;;;").arg(font));
@@ -462,8 +470,29 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     deck1->setDeckCue(0, dj::AudioCue{QString(), 2, 63.8, 0, QStringLiteral("Drop")});
     deck2->setDeckLength(1, galleryTrack(seconds));
     deck2->setDeckCue(1, dj::AudioCue{QString(), 1, 186.0, 0, QStringLiteral("Break")});
-    window.statusBar()->showMessage(
-        QStringLiteral("deck 1: a loop of 4 beats, cues Intro and Drop; deck 2: stretch ratio 1.5, cue Break"));
+
+    using dj::view::rhythm::cbg;
+    auto strip = [&skin](const char* descriptor, int y) {
+        auto* s = new cbg(&skin, QString::fromUtf8(descriptor));
+        s->setGeometry(20, y, 760, 8);
+        s->show();
+        return s;
+    };
+    deck1->set_beat_strips(1, strip("misc/2d_song_beat_arrow_blue;1;0;#E6E6E6", 20),
+                           strip("misc/2d_song_beat_arrow_blue;1;1;#0033CC", 182));
+    deck2->set_beat_strips(2, strip("misc/2d_song_beat_arrow_blue;2;1;#CC0033", 200),
+                           strip("misc/2d_song_beat_arrow_blue;2;0;#E6E6E6", 362));
+    engine.report(dj::AUDIO_sync, 1, true);
+    engine.report(dj::AUDIO_sync, 2, true);
+    for (dj::view::rhythm_view* view : {deck1, deck2}) {
+        view->draw_all_beats(0);
+        view->draw_all_beats(1);
+    }
+    dj::AUDIOBPMResults lit = galleryGrid(seconds, 0.05);
+    strip("misc/2d_song_beat_arrow_blue;1;0;#E6E6E6", 384)->draw_beats(lit, 61.3, 1.0, false, true);
+    strip("misc/2d_song_beat_arrow_blue;2;1;#CC0033", 394)->draw_beats(lit, 184.7, 1.5, true, true);
+    window.statusBar()->showMessage(QStringLiteral(
+        "deck 1: loop of 4 beats, cues Intro, Drop; deck 2: ratio 1.5, cue Break; in sync; beat strips; lit pair"));
     return nullptr;
 }
 
@@ -542,8 +571,8 @@ QWidget* buttonsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 
 // Two deck areas, each a logo over a drop zone (shown here by a frame and its
 // descriptor). Deck 1 plays, and a file dropped on its zone is refused: the
-// refusal the window relays stands in the status line.
-QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+// refusal the window relays shows in the alert line below.
+QWidget* dropsScene(TestWindow&, QWidget& skin, BenchEngine& engine)
 {
     std::vector<QWidget*> areas;
     for (int deck = 1; deck <= 2; ++deck) {
@@ -561,20 +590,53 @@ QWidget* dropsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
         area->show();
         areas.push_back(frame);
     }
+    // The status alert line, which shows the refusal the window relays.
+    textZone(skin, "0;default;1;%alert;#f0f0f0;Arial,11,-1,5,75,0,0,0,0,0;1;1;left;760;15;0;0", {20, 240});
     engine.report(dj::AUDIO_play, 1, QVariant());
     QTemporaryDir dir;
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("track.wav")))});
-    QDragEnterEvent enter(QPoint(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(areas.front(), &enter);
-    QDropEvent drop(QPointF(100, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(areas.front(), &drop);
+    orvane::test::views::dragAndDrop(areas.front(), &data, QPoint(100, 60));
     engine.settle();
-    QString shown = QStringLiteral("no refusal");
-    if (!window.relayedErrors.empty())
-        shown = window.relayedErrors.back().value.value<dj::UIDJError>().text;
-    window.statusBar()->showMessage(shown);
     return nullptr;
+}
+
+// The panel buttons of decks 1 and 2 (the built-in pictures), deck 2's
+// panel menu open over its button where it was clicked, "Sampler" under the
+// pointer. The picture is the window with the menu laid over it.
+QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
+{
+    std::vector<dj::view::button_view*> buttons;
+    for (const char* deck : {"A", "B"}) {
+        const int channel = int(buttons.size()) + 1;
+        auto* button = new dj::view::button_view(
+            &skin, QStringLiteral("buttons/2d_song_%1_deck_o;%2;panel_select_menu;"
+                                  "B_deck'%2|B_sampler'%2|B_arranger'%2|B_input'%2;;;;;;;;")
+                       .arg(QLatin1String(deck))
+                       .arg(channel));
+        button->move(60 + 380 * (channel - 1), 60);
+        button->show();
+        caption(skin, QStringLiteral("deck %1 panels").arg(channel), {20 + 380 * (channel - 1), 112, 120, 24});
+        buttons.push_back(button);
+    }
+    auto* picture = new QLabel(&window, Qt::Window);
+    orvane::test::views::answerNextModal([&window, picture](QWidget* open) {
+        auto* menu = qobject_cast<QMenu*>(open);
+        for (QAction* entry : menu ? menu->actions() : QList<QAction*>())
+            if (entry->text() == QLatin1String("&Sampler"))
+                menu->setActiveAction(entry);
+        QApplication::processEvents();
+        QPixmap shot = window.grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(window.mapFromGlobal(open->mapToGlobal(QPoint(0, 0))), open->grab());
+        painter.end();
+        picture->setPixmap(shot);
+        picture->resize(shot.size());
+        open->close();
+    });
+    dj::view::button_view* deck2 = buttons.back();
+    QTest::mouseClick(deck2, Qt::LeftButton, {}, deck2->rect().center());
+    return picture;
 }
 
 const std::map<std::string, Scene>& scenes()
@@ -590,6 +652,7 @@ const std::map<std::string, Scene>& scenes()
         {"text", textScene},
         {"status", statusScene},
         {"rhythm", rhythmScene},
+        {"menus", menusScene},
     };
     return all;
 }

@@ -63,11 +63,13 @@ bool HPlaylistDatabase::CheckAndAddRecord(QString path)
 
 QStringList HPlaylistDatabase::getSamples()
 {
+    // The canonical folder keeps its case: on a case-sensitive file system a lowered
+    // folder would name a file that does not exist, and the sample could not be loaded.
     QStringList texts;
     for (const QString& path : samplesList()) {
         const QFileInfo file(path);
         if (file.exists())
-            texts.append(file.canonicalPath().toLower() + QLatin1Char('/') + file.fileName());
+            texts.append(file.canonicalPath() + QLatin1Char('/') + file.fileName());
     }
     texts.removeDuplicates();
     return texts;

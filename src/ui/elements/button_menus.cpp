@@ -130,6 +130,9 @@ bool button_view::chooseFile(Binding& binding)
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    // Modal before it is shown: exec() on a dialog that is already visible
+    // does not make it modal, and the window would take clicks meanwhile.
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.raise();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -63,6 +63,7 @@ QBitmap maskShape(const QImage& picture)
 
 rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(parent)
 {
+    ++s_liveViews;
     m_background = QColor::fromString(QStringLiteral("#000000"));
     setAcceptDrops(true);
     const QStringList fields = descriptor.split(QLatin1Char(';'));
@@ -90,7 +91,8 @@ rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(p
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(kRepaintMs);
     connect(&m_repaintTimer, &QTimer::timeout, this, &rhythm_view::repaint_if_needed);
-    m_lastUpdate.start();
+    m_clock = &Sys::GetSeconds;
+    m_lastUpdateTime = m_clock();
     setMouseTracking(true);
     m_activeDeck = 1;
     connect(&global_settings, &app_settings::settings_changed, this, &rhythm_view::app_settings_changed);
@@ -113,7 +115,6 @@ rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(p
     }
 }
 
-rhythm_view::~rhythm_view() = default;
 
 // ---------------------------------------------------------------- deck state
 
@@ -209,23 +210,6 @@ bool rhythm_view::showsDeck(int deck) const
 
 // ---------------------------------------------------------------- slots
 
-void rhythm_view::received_audio_property_changed(AUDIOEnum property, int channel, QVariant value)
-{
-    Q_UNUSED(property);
-    Q_UNUSED(channel);
-    Q_UNUSED(value);
-}
-
-void rhythm_view::received_audio_position_changed(AUDIOEnum property, int channel, QVariant value)
-{
-    Q_UNUSED(property);
-    Q_UNUSED(channel);
-    Q_UNUSED(value);
-    received_anim_position_changed();
-}
-
-void rhythm_view::received_anim_position_changed() {}
-
 void rhythm_view::received_private_ui_action(UIActionEnum action, int channel, control_value value)
 {
     if (action != ACTION_zoom || (channel != m_channel && channel != 0))
@@ -245,16 +229,6 @@ void rhythm_view::received_private_ui_action(UIActionEnum action, int channel, c
         return;
     m_zoom = double(changed);
     repaint_if_needed();
-}
-
-void rhythm_view::repaint_if_needed() { update(); }
-
-void rhythm_view::app_settings_changed(SettingsCategory_enum cat)
-{
-    if (cat == SETTINGS_general)
-        m_songEndAlertSeconds = global_settings.general.get().song_end_alert;
-    else if (cat == SETTINGS_skin)
-        buildDeckColourPictures();
 }
 
 void rhythm_view::song_end_alert_time_timedout()
@@ -294,16 +268,6 @@ void rhythm_view::resizeEvent(QResizeEvent* event)
         m_workImage = QImage(event->size().width(), event->size().height() / 2, QImage::Format_ARGB32_Premultiplied);
     QWidget::resizeEvent(event);
 }
-
-void rhythm_view::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
-
-void rhythm_view::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
-
-void rhythm_view::mouseReleaseEvent(QMouseEvent* event) { QWidget::mouseReleaseEvent(event); }
-
-void rhythm_view::enterEvent(QEnterEvent* event) { QWidget::enterEvent(event); }
-
-void rhythm_view::leaveEvent(QEvent* event) { QWidget::leaveEvent(event); }
 
 // ---------------------------------------------------------------- deck colours
 

@@ -12,14 +12,22 @@
 // "_indicator.png"); channel; label font (QFont text form); label colour;
 // painting type ("color" or "no_color"; any other word paints in colour).
 // Missing fields read as empty.
+//
+// Live state (rhythm_view_live.cpp): the engine's reports arrive through the
+// main window; the play positions are read from the engine at each frame of
+// the shared animation thread (smooth animation on) or at each of the
+// engine's 33 ms position reports; repaints from reports are throttled to one
+// per 34 ms; the beat grids are handed to the beat strips the main window
+// attaches with set_beat_strips; a left-button drag scratches the deck.
 #include "app/vocabulary/control_value.h"
 #include "audio/engine/types/audio_cue.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/bpm_results.h"
+#include "ui/elements/beat_strip.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QTimer>
@@ -35,13 +43,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dj::view {
-
-namespace rhythm {
-class cbg;
-}
 
 // The gloss over the colour waveform: 26 premultiplied black words, top to
 // bottom, with rising then falling alpha.
@@ -86,6 +91,19 @@ public:
     // Stretches the gloss mask to the view's width and half its height.
     void scaleGlossMask();
 
+    // The beat strips of the view of `channel` (1 or 2; others are
+    // ignored): the first takes deck 1's beats, the second deck 2's. The
+    // main window attaches them; a strip that goes away is dropped.
+    void set_beat_strips(int channel, rhythm::cbg* deck1_strip, rhythm::cbg* deck2_strip);
+    // Hands deck index `deck`'s beat grid, position and zoom to the strip of
+    // that row in the pair of the view's channel, when one is attached.
+    void draw_all_beats(int deck);
+    // The clock of the repaint throttle, in seconds (default Sys::GetSeconds).
+    void setThrottleClock(std::function<double()> clock);
+    // update() calls made by the view's own handling so far.
+    int updateCount() const { return m_updateCount; }
+    bool repaintPending() const { return m_repaintTimer.isActive(); }
+
     int channel() const { return m_channel; }
     int paintingType() const { return m_paintingType; }
     double zoom() const { return m_zoom; }
@@ -105,6 +123,16 @@ public:
     double remainingSeconds() const { return m_remainingSeconds; }
     bool blinkOn() const { return m_blinkOn; }
     bool songEndAlertRunning() const { return m_songEndAlertTimer.isActive(); }
+    double position(int deck) const { return m_position[index(deck)]; }
+    int lastColumn(int deck) const { return m_lastColumn[index(deck)]; }
+    double ratio(int deck) const { return m_ratio[index(deck)]; }
+    const AUDIOBPMResults& beats(int deck) const { return m_beats[index(deck)]; }
+    const AUDIOLoop& loop(int deck) const { return m_loop[index(deck)]; }
+    double lengthSeconds(int deck) const { return m_lengthSeconds[index(deck)]; }
+    int peakCount(int deck) const { return m_peakCount[index(deck)]; }
+    bool stopped(int deck) const { return m_stopped[index(deck)]; }
+    bool sync() const { return m_sync; }
+    bool dragging() const { return m_dragging; }
 
 signals:
     void do_action(dj::UIActionEnum action, int channel, dj::control_value value);
@@ -145,8 +173,20 @@ private:
     void drawCueMarkers(bool labelBox);
     void drawIndicator();
     void songEndAlert();
+    // Live state (rhythm_view_live.cpp).
+    void updateNow();
+    void throttledRepaint();
+    void takeProperty(AUDIOEnum property, int deck, const QVariant& value);
+    void resetDeck(int deck);
+    void passBeatsOn(int deck);
+    bool followsColumn(int deck, int column);
+    int scratchChannel() const;
+    void sendScratch(control_value value);
+    static void stopAnimationLoop();
+    static int s_liveViews;  // rhythm views alive (GUI thread)
 
-    rhythm::cbg* m_beatStrips[4] = {nullptr, nullptr, nullptr, nullptr};
+    // Channel 1's pair (deck 1's beats, deck 2's), then channel 2's.
+    QPointer<rhythm::cbg> m_beatStrips[4];
     bool m_modelBuilt = false;
     QColor m_background;
     QRect m_skinGeometry{0, 0, -1, -1};
@@ -185,7 +225,9 @@ private:
     AUDIOBPMResults m_beats[2];
     AUDIOLoop m_loop[2];
     rhythm::cbg* m_ownBeatStrips[2] = {nullptr, nullptr};
-    QElapsedTimer m_lastUpdate;
+    std::function<double()> m_clock;
+    double m_lastUpdateTime = 0.0;  // seconds on m_clock
+    int m_updateCount = 0;
     QTimer m_repaintTimer;
     double m_remainingSeconds = 0.0;
     QTimer m_songEndAlertTimer;

@@ -220,7 +220,10 @@ TEST_F(TrackTable, SamplesThatExistOnceEachByTheirCanonicalFolder)
     db->CheckAndAddSample(dir.path() + QStringLiteral("/KICKS/Kick.WAV"));
     db->CheckAndAddSample(dir.path() + QStringLiteral("/Kicks/gone.wav"));
     const QString canonical = QFileInfo(dir.path()).canonicalFilePath();
-    EXPECT_EQ(db->getSamples(), QStringList{(canonical + QStringLiteral("/Kicks")).toLower() + QStringLiteral("/Kick.WAV")});
+    const QStringList samples = db->getSamples();
+    EXPECT_EQ(samples, QStringList{canonical + QStringLiteral("/Kicks/Kick.WAV")});
+    for (const QString& sample : samples)
+        EXPECT_TRUE(QFileInfo::exists(sample)) << sample.toStdString();  // loadable as listed
 }
 
 } // namespace

@@ -4,13 +4,22 @@
 #include "ui/support/views_bench.h"
 
 #include "app/base/app_settings.h"
+#include "app/base/file_utils.h"
 #include "audio/engine/types/audio_effects.h"
+#include "audio/engine/types/audio_samples.h"
+#include "library/db/playlist_database.h"
 #include "ui/elements/button_view.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -367,6 +376,211 @@ TEST_F(ButtonInputTest, BpmButtonSendsPathAndAnalysedBpm)
     EXPECT_EQ(sent[0].value.text, info.path);
     ASSERT_EQ(sent[0].value.extra.metaType(), QMetaType::fromType<float>());
     EXPECT_FLOAT_EQ(sent[0].value.extra.toFloat(), 123.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// What a file dialog showed, and the answer it got.
+struct DialogSeen {
+    QString title;
+    QString folder;
+    QString typeLabel;
+    bool parented = false;
+    bool saving = false;
+};
+
+// Answers the next file dialog: types `name` and presses `button`, or
+// cancels when `name` is empty.
+void answerFileDialog(DialogSeen& seen, const QString& name, const QString& button)
+{
+    answerNextModal([&seen, name, button](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        if (!dialog) {
+            ADD_FAILURE() << "not a file dialog: " << box->metaObject()->className();
+            box->close();
+            return;
+        }
+        seen = {dialog->windowTitle(), dialog->directory().absolutePath(), dialog->labelText(QFileDialog::FileType),
+                dialog->parentWidget() != nullptr, dialog->acceptMode() == QFileDialog::AcceptSave};
+        if (name.isEmpty()) {
+            EXPECT_TRUE(pressButton(dialog, QStringLiteral("Cancel")));
+            return;
+        }
+        dialog->selectFile(name);
+        if (!pressButton(dialog, button)) {
+            ADD_FAILURE() << "no button " << button.toStdString();
+            dialog->reject();
+        }
+    });
+}
+
+TEST_F(ButtonInputTest, SampleFileDialogsSendTheChosenPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString kick = dir.filePath(QStringLiteral("kick.wav"));
+    QFile file(kick);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+    file.close();
+
+    struct Row {
+        const char* action;
+        dj::UIActionEnum sent;
+        const char* title;
+        QString folder;
+        bool parented;
+    };
+    const Row rows[] = {
+        {"sample_load", dj::ACTION_sample_load, "Load sample", FileUtils::getSamplesDir(), true},
+        {"arranger_sample_load", dj::ACTION_arranger_sample_load, "Load Sequencer sample",
+         FileUtils::getArrangerSamplesDir(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        button_view* load = make(QStringLiteral("test/plain;1;%1;0;;;;;;;;").arg(QLatin1String(row.action)));
+        DialogSeen seen;
+        answerFileDialog(seen, kick, QStringLiteral("Open"));
+        QTest::mouseClick(load, Qt::LeftButton, {}, middle(load));
+        EXPECT_EQ(seen.title, QLatin1String(row.title));
+        EXPECT_EQ(seen.folder, QDir(row.folder).absolutePath());
+        EXPECT_EQ(seen.typeLabel, QStringLiteral("Type"));
+        EXPECT_EQ(seen.parented, row.parented);
+        EXPECT_FALSE(seen.saving);
+        std::vector<Command> sent = engine.commands();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].action, row.sent);
+        EXPECT_EQ(sent[0].channel, 1);
+        EXPECT_EQ(sent[0].value.extra.toString(), kick);
+
+        // Cancelled: nothing goes out.
+        answerFileDialog(seen, QString(), QString());
+        QTest::mouseClick(load, Qt::LeftButton, {}, middle(load));
+        EXPECT_EQ(seen.title, QLatin1String(row.title));
+        EXPECT_TRUE(engine.commands().empty());
+        EXPECT_FALSE(load->pressFlag());
+    }
+
+    // Saving: a name without suffix is given ".wav" in the samples folder.
+    button_view* save = make(QStringLiteral("test/plain;1;sample_save;0;;;;;;;;"));
+    DialogSeen seen;
+    answerFileDialog(seen, QStringLiteral("take"), QStringLiteral("Save"));
+    QTest::mouseClick(save, Qt::LeftButton, {}, middle(save));
+    EXPECT_EQ(seen.title, QStringLiteral("Save sample"));
+    EXPECT_TRUE(seen.saving);
+    const std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_sample_save);
+    EXPECT_EQ(sent[0].value.extra.toString(), QDir(FileUtils::getSamplesDir()).filePath(QStringLiteral("take.wav")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonInputTest, SampleSlotMenuSendsTheChosenSlot)
+{
+    // No slots known yet: the value goes out unchanged, no menu.
+    button_view* select = make(QStringLiteral("test/plain;1000;sample_select;0;;;;;;;;"));
+    QTest::mouseClick(select, Qt::LeftButton, {}, middle(select));
+    std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value.value, 0.0);
+
+    dj::AUDIOSamples samples;
+    for (const QString& name : {QStringLiteral("Kick"), QStringLiteral("Snare"), QStringLiteral("Hat")}) {
+        dj::AUDIOSample sample;
+        sample.name = name;
+        sample.playing = name == QLatin1String("Snare");
+        samples.samples << sample;
+    }
+    engine.report(dj::AUDIO_samples, 1, QVariant::fromValue(samples));
+    QStringList listed, checked;
+    answerNextModal([&](QWidget* modal) {
+        for (QAction* entry : qobject_cast<QMenu*>(modal)->actions()) {
+            listed << entry->text();
+            if (entry->isChecked())
+                checked << entry->text();
+        }
+        EXPECT_TRUE(pressButton(modal, QStringLiteral("3: Hat")));
+    });
+    QTest::mouseClick(select, Qt::LeftButton, {}, middle(select));
+    EXPECT_EQ(listed, (QStringList{"1: Kick", "2: Snare", "3: Hat"}));
+    EXPECT_EQ(checked, QStringList{"2: Snare"});
+    sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_sample_select);
+    EXPECT_EQ(sent[0].channel, 1000);
+    EXPECT_EQ(sent[0].value.kind, dj::VALUE_set);
+    EXPECT_EQ(sent[0].value.value, 3.0);
+
+    answerNextModal([](QWidget* menu) { menu->close(); });
+    QTest::mouseClick(select, Qt::LeftButton, {}, middle(select));
+    EXPECT_TRUE(engine.commands().empty());
+}
+
+// The library object over the test's home, holding these sample files.
+class LibrarySamples {
+public:
+    explicit LibrarySamples(const QStringList& paths)
+    {
+        using dj::dbase::HPlaylistDatabase;
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        for (const QString& path : paths)
+            HPlaylistDatabase::getInstance()->CheckAndAddSample(path);
+    }
+    ~LibrarySamples() { dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr); }
+    QStringList entries() const { return dj::dbase::HPlaylistDatabase::getInstance()->getSamples(); }
+};
+
+TEST_F(ButtonInputTest, LibrarySamplePopUpLoadsTheChosenFile)
+{
+    // Short paths, so that the menu fits on the screen where it was asked
+    // to open (the sample menu's font is large).
+    QTemporaryDir dir(QStringLiteral("/tmp/ps-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QStringList paths;
+    for (const char* name : {"k.wav", "s.wav"}) {
+        paths << dir.filePath(QLatin1String(name));
+        QFile file(paths.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // An empty library list shows nothing.
+    button_view* none = make(QStringLiteral("test/plain;1001;show_popup_sample_load;0;;;;;;;;"));
+    {
+        LibrarySamples library({});
+        QTest::mouseClick(none, Qt::LeftButton, {}, middle(none));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+
+    LibrarySamples library(paths);
+    const QStringList entries = library.entries();
+    ASSERT_EQ(entries.size(), 2);
+    window.show();
+    button_view* load = make(QStringLiteral("test/plain;1001;show_popup_sample_load;0;;;;;;;;"));
+    const QPoint global = load->mapToGlobal(middle(load));
+    QTest::mouseClick(load, Qt::LeftButton, {}, middle(load));
+    EXPECT_TRUE(engine.commands().empty());  // nothing until an entry is chosen
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList listed;
+    for (QAction* entry : menu->actions())
+        listed << entry->text();
+    EXPECT_EQ(listed, entries);
+    ASSERT_LE(global.x() + 25 + menu->width(), menu->screen()->geometry().right());
+    EXPECT_EQ(menu->pos(), QPoint(global.x() + 25, global.y()));
+
+    ASSERT_TRUE(pressButton(menu, entries[1]));
+    EXPECT_FALSE(menu->isVisible());
+    const std::vector<Command> sent = engine.commands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_sample_load);
+    EXPECT_EQ(sent[0].channel, 1001);
+    EXPECT_EQ(sent[0].value.kind, dj::VALUE_string);
+    EXPECT_EQ(sent[0].value.text, entries[1]);
+    EXPECT_EQ(sent[0].value.extra.toString(), entries[1]);
 }
 
 }  // namespace

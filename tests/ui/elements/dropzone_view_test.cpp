@@ -8,14 +8,12 @@
 #include "ui/elements/button_view.h"
 #include "ui/elements/dropzone_view.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
-#include <QtGui/QDropEvent>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
@@ -65,15 +63,9 @@ protected:
     bool drop(QMimeData* data, QPoint point = QPoint(10, 10), QWidget* target = nullptr)
     {
         std::unique_ptr<QMimeData> owner(data);
-        QWidget* to = target ? target : label;
-        const QPointF at(point);
-        QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &enter);
-        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        dropped.setAccepted(false);
-        QCoreApplication::sendEvent(to, &dropped);
+        const bool accepted = orvane::test::views::dragAndDrop(target ? target : label, data, point);
         engine.settle();
-        return dropped.isAccepted();
+        return accepted;
     }
 
     static QMimeData* urls(const QList<QUrl>& list)

@@ -55,6 +55,10 @@ dj::control_value zoomValue(const char* text) { return dj::get_value_by_string_v
 
 class RhythmView : public ::testing::Test {
 protected:
+    // The deck state comes from the test alone: no animation frames read
+    // the engine's positions.
+    RhythmView() { dj::global_settings.smooth_animation = false; }
+    ~RhythmView() override { dj::global_settings.smooth_animation = true; }
     rhythm_view* make(const QString& descriptor, QSize size)
     {
         auto* view = new rhythm_view(&window, descriptor);

@@ -8,6 +8,7 @@
 #include "audio/engine/types/audio_peak.h"
 #include "ui/elements/songpos_view.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QPainter>
 
 #include <gtest/gtest.h>

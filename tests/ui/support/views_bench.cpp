@@ -8,6 +8,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
+#include <QtGui/QDropEvent>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -82,14 +83,15 @@ dj::audio::BassControl* BenchEngine::engine() const { return dj::audio::BassCont
 
 engine::ScriptedDeck* BenchEngine::deck(int id) const { return m_decks.at(std::size_t(id - 1)); }
 
-void BenchEngine::connect(dj::view::GUIView* window)
+void BenchEngine::connect(dj::view::GUIView* window) { wireWindow(window, engine()); }
+
+void wireWindow(dj::view::GUIView* window, dj::audio::BassControl* engine)
 {
-    dj::audio::BassControl* e = engine();
-    QObject::connect(window, &dj::view::GUIView::send_ui_action, e, &dj::audio::BassControl::received_ui_action,
+    QObject::connect(window, &dj::view::GUIView::send_ui_action, engine, &dj::audio::BassControl::received_ui_action,
                      Qt::QueuedConnection);
-    QObject::connect(e, &dj::audio::BassControl::send_audio_property_changed, window,
+    QObject::connect(engine, &dj::audio::BassControl::send_audio_property_changed, window,
                      &dj::view::GUIView::received_audio_property_changed, Qt::QueuedConnection);
-    QObject::connect(e, &dj::audio::BassControl::send_error, window, &dj::view::GUIView::received_error,
+    QObject::connect(engine, &dj::audio::BassControl::send_error, window, &dj::view::GUIView::received_error,
                      Qt::QueuedConnection);
 }
 
@@ -125,6 +127,16 @@ void BenchEngine::error(dj::DJErrorEnum property, int channel, const QVariant& v
 {
     emit engine()->send_error(property, channel, value);
     QCoreApplication::processEvents();
+}
+
+bool dragAndDrop(QWidget* target, const QMimeData* data, QPoint point)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(point), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    dropped.setAccepted(false);
+    QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
 }
 
 void answerNextModal(std::function<void(QWidget*)> answer, int timeoutMs)

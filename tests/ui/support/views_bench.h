@@ -28,6 +28,7 @@
 #include "audio/engine/types/audio_enum.h"
 #include "ui/elements/gui_view.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 
@@ -36,6 +37,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class QMimeData;
 
 namespace dj::audio {
 class BassControl;
@@ -121,6 +124,16 @@ private:
     std::mutex m_mutex;
     std::vector<Command> m_commands;
 };
+
+// Wires a main window to an engine as the start-up does: the window's
+// send_ui_action queued into the engine, the engine's properties and errors
+// queued into the window.
+void wireWindow(dj::view::GUIView* window, dj::audio::BassControl* engine);
+
+// Drags `data` onto `target` as a person does: a drag enter and a drop at
+// `point` of the target, sent through the application's event filters;
+// true when the drop was accepted.
+bool dragAndDrop(QWidget* target, const QMimeData* data, QPoint point);
 
 // Answers the next modal box or popup menu that opens within `timeoutMs`:
 // `answer` gets it (QApplication::activePopupWidget() first, then
