@@ -1,5 +1,6 @@
 #include "app/main_controller.h"
 
+#include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/message_box_provider.h"
@@ -10,6 +11,7 @@
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
+#include "settings/settings_keyboard_control.h"
 #include "settings/types/cfg_mixer.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -227,10 +229,18 @@ void MainController::initializeAudioEngine()
     dj::audio::BassControl::instance()->init();
 }
 
-// The controller pages and the controller engine join this step.
+// The controller pages and the controller engine join this step. Until the
+// keyboard page exists, this step fills the shortcut list as the page will:
+// from the user's file (or the application folder's), else the built-in
+// shortcuts; then the main window builds its live shortcuts.
 void MainController::loadMidiControllers()
 {
     showSplashMessage(tr("Loading MIDI controllers..."));
+    global_settings.keyboard_shortcuts.set({});
+    if (!settings_keyboard_control::load_keyboard_map(QString()))
+        settings_keyboard_control::addDefaultShortcuts();
+    if (m_mainWindow)
+        m_mainWindow->app_settings_changed(SETTINGS_keyboard);
 }
 
 // The window is shown before the splash is finished on it: finishing waits

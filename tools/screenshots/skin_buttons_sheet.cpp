@@ -7,42 +7,25 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Settings live in a
 // temporary folder that is removed at exit.
-#include "support/test_environment.h"
+#include "contact_sheet.h"
 #include "ui/skin/elements/skin_button_leaves.h"
-#include "ui/skin/elements/skin_fonts.h"
-#include "ui/support/views_bench.h"
-
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
-
-#include <cstdio>
 
 namespace {
 
-using orvane::test::views::BenchEngine;
 using orvane::test::views::TestWindow;
 
 constexpr int kColumns = 10;
-constexpr int kCellWidth = 190;
-constexpr int kCellHeight = 100;
-constexpr int kLabelHeight = 14;
+constexpr QSize kCell(190, 100);
 
 QImage sheet(TestWindow& window)
 {
     const auto leaves = dj::view::skin_button_leaves();
-    const int rows = int((leaves.size() + kColumns - 1) / kColumns);
-    QImage image(kColumns * kCellWidth, rows * kCellHeight + 2 * kLabelHeight, QImage::Format_ARGB32);
-    image.fill(QColor(0x12, 0x12, 0x12));
+    QImage image = orvane::tools::newSheet(kColumns, kCell, int(leaves.size()));
     QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
-    painter.setFont(font);
-    painter.setPen(QColor(0xE6, 0xE6, 0xE6));
-    painter.drawText(QRect(4, 0, image.width() - 8, 2 * kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1 button leaves: each cell shows the class name, then the button unchecked "
-                                    "(left) and checked (right; \"-\" when it is not checkable)")
-                         .arg(leaves.size()));
+    orvane::tools::startSheet(painter, image,
+                              QStringLiteral("%1 button leaves: each cell shows the class name, then the button "
+                                             "unchecked (left) and checked (right; \"-\" when it is not checkable)")
+                                  .arg(leaves.size()));
 
     auto* stage = new QWidget(&window);
     stage->setAutoFillBackground(true);
@@ -51,8 +34,6 @@ QImage sheet(TestWindow& window)
     stage->show();
     int index = 0;
     for (const dj::view::skin_button_leaf& leaf : leaves) {
-        const QPoint cell((index % kColumns) * kCellWidth, (index / kColumns) * kCellHeight + 2 * kLabelHeight);
-        ++index;
         dj::view::skin_buttons* button = leaf.make(stage);
         button->move(4, 4);
         button->show();
@@ -66,16 +47,13 @@ QImage sheet(TestWindow& window)
         }
         delete button;
 
-        painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawRect(QRect(cell, QSize(kCellWidth - 1, kCellHeight - 1)));
-        painter.setPen(QColor(0xE6, 0xE6, 0xE6));
-        painter.drawText(QRect(cell + QPoint(3, 1), QSize(kCellWidth - 6, kLabelHeight)),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(leaf.name));
-        const int top = cell.y() + kLabelHeight + 4;
-        const int half = kCellWidth / 2;
+        const QPoint cell = orvane::tools::drawCell(painter, kColumns, kCell, index++, QString::fromLatin1(leaf.name));
+        const int top = cell.y() + orvane::tools::kSheetLabelHeight + 4;
+        const int half = kCell.width() / 2;
         for (int side = 0; side < 2; ++side) {
             const QPixmap& picture = side == 0 ? off : on;
-            const QRect box(cell.x() + side * half + 4, top, half - 8, kCellHeight - kLabelHeight - 8);
+            const QRect box(cell.x() + side * half + 4, top, half - 8,
+                            kCell.height() - orvane::tools::kSheetLabelHeight - 8);
             painter.fillRect(box, Qt::black);
             if (picture.isNull()) {
                 painter.drawText(box, Qt::AlignCenter, QStringLiteral("-"));
@@ -93,28 +71,8 @@ QImage sheet(TestWindow& window)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: orvane_skin_buttons_sheet <output.png>\n", stderr);
-        return 2;
-    }
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    orvane::test::isolateEnvironment();
-    if (!platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", platform);
-    QApplication app(argc, argv);
-    dj::view::install_skin_font_substitutes();
-
-    int status = 1;
-    {
-        BenchEngine engine;
-        TestWindow window;
-        engine.connect(&window);
-        window.show();
-        QApplication::processEvents();
-        const QImage picture = sheet(window);
-        status = picture.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
-        if (status != 0)
-            std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    }
-    return status;
+    return orvane::tools::runSheetTool(argc, argv, 1, "usage: orvane_skin_buttons_sheet <output.png>\n",
+                                       [](orvane::test::views::BenchEngine&, TestWindow& window, char** paths) {
+                                           return orvane::tools::saveSheet(sheet(window), paths[0]);
+                                       });
 }

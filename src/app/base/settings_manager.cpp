@@ -253,7 +253,9 @@ bool settings_manager::save()
             text = m_document.text();
         }
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        // The flush before the commit: a small file's refused write shows
+        // only there, and the commit would replace the old file with a cut one.
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() && file.commit())
             return true;
         error = file.errorString();
         file.cancelWriting();

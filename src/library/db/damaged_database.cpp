@@ -226,8 +226,10 @@ bool setDamagedFileAside(const QString& file, const QString& kept)
 bool writeRecoveryMarker(const QString& file, const QString& kept)
 {
     QSaveFile marker(file + kMarkerSuffix);
-    // The name alone: the folder may be moved or restored elsewhere.
-    return marker.open(QIODevice::WriteOnly) && marker.write(QFileInfo(kept).fileName().toUtf8()) >= 0
+    // The name alone: the folder may be moved or restored elsewhere. The
+    // flush before the commit reports a write the disk refused.
+    const QByteArray name = QFileInfo(kept).fileName().toUtf8();
+    return marker.open(QIODevice::WriteOnly) && marker.write(name) == name.size() && marker.flush()
            && marker.commit();
 }
 

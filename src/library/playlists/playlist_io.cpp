@@ -193,8 +193,10 @@ bool writePlaylistFile(const QString& path, const QByteArray& bytes, int* error)
         return false;
     }
     // A write stopped part of the way (a full disk, a file-size limit)
-    // reports fewer bytes and no error: the new file is then given up.
-    if (out.write(bytes) != bytes.size()) {
+    // reports fewer bytes and no error, and a small one fails only in the
+    // flush, whose error the commit would not report: either way the new
+    // file is given up.
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
         if (error)
             *error = QFileDevice::WriteError;
         out.cancelWriting();

@@ -237,7 +237,9 @@ void textzone_view::init_tooltip()
     const QString text = m_lines.isEmpty() ? QString() : m_lines[m_current].text;
     QString tip;
     for (const Row& row : rows) {
-        if (text.contains(QLatin1String(row.first)) || (row.second && text.contains(QLatin1String(row.second))))
+        // Placeholders match in any case ("%Title" is the title).
+        if (text.contains(QLatin1String(row.first), Qt::CaseInsensitive) ||
+            (row.second && text.contains(QLatin1String(row.second), Qt::CaseInsensitive)))
             tip += tr(row.text);
     }
     tip.chop(tip.endsWith(QLatin1Char('\n')) ? 1 : 0);

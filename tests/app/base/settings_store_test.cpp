@@ -2,6 +2,7 @@
 #include "app/base/settings_manager.h"
 #include "app/base/settings_test_support.h"
 
+#include "support/file_size_limit.h"
 #include "support/test_environment.h"
 
 #include <QtCore/QRegularExpression>
@@ -328,6 +329,29 @@ TEST_F(SettingsStore, AFailedWriteIsReportedAndKeepsTheOldFile)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The settings could not be saved.")));
     EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+// A full disk refuses the new file part of the way. A settings file is small
+// enough to sit in the write buffer, so the refusal shows only when the buffer
+// is flushed: the save still fails, says so, and leaves the old file whole.
+TEST_F(SettingsStore, AWriteRefusedByAFullDiskIsReportedAndKeepsTheOldFile)
+{
+    settings_manager* store = settings_manager::instance();
+    store->set_property(dj::SETTINGS_about, QStringLiteral("latest_version"), QStringLiteral("2.1"));
+    ASSERT_TRUE(store->save());
+    const QByteArray old = readAll(path);
+
+    store->set_property(dj::SETTINGS_general, QStringLiteral("note"), QString(2000, QLatin1Char('n')));
+    {
+        const orvane::test::FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(store->save());
+    }
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The settings could not be saved.")));
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("config.xml")});
 }
 
 // A message box runs an event loop, in which other code of the GUI thread may

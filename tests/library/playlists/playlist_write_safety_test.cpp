@@ -63,6 +63,26 @@ TEST_F(PlaylistWriteSafety, AWriteStoppedByTheFileSizeLimitKeepsTheOldPlaylist)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 3);
 }
 
+// A playlist small enough to sit in the write buffer (above the 4 KiB limit,
+// below the buffer's size) is refused only when the buffer is flushed.
+TEST_F(PlaylistWriteSafety, ASmallWriteRefusedAtTheFlushKeepsTheOldPlaylist)
+{
+    TrackList tracks = manyTracks();
+    tracks.erase(tracks.begin() + 80, tracks.end());
+    const QByteArray old = "#EXTM3U\n#EXTINF:1,old\n/music/old.mp3\n";
+    const QString m3u = file(QStringLiteral("small.m3u"));
+    writeBytes(m3u, old);
+    ASSERT_TRUE(M3UPlaylist(tracks).save(QFileInfo(file(QStringLiteral("probe.m3u"))), false));
+    const qint64 size = QFileInfo(file(QStringLiteral("probe.m3u"))).size();
+    ASSERT_GT(size, 4096);
+    ASSERT_LT(size, 16384);
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("probe.m3u"))));
+
+    EXPECT_EQ(saveUnderSizeLimit([&] { return M3UPlaylist(tracks).save(QFileInfo(m3u), false); }), 0);
+    EXPECT_EQ(fileBytes(m3u), old);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(PlaylistWriteSafety, AReadOnlyPlaylistIsRefused)
 {
     const QByteArray old = "#EXTM3U\n/music/old.mp3\n";

@@ -286,6 +286,8 @@ TEST(TextzoneView, TooltipNamesTheValuesOfItsTemplate)
         {"%spent", "Current Time"},
         {"%title - %author", "Song Title\nArtist Name"},
         {"%album %left %Pbpm", "Album Name\nRemaining Time\nBPM for song"},
+        {"%Title", "Song Title"},
+        {"%AUTHOR %PBPM", "Artist Name\nBPM for song"},
     };
     QWidget parent;
     for (const Row& row : rows) {

@@ -179,7 +179,7 @@ void CoverImageFetcher::storePicture(QNetworkReply* reply)
         return;
     // Written aside and renamed: a failed save leaves no partial picture.
     QSaveFile file(m_target);
-    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "JPG"))
+    if (file.open(QIODevice::WriteOnly) && picture.save(&file, "JPG") && file.flush())
         file.commit();
 }
 

@@ -37,7 +37,9 @@ bool TagFileCopy::commit()
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const qint64 size = qint64(data->size());
-    if (file.write(data->data(), size) != size) {
+    // The flush comes before the commit: a buffered write that fails there
+    // (a full disk) would otherwise be committed as a cut file.
+    if (file.write(data->data(), size) != size || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -2,8 +2,7 @@
 
 namespace dj::view {
 
-#define SKIN_BUTTON(name, descriptor)                                                                                  \
-    name::name(QWidget* parent) : skin_buttons(parent, QStringLiteral(descriptor)) {}
+#define SKIN_BUTTON(name, descriptor) SKIN_LEAF_CONSTRUCTOR(skin_buttons, name, descriptor)
 #define SKIN_BUTTON_HIDDEN(name, descriptor)                                                                           \
     name::name(QWidget* parent) : skin_buttons(parent, QStringLiteral(descriptor)) { setVisible(false); }
 #include "ui/skin/elements/skin_button_tables.inc"
@@ -12,8 +11,7 @@ namespace dj::view {
 
 namespace {
 
-#define SKIN_BUTTON(name, descriptor)                                                                                  \
-    {#name, descriptor, [](QWidget* parent) -> skin_buttons* { return new name(parent); }},
+#define SKIN_BUTTON(name, descriptor) SKIN_LEAF_ENTRY(skin_buttons, name, descriptor)
 #define SKIN_BUTTON_HIDDEN SKIN_BUTTON
 const skin_button_leaf kLeaves[] = {
 #include "ui/skin/elements/skin_button_tables.inc"

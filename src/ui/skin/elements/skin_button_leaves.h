@@ -14,29 +14,21 @@
 // The forms create a leaf with its container as parent and then set its
 // object name, size and layout place.
 #include "ui/skin/elements/skin_buttons.h"
+#include "ui/skin/elements/skin_leaf.h"
 
 #include <span>
 
 namespace dj::view {
 
-#define SKIN_BUTTON(name, descriptor)                                                                                  \
-    class name : public skin_buttons {                                                                                 \
-    public:                                                                                                            \
-        explicit name(QWidget* parent);                                                                                \
-    };
+#define SKIN_BUTTON(name, descriptor) SKIN_LEAF_CLASS(skin_buttons, name)
 #define SKIN_BUTTON_HIDDEN SKIN_BUTTON
 #include "ui/skin/elements/skin_button_tables.inc"
 #undef SKIN_BUTTON_HIDDEN
 #undef SKIN_BUTTON
 
 // One leaf of the tables: its class name (without the namespace), its
-// descriptor and a maker that builds it on a parent. For the tests and the
-// contact sheet; the program creates leaves by class.
-struct skin_button_leaf {
-    const char* name;
-    const char* descriptor;
-    skin_buttons* (*make)(QWidget* parent);
-};
+// descriptor and a maker that builds it on a parent.
+using skin_button_leaf = skin_leaf<skin_buttons>;
 
 // Every leaf, in table order.
 std::span<const skin_button_leaf> skin_button_leaves();

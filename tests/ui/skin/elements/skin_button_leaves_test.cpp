@@ -4,6 +4,7 @@
 // built by a rule follow it; and exactly the leaves the skin lists as
 // checkable are.
 #include "ui/skin/elements/skin_fixture.h"
+#include "ui/skin/elements/skin_leaf_lookup.h"
 
 #include "app/vocabulary/vocabulary.h"
 
@@ -24,30 +25,9 @@ using orvane::test::skin::className;
 using orvane::test::skin::fieldsOf;
 using orvane::test::skin::findLeaf;
 using orvane::test::skin::SkinElementsTest;
+using orvane::test::skin::Warnings;
 
 const QString kPictureRoot = QStringLiteral(":/ResSkin/res/res_skin/");
-
-// Collects the warnings (and worse) that Qt reports while it lives.
-class Warnings {
-public:
-    Warnings()
-    {
-        lines().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& line) {
-            if (type != QtDebugMsg && type != QtInfoMsg)
-                lines().append(line);
-        });
-    }
-    ~Warnings() { qInstallMessageHandler(m_previous); }
-    static QStringList& lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    QtMessageHandler m_previous;
-};
 
 // The leaves whose action is `nothing`: they exist but send nothing.
 const QSet<QString> kSendNothing = {"master_deck1",     "master_deck2",      "hot_cue_ok_deck1",

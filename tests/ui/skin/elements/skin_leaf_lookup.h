@@ -1,0 +1,55 @@
+#pragma once
+// Helpers of the skin element tests over any family's leaf list: finding a
+// leaf by class name, its descriptor fields, building it quietly, and the
+// Qt warnings caught while something runs.
+#include "ui/skin/elements/skin_leaf.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QtGlobal>
+
+#include <span>
+
+namespace orvane::test::skin {
+
+template <class Family>
+const dj::view::skin_leaf<Family>* findIn(std::span<const dj::view::skin_leaf<Family>> leaves, const QString& name)
+{
+    for (const dj::view::skin_leaf<Family>& leaf : leaves) {
+        if (name == QLatin1String(leaf.name))
+            return &leaf;
+    }
+    return nullptr;
+}
+
+template <class Family>
+QStringList fieldsOf(const dj::view::skin_leaf<Family>& leaf)
+{
+    return QString::fromUtf8(leaf.descriptor).split(QLatin1Char(';'));
+}
+
+// Collects the warnings (and worse) that Qt reports while it lives.
+class Warnings {
+public:
+    Warnings()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& line) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                lines().append(line);
+        });
+    }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+    static QStringList& lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+}  // namespace orvane::test::skin
