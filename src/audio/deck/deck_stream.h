@@ -16,8 +16,9 @@
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
 //
-// The deck's member objects (scratcher proxy, tempo clock, sequencer, scratch
-// time-out) are its children, so they follow it into the engine thread.
+// The deck's member objects (scratcher proxy, scratch time-out) are its
+// children, so they follow it into the engine thread; the tempo clock and the
+// sequencer run threads of their own and have no Qt parent.
 #include "app/vocabulary/control_value.h"
 #include "app/vocabulary/vocabulary.h"
 #include "audio/deck/arranger_deck.h"
@@ -467,6 +468,14 @@ public:
     // Emits AUDIO_track_beat when the beat counter changed.
     virtual void sendCurrentBeatId();
 
+    // --- Sequencer hooks (deck_stream_arranger.cpp) ---
+    // Starts the sequencer from step 0 on the next beat; a manual-mode tempo
+    // clock restarts from now.
+    virtual bool playArranger();
+    virtual bool stopArranger();
+    // Steps per beat times `factor` (2.0 or 0.5), delivered to the sequencer's thread.
+    virtual bool MultiplyArrangerStepsPerBeat(double factor);
+
     // Fields the engine and its command handlers read and set.
     int crossfaderSide = 0;                     // 1 left, 2 right, else none
     bool pflSelected = false;                   // headphone (PFL) selection
@@ -654,7 +663,8 @@ private:
     snd::Handle m_deckMixer = 0;
     snd::Handle m_trackStream = 0;
     ArrangerDeck m_arranger;
-    // Declared after the sequencer: its thread ends before the sequencer goes.
+    // Declared after the sequencer, so destroyed before it: the clock's
+    // thread ends first and queues no tick to a sequencer that is going.
     TempoProvider m_tempoProvider;
     BassDetectPeaksThread* m_peakScanner = nullptr;
     float m_fade = 1.0f;
