@@ -353,6 +353,9 @@ private:
     void relaySampleRecordTimeout(int channel);
     void relayTrackEnd(int channel, const QVariant& value);
     void relayEncodeProgress(const QVariant& value);
+    void answerRecordSaveChoice(int answer);
+    static void listSampleRecording(const QString& path);
+    void connectRecorderToLibrary();
     void outputDeviceReturned();
     void outputDeviceLost();
 

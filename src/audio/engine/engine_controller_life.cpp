@@ -106,6 +106,7 @@ BassControl::BassControl(BassControlSetup setup)
     m_effectConfig = new EffectConfig();
     createDecks(setup.deckFactory);
     connectSignals();
+    connectRecorderToLibrary();
 
     bool ok = false;
     const int range = settings_manager::instance()->get_property(SETTINGS_audio, QStringLiteral("pitch-range")).toInt(&ok);
@@ -147,6 +148,9 @@ BassControl::BassControl(BassControlSetup setup)
 
     start(QThread::NormalPriority);
     moveToThread(this);
+    // The recorder's thread-finished notice runs in the engine thread, where
+    // its other operations run.
+    m_recorder.moveToThread(this);
     connect(this, &BassControl::sendPerformRealInit, this, &BassControl::receivePerformRealInit);
     // The monitor timer starts in the engine thread: a timer that was running
     // when the object moved would be handed over by a queued call, and that
@@ -201,6 +205,7 @@ void BassControl::run()
     // The decks' timers too (tap tempo, pitch reset, pitch bend, seek).
     for (QTimer* timer : findChildren<QTimer*>())
         timer->stop();
+    m_recorder.moveToThread(QCoreApplication::instance()->thread());
     moveToThread(QCoreApplication::instance()->thread());
     m_runEnded.store(true, std::memory_order_release);
 }

@@ -16,6 +16,10 @@ void BassControl::panelAction(UIActionEnum action, int channel, BassStream* deck
     case ACTION_show_panel:
         break;
     case ACTION_record:
+        if (m_recorder.isThreadRunning())
+            m_recorder.encodeStop();
+        else
+            m_recorder.encodeStart();
         break;
     case ACTION_refresh_ui:
         break;
@@ -60,6 +64,29 @@ void BassControl::panelAction(UIActionEnum action, int channel, BassStream* deck
     case ACTION_browser_toggle_folder_or_files:
         break;
     case ACTION_encode_start:
+        answerRecordSaveChoice(value.extra.toInt());
+        break;
+    default:
+        break;
+    }
+}
+
+// The answer of the save dialog: 0 delete, 1 keep (reports the last file),
+// 2 compress, 3 compress and share.
+void BassControl::answerRecordSaveChoice(int answer)
+{
+    switch (answer) {
+    case 0:
+        m_recorder.removeRecordedFiles();
+        break;
+    case 1:
+        emit send_audio_property_changed(
+            AUDIO_record, 0,
+            QVariant::fromValue(AudioRecord{m_recorder.lastFile(), m_recorder.isThreadRunning() ? 1 : 0}));
+        break;
+    case 2:
+    case 3:
+        m_recorder.encodeVorbisStart(answer == 3);
         break;
     default:
         break;
