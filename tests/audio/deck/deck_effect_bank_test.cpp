@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QThread>
+
 #include <cmath>
 #include <numeric>
 
@@ -58,7 +60,7 @@ double valueAtUi(const AudioProperty& property, double ui)
 }
 
 // Two decks with their mixers, both following the real master list.
-class DeckEffectBanks : public ::testing::Test {
+class DeckBankCopies : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -87,7 +89,7 @@ protected:
     TestDeck deck2{2};
 };
 
-TEST_F(DeckEffectBanks, BanksStartByDeckAndSwitchThroughSlotsAndToggles)
+TEST_F(DeckBankCopies, BanksStartByDeckAndSwitchThroughSlotsAndToggles)
 {
     EXPECT_EQ(deck1.effectBankStatus().enabled[0], true);
     EXPECT_EQ(deck1.effectBankStatus().enabled[1], false);
@@ -124,7 +126,7 @@ TEST_F(DeckEffectBanks, BanksStartByDeckAndSwitchThroughSlotsAndToggles)
     EXPECT_FALSE(deck2.ActivateEffect(1, 1, -1));
 }
 
-TEST_F(DeckEffectBanks, WetnessClampsOnlyWhenOutsideAndReports)
+TEST_F(DeckBankCopies, WetnessClampsOnlyWhenOutsideAndReports)
 {
     DeckLog log(deck1);
     deck1.setEffectBankWetness(0, 0.9f);
@@ -141,7 +143,7 @@ TEST_F(DeckEffectBanks, WetnessClampsOnlyWhenOutsideAndReports)
     EXPECT_EQ(countCode(log.emissions, dj::AUDIO_effect_bank_wetness), 3) << "no report when nothing changed";
 }
 
-TEST_F(DeckEffectBanks, ParametersFollowTheirLimitsAndRefuseWhatIsNotThere)
+TEST_F(DeckBankCopies, ParametersFollowTheirLimitsAndRefuseWhatIsNotThere)
 {
     const int effect = 1;
     const int param = 0;
@@ -169,7 +171,7 @@ TEST_F(DeckEffectBanks, ParametersFollowTheirLimitsAndRefuseWhatIsNotThere)
     EXPECT_EQ(record.descriptor, before);
 }
 
-TEST_F(DeckEffectBanks, BankReportGoesOutOnTheBanksChannel)
+TEST_F(DeckBankCopies, BankReportGoesOutOnTheBanksChannel)
 {
     DeckLog log(deck1);
     deck1.sendEffects(1);
@@ -182,7 +184,7 @@ TEST_F(DeckEffectBanks, BankReportGoesOutOnTheBanksChannel)
     EXPECT_EQ(effects.order, deck1.effectOrder[1]);
 }
 
-TEST_F(DeckEffectBanks, AddedAndEditedMastersReachEveryBank)
+TEST_F(DeckBankCopies, AddedAndEditedMastersReachEveryBank)
 {
     auto* master = new CAudioEffectChain(0);
     master->SetName(QStringLiteral("Fresh"));
@@ -207,7 +209,7 @@ TEST_F(DeckEffectBanks, AddedAndEditedMastersReachEveryBank)
     EXPECT_EQ(countCode(log.emissions, dj::AUDIO_effects), 2);
 }
 
-TEST_F(DeckEffectBanks, RemovingAnEarlierMasterKeepsEverySlotOnItsEffect)
+TEST_F(DeckBankCopies, RemovingAnEarlierMasterKeepsEverySlotOnItsEffect)
 {
     for (int bank = 0; bank < kBanks; ++bank) {
         QVector<int>& order = deck1.effectOrder[std::size_t(bank)];
@@ -235,7 +237,7 @@ TEST_F(DeckEffectBanks, RemovingAnEarlierMasterKeepsEverySlotOnItsEffect)
     EXPECT_FALSE(copyOf(deck1, 0, 0)->isActive()) << "still switchable from its slot";
 }
 
-TEST_F(DeckEffectBanks, RemovingTheLastMasterEmptiesTheBanksAndSlots)
+TEST_F(DeckBankCopies, RemovingTheLastMasterEmptiesTheBanksAndSlots)
 {
     while (masters() > 1)
         config.removeEffect(0);
@@ -255,7 +257,7 @@ TEST_F(DeckEffectBanks, RemovingTheLastMasterEmptiesTheBanksAndSlots)
     EXPECT_FALSE(deck1.ActivateEffect(1, 1, 0));
 }
 
-TEST_F(DeckEffectBanks, RemovingWithEmptySlotListsLeavesNoCurrentEffect)
+TEST_F(DeckBankCopies, RemovingWithEmptySlotListsLeavesNoCurrentEffect)
 {
     const int last = masters() - 1;
     for (int bank = 0; bank < kBanks; ++bank)
@@ -270,7 +272,7 @@ TEST_F(DeckEffectBanks, RemovingWithEmptySlotListsLeavesNoCurrentEffect)
     EXPECT_EQ(lastPayload<dj::AUDIOEffects>(log.emissions, dj::AUDIO_effects).current, -1);
 }
 
-TEST_F(DeckEffectBanks, UnknownIdentityIsLoggedPerBankAndChangesNothing)
+TEST_F(DeckBankCopies, UnknownIdentityIsLoggedPerBankAndChangesNothing)
 {
     CAudioEffectChain stranger(0);
     DeckLog log(deck1);
@@ -282,7 +284,34 @@ TEST_F(DeckEffectBanks, UnknownIdentityIsLoggedPerBankAndChangesNothing)
     EXPECT_EQ(deck1.effectOrder[0].size(), masters());
 }
 
-TEST_F(DeckEffectBanks, SnapshotRestoresParametersAndWetness)
+// The effects editor changes the list in another thread: the removal reaches
+// the deck queued, when the master has already left the list.
+TEST_F(DeckBankCopies, RemovalFromAnotherThreadArrivesQueued)
+{
+    QThread editor;
+    editor.start();
+    auto* list = new EffectConfig;
+    TestDeck deck(1);
+    deck.updateCustomEffects(list);
+    fillSlots(deck);
+    const int count = deck.effectCount(0);
+    const int secondUid = list->getEffect(1)->getUid();
+    list->moveToThread(&editor);
+    QMetaObject::invokeMethod(
+        list, [list] { list->removeEffect(0); }, Qt::BlockingQueuedConnection);
+    EXPECT_EQ(deck.effectCount(0), count) << "not before the deck's thread runs";
+    QCoreApplication::processEvents();
+    for (int bank = 0; bank < kBanks; ++bank) {
+        ASSERT_EQ(deck.effectCount(bank), count - 1);
+        EXPECT_EQ(copyOf(deck, bank, 0)->getUid(), secondUid);
+    }
+    QMetaObject::invokeMethod(
+        list, [list] { delete list; }, Qt::BlockingQueuedConnection);
+    editor.quit();
+    editor.wait();
+}
+
+TEST_F(DeckBankCopies, SnapshotRestoresParametersAndWetness)
 {
     deck1.setEffectBankWetness(0, 0.6f);
     const double stored = deck1.bankEffects[0][2].params[1].value;
