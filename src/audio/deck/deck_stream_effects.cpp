@@ -96,6 +96,8 @@ void BassStream::resetEffects()
         snd::channelSetDSP(m_deckMixer, &DryStreamDSPProc, dsp, priority + 1);
         snd::channelSetDSP(m_deckMixer, &WetStreamDSPProc, dsp, priority - 1);
         for (BassEffect& record : bankEffects[std::size_t(bank)]) {
+            if (!record.effect)
+                continue;
             record.effect->SetSampleRate(m_outputRate);
             record.effect->SetChannel(unsigned(m_deckMixer));
             record.effect->ActivateEffect(record.descriptor.active, priority);
@@ -108,7 +110,8 @@ void BassStream::resetEffectsToDefault()
     for (int bank = 0; bank < kEffectBanks; ++bank) {
         QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
         for (int i = 0; i < effects.size(); ++i) {
-            effects[i].effect->SetChannel(unsigned(m_deckMixer));
+            if (effects[i].effect)
+                effects[i].effect->SetChannel(unsigned(m_deckMixer));
             for (int param = 0; param < kEffectParams; ++param)
                 ModifyEffectParam(i, param, float(effects[i].params[std::size_t(param)].default_value), bank);
             effects[i].descriptor.active = false;
@@ -171,7 +174,7 @@ void BassStream::receiveCustomEffectListElementEdited(CAudioEffectChain* master)
     for (int bank = 0; bank < kEffectBanks; ++bank) {
         bool matched = false;
         for (BassEffect& record : bankEffects[std::size_t(bank)]) {
-            if (record.effect->getUid() != master->getUid())
+            if (!record.effect || record.effect->getUid() != master->getUid())
                 continue;
             record.effect->SetName(name);
             record.descriptor.name = name;
@@ -193,7 +196,7 @@ void BassStream::receiveCustomEffectListElementAboutToBeRemoved(CAudioEffectChai
         QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
         bool matched = false;
         for (int i = 0; i < effects.size();) {
-            if (effects[i].effect->getUid() != master->getUid()) {
+            if (!effects[i].effect || effects[i].effect->getUid() != master->getUid()) {
                 ++i;
                 continue;
             }
@@ -242,7 +245,8 @@ bool BassStream::ModifyEffectParam(int effect, int param, float value, int bank)
     if (effect < 0 || effect >= effects.size())
         return false;
     BassEffect& record = effects[effect];
-    record.effect->ModifyParam(param, value);
+    if (record.effect)
+        record.effect->ModifyParam(param, value);
     AudioProperty& property = record.params[std::size_t(param)];
     property.value = double(value);
     describeParam(record.descriptor.params[param], property, double(value));
