@@ -11,10 +11,9 @@
 #include "audio/deck/deck_stream.h"
 #include "audio/effects/effect_config.h"
 #include "platform/sound/sound.h"
-#include "support/allocation_watch.h"
-#include "support/block_timing.h"
 #include "support/chord_wav.h"
 #include "support/deck_application.h"
+#include "support/timed_pulls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,21 +82,8 @@ void BM_DeckEffectBanksBlock(benchmark::State& state)
     for (int i = 0; i < 80; ++i)  // the decoder's first blocks, the effects' fade-in
         pullBlock(deck, out);
 
-    std::vector<double> times;
-    times.reserve(kBlocks);
-    orvane::test::AllocationCounts allocations;
-    for (auto _ : state) {
-        orvane::test::AllocationWatch watch;
-        for (int i = 0; i < kBlocks; ++i) {
-            const double start = orvane::bench::threadSeconds();
-            pullBlock(deck, out);
-            times.push_back(orvane::bench::threadSeconds() - start);
-        }
-        allocations = watch.counts();
-    }
-    state.counters["allocs"] = double(allocations.allocations + allocations.releases);
+    orvane::bench::timePulls(state, kBlocks, kBlockSeconds, [&] { pullBlock(deck, out); });
     state.counters["copies"] = double(deck.effectCount(0) + deck.effectCount(1));
-    orvane::bench::reportBlockShares(state, times, kBlockSeconds);
     deck.deleteEffects();
 }
 BENCHMARK(BM_DeckEffectBanksBlock)->ArgName("copies")->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
