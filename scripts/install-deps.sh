@@ -32,6 +32,8 @@ packages=(
   lame ffmpeg
   # sound layer: hardware output and recording, live device list
   portaudio19-dev libasound2-dev libjack-jackd2-dev libudev-dev
+  # controllers: MIDI over PortMidi (ALSA sequencer), its device-set digest, HID devices
+  libportmidi-dev libmd-dev libhidapi-dev
   # sound layer: file decoding (FFmpeg; the ffmpeg command above makes test fixtures)
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # library: tag reading and writing (TagLib 1.13)

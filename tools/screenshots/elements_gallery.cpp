@@ -29,6 +29,13 @@
 #include "ui/elements/rhythm_view.h"
 #include "ui/elements/beat_strip.h"
 #include "ui/support/views_bench.h"
+#include "ui/elements/visual_view.h"
+#include "audio/engine/types/analyze_data.h"
+#include "audio/engine/types/circular_buffer_status.h"
+#include "audio/engine/types/visuals_source.h"
+#include "library/db/cover_provider_thread.h"
+#include "library/db/playlist_database.h"
+#include "audio/engine/engine_controller.h"
 
 #include "audio/engine/types/arranger_sample_config.h"
 #include "audio/engine/types/audio_cue.h"
@@ -639,6 +646,82 @@ QWidget* menusScene(TestWindow& window, QWidget& skin, BenchEngine&)
     return picture;
 }
 
+// The skin's visuals: deck 1 and 2 level meters at 0.62 and 0.35, the CPU and
+// battery gauges at 0.3 and 0.8, the progress bar at 40 %, the deck 1
+// recording-buffer bar at 0.25 and deck 2's empty one, the album art of deck
+// 1 with a cover from the library (a disc) and deck 2's no-cover picture, and
+// both step markers moved to step 3 by the arrow keys.
+QWidget* visualsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
+{
+    const auto place = [&skin](const char* descriptor, QPoint at) {
+        auto* view = new dj::view::visual_view(&skin, QString::fromLatin1(descriptor));
+        view->move(at);
+        view->show();
+        return view;
+    };
+    place("visuals/2d_equalizer_slider;up;1;linear;level_left;0;vertical;;", {40, 40});
+    place("visuals/2d_equalizer_slider;up;2;linear;level_left;0;vertical;;", {60, 40});
+    place("visuals/2d_title_cpu_slider;up;default;linear;cpu;0;horizontal;;", {100, 40});
+    place("visuals/2d_title_battery;up;default;linear;battery;0;horizontal;;", {170, 38});
+    place(";up;default;linear;progress;1;horizontal;#121212;#3B3C38", {100, 80})->resize(300, 15);
+    place(";up;1;linear;recording_buffer;0;horizontal;;", {100, 110})->resize(300, 15);
+    place(";up;2;linear;recording_buffer;0;horizontal;;", {100, 135})->resize(300, 15);
+    place("wheel2/2d_track_wheel_no_cover;;1;custom;album_art;0;;;", {440, 30});
+    place("wheel2/2d_track_wheel_no_cover;;2;custom;album_art;0;;;", {600, 30});
+    // Each deck's step marker in a row of its own (20 pixels a step from x 38).
+    int row = 0;
+    for (const char* deck : {"1", "2"}) {
+        auto* steps = new QWidget(&skin);
+        steps->setGeometry(20, 190 + 105 * row++, 400, 100);
+        steps->setAutoFillBackground(true);
+        steps->setPalette(QPalette(QColor(0x30, 0x30, 0x30)));
+        steps->show();
+        const QString descriptor =
+            QStringLiteral("misc/arr_test;up;%1;custom;arranger_selected_position;0;horizontal;;")
+                .arg(QLatin1String(deck));
+        (new dj::view::visual_view(steps, descriptor))->show();
+    }
+
+    // A track with a cover picture beside it, known to the library; its load
+    // resets the levels of deck 1's visuals, so it comes first.
+    static QTemporaryDir folder;
+    const QString track = folder.filePath(QStringLiteral("song.mp3"));
+    QFile(track).open(QIODevice::WriteOnly);
+    QImage cover(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < cover.height(); ++y) {
+        for (int x = 0; x < cover.width(); ++x)
+            cover.setPixel(x, y, qRgb(40 + x * 200 / 300, 60, 200 - y * 150 / 300));
+    }
+    cover.save(folder.filePath(QStringLiteral("Gallery.jpg")), "JPEG", 95);
+    auto record = dj::dbase::TrackPtr::create(QFileInfo(track), false, false);
+    record->setColumn(dj::dbase::COLUMN_album, QStringLiteral("Gallery"));
+    dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
+    library->m_allTracksInsert(track, record);
+    engine.report(dj::AUDIO_track_loaded, 1, QVariant(track));
+    if (dj::dbase::CoverProviderThread* finder = library->coverThread())
+        finder->wait();
+    QApplication::processEvents();
+    dj::VisualsSource meters;
+    meters.cpuLoad = 0.3f;
+    meters.battery = 0.8f;
+    meters.leftLevels[0] = 0.62f;
+    meters.leftLevels[1] = 0.35f;
+    emit engine.engine()->send_audio_visuals_changed(dj::AUDIO_visuals, 0, QVariant::fromValue(meters));
+    dj::AudioAnalyzeData analysis;
+    analysis.state = 1;
+    analysis.percent = 40.0f;
+    engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    engine.report(dj::AUDIO_record_buffer_status, 1, QVariant::fromValue(dj::AUDIOCircularBufferStatus{0.25}));
+    engine.report(dj::AUDIO_record_buffer_status, 2, QVariant::fromValue(dj::AUDIOCircularBufferStatus{0.0}));
+    dj::control_value step;
+    step.value = 3.0;
+    engine.report(dj::AUDIO_arrow_pressed, 0, QVariant::fromValue(step));
+
+    window.statusBar()->showMessage(QStringLiteral("meters 0.62 / 0.35, CPU 0.3, battery 0.8, progress 40 %, buffers "
+                                                   "0.25 / 0, cover of deck 1, marker at step 3"));
+    return nullptr;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
@@ -653,6 +736,7 @@ const std::map<std::string, Scene>& scenes()
         {"status", statusScene},
         {"rhythm", rhythmScene},
         {"menus", menusScene},
+        {"visuals", visualsScene},
     };
     return all;
 }

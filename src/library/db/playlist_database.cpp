@@ -408,10 +408,10 @@ void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 {
-    // The cover finder and import lister stop here once they exist. The
-    // analysis thread goes before the save worker: its results feed the save
-    // queue.
+    // The import lister stops here once it exists. The analysis thread goes
+    // before the save worker: its results feed the save queue.
     stopFileInfoThread();
+    stopCoverThread();
     stopAnalysisThread();
     stopSaveThread(progress, context);
     if (m_dirThread) {

@@ -51,6 +51,7 @@ class QFileInfo;
 
 namespace dj::dbase {
 
+class CoverProviderThread;
 class DirThread;
 class FileInfoThread;
 class SaveToDatabaseThread;
@@ -320,6 +321,15 @@ public:
     void setTrackList(int key, dj::dbase::TrackList list);
     bool playlistSelected() const { return m_playlistSelected.load(); }
 
+    // Covers (playlist_database_covers.cpp). Asks the cover finder for the
+    // track's cover at `size`; once it sits in the cover cache,
+    // updateCoverForTrack answers with the track's path, the size and
+    // `data` (size 0 x 0: the track has no cover). The finder is made by the
+    // first request and started whenever it is not running. GUI thread.
+    void ProcessTracksCover(QSharedPointer<dj::dbase::Track> track, QSize size, QVariant data);
+    // The cover finder (null before the first request and after Cleanup).
+    CoverProviderThread* coverThread() const;
+
 signals:
     void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
     void get_next_track_to_analyze();
@@ -480,6 +490,11 @@ private:
     // none of them deletes the thread another is stopping.
     QMutex m_analysisControlMutex;
     QStringList m_pendingErrors;  // action 138 texts sent once a check has ended
+
+    // The cover finder: made by the first ProcessTracksCover, deleted by
+    // Cleanup; the pointer is read, set and cleared under m_libraryMutex.
+    void stopCoverThread();
+    CoverProviderThread* m_coverThread = nullptr;
 };
 
 } // namespace dj::dbase

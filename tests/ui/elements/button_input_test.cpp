@@ -310,7 +310,7 @@ TEST_F(ButtonInputTest, LoopMenuShowsAndStoresTheLength)
 
 TEST_F(ButtonInputTest, EffectMenuLeavesOutEffectsInOtherSlots)
 {
-    for (const QString zeroName : {QStringLiteral("No Effect"), QStringLiteral("Echo")}) {
+    for (const QString& zeroName : {QStringLiteral("No Effect"), QStringLiteral("Echo")}) {
         button_view* fx = make(QStringLiteral("test/plain;1;effect_select;1;;;;;;;;"));
         dj::AUDIOEffects effects;
         for (const QString& name : {zeroName, QStringLiteral("Flanger"), QStringLiteral("Filter"),

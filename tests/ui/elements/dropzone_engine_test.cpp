@@ -55,8 +55,9 @@ TEST_F(DropzoneEngineTest, DroppedWavIsLoadedOnTheDeck)
     ASSERT_TRUE(dropFile(track));
     ASSERT_TRUE(waitForReport(dj::AUDIO_track_loaded, 1));
     for (const TestWindow::Relayed& r : window->relayedProperties)
-        if (r.code == dj::AUDIO_track_loaded && r.channel == 1)
+        if (r.code == dj::AUDIO_track_loaded && r.channel == 1) {
             EXPECT_EQ(r.value.toString(), track);
+        }
     EXPECT_TRUE(onDeck<bool>(1, [](dj::audio::BassStream& d) { return d.isTrackLoaded(); }));
     EXPECT_FALSE(onDeck<bool>(2, [](dj::audio::BassStream& d) { return d.isTrackLoaded(); }));
 }

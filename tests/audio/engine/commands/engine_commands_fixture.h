@@ -128,8 +128,9 @@ protected:
     {
         dj::audio::BassCircularBuffer* ring = nullptr;
         inEngine([&] { ring = deck(id)->scratcher().getPlayBuffer(); });
-        if (ring)
+        if (ring) {
             ASSERT_TRUE(orvane::test::audio::waitUntil([&] { return ring->counters().passes >= 2; }));
+        }
     }
     template <typename T>
     T onDeck(int id, const std::function<T(dj::audio::BassStream&)>& read)

@@ -69,8 +69,9 @@ protected:
                 renderMaster(step.renderAfter);
         }
         EXPECT_EQ(playing(1), s.playingAfter);
-        if (s.positionAfter)
+        if (s.positionAfter) {
             EXPECT_NEAR(position(1), *s.positionAfter, kTransportTolerance);
+        }
         std::vector<int> previews;
         std::optional<std::pair<int, double>> lastCue;
         for (const Emission& e : log.take()) {

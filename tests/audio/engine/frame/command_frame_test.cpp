@@ -141,8 +141,9 @@ TEST_F(CommandFrameTest, EveryActionReachesItsFamilyOnly)
             const bool bend = a == dj::ACTION_pitch_bend;
             const std::size_t derived = a == dj::ACTION_mix_load || bend ? 1u : 0u;
             ASSERT_EQ(reached.size(), 1u + derived) << "action " << a;
-            if (derived)
+            if (derived) {
                 EXPECT_EQ(reached[1].action, bend ? dj::ACTION_scratch_touchwheel : dj::ACTION_load);
+            }
             EXPECT_EQ(reached[0].family, want) << "action " << a;
             EXPECT_EQ(reached[0].action, a);
             EXPECT_EQ(reached[0].channel, 1);

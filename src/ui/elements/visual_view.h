@@ -1,0 +1,171 @@
+#pragma once
+// The skin's display-only element: one engine quantity (its source) shown as
+// pictures or colour bars. Every input becomes one number, the level, most
+// often a fraction of the view's extent; drawing reads only the level and
+// the pictures. Built from a descriptor of nine ";"-separated fields:
+//
+//   picture;direction;channel;type;source;factor;orientation;back;fore
+//
+// The view never sends an action. Meter values come on the engine's visuals
+// signal, play positions on its position signal, everything else through the
+// main window's relay; the album art answers the library's cover signal.
+// Construction and connections: visual_view.cpp; the engine's reports:
+// visual_view_intake.cpp; drawing and the repaint rule: visual_view_paint.cpp.
+#include "app/vocabulary/vocabulary.h"
+#include "audio/engine/types/audio_enum.h"
+#include "audio/engine/types/audio_samples.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtGui/QBitmap>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+#include <array>
+
+namespace dj::view {
+
+// The cue flags of the cue on/off visuals, shared by all visual views and
+// indexed by cue number (GUI thread).
+extern std::array<bool, 10> cue_array;
+
+class visual_view : public QWidget {
+    Q_OBJECT
+public:
+    // Rows of the keyword tables (UIVisualTypes, UIVisualSources,
+    // UIOrientations, UIDirections).
+    enum Type { kOnoff = 0, kTransparent, kLinear, kRotation, kCustom, kLengthInCircles, kLengthInSegments };
+    enum Source {
+        kNoSource = -1,
+        kBeat = 0,
+        kRotationSource,
+        kArm,
+        kLevel,
+        kLevelLeft,
+        kLevelRight,
+        kCpu,
+        kPosition,
+        kSamplePosition,
+        kProgress,
+        kArrangerPosition,
+        kAlbumArt,
+        kBattery,
+        kArrangerSelectedPosition,
+        kEqualizerOnoff,
+        kArrangerOnoff,
+        kLoopOnoff,
+        kCueOnoff,
+        kSamplerOnoff,
+        kSequencerOnoff,
+        kFxOnoff,
+        kRecordingBuffer,
+    };
+    enum Orientation { kHorizontal = 0, kVertical, kCircle, kRound, kProgressBar, kHorizontalDouble };
+    enum Direction { kUp = 0, kDown, kLeft, kRight, kCw, kCcw };
+    // A turn of the disc at 33 revolutions per minute, in seconds.
+    static constexpr double kTurnSeconds = 1.8181818181818181;
+
+    visual_view(QWidget* parent, QString descriptor);
+    ~visual_view() override;
+
+    double level() const { return m_level; }
+    int type() const { return m_type; }
+    int source() const { return m_source; }
+    int orientation() const { return m_orientation; }
+    int direction() const { return m_direction; }
+    int channel() const { return m_channel; }
+    int frameCount() const { return int(m_frames.size()); }
+    int selectedStep() const { return m_selectedStep; }
+    QColor backColour() const { return m_backColour; }
+    QColor foreColour() const { return m_foreColour; }
+
+public slots:
+    void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void received_audio_position_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void received_audio_visual_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    void app_settings_changed(dj::SettingsCategory_enum cat);
+    // Repaints at once when the level changes what is drawn.
+    void repaint_if_new_level();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Truncation toward zero, kept within an int's range (0 for NaN).
+    static int towardZero(double value);
+    void readDescriptor(const QString& descriptor);
+    void loadLinearPictures(const QStringList& fields);
+    void connectSources();
+
+    // The engine's reports (visual_view_intake.cpp).
+    bool onOwnChannel(dj::AUDIOEnum property, const QVariant& value);
+    bool onAnyDeck(dj::AUDIOEnum property, const QVariant& value);
+    void progressReport(int state, float percent);
+    void equaliserBand(dj::AUDIOEnum property, const QVariant& value);
+    void moveStepMarker(const QVariant& value);
+    // Album art.
+    void coverLoad();
+    void coverReset();
+    void coverReloadByLength(const QString& path);
+    void clearCoverCaches();
+    void dropCoverFrames();
+    bool takeCachedCover();
+    void askForCover();
+
+    // Drawing (visual_view_paint.cpp).
+    bool onOffSource() const;
+    int linearLength() const;
+    void paintLinear(QPainter& painter);
+    void paintTransparent(QPainter& painter);
+    void paintRotation(QPainter& painter);
+    void paintCustom(QPainter& painter);
+    void paintNotImplemented(QPainter& painter);
+    void composeCover(const QImage& frame);
+    void drawDeckMask(QPainter& painter);
+    static std::pair<int, int> rotationEnd(double level, int radius);
+
+    bool m_modelBuilt = false;
+    bool m_hasPictures = false;
+    QColor m_backColour;
+    QColor m_foreColour;
+    QSize m_referenceSize{-1, -1};
+    int m_referenceX = 0;
+    int m_referenceY = 0;
+    int m_channel = 0;
+    int m_source = kNoSource;
+    int m_factor = 0;
+    double m_zoomX = 1.0;
+    double m_zoomY = 1.0;
+    int m_selectedStep = 0;
+    int m_type = kOnoff;
+    int m_orientation = kProgressBar;
+    int m_direction = kUp;
+    QImage m_normal;
+    QImage m_selected;
+    QImage m_normalCopy;
+    QImage m_selectedCopy;
+    QList<QImage> m_frames;
+    QPixmap m_background;
+    QPixmap m_backgroundCopy;
+    QBitmap m_clipMask;
+    QBitmap m_deckMask;
+    QImage m_deckMaskImage;
+    QImage m_coverWork;
+    QImage m_composedCover;
+    QColor m_fillColour{QStringLiteral("#000000")};
+    double m_level = 0.0;
+    double m_lastDrawn = -1.0;
+    double m_trackLength = 0.0;
+    QList<dj::AUDIOSample> m_sampleSlots;
+    int m_selectedSlot = 0;
+    QString m_currentTrack;
+    std::array<bool, 4> m_bandAtDefault{true, true, true, true};  // gain, high, medium, bass
+};
+
+}  // namespace dj::view
