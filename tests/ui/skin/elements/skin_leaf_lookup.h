@@ -28,6 +28,24 @@ QStringList fieldsOf(const dj::view::skin_leaf<Family>& leaf)
     return QString::fromUtf8(leaf.descriptor).split(QLatin1Char(';'));
 }
 
+inline bool isInt(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    return ok;
+}
+
+// Deck 1's channel of a deck, sample slot, sequencer row or line input, as
+// deck 2's: 1 -> 2, 1003 -> 2003, 10004 -> 20004, 100000 -> 200000.
+inline QString deck2Channel(const QString& channel)
+{
+    const int c = channel.toInt();
+    int unit = 1;
+    while (c / unit >= 10)
+        unit *= 10;
+    return c / unit == 1 ? QString::number(c + unit) : channel;
+}
+
 // Collects the warnings (and worse) that Qt reports while it lives.
 class Warnings {
 public:
