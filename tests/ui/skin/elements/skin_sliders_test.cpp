@@ -7,6 +7,7 @@
 
 #include "audio/engine/types/audio_prop.h"
 #include "ui/elements/picture_cache.h"
+#include "ui/support/pointer_gestures.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
@@ -21,6 +22,10 @@ using dj::view::skin_slider_leaves;
 using orvane::test::skin::findIn;
 using orvane::test::skin::SkinElementsTest;
 using orvane::test::views::Command;
+using orvane::test::views::doubleClickAt;
+using orvane::test::views::moveTo;
+using orvane::test::views::pressAt;
+using orvane::test::views::releaseAt;
 
 class SkinSlidersTest : public SkinElementsTest {
 protected:
@@ -36,36 +41,13 @@ protected:
         view->show();
         return view;
     }
-    static void press(QWidget* view, Qt::MouseButton button, QPoint local)
-    {
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mousePress(view, button, {}, local);
-    }
-    static void dragTo(QWidget* view, QPoint local)
-    {
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mouseMove(view, local);
-    }
-    static void release(QWidget* view, Qt::MouseButton button, QPoint local)
-    {
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mouseRelease(view, button, {}, local);
-    }
     // Press, three moves and release with `button` from `from` to `to`.
     static void drag(QWidget* view, Qt::MouseButton button, QPoint from, QPoint to)
     {
-        press(view, button, from);
+        pressAt(view, button, from);
         for (int step = 1; step <= 3; ++step)
-            dragTo(view, from + (to - from) * step / 3);
-        release(view, button, to);
-    }
-    static void doubleClick(QWidget* view, QPoint local)
-    {
-        press(view, Qt::LeftButton, local);
-        release(view, Qt::LeftButton, local);
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mouseDClick(view, Qt::LeftButton, {}, local);
-        release(view, Qt::LeftButton, local);
+            moveTo(view, from + (to - from) * step / 3);
+        releaseAt(view, button, to);
     }
     static QVariant prop(double position)
     {
@@ -152,7 +134,7 @@ TEST_F(SkinSlidersTest, DragsSendTheLeafsActionChannelVariantAndFlags)
         EXPECT_EQ(c.value.extra.toDouble(), 2.0);
     }
     EXPECT_GT(sent.back().value.value, sent.front().value.value);
-    doubleClick(effect, {25, 23});
+    doubleClickAt(effect, {25, 23});
     sent = engine.commands();
     bool reset = false;
     for (const Command& c : sent) {
