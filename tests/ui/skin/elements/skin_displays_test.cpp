@@ -27,6 +27,7 @@ using dj::view::skin_song_pos_leaves;
 using dj::view::skin_visual_leaves;
 using dj::view::rhythm::skin_cbg_leaves;
 using orvane::test::skin::findIn;
+using orvane::test::skin::rendered;
 using orvane::test::skin::SkinElementsTest;
 using orvane::test::views::Command;
 
@@ -61,15 +62,6 @@ protected:
         return out;
     }
 };
-
-// The element as it paints, over a transparent ground.
-QImage rendered(QWidget* view)
-{
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    view->render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
-}
 
 int columnsOf(const QImage& image, const QColor& colour, int row)
 {

@@ -1,12 +1,14 @@
 #pragma once
 // Helpers of the skin element tests over any family's leaf list: finding a
-// leaf by class name, its descriptor fields, building it quietly, and the
-// Qt warnings caught while something runs.
+// leaf by class name, its descriptor fields, deck 2's channels, what an
+// element paints, and the Qt warnings caught while something runs.
 #include "ui/skin/elements/skin_leaf.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include <span>
 
@@ -44,6 +46,15 @@ inline QString deck2Channel(const QString& channel)
     while (c / unit >= 10)
         unit *= 10;
     return c / unit == 1 ? QString::number(c + unit) : channel;
+}
+
+// The element as it paints, over a transparent ground.
+inline QImage rendered(QWidget* view)
+{
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
 }
 
 // Collects the warnings (and worse) that Qt reports while it lives.

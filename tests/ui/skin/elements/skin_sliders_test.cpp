@@ -20,6 +20,7 @@ namespace {
 
 using dj::view::skin_slider_leaves;
 using orvane::test::skin::findIn;
+using orvane::test::skin::rendered;
 using orvane::test::skin::SkinElementsTest;
 using orvane::test::views::Command;
 using orvane::test::views::doubleClickAt;
@@ -56,15 +57,6 @@ protected:
         return QVariant::fromValue(value);
     }
 };
-
-// The element as it paints, over a transparent ground.
-QImage rendered(QWidget* view)
-{
-    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    view->render(&image, {}, {}, QWidget::DrawChildren);
-    return image;
-}
 
 // The frame picture number k (1-based) scaled to `size` as a knob draws it.
 QImage frameAt(int k, QSize size)
