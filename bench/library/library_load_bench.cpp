@@ -4,16 +4,11 @@
 // beyond the UTF-16 bytes of its column texts. Beside it the baseline: the same rows of tracks, trackBeats and
 // trackCues read by a bare sqlite3_prepare_v2 / sqlite3_step loop taking
 // every column as text.
-#include "library_database_generator.h"
+#include "generated_library_home.h"
 
 #include "library/db/playlist_database.h"
-#include "library/db/volume_listing.h"
 
-#include "app/base/folders.h"
-
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,8 +17,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -31,38 +24,12 @@ using dj::dbase::HPlaylistDatabase;
 
 QString mainFile()
 {
-    return dj::get_user_directory() + QStringLiteral("/ORVANE.db");
+    return orvane::bench::generatedLibraryFile();
 }
 
-QStringList noVolumes()
-{
-    return {};
-}
-
-// A home of its own for each size, with the generated library, made once;
-// HOME then points at the home of `tracks`.
 bool prepare(int tracks)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> homes;
-    static std::map<int, bool> ready;
-    static int argc = 1;
-    static char name[] = "library_load_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    dj::dbase::setVolumeLister(noVolumes);
-    auto& home = homes[tracks];
-    const bool made = home != nullptr;
-    if (!made)
-        home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", QFile::encodeName(home->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/.config")));
-    if (!made) {
-        HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-        library->CheckDatabase(mainFile());
-        ready[tracks] = orvane::bench::fillLibraryDatabase(*library->MainDatabasePtr(), tracks);
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
-    }
-    return ready[tracks];
+    return orvane::bench::prepareGeneratedLibrary(tracks, "library_load_bench");
 }
 
 double residentMegabytes()

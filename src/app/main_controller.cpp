@@ -8,6 +8,7 @@
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/hwcontrol/zkv_manager.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
@@ -149,13 +150,15 @@ void MainController::markSkinUnavailable()
     settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
 }
 
-// The hardware-control client and the other settings pages join this step.
+// The hardware-control manager comes first; the other settings pages join
+// this step.
 // The recording page, alone in its group, publishes the recording options
 // before the engine exists. The browser page will point the library at its
 // database here; until it exists the library takes the main database.
 void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
+    dj::audio::ZKVManager::instance()->Init();
     auto* recordPage = new dj::audio::settings_record_ui(nullptr);
     auto* recordGroup = new settings_panel_group();
     recordGroup->add_element(recordPage);

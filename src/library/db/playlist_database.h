@@ -15,6 +15,7 @@
 #include "library/db/automix_manager.h"
 #include "library/db/connection_target.h"
 #include "library/db/genres_loader.h"
+#include "library/db/search_type.h"
 #include "library/db/track/track.h"
 
 #include "app/vocabulary/control_value.h"
@@ -22,6 +23,7 @@
 #include "audio/engine/types/audio_track_info.h"
 #include "dsp/analysis/analyze_request.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -190,6 +192,39 @@ public:
     // order) that occurs anywhere in the path; false, `database` untouched,
     // when none does.
     bool GetDBforPath(const QString& path, QSqlDatabase& database);
+
+    // Queries of the all-tracks table (playlist_database_queries.cpp): read
+    // only, in the caller's thread (any). Each walks a snapshot of the table
+    // (m_allTracksSnapshot) and looks at each track's texts in one step under
+    // the track's own lock (Track::readLocked), never under the table's;
+    // results come in the table's order unless said otherwise.
+    // Running length totals are kept with addTrackLength (track_search.h).
+    //
+    // Appends the tracks matching `text` on the fields of `mask` (the bits of
+    // SearchField; see TrackSearch) to `list`, which is not cleared; returns
+    // their running length total in seconds.
+    int SearchTrack(TrackList& list, QString text, int mask);
+    // The path is a key of the table (exact text).
+    bool m_allTracksContainsKey(QString path);
+    int m_allTracksSize();
+    // Appends the tracks `type` selects to `list` (SEARCH_ADDED newest first,
+    // equal dates in table order), assigns their running length total to
+    // `total` and returns their number; another type selects nothing.
+    // `from` and `to` serve SEARCH_PLAYED and SEARCH_ADDED, `text`
+    // SEARCH_GENRE and SEARCH_ARTIST.
+    int m_allTracksSelectAccordingToDate(TrackList& list, int& total, QDateTime from, QDateTime to, searchType type,
+                                         QString text);
+    // Inserts each distinct non-empty Genre (exact text) into `genres`, which
+    // is not cleared.
+    void m_allTrackGetGenres(QSet<QString>& genres);
+    // The distinct non-empty Artist texts (exact), in no particular order.
+    QStringList GetArtists();
+    // Some registered root of drive type 1 (a removable volume's database)
+    // occurs in the path (case-sensitive, anywhere). Any thread.
+    bool IsPathOnRemovableDrive(const QString& path);
+    // The table as it is now, an implicitly shared copy taken under its lock
+    // (a reference count; a later write to the table copies it instead).
+    QHash<QString, TrackPtr> m_allTracksSnapshot();
 
     // Saving (playlist_database_save.cpp). Hands the tracks to the save
     // worker, which writes them in order; any thread, never waits for the
@@ -412,6 +447,10 @@ private:
     QString rootOfConnection(QSqlDatabase* db) const;
     // The first registered root (key order) occurring in the path; "" when none.
     QString rootForPath(const QString& path) const;
+
+    // Queries (playlist_database_queries.cpp): inserts the distinct non-empty
+    // texts of one column of every track.
+    void insertDistinct(int column, QSet<QString>& texts);
 
     // Save steps (playlist_database_save.cpp), on one track's snapshot.
     struct TrackSave;

@@ -19,4 +19,20 @@ std::vector<std::string> FakeEnumerator::matching(std::uint16_t vendor, std::uin
     return found;
 }
 
+void FakeEnumerator::attachSoundCard(int card, std::optional<Position> position)
+{
+    std::lock_guard lock(mutex_);
+    cards_.emplace_back(card, std::move(position));
+}
+
+std::optional<Position> FakeEnumerator::soundCardPosition(int card)
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [number, position] : cards_) {
+        if (number == card)
+            return position;
+    }
+    return std::nullopt;
+}
+
 }  // namespace usb

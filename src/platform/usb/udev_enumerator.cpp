@@ -3,6 +3,7 @@
 #include <libudev.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace usb {
 
@@ -39,6 +40,36 @@ std::vector<std::string> UdevEnumerator::matching(std::uint16_t vendor, std::uin
         udev_enumerate_unref(e);
     udev_unref(context);
     return found;
+}
+
+std::optional<Position> UdevEnumerator::soundCardPosition(int card)
+{
+    if (card < 0)
+        return std::nullopt;
+    udev* context = udev_new();
+    if (!context)
+        return std::nullopt;
+    std::optional<Position> position;
+    const std::string name = "card" + std::to_string(card);
+    if (udev_device* sound = udev_device_new_from_subsystem_sysname(context, "sound", name.c_str())) {
+        // The parent belongs to the card's device and is not unreferenced apart.
+        udev_device* parent = udev_device_get_parent_with_subsystem_devtype(sound, "usb", "usb_device");
+        const char* bus = parent ? udev_device_get_sysattr_value(parent, "busnum") : nullptr;
+        const char* ports = parent ? udev_device_get_sysattr_value(parent, "devpath") : nullptr;
+        if (bus && ports) {
+            char* end = nullptr;
+            const long number = std::strtol(bus, &end, 10);
+            if (end != bus && number >= 0 && number <= 0xFFFF) {
+                std::string chain(ports);
+                while (!chain.empty() && (chain.back() == '\n' || chain.back() == ' '))
+                    chain.pop_back();
+                position = Position{int(number), chain};
+            }
+        }
+        udev_device_unref(sound);
+    }
+    udev_unref(context);
+    return position;
 }
 
 }  // namespace usb

@@ -2,6 +2,7 @@
 
 #include "platform/usb/udev_enumerator.h"
 
+#include <charconv>
 #include <mutex>
 
 namespace usb {
@@ -20,7 +21,20 @@ std::shared_ptr<Enumerator>& installed()
     return e;
 }
 
+std::shared_ptr<Enumerator> current()
+{
+    std::lock_guard lock(enumeratorMutex());
+    if (!installed())
+        installed() = std::make_shared<UdevEnumerator>();
+    return installed();
+}
+
 }  // namespace
+
+std::optional<Position> Enumerator::soundCardPosition(int)
+{
+    return std::nullopt;
+}
 
 void setEnumerator(std::shared_ptr<Enumerator> enumerator)
 {
@@ -30,14 +44,34 @@ void setEnumerator(std::shared_ptr<Enumerator> enumerator)
 
 std::vector<std::string> matchingDevices(std::uint16_t vendor, std::uint16_t product)
 {
-    std::shared_ptr<Enumerator> e;
-    {
-        std::lock_guard lock(enumeratorMutex());
-        if (!installed())
-            installed() = std::make_shared<UdevEnumerator>();
-        e = installed();
+    return current()->matching(vendor, product);
+}
+
+std::int32_t locationId(const Position& position)
+{
+    constexpr int kMaxPorts = 6;
+    if (position.bus < 0 || position.bus > 255 || position.ports.empty())
+        return -1;
+    std::uint32_t location = std::uint32_t(position.bus) << 24;
+    const char* at = position.ports.data();
+    const char* const end = at + position.ports.size();
+    for (int depth = 0; at < end; ++depth) {
+        int port = 0;
+        const auto [next, error] = std::from_chars(at, end, port);
+        if (error != std::errc() || depth >= kMaxPorts || port < 1 || port > 15)
+            return -1;
+        location |= std::uint32_t(port) << (20 - 4 * depth);
+        at = next;
+        if (at < end && (*at != '.' || ++at == end))
+            return -1;
     }
-    return e->matching(vendor, product);
+    return std::int32_t(location);
+}
+
+std::int32_t soundCardLocation(int card)
+{
+    const std::optional<Position> position = current()->soundCardPosition(card);
+    return position ? locationId(*position) : -1;
 }
 
 }  // namespace usb

@@ -10,6 +10,8 @@
 #include "audio/engine/pages/modal_answerer.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/hwcontrol/zkv_manager.h"
+#include "support/debug_lines.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QTranslator>
@@ -99,6 +101,27 @@ TEST_F(StartUp, TheRecordingPageIsRegisteredAndPublishedBeforeTheEngine)
     start();
     EXPECT_TRUE(seen);
     EXPECT_EQ(setting(dj::SETTINGS_audio, QStringLiteral("record-filename")), QStringLiteral("rec"));
+}
+
+// The first step makes the hardware-control manager, which finds no service:
+// it says so, and answers -1 to the controllers' questions.
+TEST_F(StartUp, TheFirstStepMakesTheHardwareControlManagerUnbound)
+{
+    DebugLines lines;
+    bool seen = false;
+    QObject::connect(splash.get(), &QSplashScreen::messageChanged, splash.get(), [&](const QString& message) {
+        if (!message.endsWith(QStringLiteral("Creating audio engine...")))
+            return;
+        seen = true;
+        EXPECT_TRUE(lines.lines().contains(QStringLiteral("ZKVManager could not be initialized")));
+    });
+    start();
+    EXPECT_TRUE(seen);
+    dj::audio::ZKVManager* manager = dj::audio::ZKVManager::instance();
+    EXPECT_FALSE(manager->initialised());
+    int card = 0;
+    EXPECT_EQ(manager->GetDeviceInstanceFromCoreMIDIId(&card), -1);
+    EXPECT_EQ(manager->GetMidiOutChannel(0x03142000), -1);
 }
 
 TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)

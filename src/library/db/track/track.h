@@ -140,6 +140,27 @@ public:
 
     TrackSnapshot snapshot() const;
 
+    // Calls `read(columns, isSample, isRecording)` with the track's own 28
+    // column texts and two flags under its mutex and returns its result: one
+    // consistent look at the track without copying it. `read` must not call
+    // the track.
+    template <typename F>
+    auto readLocked(F&& read) const
+    {
+        QMutexLocker lock(&m_trackMutex);
+        return std::forward<F>(read)(std::as_const(m_columns), m_isSample, m_isRecording);
+    }
+
+    // Asks the processor to fetch the mutex and the column texts of the
+    // track into its cache ahead of a readLocked; a walk over many tracks
+    // calls it a few tracks ahead.
+    void prefetch() const
+    {
+        __builtin_prefetch(&m_trackMutex, 1);
+        __builtin_prefetch(m_columns.data());
+        __builtin_prefetch(m_columns.data() + 3);
+    }
+
 private:
     template <typename T>
     T locked(const T& member) const

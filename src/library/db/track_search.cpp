@@ -1,0 +1,114 @@
+#include "library/db/track_search.h"
+
+#include <QtCore/QStringView>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace dj::dbase {
+
+namespace {
+
+constexpr int kAllFields = (1 << SearchFieldCount) - 1;
+
+// The last element of a path with "/" separators.
+QStringView fileNameOf(const QString& path) { return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The text read as a float as QString::toFloat reads it (0 when it is not a
+// number). Plain decimals ("215.373"), the Length texts of a library, are
+// read without the locale machinery: the digits as a double, then rounded to
+// float, as QString::toFloat does.
+float lengthFloat(const QString& text)
+{
+    constexpr qsizetype kPlainMax = 20;  // below 1e20: no float overflow
+    const qsizetype size = text.size();
+    if (size == 0 || size > kPlainMax)
+        return text.toFloat();
+    char ascii[kPlainMax];
+    bool point = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && !point) {
+            point = true;
+        } else if (c < u'0' || c > u'9') {
+            return text.toFloat();
+        }
+        ascii[i] = char(c);
+    }
+    if (ascii[0] == '.' || ascii[size - 1] == '.')
+        return text.toFloat();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(ascii, ascii + size, value);
+    if (error != std::errc() || end != ascii + size)
+        return text.toFloat();
+    return float(value);
+}
+
+}  // namespace
+
+TrackSearch::TrackSearch(const QString& text, int mask) : m_text(text), m_mask(mask & kAllFields)
+{
+    bool ok = false;
+    const float bpm = text.toFloat(&ok);
+    m_hasBpm = ok;
+    m_bpm = std::trunc(double(bpm));
+    m_number = text.toInt(&m_hasNumber, 10);
+    for (int key = 0; key < KeyCount; ++key)
+        m_keys[static_cast<std::size_t>(key)] =
+            QString::fromLatin1(key_name[static_cast<std::size_t>(key)]).contains(text, Qt::CaseInsensitive);
+}
+
+bool TrackSearch::matches(const TrackColumns& columns) const
+{
+    for (int i = 0; i < SearchFieldCount; ++i) {
+        if ((m_mask & (1 << i)) && fieldMatches(1 << i, columns))
+            return true;
+    }
+    return false;
+}
+
+bool TrackSearch::matches(const Track& track) const
+{
+    return track.readLocked([this](const TrackColumns& columns, bool, bool) { return matches(columns); });
+}
+
+bool TrackSearch::fieldMatches(int bit, const TrackColumns& columns) const
+{
+    const auto column = [&columns](int k) -> const QString& { return columns[static_cast<std::size_t>(k)]; };
+    switch (bit) {
+    case SEARCHBY_title: return column(COLUMN_title).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_artist: return column(COLUMN_artist).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_file_name: return fileNameOf(column(COLUMN_absolute_path)).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_album: return column(COLUMN_album).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_genre: return column(COLUMN_genre).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_year: return column(COLUMN_year).startsWith(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_bpm:
+        // Compared as doubles: a text such as "1e30" has no int value.
+        return m_hasBpm && std::trunc(double(column(COLUMN_bpm).toFloat())) == m_bpm;
+    case SEARCHBY_comment: return column(COLUMN_comment).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_album_artist: return column(COLUMN_album_artist).contains(m_text, Qt::CaseInsensitive);
+    case SEARCHBY_track_number: return m_hasNumber && column(COLUMN_tracknumber).toInt() == m_number;
+    case SEARCHBY_key: {
+        bool ok = false;
+        const int key = column(COLUMN_key).toInt(&ok);
+        return ok && key >= 0 && key < KeyCount && m_keys[static_cast<std::size_t>(key)];
+    }
+    default: return false;
+    }
+}
+
+int addTrackLength(int total, const QString& lengthText)
+{
+    const double length = double(lengthFloat(lengthText));
+    if (!std::isfinite(length))
+        return total;
+    const double sum = std::trunc(double(total) + length);
+    if (sum >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (sum <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(sum);
+}
+
+}  // namespace dj::dbase

@@ -1,0 +1,511 @@
+// The read-only queries of the library object over its all-tracks table: the
+// search over the fields of a mask, the date, genre, artist and all-songs
+// selections with their running length totals, the distinct genres and
+// artists, the table's size, and the removable-drive test of a path.
+#include "library/db/library_db_test_support.h"
+#include "library/db/search_type.h"
+#include "library/db/track/track_dates.h"
+#include "library/db/track_search.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+using namespace library_db_test;
+using namespace dj::dbase;
+
+struct Row {
+    const char* id;  // the title, unique in the fixture
+    const char* artist;
+    const char* album;
+    const char* genre;
+    const char* comment;
+    const char* albumArtist;
+    const char* year;
+    const char* bpm;
+    const char* key;
+    const char* trackNumber;
+    const char* length;
+    const char* path;
+};
+
+// Twelve tracks; the texts are the edge cases of the search.
+const Row kRows[] = {
+    {"Intro", "Nina Kraviz", "Trip", "Techno", "", "", "1999", "128", "13", "5", "100",
+     "/music/Night Drive/01 Intro.mp3"},
+    {"Night Song", "Night Club", "Nocturne", "House", "", "", "1984", "128.99", "1", "", "200",
+     "/music/b/Night Song.mp3"},
+    {"Über Groove", "Röyksopp", "Melody", "Hard Rock", "", "", "2005", "127.99", "23", "12", "300",
+     "/music/c/uber.mp3"},
+    {"Fever", "The Band", "Stage", "Rockabilly", "", "", "1999 ", "129", "0", "7", "50", "/music/d/fever.flac"},
+    {"Echo", "The Band and Friends", "Live", "Rock", "", "", "", "", "", "0", "10.6", "/music/e/echo.mp3"},
+    {"Pulse", "the band", "Live", "rock", "", "", "2010", "fast", "24", "abc", "10.6", "/music/f/pulse.mp3"},
+    {"Señal", "Solomun", "Sol", "Deep House", "night mix", "", "19", "128.5", "-1", "3", "60", "/music/g/senal.mp3"},
+    {"Light", "Carl Cox", "Dark NIGHT", "Techno", "", "Various", "2020", "140", "2", "1", "1", "/music/h/light.mp3"},
+    {"Rain", "Amélie Lens", "Weather", "Techno", "", "Nightmares", "2001", "132", "14", "2", "2", "/music/i/rain.mp3"},
+    {"Drive", "Daft Punk", "Cars", "Disco", "", "", "1997", "0", "12", "9", "3", "/music/j/NIGHTCALL.mp3"},
+    {"Ø", "Sigur Rós", "()", "Ambient", "", "", "2000", "1e30", "4", "10", "4", "/music/k/o.mp3"},
+    {"Dance", "Beyoncé", "Moves", "", "", "", "1990", "95", "12.0", "11", "5", "/music/l/dance.mp3"},
+};
+
+TrackPtr trackOf(const Row& row)
+{
+    auto track = TrackPtr::create(true);
+    track->setColumns({{COLUMN_title, QString::fromUtf8(row.id)},
+                       {COLUMN_artist, QString::fromUtf8(row.artist)},
+                       {COLUMN_album, QString::fromUtf8(row.album)},
+                       {COLUMN_genre, QString::fromUtf8(row.genre)},
+                       {COLUMN_comment, QString::fromUtf8(row.comment)},
+                       {COLUMN_album_artist, QString::fromUtf8(row.albumArtist)},
+                       {COLUMN_year, QString::fromUtf8(row.year)},
+                       {COLUMN_bpm, QString::fromUtf8(row.bpm)},
+                       {COLUMN_key, QString::fromUtf8(row.key)},
+                       {COLUMN_tracknumber, QString::fromUtf8(row.trackNumber)},
+                       {COLUMN_length, QString::fromUtf8(row.length)},
+                       {COLUMN_absolute_path, QString::fromUtf8(row.path)}});
+    return track;
+}
+
+TrackPtr trackWith(const QString& path, const QList<std::pair<int, QString>>& columns)
+{
+    auto track = TrackPtr::create(true);
+    track->setColumns(columns);
+    track->setColumn(COLUMN_absolute_path, path);
+    return track;
+}
+
+QSet<QString> titlesOf(const TrackList& list)
+{
+    QSet<QString> titles;
+    for (const TrackPtr& track : list)
+        titles.insert(track->getTitle());
+    return titles;
+}
+
+// The set's texts sorted and joined, for readable failures.
+std::string described(const QSet<QString>& set)
+{
+    QStringList texts(set.cbegin(), set.cend());
+    texts.sort();
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+QSet<QString> setOf(std::initializer_list<const char*> ids)
+{
+    QSet<QString> set;
+    for (const char* id : ids)
+        set.insert(QString::fromUtf8(id));
+    return set;
+}
+
+class LibraryQueries : public LibraryDatabase {
+protected:
+    void insertFixture()
+    {
+        for (const Row& row : kRows)
+            library()->m_allTracksInsert(QString::fromUtf8(row.path), trackOf(row));
+    }
+};
+
+TEST_F(LibraryQueries, SearchOverTheFieldsOfTheMask)
+{
+    insertFixture();
+    const QSet<QString> all = setOf({"Intro", "Night Song", "Über Groove", "Fever", "Echo", "Pulse", "Señal", "Light",
+                                     "Rain", "Drive", "Ø", "Dance"});
+    struct Case {
+        const char* text;
+        int mask;
+        QSet<QString> expected;
+        int total;
+    };
+    const Case cases[] = {
+        {"night", 0, {}, 0},
+        {"", SEARCHBY_title, all, 745},  // 10.6 counts 10 twice
+        {"", SEARCHBY_bpm, {}, 0},
+        {"night", SEARCHBY_title | SEARCHBY_artist, setOf({"Night Song"}), 200},
+        {"night", 0x7FF, setOf({"Night Song", "Señal", "Light", "Rain", "Drive"}), 266},
+        // the file name, not the folder "Night Drive"
+        {"night", SEARCHBY_file_name, setOf({"Night Song", "Drive"}), 203},
+        {"drive", SEARCHBY_file_name, {}, 0},
+        {"INTRO.MP3", SEARCHBY_file_name, setOf({"Intro"}), 100},
+        {"128", SEARCHBY_bpm, setOf({"Intro", "Night Song", "Señal"}), 360},
+        {"128.9", SEARCHBY_bpm, setOf({"Intro", "Night Song", "Señal"}), 360},
+        {"fast", SEARCHBY_bpm, {}, 0},
+        {"1e30", SEARCHBY_bpm, setOf({"Ø"}), 4},
+        {"05", SEARCHBY_track_number, setOf({"Intro"}), 100},
+        {"0", SEARCHBY_track_number, setOf({"Night Song", "Echo", "Pulse"}), 220},
+        {"x", SEARCHBY_track_number, {}, 0},
+        {"min", SEARCHBY_key, setOf({"Intro", "Über Groove", "Rain", "Drive"}), 405},
+        {"a#", SEARCHBY_key, setOf({"Intro", "Night Song"}), 300},
+        {"g# min", SEARCHBY_key, setOf({"Über Groove"}), 300},
+        // empty, 24, -1 and "12.0" are no keys
+        {"", SEARCHBY_key, setOf({"Intro", "Night Song", "Über Groove", "Fever", "Light", "Rain", "Drive", "Ø"}), 660},
+        {"19", SEARCHBY_year, setOf({"Intro", "Night Song", "Fever", "Señal", "Drive", "Dance"}), 418},
+        {" 1999", SEARCHBY_year, {}, 0},
+        {"über", SEARCHBY_title, setOf({"Über Groove"}), 300},
+        {"SEÑAL", SEARCHBY_title, setOf({"Señal"}), 60},
+        {"nightmares", SEARCHBY_album_artist, setOf({"Rain"}), 2},
+        {"NIGHT MIX", SEARCHBY_comment, setOf({"Señal"}), 60},
+        {"night", SEARCHBY_album, setOf({"Light"}), 1},
+        {"rock", SEARCHBY_genre, setOf({"Über Groove", "Fever", "Echo", "Pulse"}), 370},
+        {"rós", SEARCHBY_artist, setOf({"Ø"}), 4},
+        {"night", 0x800 | 0x1000, {}, 0},  // bits beyond the eleven fields
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(QStringLiteral("'%1' mask %2").arg(text).arg(c.mask, 0, 16).toStdString());
+        TrackList list;
+        EXPECT_EQ(library()->SearchTrack(list, text, c.mask), c.total);
+        EXPECT_EQ(described(titlesOf(list)), described(c.expected));
+        EXPECT_EQ(list.size(), c.expected.size());  // each track once
+        // The track table's own search gives the same answer track by track.
+        const TrackSearch search(text, c.mask);
+        for (const Row& row : kRows)
+            EXPECT_EQ(search.matches(*trackOf(row)), c.expected.contains(QString::fromUtf8(row.id))) << row.id;
+    }
+}
+
+TEST_F(LibraryQueries, SearchAppendsToTheList)
+{
+    insertFixture();
+    const TrackPtr before = trackWith(QStringLiteral("/elsewhere.mp3"), {{COLUMN_title, QStringLiteral("Kept")}});
+    TrackList list{before};
+    EXPECT_EQ(library()->SearchTrack(list, QStringLiteral("über"), SEARCHBY_title), 300);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.first(), before);
+}
+
+TEST_F(LibraryQueries, RunningTotalsTruncateEachStepInDoublePrecision)
+{
+    HPlaylistDatabase* db = library();
+    db->m_allTracksInsert(QStringLiteral("/a.mp3"),
+                          trackWith(QStringLiteral("/a.mp3"), {{COLUMN_length, QStringLiteral("10.6")}}));
+    db->m_allTracksInsert(QStringLiteral("/b.mp3"),
+                          trackWith(QStringLiteral("/b.mp3"), {{COLUMN_length, QStringLiteral("10.6")}}));
+    TrackList list;
+    EXPECT_EQ(db->SearchTrack(list, QString(), SEARCHBY_title), 20);
+    int total = -1;
+    list.clear();
+    EXPECT_EQ(db->m_allTracksSelectAccordingToDate(list, total, {}, {}, SEARCH_ALL, {}), 2);
+    EXPECT_EQ(total, 20);
+
+    // Lengths that are no finite number add nothing; the total stays an int.
+    struct Case {
+        int total;
+        const char* length;
+        int expected;
+    };
+    const Case cases[] = {{5, "nan", 5},
+                          {5, "inf", 5},
+                          {5, "-inf", 5},
+                          {5, "abc", 5},
+                          {5, "1e30", INT_MAX},
+                          {5, "-1e30", INT_MIN},
+                          {INT_MAX, "1", INT_MAX},
+                          {0, "-0.5", 0},
+                          {7, "0.99", 7},
+                          // read as QString::toFloat reads them, through a float
+                          {0, "215.373", 215},
+                          {0, "00012.5", 12},
+                          {0, ".5", 0},
+                          {0, "5.", 5},
+                          {0, "1.2.3", 0},
+                          {0, "16777217", 16777216},
+                          {0, "0.99999999", 1},
+                          {0, "99999999999999999999", INT_MAX},
+                          {0, " 12", 12},
+                          {0, "1e3", 1000},
+                          {0, "-3", -3},
+                          {0, "+3", 3},
+                          {0, "\u0663", 0},
+                          {0, "", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(addTrackLength(c.total, QString::fromUtf8(c.length)), c.expected) << c.length;
+}
+
+TEST_F(LibraryQueries, AHundredThousandTracksKeepEverySecond)
+{
+    constexpr int kTracks = 100000;
+    HPlaylistDatabase* db = library();
+    for (int i = 0; i < kTracks; ++i) {
+        const QString path = QStringLiteral("/m/%1.mp3").arg(i);
+        db->m_allTracksInsert(path, trackWith(path, {{COLUMN_length, QStringLiteral("300.6")}}));
+    }
+    // What float additions would give: every step past 2^24 s rounds.
+    int floatTotal = 0;
+    for (int i = 0; i < kTracks; ++i)
+        floatTotal = int(std::trunc(float(floatTotal) + 300.6f));
+    ASSERT_NE(floatTotal, 300 * kTracks);
+    TrackList list;
+    EXPECT_EQ(db->SearchTrack(list, QString(), SEARCHBY_title), 300 * kTracks);
+    EXPECT_EQ(list.size(), kTracks);
+    int total = 0;
+    list.clear();
+    EXPECT_EQ(db->m_allTracksSelectAccordingToDate(list, total, {}, {}, SEARCH_ALL, {}), kTracks);
+    EXPECT_EQ(total, 300 * kTracks);
+    EXPECT_EQ(db->m_allTracksSize(), kTracks);
+}
+
+TEST_F(LibraryQueries, PlayedIncludesBothEndsAddedExcludesThemNewestFirst)
+{
+    HPlaylistDatabase* db = library();
+    // Whole seconds, as the text form keeps them.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime from = now.addMSecs(-now.time().msec()).addDays(-30);
+    const QDateTime to = from.addDays(20);
+    struct Dated {
+        const char* name;
+        QString date;
+        int length;
+    };
+    const Dated dated[] = {
+        {"at from", trackDateText(from), 1},
+        {"at to", trackDateText(to), 2},
+        {"before", trackDateText(from.addSecs(-1)), 4},
+        {"after", trackDateText(to.addSecs(1)), 8},
+        {"early", trackDateText(from.addSecs(1)), 16},
+        {"middle", trackDateText(from.addDays(10)), 32},
+        {"middle too", trackDateText(from.addDays(10)), 64},
+        {"late", trackDateText(to.addSecs(-1)), 128},
+        {"never", QString(), 256},
+        {"garbage", QStringLiteral("yesterday"), 512},
+    };
+    for (const Dated& d : dated) {
+        const QString path = QStringLiteral("/d/%1.mp3").arg(QString::fromLatin1(d.name));
+        db->m_allTracksInsert(path, trackWith(path, {{COLUMN_title, QString::fromLatin1(d.name)},
+                                                     {COLUMN_last_played, d.date},
+                                                     {COLUMN_first_seen, d.date},
+                                                     {COLUMN_length, QString::number(d.length)}}));
+    }
+    TrackList played;
+    int total = 12345;
+    EXPECT_EQ(db->m_allTracksSelectAccordingToDate(played, total, from, to, SEARCH_PLAYED, {}), 6);
+    EXPECT_EQ(described(titlesOf(played)),
+              described(setOf({"at from", "at to", "early", "middle", "middle too", "late"})));
+    EXPECT_EQ(total, 1 + 2 + 16 + 32 + 64 + 128);
+
+    TrackList added;
+    EXPECT_EQ(db->m_allTracksSelectAccordingToDate(added, total, from, to, SEARCH_ADDED, {}), 4);
+    EXPECT_EQ(total, 16 + 32 + 64 + 128);
+    ASSERT_EQ(added.size(), 4);
+    EXPECT_EQ(added.at(0)->getTitle(), QStringLiteral("late"));
+    EXPECT_EQ(added.at(3)->getTitle(), QStringLiteral("early"));
+    // The two of the same second in the order of the table's walk.
+    QStringList walk;
+    for (const TrackPtr& track : db->m_allTracksValues()) {
+        if (track->getTitle().startsWith(QStringLiteral("middle")))
+            walk.append(track->getTitle());
+    }
+    EXPECT_EQ((QStringList{added.at(1)->getTitle(), added.at(2)->getTitle()}), walk);
+}
+
+TEST_F(LibraryQueries, AllSongsGenreArtistAndUnknownTypes)
+{
+    HPlaylistDatabase* db = library();
+    struct Song {
+        const char* path;
+        const char* genre;
+        const char* artist;
+        bool sample;
+        bool recording;
+    };
+    const Song songs[] = {
+        {"/s/rock.mp3", "Rock", "The Band", false, false},
+        {"/s/hard.mp3", "Hard Rock", "THE BAND", false, false},
+        {"/s/billy.mp3", "Rockabilly", "The Band and Friends", false, false},
+        {"/s/pop.mp3", "Pop", "Band", false, false},
+        {"/s/kick.wav", "Rock", "the band", true, false},
+        {"/s/rec.wav", "Pop", "Other", false, true},
+    };
+    for (const Song& s : songs) {
+        auto track = TrackPtr::create(QFileInfo(QString::fromLatin1(s.path)), s.sample, s.recording);
+        track->setColumns({{COLUMN_genre, QString::fromLatin1(s.genre)},
+                           {COLUMN_artist, QString::fromLatin1(s.artist)},
+                           {COLUMN_length, QStringLiteral("10")}});
+        db->m_allTracksInsert(QString::fromLatin1(s.path), track);
+    }
+    const auto paths = [](const TrackList& list) {
+        QSet<QString> set;
+        for (const TrackPtr& track : list)
+            set.insert(track->getFilename().fileName());
+        return set;
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        int type;
+        const char* text;
+        QSet<QString> expected;
+    };
+    const Case cases[] = {
+        {SEARCH_ALL, "", setOf({"rock.mp3", "hard.mp3", "billy.mp3", "pop.mp3"})},
+        {SEARCH_GENRE, "rock", setOf({"rock.mp3", "hard.mp3", "billy.mp3", "kick.wav"})},
+        {SEARCH_ARTIST, "the band", setOf({"rock.mp3", "hard.mp3", "kick.wav"})},
+        {SEARCH_ARTIST, "band", setOf({"pop.mp3"})},
+        {0, "rock", {}},
+        {6, "rock", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TrackList list;
+        int total = 999;
+        const int count = db->m_allTracksSelectAccordingToDate(list, total, now.addYears(-100), now, searchType(c.type),
+                                                               QString::fromLatin1(c.text));
+        EXPECT_EQ(count, c.expected.size());
+        EXPECT_EQ(total, 10 * int(c.expected.size()));
+        EXPECT_EQ(described(paths(list)), described(c.expected));
+    }
+}
+
+TEST_F(LibraryQueries, DistinctGenresAndArtists)
+{
+    HPlaylistDatabase* db = library();
+    const std::pair<const char*, const char*> tags[] = {
+        {"Rock", "Abba"}, {"rock", "abba"}, {"", ""}, {"Rock", "Abba"}, {"Rock ", "Björk"},
+    };
+    int i = 0;
+    for (const auto& [genre, artist] : tags) {
+        const QString path = QStringLiteral("/g/%1.mp3").arg(i++);
+        db->m_allTracksInsert(path, trackWith(path, {{COLUMN_genre, QString::fromUtf8(genre)},
+                                                     {COLUMN_artist, QString::fromUtf8(artist)}}));
+    }
+    QSet<QString> genres{QStringLiteral("Jazz")};
+    db->m_allTrackGetGenres(genres);
+    const QSet<QString> expected{QStringLiteral("Jazz"), QStringLiteral("Rock"), QStringLiteral("rock"),
+                                 QStringLiteral("Rock ")};
+    EXPECT_EQ(described(genres), described(expected));
+    db->m_allTrackGetGenres(genres);
+    EXPECT_EQ(described(genres), described(expected));
+    QStringList artists = db->GetArtists();
+    artists.sort();
+    const QStringList expectedArtists{QStringLiteral("Abba"), QStringLiteral("Björk"), QStringLiteral("abba")};
+    EXPECT_EQ(artists, expectedArtists);
+    artists = db->GetArtists();
+    EXPECT_EQ(artists.size(), 3);
+}
+
+TEST_F(LibraryQueries, SizeAndExactKeys)
+{
+    HPlaylistDatabase* db = library();
+    EXPECT_EQ(db->m_allTracksSize(), 0);
+    insertFixture();
+    EXPECT_EQ(db->m_allTracksSize(), int(std::size(kRows)));
+    EXPECT_TRUE(db->m_allTracksContainsKey(QStringLiteral("/music/c/uber.mp3")));
+    for (const QString& other : {QStringLiteral("/music/c/Uber.mp3"), QStringLiteral("/music/c/uber.mp3 "),
+                                 QStringLiteral("\\music\\c\\uber.mp3"), QString()})
+        EXPECT_FALSE(db->m_allTracksContainsKey(other)) << other.toStdString();
+}
+
+TEST_F(LibraryQueries, RemovableDriveIsARegisteredVolumeRoot)
+{
+    QTemporaryDir dir;
+    const QString volumeRoot = dir.path() + QStringLiteral("/media/STICK/");
+    HPlaylistDatabase* db = library();
+    db->MainDatabasePtr();
+    db->addDatabase(volumeRoot, 1);
+    struct Case {
+        QString path;
+        bool removable;
+    };
+    const Case cases[] = {
+        {userRoot() + QStringLiteral("Records/Mix/a.wav"), false},
+        {volumeRoot + QStringLiteral("Music/a.mp3"), true},
+        {QStringLiteral("/copy") + volumeRoot + QStringLiteral("a.mp3"), true},  // anywhere in the path
+        {dir.path() + QStringLiteral("/media/OTHER/a.mp3"), false},              // not registered
+        {dir.path() + QStringLiteral("/media/stick/a.mp3"), false},              // letter case counts
+        {volumeRoot.chopped(1), false},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db->IsPathOnRemovableDrive(c.path), c.removable) << c.path.toStdString();
+}
+
+TEST_F(LibraryQueries, RemovableDriveAskedWhileVolumesAreRegistered)
+{
+    QTemporaryDir dir;
+    constexpr int kVolumes = 200;
+    HPlaylistDatabase* db = library();
+    db->MainDatabasePtr();
+    const auto rootOf = [&dir](int i) { return dir.path() + QStringLiteral("/media/V%1/").arg(i); };
+    db->addDatabase(rootOf(0), 1);
+    std::atomic<int> registered{1};
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    const QString inMainFolder = userRoot() + QStringLiteral("a.mp3");
+    QStringList inVolume;
+    for (int i = 0; i < kVolumes; ++i)
+        inVolume.append(rootOf(i) + QStringLiteral("a.mp3"));
+    QThread* worker = QThread::create([&] {
+        while (!done.load()) {
+            const int known = registered.load();
+            // A root registered before the question is always seen; the main
+            // folder never counts.
+            if (!db->IsPathOnRemovableDrive(inVolume.at(known - 1)))
+                ++wrong;
+            if (db->IsPathOnRemovableDrive(inMainFolder))
+                ++wrong;
+        }
+    });
+    worker->start();
+    for (int i = 1; i < kVolumes; ++i) {
+        db->addDatabase(rootOf(i), 1);
+        registered.store(i + 1);
+        if (i % 20 == 0)
+            db->addDatabase(rootOf(i), 1);  // registered again: the handle is replaced
+    }
+    done = true;
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(LibraryQueries, QueriesWhileAnotherThreadEditsTheTable)
+{
+    HPlaylistDatabase* db = library();
+    insertFixture();
+    std::atomic<bool> done{false};
+    QThread* writer = QThread::create([&] {
+        int round = 0;
+        while (!done.load()) {
+            const QString path = QStringLiteral("/w/%1.mp3").arg(round % 50);
+            auto track = trackWith(path, {{COLUMN_title, QStringLiteral("Night %1").arg(round)},
+                                          {COLUMN_genre, QStringLiteral("Rock")},
+                                          {COLUMN_length, QStringLiteral("1")}});
+            db->m_allTracksInsert(path, track);
+            track->setColumn(COLUMN_artist, QStringLiteral("Edited %1").arg(round));
+            if (round % 3 == 0)
+                db->m_allTracksRemove(QStringLiteral("/w/%1.mp3").arg((round + 25) % 50));
+            ++round;
+        }
+    });
+    writer->start();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 300; ++i) {
+        TrackList found;
+        const int total = db->SearchTrack(found, QStringLiteral("night"), 0x7FF);
+        EXPECT_GE(found.size(), 5);  // the fixture's five at least
+        EXPECT_GE(total, 266);
+        TrackList rock;
+        int rockTotal = 0;
+        EXPECT_GE(db->m_allTracksSelectAccordingToDate(rock, rockTotal, now.addYears(-100), now, SEARCH_GENRE,
+                                                       QStringLiteral("rock")),
+                  4);
+        TrackList played;
+        db->m_allTracksSelectAccordingToDate(played, rockTotal, now.addYears(-100), now, SEARCH_ADDED, {});
+        QSet<QString> genres;
+        db->m_allTrackGetGenres(genres);
+        EXPECT_TRUE(genres.contains(QStringLiteral("Rock")));
+        db->GetArtists();
+    }
+    done = true;
+    writer->wait();
+    delete writer;
+}
+
+}  // namespace
