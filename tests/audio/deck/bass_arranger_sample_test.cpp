@@ -8,6 +8,8 @@
 #include "audio/engine/types/dj_error.h"
 #include "platform/sound/sound_mixer.h"
 
+#include <QtCore/QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
