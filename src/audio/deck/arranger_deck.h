@@ -12,7 +12,7 @@
 // threads take it, never the mixing thread (it reads the pads' push streams).
 // The play state, the started flag and the current step are atomics, read
 // by the engine's position monitor without the lock.
-#include "audio/deck/bass_arranger_sample.h"
+#include "audio/deck/arranger_sample.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/dj_error.h"
 

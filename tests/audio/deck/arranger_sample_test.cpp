@@ -4,7 +4,7 @@
 // new mixer.
 #include "arranger_test_support.h"
 
-#include "audio/deck/bass_arranger_sample.h"
+#include "audio/deck/arranger_sample.h"
 #include "audio/engine/types/dj_error.h"
 #include "platform/sound/sound_mixer.h"
 

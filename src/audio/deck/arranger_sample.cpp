@@ -1,4 +1,4 @@
-#include "audio/deck/bass_arranger_sample.h"
+#include "audio/deck/arranger_sample.h"
 
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_file.h"
