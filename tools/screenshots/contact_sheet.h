@@ -50,6 +50,16 @@ inline QPoint drawCell(QPainter& painter, int columns, QSize cell, int index, co
     return corner;
 }
 
+// Draws a picture into the box, scaled down (keeping its shape) only when it
+// is larger, centred vertically at the box's left.
+inline void place(QPainter& painter, const QRect& box, const QPixmap& picture)
+{
+    QSize size = picture.size();
+    if (size.width() > box.width() || size.height() > box.height())
+        size.scale(box.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRect(QPoint(box.x(), box.center().y() - size.height() / 2), size), picture);
+}
+
 // The main of a sheet tool that writes `outputs` pictures: checks the
 // arguments, isolates the settings (keeping QT_QPA_PLATFORM), installs the
 // skin's font substitutes, shows the bench window wired to the bench engine

@@ -26,16 +26,7 @@ using orvane::test::views::BenchEngine;
 using orvane::test::views::TestWindow;
 
 using orvane::tools::kSheetLabelHeight;
-
-// Draws a picture into the box, scaled down (keeping its shape) only when it
-// is larger, centred vertically at the box's left.
-void place(QPainter& painter, const QRect& box, const QPixmap& picture)
-{
-    QSize size = picture.size();
-    if (size.width() > box.width() || size.height() > box.height())
-        size.scale(box.size(), Qt::KeepAspectRatio);
-    painter.drawPixmap(QRect(QPoint(box.x(), box.center().y() - size.height() / 2), size), picture);
-}
+using orvane::tools::place;
 
 void feedSampleReports(BenchEngine& engine, TestWindow& window)
 {

@@ -24,7 +24,6 @@ BassStream::BassStream(int id_, BassRecordStream* recorder, QObject* parent)
     , m_scratcher(this)
     , m_scratchTimeout(this)
     , m_recorder(recorder)
-    , m_arranger(this)
 {
     trackInfo.mediaInfo.id = id_;
     setObjectName(QStringLiteral("Deck%1").arg(id_));
@@ -61,6 +60,10 @@ BassStream::BassStream(int id_, BassRecordStream* recorder, QObject* parent)
 BassStream::~BassStream()
 {
     close();
+    // The sequencer's last report leaves while the deck is whole; its own
+    // destructor stops it again after the clock's thread has ended.
+    m_arranger.stopArranger();
+    disconnect(&m_arranger, nullptr, this, nullptr);
     closeDeckMixer();
     // No sample slot can be made yet, so the map is always empty here.
     m_samples.clear();

@@ -16,8 +16,9 @@
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
 //
-// The deck's member objects (scratcher proxy, tempo clock, sequencer, scratch
-// time-out) are its children, so they follow it into the engine thread.
+// The deck's member objects (scratcher proxy, scratch time-out) are its
+// children, so they follow it into the engine thread; the tempo clock and the
+// sequencer run threads of their own and have no Qt parent.
 #include "app/vocabulary/control_value.h"
 #include "app/vocabulary/vocabulary.h"
 #include "audio/deck/arranger_deck.h"
@@ -77,8 +78,14 @@ struct BassEffect {
 struct EffectBankDsp {
     std::unique_ptr<float[]> dry;
     int capacity = 0;
-    float wetness = 0.0f;
+    int stored = 0;  // values of the last block the dry copy kept (mixing thread only)
+    std::atomic<float> wetness{0.0f};
 };
+
+// The bank DSPs on the deck mixer (user data: the bank's EffectBankDsp):
+// the dry copy before the bank's effects, the wet/dry mix after them.
+void DryStreamDSPProc(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
+void WetStreamDSPProc(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
 
 class BassStream : public SplitterManager, public Deck, public IBeatNotify {
     Q_OBJECT
@@ -417,8 +424,15 @@ public:
 
     // --- Effect banks 0 and 1 (deck_stream_effects.cpp) ---
     int effectCount(int bank) const;
+    // Copies every master of `config` into both banks and follows the list.
     void updateCustomEffects(EffectConfig* config);
+    // False (nothing changed) for an effect outside the bank or a parameter outside 0..5.
+    bool ModifyEffectParam(int effect, int param, float value, int bank);
+    // Clamps the parameter's UI position into the limits (UI positions);
+    // true when it changed.
+    bool ModifyEffectParamLimits(int effect, int param, double a, double b, int bank);
     void setEffectBankWetness(int bank, float wetness);
+    void clampEffectBankWetness(int bank, float a, float b);
     void toggleEffectBank(int bank);
     bool ActivateEffect(int position, int on, int bank);
     void StoreRestoreNonMacroVal(bool store, int bank);
@@ -427,9 +441,19 @@ public:
     void deleteEffects();
     void resetEffects();
     void saveEffects();
+    void resetEffectsToDefault();
+    void addVstEffect(QString path);
+    int currentSlot = 0;  // the effect slot the effect commands work on (index into the slot list)
     // Wetness and enabled flag of both banks, as the views are sent them.
     AUDIOEffectBankActivationStatus effectBankStatus() const;
 
+public slots:
+    // The master list's changes (a removed master is still readable here).
+    void receiveCustomEffectListElementAdded(dj::audio::CAudioEffectChain* master);
+    void receiveCustomEffectListElementEdited(dj::audio::CAudioEffectChain* master);
+    void receiveCustomEffectListElementAboutToBeRemoved(dj::audio::CAudioEffectChain* master);
+
+public:
     // --- Filter, post-filtering and magic fader (deck_stream_filter.cpp) ---
     void setPassFilterAmount(dj::control_value value);
     void togglePassFiltering(int value);
@@ -466,6 +490,14 @@ public:
     void receiveBeatFromTrack(long long beatId, double time) override;
     // Emits AUDIO_track_beat when the beat counter changed.
     virtual void sendCurrentBeatId();
+
+    // --- Sequencer hooks (deck_stream_arranger.cpp) ---
+    // Starts the sequencer from step 0 on the next beat; a manual-mode tempo
+    // clock restarts from now.
+    virtual bool playArranger();
+    virtual bool stopArranger();
+    // Steps per beat times `factor` (2.0 or 0.5), delivered to the sequencer's thread.
+    virtual bool MultiplyArrangerStepsPerBeat(double factor);
 
     // Fields the engine and its command handlers read and set.
     int crossfaderSide = 0;                     // 1 left, 2 right, else none
@@ -581,6 +613,7 @@ private:
     bool writeKillGain(int band);
     void removeKillFilters();
     void emitBankStatus(AUDIOEnum code);
+    void repairSlotsAfterErase(int bank, int erased, bool moveCurrent);
     void emitAudioProp(AUDIOEnum code, const AudioProperty& property, bool centred);
 
     QVector<AudioMixer*>* m_outputMixers = nullptr;
@@ -615,6 +648,13 @@ private:
     std::array<bool, kEffectBanks> m_bankEnabled{};
     int m_currentEffect = 0;
     EffectConfig* m_effectConfig = nullptr;
+    // Parameter values per effect and the wetness a macro mode keeps, per bank.
+    struct MacroSnapshot {
+        bool held = false;
+        QVector<std::array<double, 6>> values;
+        float wetness = 0.0f;
+    };
+    std::array<MacroSnapshot, kEffectBanks> m_macroSnapshot;
 
     ScratcherProxy m_scratcher;
     Scratcher* m_trackScratcher = nullptr;
@@ -654,7 +694,8 @@ private:
     snd::Handle m_deckMixer = 0;
     snd::Handle m_trackStream = 0;
     ArrangerDeck m_arranger;
-    // Declared after the sequencer: its thread ends before the sequencer goes.
+    // Declared after the sequencer, so destroyed before it: the clock's
+    // thread ends first and queues no tick to a sequencer that is going.
     TempoProvider m_tempoProvider;
     BassDetectPeaksThread* m_peakScanner = nullptr;
     float m_fade = 1.0f;

@@ -1,12 +1,21 @@
-// The deck's two effect banks: per bank the effect list, the slot list, the
-// enabled flag and the wetness, plus the current effect. Each bank's copies
-// of the master effects and its wet/dry processing join with the deck's
-// mixer chain; until then the banks stay empty and only their state is kept
-// and reported.
+// The deck's two effect banks: per bank the deck's copies of the master
+// effects, the slot list, the enabled flag and the wetness, plus the current
+// effect. Each bank runs on the deck mixer between a dry copy and a wet/dry
+// mix: bank b's DSPs sit at 1000 (b + 1) + 1 (dry copy), 1000 (b + 1) (its
+// effects) and 1000 (b + 1) - 1 (mix), so bank 1 runs before bank 0.
 #include "audio/deck/deck_stream.h"
 
 #include "app/base/app_settings.h"
+#include "app/vocabulary/ui_value_scale.h"
 #include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/effect_config.h"
+#include "platform/sound/sound.h"
+#include "rt/rt_assert.h"
+
+#include <QtCore/QDebug>
+
+#include <algorithm>
+#include <cstring>
 
 namespace dj::audio {
 
@@ -14,12 +23,41 @@ namespace {
 constexpr int kDryBufferLowRate = 44100;
 constexpr int kDryBufferLowRateSize = 8820;
 constexpr int kBankPriorityStep = 1000;
+constexpr int kEffectParams = 6;
 
-bool validBank(int bank)
+bool validBank(int bank) { return bank >= 0 && bank < BassStream::kEffectBanks; }
+
+int bankPriority(int bank) { return kBankPriorityStep * (bank + 1); }
+
+// The descriptor's parameter record for `value` of `property`.
+void describeParam(AUDIOEffectParam& param, const AudioProperty& property, double value)
 {
-    return bank >= 0 && bank < BassStream::kEffectBanks;
+    param.value = value;
+    param.uiValue = AudioValue2UIValue(value, property.min, property.max);
 }
-} // namespace
+}  // namespace
+
+void DryStreamDSPProc(snd::Handle, snd::Handle, float* samples, std::uint32_t bytes, void* user)
+{
+    auto* bank = static_cast<EffectBankDsp*>(user);
+    const int values = int(bytes / sizeof(float));
+    RT_ASSERT(values <= bank->capacity);
+    bank->stored = std::min(values, bank->capacity);
+    std::memcpy(bank->dry.get(), samples, std::size_t(bank->stored) * sizeof(float));
+}
+
+void WetStreamDSPProc(snd::Handle, snd::Handle, float* samples, std::uint32_t bytes, void* user)
+{
+    auto* bank = static_cast<EffectBankDsp*>(user);
+    const float wet = bank->wetness.load(std::memory_order_relaxed);
+    const float dry = 1.0f - wet;
+    const int values = std::min(int(bytes / sizeof(float)), bank->stored);
+    const float* kept = bank->dry.get();
+    for (int k = 0; k + 1 < values; k += 2) {
+        samples[k] = wet * samples[k] + dry * kept[k];
+        samples[k + 1] = wet * samples[k + 1] + dry * kept[k + 1];
+    }
+}
 
 void BassStream::initEffects()
 {
@@ -29,7 +67,8 @@ void BassStream::initEffects()
         EffectBankDsp& dsp = m_bankDsp[std::size_t(bank)];
         dsp.dry = std::make_unique<float[]>(std::size_t(size));
         dsp.capacity = size;
-        dsp.wetness = 0.0f;
+        dsp.stored = 0;
+        dsp.wetness.store(0.0f);
         bankWetness[std::size_t(bank)].value = 0.0;
     }
     m_currentEffect = 0;
@@ -38,6 +77,7 @@ void BassStream::initEffects()
 void BassStream::deleteEffects()
 {
     for (int bank = 0; bank < kEffectBanks; ++bank) {
+        m_macroSnapshot[std::size_t(bank)] = MacroSnapshot();
         for (BassEffect& record : bankEffects[std::size_t(bank)]) {
             delete record.effect;
             record.effect = nullptr;
@@ -49,20 +89,186 @@ void BassStream::deleteEffects()
 
 void BassStream::resetEffects()
 {
+    for (int bank = 0; bank < kEffectBanks; ++bank) {
+        const int priority = bankPriority(bank);
+        EffectBankDsp* dsp = &m_bankDsp[std::size_t(bank)];
+        dsp->stored = 0;
+        snd::channelSetDSP(m_deckMixer, &DryStreamDSPProc, dsp, priority + 1);
+        snd::channelSetDSP(m_deckMixer, &WetStreamDSPProc, dsp, priority - 1);
+        for (BassEffect& record : bankEffects[std::size_t(bank)]) {
+            if (!record.effect)
+                continue;
+            record.effect->SetSampleRate(m_outputRate);
+            record.effect->SetChannel(unsigned(m_deckMixer));
+            record.effect->ActivateEffect(record.descriptor.active, priority);
+        }
+    }
 }
 
-void BassStream::saveEffects()
+void BassStream::resetEffectsToDefault()
 {
+    for (int bank = 0; bank < kEffectBanks; ++bank) {
+        QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
+        for (int i = 0; i < effects.size(); ++i) {
+            if (effects[i].effect)
+                effects[i].effect->SetChannel(unsigned(m_deckMixer));
+            for (int param = 0; param < kEffectParams; ++param)
+                ModifyEffectParam(i, param, float(effects[i].params[std::size_t(param)].default_value), bank);
+            effects[i].descriptor.active = false;
+        }
+    }
 }
 
-int BassStream::effectCount(int bank) const
-{
-    return validBank(bank) ? int(bankEffects[std::size_t(bank)].size()) : 0;
-}
+void BassStream::saveEffects() {}
+
+void BassStream::addVstEffect(QString) {}
+
+int BassStream::effectCount(int bank) const { return validBank(bank) ? int(bankEffects[std::size_t(bank)].size()) : 0; }
 
 void BassStream::updateCustomEffects(EffectConfig* config)
 {
     m_effectConfig = config;
+    if (!config)
+        return;
+    for (int i = 0; CAudioEffectChain* master = config->getEffect(i); ++i)
+        receiveCustomEffectListElementAdded(master);
+    connect(config, &EffectConfig::customEffectListElementAdded, this,
+            &BassStream::receiveCustomEffectListElementAdded);
+    connect(config, &EffectConfig::customEffectListElementAboutToBeRemoved, this,
+            &BassStream::receiveCustomEffectListElementAboutToBeRemoved);
+    connect(config, &EffectConfig::customEffectEdit, this, &BassStream::receiveCustomEffectListElementEdited);
+}
+
+void BassStream::receiveCustomEffectListElementAdded(CAudioEffectChain* master)
+{
+    if (!master)
+        return;
+    for (int bank = 0; bank < kEffectBanks; ++bank) {
+        QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
+        BassEffect record;
+        record.effect = new CAudioEffectChain(master, bankPriority(bank));
+        record.effect->restoreDefaults();
+        record.effect->setCurrentDeckBPM(currentTempoAddress());
+        record.descriptor.number = int(effects.size());
+        record.descriptor.name = record.effect->GetName();
+        record.descriptor.active = false;
+        const int params = std::min(record.effect->GetNumParams(), kEffectParams);
+        for (int j = 0; j < params; ++j) {
+            AudioProperty& property = record.params[std::size_t(j)];
+            property = AudioProperty(record.effect->GetParamMin(j), record.effect->GetParamMax(j),
+                                     record.effect->GetParamDefault(j));
+            describeParam(record.descriptor.params[j], property, property.value);
+        }
+        if (m_deckMixer)
+            record.effect->SetChannel(unsigned(m_deckMixer));
+        effects.append(record);
+        sendEffects(bank);
+    }
+}
+
+void BassStream::receiveCustomEffectListElementEdited(CAudioEffectChain* master)
+{
+    if (!master)
+        return;
+    const QString name = master->GetName();
+    for (int bank = 0; bank < kEffectBanks; ++bank) {
+        bool matched = false;
+        for (BassEffect& record : bankEffects[std::size_t(bank)]) {
+            if (!record.effect || record.effect->getUid() != master->getUid())
+                continue;
+            record.effect->SetName(name);
+            record.descriptor.name = name;
+            matched = true;
+        }
+        if (matched)
+            sendEffects(bank);
+    }
+}
+
+void BassStream::receiveCustomEffectListElementAboutToBeRemoved(CAudioEffectChain* master)
+{
+    if (!master)
+        return;
+    // The current effect is one index for both banks, which hold the same
+    // masters: only the first bank that erases moves it.
+    bool currentMoved = false;
+    for (int bank = 0; bank < kEffectBanks; ++bank) {
+        QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
+        bool matched = false;
+        for (int i = 0; i < effects.size();) {
+            if (!effects[i].effect || effects[i].effect->getUid() != master->getUid()) {
+                ++i;
+                continue;
+            }
+            delete effects[i].effect;
+            effects.remove(i);
+            repairSlotsAfterErase(bank, i, !currentMoved);
+            currentMoved = true;
+            matched = true;
+        }
+        if (matched)
+            sendEffects(bank);
+        else
+            qDebug() << "recevied remove effect but the effect UID was not found!!";
+    }
+}
+
+// After effect `erased` left the bank: slot entries (and the current effect)
+// that named a later effect follow it down by one; entries left beyond the
+// list name its last effect; the current effect beyond the list becomes the
+// first slot's (-1 without slots); the slot list loses its last entry.
+void BassStream::repairSlotsAfterErase(int bank, int erased, bool moveCurrent)
+{
+    const int length = int(bankEffects[std::size_t(bank)].size());
+    QVector<int>& entries = effectOrder[std::size_t(bank)];
+    for (int& entry : entries) {
+        if (entry > erased)
+            --entry;
+        if (entry >= length)
+            entry = length - 1;
+    }
+    if (moveCurrent) {
+        if (m_currentEffect > erased)
+            --m_currentEffect;
+        if (m_currentEffect >= length)
+            m_currentEffect = entries.isEmpty() ? -1 : entries.first();
+    }
+    if (!entries.isEmpty())
+        entries.removeLast();
+}
+
+bool BassStream::ModifyEffectParam(int effect, int param, float value, int bank)
+{
+    if (!validBank(bank) || param < 0 || param >= kEffectParams)
+        return false;
+    QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
+    if (effect < 0 || effect >= effects.size())
+        return false;
+    BassEffect& record = effects[effect];
+    if (record.effect)
+        record.effect->ModifyParam(param, value);
+    AudioProperty& property = record.params[std::size_t(param)];
+    property.value = double(value);
+    describeParam(record.descriptor.params[param], property, double(value));
+    return true;
+}
+
+bool BassStream::ModifyEffectParamLimits(int effect, int param, double a, double b, int bank)
+{
+    if (!validBank(bank) || param < 0 || param >= kEffectParams || effect < 0 ||
+        effect >= bankEffects[std::size_t(bank)].size())
+        return false;
+    BassEffect& record = bankEffects[std::size_t(bank)][effect];
+    const float low = float(std::min(a, b));
+    const float high = float(std::max(a, b));
+    const float position = float(record.descriptor.params[param].uiValue);
+    if (position >= low && position <= high)
+        return false;
+    control_value clamped;
+    clamped.kind = VALUE_set;
+    clamped.value = double(std::clamp(position, low, high));
+    const double value = getNewAudioPropertyValue(clamped, &record.params[std::size_t(param)], -1.0, false);
+    return ModifyEffectParam(effect, param, float(value), bank);
 }
 
 AUDIOEffectBankActivationStatus BassStream::effectBankStatus() const
@@ -85,8 +291,18 @@ void BassStream::setEffectBankWetness(int bank, float wetness)
     if (!validBank(bank))
         return;
     bankWetness[std::size_t(bank)].value = double(wetness);
-    m_bankDsp[std::size_t(bank)].wetness = wetness;
+    m_bankDsp[std::size_t(bank)].wetness.store(wetness, std::memory_order_relaxed);
     emitBankStatus(AUDIO_effect_bank_wetness);
+}
+
+void BassStream::clampEffectBankWetness(int bank, float a, float b)
+{
+    if (!validBank(bank))
+        return;
+    const float current = float(bankWetness[std::size_t(bank)].value);
+    const float clamped = std::clamp(current, std::min(a, b), std::max(a, b));
+    if (clamped != current)
+        setEffectBankWetness(bank, clamped);
 }
 
 void BassStream::toggleEffectBank(int bank)
@@ -97,7 +313,7 @@ void BassStream::toggleEffectBank(int bank)
     enabled = !enabled;
     for (BassEffect& record : bankEffects[std::size_t(bank)]) {
         if (record.effect)
-            record.effect->ActivateEffect(record.descriptor.active && enabled, kBankPriorityStep * (bank + 1));
+            record.effect->ActivateEffect(record.descriptor.active && enabled, bankPriority(bank));
     }
     emitBankStatus(AUDIO_effect_bank_status);
 }
@@ -115,7 +331,7 @@ bool BassStream::ActivateEffect(int position, int on, int bank)
         return false;
     BassEffect& record = effects[index];
     if (m_bankEnabled[std::size_t(bank)] && record.effect &&
-        !record.effect->ActivateEffect(on != 0, kBankPriorityStep * (bank + 1)))
+        !record.effect->ActivateEffect(on != 0, bankPriority(bank)))
         return false;
     if (on)
         m_currentEffect = index;
@@ -123,8 +339,31 @@ bool BassStream::ActivateEffect(int position, int on, int bank)
     return true;
 }
 
-void BassStream::StoreRestoreNonMacroVal(bool, int)
+void BassStream::StoreRestoreNonMacroVal(bool store, int bank)
 {
+    if (!validBank(bank))
+        return;
+    MacroSnapshot& snapshot = m_macroSnapshot[std::size_t(bank)];
+    const QVector<BassEffect>& effects = bankEffects[std::size_t(bank)];
+    if (store) {
+        snapshot.values.clear();
+        for (const BassEffect& record : effects) {
+            std::array<double, kEffectParams> values{};
+            for (int j = 0; j < kEffectParams; ++j)
+                values[std::size_t(j)] = record.params[std::size_t(j)].value;
+            snapshot.values.append(values);
+        }
+        snapshot.wetness = float(bankWetness[std::size_t(bank)].value);
+        snapshot.held = true;
+        return;
+    }
+    if (!snapshot.held)
+        return;
+    const int held = int(std::min(snapshot.values.size(), effects.size()));
+    for (int i = 0; i < held; ++i)
+        for (int j = 0; j < kEffectParams; ++j)
+            ModifyEffectParam(i, j, float(snapshot.values[i][std::size_t(j)]), bank);
+    setEffectBankWetness(bank, snapshot.wetness);
 }
 
 void BassStream::sendEffects(int bank)
@@ -139,4 +378,4 @@ void BassStream::sendEffects(int bank)
     emit stream_property_changed(AUDIO_effects, bank + 1, QVariant::fromValue(payload));
 }
 
-} // namespace dj::audio
+}  // namespace dj::audio

@@ -1,5 +1,6 @@
 // Command handlers: panels, views, recording and application.
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/types/audio_record.h"
 
 namespace dj::audio {
 

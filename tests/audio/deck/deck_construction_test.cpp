@@ -83,13 +83,15 @@ TEST(DeckConstruction, TheSequencerReportsThroughTheDeck)
     EXPECT_EQ(got[2].code, dj::DJERROR_sample);
     EXPECT_EQ(got[2].channel, 20003);
 
-    // The deck's step multiplier reaches the sequencer, which stays within 1..8.
+    // The deck's step-multiplier hook reaches the sequencer, which stays within 1..8.
     const struct {
         double factor;
         int steps;
     } steps[] = {{2.0, 8}, {2.0, 8}, {0.5, 4}, {0.5, 2}, {0.5, 1}, {0.5, 1}, {2.0, 2}};
     for (const auto& s : steps) {
-        emit deck.MultiplyStepsPerBeat(s.factor);
+        EXPECT_TRUE(deck.MultiplyArrangerStepsPerBeat(s.factor));
+        // Queued into the sequencer's thread: delivered once a later call has run there.
+        ASSERT_TRUE(QMetaObject::invokeMethod(&deck.arranger(), [] {}, Qt::BlockingQueuedConnection));
         EXPECT_EQ(deck.arranger().stepsPerBeat(), s.steps) << s.factor;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Sliders in the bench's window, operated as a person does, and the
 // engine's reports that move them.
+#include "ui/support/pointer_gestures.h"
 #include "ui/support/views_bench.h"
 
 #include "app/base/app_settings.h"
@@ -70,32 +71,10 @@ protected:
         return view;
     }
 
-    // The cursor goes to the point first, then the event arrives there.
-    static void press(QWidget* view, Qt::MouseButton button, QPoint local)
-    {
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mousePress(view, button, {}, local);
-    }
-    static void dragTo(QWidget* view, QPoint local)
-    {
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mouseMove(view, local);
-    }
-    static void release(QWidget* view, Qt::MouseButton button, QPoint local)
-    {
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mouseRelease(view, button, {}, local);
-    }
-    // What a person's double click delivers: press, release, double click,
-    // release.
-    static void doubleClick(QWidget* view, QPoint local)
-    {
-        press(view, Qt::LeftButton, local);
-        release(view, Qt::LeftButton, local);
-        QCursor::setPos(view->mapToGlobal(local));
-        QTest::mouseDClick(view, Qt::LeftButton, {}, local);
-        release(view, Qt::LeftButton, local);
-    }
+    static void press(QWidget* view, Qt::MouseButton button, QPoint local) { pressAt(view, button, local); }
+    static void dragTo(QWidget* view, QPoint local) { moveTo(view, local); }
+    static void release(QWidget* view, Qt::MouseButton button, QPoint local) { releaseAt(view, button, local); }
+    static void doubleClick(QWidget* view, QPoint local) { doubleClickAt(view, local); }
 
     // The numbers of the commands that reached the engine.
     static std::vector<double> numbers(const std::vector<Command>& commands)

@@ -3,6 +3,7 @@
 #include "ui/support/views_bench.h"
 
 #include "app/base/app_settings.h"
+#include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/audio_prop.h"

@@ -10,6 +10,8 @@
 
 #include <QtCore/QPointer>
 
+#include <numeric>
+
 namespace orvane::test::engine {
 namespace {
 
@@ -25,12 +27,14 @@ void lifeStore(dj::SettingsCategory_enum category, const char* key, const QStrin
 
 class EngineLifeTest : public EngineTest {
 protected:
-    // Five effects in bank 0 and four in bank 1 (without effect objects).
+    // Five effects in bank 0 and four in bank 1 (without effect objects)
+    // before the copies of the master list join them.
     void configureDeck(ScriptedDeck& deck) override
     {
         deck.bankEffects[0].resize(5);
         deck.bankEffects[1].resize(4);
     }
+    static int masters() { return dj::audio::EffectConfig().getEffectNames().size(); }
 
     struct Replayed {
         int action;
@@ -106,13 +110,14 @@ TEST_F(EngineLifeTest, PitchRangeClampsThePitchAndIsAnnounced)
 
 TEST_F(EngineLifeTest, EffectOrderFromTheSettingsAndItsReplay)
 {
+    const int n = 5 + masters();  // bank 0's effects
     const QMap<QString, QString> bank1 = {
         {QStringLiteral("effect0"), QStringLiteral("2 100 200")},
-        {QStringLiteral("effect1"), QStringLiteral("7")},        // past the end: 5 - 1
-        {QStringLiteral("effect2"), QStringLiteral("-1 5 6")},   // negative: 5 - 2
+        {QStringLiteral("effect1"), QString::number(n + 2)},              // past the end: n - 1
+        {QStringLiteral("effect2"), QStringLiteral("-1 5 6")},            // negative: n - 2
         {QStringLiteral("effect3"), QStringLiteral("3")},
-        {QStringLiteral("effect4"), QStringLiteral("9 1")},      // 5 - 3; two words: no limits
-        {QStringLiteral("effect5"), QStringLiteral("1")},        // beyond the bank's effects: not read
+        {QStringLiteral("effect4"), QStringLiteral("%1 1").arg(n + 4)},   // n - 3; two words: no limits
+        {QStringLiteral("effect%1").arg(n), QStringLiteral("1")},         // beyond the bank's effects: not read
     };
     const QMap<QString, QString> bank2 = {
         {QStringLiteral("effect1"), QStringLiteral("1 40 50")},  // effect0 absent: the list starts here
@@ -123,7 +128,7 @@ TEST_F(EngineLifeTest, EffectOrderFromTheSettingsAndItsReplay)
     recordReplay();
     makeEngine();
     for (ScriptedDeck* deck : decks) {
-        EXPECT_EQ(deck->effectOrder[0], (QVector<int>{2, 4, 3, 3, 2}));
+        EXPECT_EQ(deck->effectOrder[0], (QVector<int>{2, n - 1, n - 2, 3, n - 3}));
         EXPECT_EQ(deck->effectOrder[1], (QVector<int>{1}));
         EXPECT_EQ(deck->bankWetness[0].value, 1.0);
         EXPECT_EQ(deck->loopSelection, 4.0);
@@ -139,8 +144,8 @@ TEST_F(EngineLifeTest, EffectOrderFromTheSettingsAndItsReplay)
     const int limits = dj::ACTION_set_limits_param1;
     const std::vector<std::array<double, 4>> want = {
         {double(select), 1, 1, 2}, {double(limits), 1, 100, -1},  {double(limits), 1, 200, 1},
-        {double(select), 1, 2, 4}, {double(limits), 1, 0, -2},    {double(limits), 1, 32766, 2},
-        {double(select), 1, 3, 3}, {double(limits), 1, 5, -3},    {double(limits), 1, 6, 3},
+        {double(select), 1, 2, double(n - 1)}, {double(limits), 1, 0, -2},    {double(limits), 1, 32766, 2},
+        {double(select), 1, 3, double(n - 2)}, {double(limits), 1, 5, -3},    {double(limits), 1, 6, 3},
         {double(select), 2, 1, 1}, {double(limits), 2, 0, -1},    {double(limits), 2, 32766, 1},
     };
     std::vector<std::array<double, 4>> got;
@@ -162,8 +167,11 @@ TEST_F(EngineLifeTest, EffectResetOrAbsentOrderCountsUp)
         replayed.clear();
         recordReplay();
         makeEngine();
-        EXPECT_EQ(decks[0]->effectOrder[0], (QVector<int>{0, 1, 2, 3, 4}));
-        EXPECT_EQ(decks[1]->effectOrder[1], (QVector<int>{0, 1, 2, 3}));
+        QVector<int> counting(5 + masters());
+        std::iota(counting.begin(), counting.end(), 0);
+        EXPECT_EQ(decks[0]->effectOrder[0], counting);
+        counting.removeLast();
+        EXPECT_EQ(decks[1]->effectOrder[1], counting);
         ASSERT_EQ(replayed.size(), 18u);
         EXPECT_EQ(replayed[1].number, 0.0) << "no stored limits";
         EXPECT_EQ(replayed[2].number, 32766.0);

@@ -104,8 +104,9 @@ TEST_P(DeckModeInput, ALineInputOnDeckBIsHeardOnTheMasterOnlyInExternalSourceMod
 
     const std::vector<float> captured = recordedSine(kDelivered);
     ASSERT_TRUE(fake->deliver(kMicCard, captured.data(), kDelivered));
-    if (external)
+    if (external) {
         ASSERT_TRUE(waitUntil([&] { return input->queuedFrames() == kDelivered; }));
+    }
     // deck volume 100, fade 1, master volume 1, then the volume stage's +3 dB
     const float stage = AudioMixer::kPlusThreeDb;
     const std::array<float, 2> peaks = cardPeaks(4410);

@@ -21,32 +21,16 @@ using dj::view::skin_dropzone_leaves;
 using dj::view::skin_panel_leaves;
 using dj::view::skin_textzone_leaves;
 using orvane::test::skin::className;
+using orvane::test::skin::deck2Channel;
 using orvane::test::skin::fieldsOf;
 using orvane::test::skin::findIn;
+using orvane::test::skin::isInt;
 using orvane::test::skin::SkinElementsTest;
 using orvane::test::skin::Warnings;
-
-bool isInt(const QString& text)
-{
-    bool ok = false;
-    text.toInt(&ok, 10);
-    return ok;
-}
 
 bool isChannel(const QString& text)
 {
     return text == QStringLiteral("default") || text == QStringLiteral("active") || isInt(text);
-}
-
-// Deck 1's channel of a deck, sample slot, sequencer row or line input, as
-// deck 2's: 1 -> 2, 1003 -> 2003, 10004 -> 20004, 100000 -> 200000.
-QString deck2Channel(const QString& channel)
-{
-    const int c = channel.toInt();
-    int unit = 1;
-    while (c / unit >= 10)
-        unit *= 10;
-    return c / unit == 1 ? QString::number(c + unit) : channel;
 }
 
 // Checks every field of a text descriptor and returns the fields.

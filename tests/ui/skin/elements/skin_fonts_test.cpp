@@ -3,6 +3,7 @@
 // families narrower than the plain sans.
 #include "ui/skin/elements/skin_fonts.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontInfo>

@@ -1,12 +1,14 @@
 #pragma once
 // Helpers of the skin element tests over any family's leaf list: finding a
-// leaf by class name, its descriptor fields, building it quietly, and the
-// Qt warnings caught while something runs.
+// leaf by class name, its descriptor fields, deck 2's channels, what an
+// element paints, and the Qt warnings caught while something runs.
 #include "ui/skin/elements/skin_leaf.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include <span>
 
@@ -26,6 +28,33 @@ template <class Family>
 QStringList fieldsOf(const dj::view::skin_leaf<Family>& leaf)
 {
     return QString::fromUtf8(leaf.descriptor).split(QLatin1Char(';'));
+}
+
+inline bool isInt(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    return ok;
+}
+
+// Deck 1's channel of a deck, sample slot, sequencer row or line input, as
+// deck 2's: 1 -> 2, 1003 -> 2003, 10004 -> 20004, 100000 -> 200000.
+inline QString deck2Channel(const QString& channel)
+{
+    const int c = channel.toInt();
+    int unit = 1;
+    while (c / unit >= 10)
+        unit *= 10;
+    return c / unit == 1 ? QString::number(c + unit) : channel;
+}
+
+// The element as it paints, over a transparent ground.
+inline QImage rendered(QWidget* view)
+{
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
 }
 
 // Collects the warnings (and worse) that Qt reports while it lives.
