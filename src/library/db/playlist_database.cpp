@@ -1,4 +1,5 @@
 #include "library/db/playlist_database.h"
+#include "library/db/system_dirs_thread.h"
 
 #include "library/db/clean_close_mark.h"
 #include "library/db/damaged_database.h"
@@ -408,11 +409,12 @@ void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 
 void HPlaylistDatabase::stopWorkers(bool (*progress)(int, void*), void* context)
 {
-    // The import lister stops here once it exists. The analysis thread goes
-    // before the save worker: its results feed the save queue.
+    // The analysis thread and the import thread go before the save worker:
+    // their results feed the save queue.
     stopFileInfoThread();
     stopCoverThread();
     stopAnalysisThread();
+    stopSysDirsThread();
     stopSaveThread(progress, context);
     if (m_dirThread) {
         m_dirThread->stop();

@@ -57,6 +57,7 @@ class CoverProviderThread;
 class DirThread;
 class FileInfoThread;
 class SaveToDatabaseThread;
+class SystemDirsThread;
 class TrackSaveStatements;
 enum class SaveStatement : int;
 struct TrackSnapshot;
@@ -182,6 +183,11 @@ public:
     TrackPtr m_allTracksValue(QString path);
     void m_allTracksRemove(QString path);
     void m_allTracksClear();
+    // Puts a new track into the table unless its absolute path is there
+    // already, in one hold of the table's lock; returns the table's track for
+    // the path and sets `inserted` when it is `track`. A new track on a
+    // removable volume with its own library gets the relative-path flag.
+    TrackPtr m_allTracksInsertNew(TrackPtr track, bool* inserted = nullptr);
     // A snapshot of every track, in no particular order.
     TrackList m_allTracksValues();
     // Renames the track's file in its folder to `newName` with its former
@@ -334,6 +340,19 @@ public:
     // Cleanup).
     FileInfoThread* fileInfoThread() const;
 
+    // Folder import (playlist_database_import.cpp). GUI thread. Imports the
+    // folder with its subfolders: every new audio file becomes a track,
+    // stored at once; at the end of the folder the tags of its tracks are
+    // read and, without `importOnly`, the tracks are queued for analysis.
+    // A folder given while an import runs is walked by the same run.
+    void PopulateFilesInDirs(QString folder, bool importOnly);
+    // Waits for the import thread to end and deletes it.
+    void DeleteSysDirThread();
+    // Drops the name pattern of a suffix from the music file types.
+    void RemoveMusicFileType(QString extension);
+    // The import thread (null before the first import and after Cleanup).
+    SystemDirsThread* sysDirsThread() const { return m_sysDirsThread; }
+
     // Called after every step of a schema check with the step's name (tests
     // stop a check there); null for none.
     using CheckStepHook = void (*)(const char* step);
@@ -394,6 +413,13 @@ public slots:
     void analyze_track_finished(dj::AUDIOEnum property, int channel, QVariant value);
     void scan_bpm_thread_finished();
     void scan_bpm_thread_stopped();
+    // The import thread's reports (playlist_database_import.cpp).
+    void SaveScanedFilesToDB(dj::dbase::TrackList tracks);
+    void indexedFilesSlot(int number);
+    void sysDirsLoaded(dj::dbase::TrackList tracks, bool importOnly);
+    void updateAllTracks(dj::dbase::TrackList tracks);
+    void AnalyzeImportedTracks(dj::dbase::TrackList tracks);
+    void sysDirsThreadFinished();
 
 private:
     HPlaylistDatabase();
@@ -420,6 +446,7 @@ private:
     void stopWorkers(bool (*progress)(int, void*), void* context);
     void stopSaveThread(bool (*progress)(int, void*), void* context);
     void stopFileInfoThread();
+    void stopSysDirsThread();
     void mergeReadTags(const Track& read, Track& track);
     // The analysis thread: made and started under m_analyzeMutex and
     // m_libraryMutex; stopped for good by the shut-down.
@@ -477,6 +504,9 @@ private:
     QMutex m_jobMutex;  // guards the six flags above
     QFileSystemWatcher m_folderWatcher;
     DirThread* m_dirThread = nullptr;
+    // The folder import thread: made by the first import (GUI thread), kept;
+    // stopped and deleted by Cleanup.
+    SystemDirsThread* m_sysDirsThread = nullptr;
     // Created with the object, started by LoadDatabase, stopped and deleted
     // by Cleanup; the pointer is read and cleared under m_libraryMutex, which
     // is never held while the worker stops.

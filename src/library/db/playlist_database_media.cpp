@@ -76,8 +76,7 @@ AUDIOTrackInfo HPlaylistDatabase::GetMediaInfo(QString path, bool analyse, int c
     if (!track) {
         // A file the library meets for the first time: its tags are read
         // later, by the tag reading thread.
-        const TrackPtr added(new Track(QFileInfo(key), false, false));
-        m_allTracksInsert(key, added);
+        const TrackPtr added = m_allTracksInsertNew(TrackPtr(new Track(QFileInfo(key), false, false)));
         ProcessTracks({key}, false);
         info.mediaInfo.path = added->column(COLUMN_absolute_path);
         info.mediaInfo.fileName = added->column(COLUMN_file_name);

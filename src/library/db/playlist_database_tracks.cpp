@@ -25,6 +25,29 @@ void HPlaylistDatabase::m_allTracksInsert(QString path, TrackPtr track)
         BrowserTreeArtists::noteArtist(track->getArtist());
 }
 
+TrackPtr HPlaylistDatabase::m_allTracksInsertNew(TrackPtr track, bool* inserted)
+{
+    if (inserted)
+        *inserted = false;
+    if (!track)
+        return track;
+    const QString path = track->column(COLUMN_absolute_path);
+    // Asked before the table's lock is taken: the probe takes its own.
+    if (IsPathOnRemovableDrive(path))
+        track->Set_Path_is_relative(true);
+    {
+        const QMutexLocker lock(&m_allTracksMutex);
+        const auto found = m_allTracks.constFind(path);
+        if (found != m_allTracks.cend())
+            return found.value();
+        m_allTracks.insert(path, track);
+    }
+    if (inserted)
+        *inserted = true;
+    BrowserTreeArtists::noteArtist(track->getArtist());
+    return track;
+}
+
 TrackPtr HPlaylistDatabase::m_allTracksValue(QString path)
 {
     const QMutexLocker lock(&m_allTracksMutex);

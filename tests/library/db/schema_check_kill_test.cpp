@@ -20,7 +20,7 @@ namespace {
 
 using namespace library_db_test;
 
-constexpr int kRows = 20000;
+constexpr int kOldLibraryRows = 20000;
 const char* const kStopAtVariable = "ORVANE_SCHEMA_CHECK_STOP_AT";
 const char* const kFixtureVariable = "ORVANE_SCHEMA_CHECK_FIXTURE";
 
@@ -73,7 +73,7 @@ void writeOldLibrary(const QString& file)
         insert.prepare(QStringLiteral("INSERT INTO tracks (title, artist, absolutepath, bpm) VALUES (?, ?, ?, ?)"));
         QSqlQueryDebugOnError beat(db);
         beat.prepare(QStringLiteral("INSERT INTO trackBeats (trackId, beatpos) VALUES (?, 0.5)"));
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < kOldLibraryRows; ++i) {
             const QString path = QStringLiteral("/music/%1.mp3").arg(i);
             insert.addBindValue(QStringLiteral("Título %1").arg(i));
             insert.addBindValue(QStringLiteral("Artist %1").arg(i % 97));
@@ -142,9 +142,9 @@ void expectOldOrNewWithEveryRow(QSqlDatabase* db)
         ++rows;
         positionsHold = positionsHold && query.value(pathColumn).toString().startsWith(QStringLiteral("/music/"));
     }
-    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(rows, kOldLibraryRows);
     EXPECT_TRUE(positionsHold);
-    EXPECT_EQ(value(db, QStringLiteral("SELECT count(*) FROM trackBeats")).toInt(), kRows);
+    EXPECT_EQ(value(db, QStringLiteral("SELECT count(*) FROM trackBeats")).toInt(), kOldLibraryRows);
 }
 
 // The child's isolated folder, left behind by SIGKILL.

@@ -1,0 +1,129 @@
+// The folder import: the import thread is made on the first import and kept;
+// its reports arrive queued in the library object's thread.
+#include "library/db/playlist_database.h"
+#include "library/db/system_dirs_thread.h"
+
+#include "library/models/types/supported_files.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QMutexLocker>
+
+namespace dj::dbase {
+
+void HPlaylistDatabase::PopulateFilesInDirs(QString folder, bool importOnly)
+{
+    if (m_sysDirsThread) {
+        if (!m_sysDirsThread->UpdatePaths(folder, importOnly)) {
+            // No run will take it: the last one has decided to end. Its
+            // return is near; then the pool starts the thread again.
+            m_sysDirsThread->wait();
+            m_sysDirsThread->startThreadQueued();
+        }
+        return;
+    }
+    QStringList nameFilters;
+    for (const QString& suffix : getTrackStringList())
+        nameFilters.append(QStringLiteral("*.") + suffix);
+    auto* thread = new SystemDirsThread();
+    thread->init(folder, QDir::Files | QDir::NoSymLinks, QDir::Name, nameFilters, true, importOnly);
+    registerTrackMetaTypes();
+    connect(thread, &SystemDirsThread::dirTracksPopulated, this, &HPlaylistDatabase::sysDirsLoaded);
+    connect(thread, &SystemDirsThread::indexedFilesNumbersSignal, this, &HPlaylistDatabase::indexedFilesSlot);
+    connect(thread, &SystemDirsThread::saveFilesToDB, this, &HPlaylistDatabase::SaveScanedFilesToDB);
+    connect(thread, &QThread::finished, this, &HPlaylistDatabase::sysDirsThreadFinished);
+    {
+        const QMutexLocker locker(&m_libraryMutex);
+        m_sysDirsThread = thread;
+    }
+    thread->startThreadQueued();
+}
+
+void HPlaylistDatabase::SaveScanedFilesToDB(TrackList tracks)
+{
+    TrackList added;
+    for (const TrackPtr& track : tracks) {
+        bool inserted = false;
+        m_allTracksInsertNew(track, &inserted);
+        if (inserted)
+            added.append(track);
+    }
+    if (!added.isEmpty())
+        UpdateTracksToSave(added);
+}
+
+void HPlaylistDatabase::indexedFilesSlot(int number)
+{
+    control_value value;
+    value.text = QString::number(number);
+    emit send_ui_action(ACTION_update_tracks_indexes, 0, value);
+}
+
+void HPlaylistDatabase::sysDirsLoaded(TrackList tracks, bool importOnly)
+{
+    if (tracks.isEmpty())
+        return;
+    if (importOnly)
+        updateAllTracks(tracks);
+    else
+        AnalyzeImportedTracks(tracks);
+}
+
+void HPlaylistDatabase::updateAllTracks(TrackList tracks)
+{
+    QStringList paths;
+    for (const TrackPtr& track : tracks) {
+        const QString path = track->column(COLUMN_absolute_path);
+        const TrackPtr known = m_allTracksValue(path);
+        if (!known || !known->tagsLoaded())
+            paths.append(path);
+    }
+    ProcessTracks(paths, false);
+    emit send_ui_action(ACTION_scan_files_finished, 0, control_value());
+}
+
+void HPlaylistDatabase::AnalyzeImportedTracks(TrackList tracks)
+{
+    updateAllTracks(tracks);
+    if (tracks.isEmpty()) {
+        emit show_stop_analyze(false);
+        return;
+    }
+    for (const TrackPtr& track : tracks) {
+        // Held per request, so that a deck's lookup waits for one request only.
+        const QMutexLocker lock(&m_analyzeMutex);
+        AnalyzeTrack(track->column(COLUMN_absolute_path), track->getFloatBpm(), 0, ANALYZE_background);
+    }
+    emit show_stop_analyze(true);
+}
+
+void HPlaylistDatabase::sysDirsThreadFinished() { qDebug() << "populate dir thread finished" << m_sysDirsThread; }
+
+void HPlaylistDatabase::DeleteSysDirThread()
+{
+    SystemDirsThread* thread = nullptr;
+    {
+        const QMutexLocker locker(&m_libraryMutex);
+        std::swap(thread, m_sysDirsThread);
+    }
+    if (!thread)
+        return;
+    thread->wait();
+    delete thread;
+}
+
+void HPlaylistDatabase::stopSysDirsThread()
+{
+    {
+        const QMutexLocker locker(&m_libraryMutex);
+        if (m_sysDirsThread)
+            m_sysDirsThread->stop_thread_recieved();
+    }
+    DeleteSysDirThread();
+}
+
+void HPlaylistDatabase::RemoveMusicFileType(QString extension)
+{
+    m_musicFileTypes.removeOne(QStringLiteral("*.") + extension);
+}
+
+}  // namespace dj::dbase

@@ -1,0 +1,257 @@
+// The library's folder import over real MP3 files and a real main database:
+// what a second import stores and queues, the progress and end messages, an
+// import that survives a restart, a folder given as the run ends, a deck's
+// lookup racing the import, and the shut-down during an import.
+#include "library/db/file_info_thread.h"
+#include "library/db/library_db_test_support.h"
+#include "library/db/system_dirs_thread.h"
+#include "library/models/tags/tag_writers.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMutex>
+#include <QtCore/QSemaphore>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+namespace library_import_test {
+
+using namespace library_db_test;
+using dj::dbase::FileInfoThread;
+using dj::dbase::SystemDirsThread;
+using dj::dbase::TrackList;
+using dj::dbase::TrackPtr;
+
+bool keepSaving(int, void*) { return true; }
+
+class LibraryImport : public LibraryDatabase {
+protected:
+    void SetUp() override
+    {
+        LibraryDatabase::SetUp();
+        library()->LoadDatabase(mainFile());
+        QObject::connect(library(), &HPlaylistDatabase::send_ui_action, library(),
+                         [this](dj::UIActionEnum action, int, const dj::control_value& value) {
+                             actions.append({action, value.text});
+                         });
+        QObject::connect(library(), &HPlaylistDatabase::show_stop_analyze, library(),
+                         [this](bool show) { stopAnalyzeShown.append(show); });
+        FileInfoThread::setHook([this](FileInfoThread*, FileInfoThread::HookPoint point, const QString& path) {
+            if (point == FileInfoThread::HookPoint::BeforeFile) {
+                const QMutexLocker locker(&readLock);
+                read.append(path);
+            }
+        });
+    }
+    void TearDown() override
+    {
+        LibraryDatabase::TearDown();
+        FileInfoThread::setHook({});
+        SystemDirsThread::setHook({});
+        HPlaylistDatabase::setAnalyzeHooks({}, {});
+    }
+    QString taggedFile(const QString& name)
+    {
+        const QString path = QDir(folder.path()).canonicalPath() + QLatin1Char('/') + name + QStringLiteral(".mp3");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(QFile::copy(tags_test::plainFile(QStringLiteral("mp3")), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        tags_test::tagMp3(path, 4, [&](TagLib::ID3v2::Tag* tag) {
+            tag->setTitle(tags_test::utf8(QFileInfo(name).fileName() + QStringLiteral(" title")));
+            tag->setArtist(tags_test::utf8(QStringLiteral("Artist")));
+        });
+        return path;
+    }
+    // Lets the import and the tag reading end and delivers their reports.
+    void finishImport()
+    {
+        for (int round = 0; round < 2; ++round) {
+            if (SystemDirsThread* thread = library()->sysDirsThread())
+                thread->wait();
+            QCoreApplication::processEvents();
+            if (FileInfoThread* thread = library()->fileInfoThread())
+                thread->wait();
+            QCoreApplication::processEvents();
+        }
+    }
+    int actionsOf(dj::UIActionEnum action) const
+    {
+        int count = 0;
+        for (const auto& a : actions)
+            count += a.first == action ? 1 : 0;
+        return count;
+    }
+    QStringList readPaths()
+    {
+        const QMutexLocker locker(&readLock);
+        return read;
+    }
+    QStringList savedRows()
+    {
+        HPlaylistDatabase::Cleanup(keepSaving, nullptr);
+        return rowTexts(library()->MainDatabasePtr(),
+                        QStringLiteral("SELECT absolutepath, title, artist FROM tracks ORDER BY absolutepath"));
+    }
+
+    QTemporaryDir folder;
+    QList<std::pair<dj::UIActionEnum, QString>> actions;
+    QList<bool> stopAnalyzeShown;
+    QMutex readLock;
+    QStringList read;
+};
+
+TEST_F(LibraryImport, SecondImportStoresNothingNewAndQueuesOnlyWhatIsNotPending)
+{
+    QStringList paths;
+    for (const char* name : {"a", "b", "sub/c"})
+        paths.append(taggedFile(QString::fromLatin1(name)));
+    paths.sort();
+    library()->PopulateFilesInDirs(folder.path(), true);
+    finishImport();
+    EXPECT_EQ(library()->m_allTracksSize(), 3);
+    QStringList firstRead = readPaths();
+    firstRead.sort();
+    EXPECT_EQ(firstRead, paths);
+    EXPECT_TRUE(actions.contains(std::pair{dj::ACTION_update_tracks_indexes, QStringLiteral("3")}));
+    EXPECT_EQ(actionsOf(dj::ACTION_scan_files_finished), 1);
+    QList<TrackPtr> tracks;
+    for (const QString& path : paths)
+        tracks.append(library()->m_allTracksValue(path));
+
+    struct Request {
+        QString path;
+        int channel;
+        dj::enAnalyzePriority priority;
+    };
+    QList<Request> requests;
+    QMutex requestsLock;
+    HPlaylistDatabase::setAnalyzeHooks(
+        [&](const QString& path, float, int channel, dj::enAnalyzePriority priority) {
+            const QMutexLocker locker(&requestsLock);
+            requests.append({path, channel, priority});
+        },
+        {});
+    for (int round = 0; round < 2; ++round) {
+        library()->PopulateFilesInDirs(folder.path(), false);
+        finishImport();
+    }
+    EXPECT_EQ(readPaths().size(), 3);  // no tag read again
+    EXPECT_EQ(library()->m_allTracksSize(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(library()->m_allTracksValue(paths[i]), tracks[i]);  // the first records stay
+    ASSERT_EQ(requests.size(), 6);
+    for (const Request& r : requests) {
+        EXPECT_EQ(r.channel, 0);
+        EXPECT_EQ(r.priority, dj::ANALYZE_background);
+    }
+    EXPECT_EQ(library()->pendingAnalysis().size(), 3);
+    EXPECT_EQ(stopAnalyzeShown, (QList<bool>{true, true}));
+    EXPECT_EQ(actionsOf(dj::ACTION_scan_files_finished), 3);
+    library()->StopAnalyze();
+    QStringList rows = savedRows();
+    EXPECT_EQ(rows.size(), 3);
+}
+
+TEST_F(LibraryImport, FolderWithoutAudioFilesSendsOnlyTheCountZero)
+{
+    QDir().mkpath(folder.filePath(QStringLiteral("empty")));
+    QFile note(folder.filePath(QStringLiteral("empty/readme.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    library()->PopulateFilesInDirs(folder.filePath(QStringLiteral("empty")), false);
+    finishImport();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0], (std::pair{dj::ACTION_update_tracks_indexes, QStringLiteral("0")}));
+    EXPECT_TRUE(stopAnalyzeShown.isEmpty());
+    EXPECT_EQ(library()->fileInfoThread(), nullptr);
+}
+
+TEST_F(LibraryImport, ThirtyTaggedFilesSurviveARestartWithTheirTags)
+{
+    QStringList expected;
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("song%1").arg(i, 2, 10, QLatin1Char('0'));
+        expected.append(taggedFile(name) + QLatin1Char('|') + name + QStringLiteral(" title|Artist"));
+    }
+    library()->PopulateFilesInDirs(folder.path(), true);
+    finishImport();
+    EXPECT_EQ(savedRows(), expected);
+}
+
+TEST_F(LibraryImport, FolderGivenAsTheRunEndsIsWalkedWithoutAnotherRequest)
+{
+    const QString first = taggedFile(QStringLiteral("one/a"));
+    const QString second = taggedFile(QStringLiteral("two/b"));
+    QSemaphore ending;
+    QSemaphore go;
+    std::atomic<bool> once{true};
+    SystemDirsThread::setHook([&](SystemDirsThread*, SystemDirsThread::HookPoint point) {
+        if (point == SystemDirsThread::HookPoint::Ending && once.exchange(false)) {
+            ending.release();
+            go.acquire();
+        }
+    });
+    library()->PopulateFilesInDirs(QFileInfo(first).absolutePath(), true);
+    ending.acquire();
+    go.release();
+    library()->PopulateFilesInDirs(QFileInfo(second).absolutePath(), true);
+    finishImport();
+    EXPECT_TRUE(library()->m_allTracksContains(first));
+    EXPECT_TRUE(library()->m_allTracksContains(second));
+    EXPECT_TRUE(library()->m_allTracksValue(second)->tagsLoaded());
+}
+
+TEST_F(LibraryImport, LookupRacingTheImportLeavesOneRecordAndOneRowPerPath)
+{
+    QStringList paths;
+    for (int i = 0; i < 20; ++i)
+        paths.append(taggedFile(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'))));
+    std::thread deck([&] {
+        for (int round = 0; round < 3; ++round)
+            for (const QString& path : paths)
+                library()->GetMediaInfo(path, false, 1, dj::ANALYZE_urgent);
+    });
+    library()->PopulateFilesInDirs(folder.path(), true);
+    deck.join();
+    finishImport();
+    EXPECT_EQ(library()->m_allTracksSize(), 20);
+    const TrackList tracks = library()->m_allTracksValues();
+    const QStringList rows = savedRows();
+    for (const TrackPtr& track : tracks)  // the table's own record got the row
+        EXPECT_TRUE(track->IsTrackInDB()) << track->column(dj::dbase::COLUMN_absolute_path).toStdString();
+    ASSERT_EQ(rows.size(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(rows[i].startsWith(paths[i] + QLatin1Char('|'))) << rows[i].toStdString();
+}
+
+TEST_F(LibraryImport, FilesOnAVolumeWithItsOwnLibraryGetRelativePaths)
+{
+    const QString onVolume = taggedFile(QStringLiteral("volume/Music/a"));
+    const QString elsewhere = taggedFile(QStringLiteral("main/b"));
+    library()->addDatabase(QFileInfo(onVolume).absolutePath().section(QLatin1Char('/'), 0, -2) + QLatin1Char('/'), 1);
+    library()->PopulateFilesInDirs(folder.path(), true);
+    finishImport();
+    ASSERT_TRUE(library()->m_allTracksContains(onVolume));
+    EXPECT_TRUE(library()->m_allTracksValue(onVolume)->Path_is_relative());
+    EXPECT_FALSE(library()->m_allTracksValue(elsewhere)->Path_is_relative());
+}
+
+TEST_F(LibraryImport, CleanupDuringAnImportStopsTheImportThread)
+{
+    for (int i = 0; i < 10; ++i)
+        taggedFile(QStringLiteral("c%1").arg(i));
+    QSemaphore announced;
+    SystemDirsThread::setHook([&](SystemDirsThread*, SystemDirsThread::HookPoint point) {
+        if (point == SystemDirsThread::HookPoint::FileAnnounced)
+            announced.release();
+    });
+    library()->PopulateFilesInDirs(folder.path(), true);
+    announced.acquire();
+    HPlaylistDatabase::Cleanup(keepSaving, nullptr);
+    EXPECT_EQ(HPlaylistDatabase::existingInstance(), nullptr);
+    EXPECT_EQ(SystemDirsThread::m_pool.freeSlots(), 10);
+}
+
+}  // namespace library_import_test
