@@ -85,15 +85,7 @@ protected:
         engine.report(dj::AUDIO_cue_set, channel, QVariant::fromValue(c));
     }
     // The commands of `action` that reached the engine.
-    std::vector<Command> sent(dj::UIActionEnum action)
-    {
-        std::vector<Command> out;
-        for (const Command& c : engine.commands()) {
-            if (c.action == action)
-                out.push_back(c);
-        }
-        return out;
-    }
+    std::vector<Command> sent(dj::UIActionEnum action) { return engine.commands(action); }
     std::vector<Command> all() { return engine.commands(); }
 
     BenchEngine engine;

@@ -111,6 +111,16 @@ std::vector<Command> BenchEngine::commands()
     return std::exchange(m_commands, {});
 }
 
+std::vector<Command> BenchEngine::commands(dj::UIActionEnum action)
+{
+    std::vector<Command> kept;
+    for (const Command& c : commands()) {
+        if (c.action == action)
+            kept.push_back(c);
+    }
+    return kept;
+}
+
 void BenchEngine::report(dj::AUDIOEnum property, int channel, const QVariant& value)
 {
     emit engine()->send_audio_property_changed(property, channel, value);

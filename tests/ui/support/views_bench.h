@@ -111,6 +111,8 @@ public:
     // The commands that reached the engine's entry since the last call, after
     // the window's queued sends have run in the engine thread.
     std::vector<Command> commands();
+    // The same, keeping only the commands of `action` (the others are taken too).
+    std::vector<Command> commands(dj::UIActionEnum action);
     // Emits a report on the engine's property signal, position signal or
     // error signal and delivers it to the GUI thread's receivers.
     void report(dj::AUDIOEnum property, int channel, const QVariant& value);

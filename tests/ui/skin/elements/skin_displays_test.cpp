@@ -52,15 +52,7 @@ protected:
         length.length = seconds;
         engine.report(dj::AUDIO_length, channel, QVariant::fromValue(length));
     }
-    std::vector<Command> sent(dj::UIActionEnum action)
-    {
-        std::vector<Command> out;
-        for (const Command& c : engine.commands()) {
-            if (c.action == action)
-                out.push_back(c);
-        }
-        return out;
-    }
+    std::vector<Command> sent(dj::UIActionEnum action) { return engine.commands(action); }
 };
 
 int columnsOf(const QImage& image, const QColor& colour, int row)
