@@ -4,6 +4,7 @@
 #include "platform/sound/sound_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,14 @@ int checkAudioInput(const std::string& path)
 void reportUnknownOption(const char* tool, const std::string& option)
 {
     std::fprintf(stderr, "%s: unknown option %s\n", tool, option.c_str());
+}
+
+void useHomeFolder(const std::string& root)
+{
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 }  // namespace toolinput

@@ -29,4 +29,8 @@ int checkAudioInput(const std::string& path);
 // Prints "<tool>: unknown option <option>" on standard error.
 void reportUnknownOption(const char* tool, const std::string& option);
 
+// Points HOME and the XDG configuration and data folders at `root` (a fresh
+// temporary folder), so a tool's library and settings never touch the user's.
+void useHomeFolder(const std::string& root);
+
 }  // namespace toolinput

@@ -78,11 +78,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orvane-import: no temporary folder\n");
         return toolinput::kExitFailed;
     }
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
+    toolinput::useHomeFolder(home.path().toLocal8Bit().toStdString());
     QCoreApplication app(argc, argv);
     if (!verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
