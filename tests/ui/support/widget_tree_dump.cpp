@@ -145,7 +145,9 @@ private:
             line += QStringLiteral(" style=\"%1\"").arg(escaped(w->styleSheet()));
         m_lines << line;
 
-        QLayout* own = w->layout();
+        // A main window's own layout is Qt's; its central widget and status
+        // bar are listed as its children.
+        QLayout* own = qobject_cast<const QMainWindow*>(w) ? nullptr : w->layout();
         if (own && !own->objectName().isEmpty())
             layout(own, nameOf(w));
         for (const QObject* child : w->children()) {
