@@ -8,6 +8,7 @@
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings are never touched. The forms that the live
 // window sets up on the main form's containers are added to Forms and buildForms().
+#include "app/core/dark_theme.h"
 #include "tool_input.h"
 #include "ui/elements/gui_view.h"
 #include "ui/skin/elements/skin_fonts.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     }
     toolinput::useHomeFolder(home.path().toStdString());
     QApplication app(argc, argv);
+    dj::apply_dark_theme();  // the program's look, as the program's start-up sets it
     dj::view::install_skin_font_substitutes();
 
     ScreenshotWindow window;
