@@ -119,18 +119,8 @@ struct SmallForms {
     PanelRegistry registry() const
     {
         PanelRegistry r;
-        registerSliders(
-            r, {slider1A.panel1_empty, slider2A.panel1_empty, slider3A.panel1_empty, slider4A.panel1_empty},
-            {slider1A.panel1_slider, slider2A.panel1_slider, slider3A.panel1_slider, slider4A.panel1_slider},
-            assignA.panel1_assign, assignA.panel2_assign);
-        registerMacro(r, macroKnobA.macro_fx_disabled_panel, macroKnobA.macro_fx_enabled_panel,
-                      macroButtonA.panel1_macrofx, macroButtonA.panel2_macrofx);
-        registerSliders(
-            r, {slider1B.panel1_empty, slider2B.panel1_empty, slider3B.panel1_empty, slider4B.panel1_empty},
-            {slider1B.panel1_slider, slider2B.panel1_slider, slider3B.panel1_slider, slider4B.panel1_slider},
-            assignB.panel1_assign, assignB.panel2_assign);
-        registerMacro(r, macroKnobB.macro_fx_disabled_panel, macroKnobB.macro_fx_enabled_panel,
-                      macroButtonB.panel1_macrofx, macroButtonB.panel2_macrofx);
+        registerEffects(r, slider1A, slider2A, slider3A, slider4A, assignA, macroKnobA, macroButtonA);
+        registerEffects(r, slider1B, slider2B, slider3B, slider4B, assignB, macroKnobB, macroButtonB);
         registerPair(r, song1.song_info, song1.beatgrid_edit);
         registerPair(r, song2.song_info, song2.beatgrid_edit);
         registerPair(r, rhythm1.deck1_rhythm_panel, rhythm1.deck1_input_rhythm_panel);
@@ -139,21 +129,19 @@ struct SmallForms {
     }
 
 private:
-    using Four = std::initializer_list<dj::Virtual_panel*>;
-
-    static void registerSliders(PanelRegistry& r, Four empty, Four sliders, dj::Virtual_panel* assignEmpty,
-                                dj::Virtual_panel* assignSliders)
+    // One deck's effect panels: the four range-slider forms and the assign
+    // form, then the macro knob and macro button forms.
+    template <class S1, class S2, class S3, class S4, class Assign, class Knob, class Button>
+    static void registerEffects(PanelRegistry& r, const S1& s1, const S2& s2, const S3& s3, const S4& s4,
+                                const Assign& assign, const Knob& knob, const Button& button)
     {
-        auto e = empty.begin();
-        auto s = sliders.begin();
-        for (; e != empty.end(); ++e, ++s)
-            r.addWidgets({*e, *s});
-        r.addWidgets({assignEmpty, assignSliders});
-        r.addVisible(empty);
-        r.addVisible({assignEmpty});
-        r.addGroup(empty);
-        r.addGroup(sliders);
-        r.addGroup({assignEmpty, assignSliders});
+        r.addWidgets({s1.panel1_empty, s1.panel1_slider, s2.panel1_empty, s2.panel1_slider, s3.panel1_empty,
+                      s3.panel1_slider, s4.panel1_empty, s4.panel1_slider, assign.panel1_assign, assign.panel2_assign});
+        r.addVisible({s1.panel1_empty, s2.panel1_empty, s3.panel1_empty, s4.panel1_empty, assign.panel1_assign});
+        r.addGroup({s1.panel1_empty, s2.panel1_empty, s3.panel1_empty, s4.panel1_empty, s1.panel1_slider,
+                    s2.panel1_slider, s3.panel1_slider, s4.panel1_slider, assign.panel1_assign, assign.panel2_assign});
+        registerMacro(r, knob.macro_fx_disabled_panel, knob.macro_fx_enabled_panel, button.panel1_macrofx,
+                      button.panel2_macrofx);
     }
 
     static void registerMacro(PanelRegistry& r, dj::Virtual_panel* knobDisabled, dj::Virtual_panel* knobEnabled,

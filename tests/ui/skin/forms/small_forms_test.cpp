@@ -323,50 +323,42 @@ struct DeckPanels {
     QWidget* input;
 };
 
-template <class Song>
-std::vector<QWidget*> editButtonsOf(const Song& song)
+// The panels of one deck from its forms; the macro switches are given in
+// the order "shown at start", "hidden at start".
+template <class Song, class S1, class S2, class S3, class S4, class Assign, class Knob>
+DeckPanels deckPanels(const Song& song, const S1& s1, const S2& s2, const S3& s3, const S4& s4, const Assign& assign,
+                      const Knob& knob, QWidget* firstMacroSwitch, QWidget* secondMacroSwitch, QWidget* playback,
+                      QWidget* input)
 {
-    return {song.pushButton_2, song.pushButton_3, song.pushButton,   song.pushButton_5,  song.pushButton_6,
-            song.pushButton_7, song.pushButton_8, song.pushButton_4, song.pushButton_11, song.widget_2};
+    return {song.song_info,
+            song.beatgrid_edit,
+            {s1.panel1_empty, s2.panel1_empty, s3.panel1_empty, s4.panel1_empty, assign.panel1_assign},
+            {s1.effect1_double_slider, s2.effect1_double_slider, s3.effect1_double_slider, s4.effect1_double_slider},
+            assign.pushButton_18,
+            assign.pushButton_19,
+            knob.macro_fx_knob,
+            knob.macro_fx_disabled_image,
+            firstMacroSwitch,
+            secondMacroSwitch,
+            {song.pushButton_2, song.pushButton_3, song.pushButton, song.pushButton_5, song.pushButton_6,
+             song.pushButton_7, song.pushButton_8, song.pushButton_4, song.pushButton_11, song.widget_2},
+            playback,
+            input};
 }
 
 DeckPanels deck1(const SmallForms& f)
 {
-    return {f.song1.song_info,
-            f.song1.beatgrid_edit,
-            {f.slider1A.panel1_empty, f.slider2A.panel1_empty, f.slider3A.panel1_empty, f.slider4A.panel1_empty,
-             f.assignA.panel1_assign},
-            {f.slider1A.effect1_double_slider, f.slider2A.effect1_double_slider, f.slider3A.effect1_double_slider,
-             f.slider4A.effect1_double_slider},
-            f.assignA.pushButton_18,
-            f.assignA.pushButton_19,
-            f.macroKnobA.macro_fx_knob,
-            f.macroKnobA.macro_fx_disabled_image,
-            f.macroButtonA.enable_macro_fx_knob_button,
-            f.macroButtonA.disable_macro_fx_knob_button,
-            editButtonsOf(f.song1),
-            f.rhythm1.deck1_rhythm_panel,
-            f.rhythm1.deck1_input_rhythm_panel};
+    return deckPanels(f.song1, f.slider1A, f.slider2A, f.slider3A, f.slider4A, f.assignA, f.macroKnobA,
+                      f.macroButtonA.enable_macro_fx_knob_button, f.macroButtonA.disable_macro_fx_knob_button,
+                      f.rhythm1.deck1_rhythm_panel, f.rhythm1.deck1_input_rhythm_panel);
 }
 
 DeckPanels deck2(const SmallForms& f)
 {
-    return {f.song2.song_info,
-            f.song2.beatgrid_edit,
-            {f.slider1B.panel1_empty, f.slider2B.panel1_empty, f.slider3B.panel1_empty, f.slider4B.panel1_empty,
-             f.assignB.panel1_assign},
-            {f.slider1B.effect1_double_slider, f.slider2B.effect1_double_slider, f.slider3B.effect1_double_slider,
-             f.slider4B.effect1_double_slider},
-            f.assignB.pushButton_18,
-            f.assignB.pushButton_19,
-            f.macroKnobB.macro_fx_knob,
-            f.macroKnobB.macro_fx_disabled_image,
-            // Deck 2's button form holds its panels the other way round.
-            f.macroButtonB.disable_macro_fx_knob_button,
-            f.macroButtonB.enable_macro_fx_knob_button,
-            editButtonsOf(f.song2),
-            f.rhythm2.deck2_rhythm_panel,
-            f.rhythm2.deck2_input_rhythm_panel};
+    // Deck 2's button form holds its panels the other way round.
+    return deckPanels(f.song2, f.slider1B, f.slider2B, f.slider3B, f.slider4B, f.assignB, f.macroKnobB,
+                      f.macroButtonB.disable_macro_fx_knob_button, f.macroButtonB.enable_macro_fx_knob_button,
+                      f.rhythm2.deck2_rhythm_panel, f.rhythm2.deck2_input_rhythm_panel);
 }
 
 // The visibility of every listed widget, in one text, so that a failure
@@ -403,6 +395,14 @@ TEST_F(SmallFormsTest, AtStartEachDeckShowsItsInformationEmptySlidersMacroPictur
     showSettled();
     EXPECT_EQ(visibility(deck1(forms)), kStart);
     EXPECT_EQ(visibility(deck2(forms)), kStart);
+    // The registry lists what each element is registered as, not what it
+    // shows: deck 1's macro button form lists its hidden knob panel first.
+    const QString emptyA = QStringLiteral("panel_sliders_empty_A");
+    const QString emptyB = QStringLiteral("panel_sliders_empty_B");
+    EXPECT_EQ(forms.registry().visible,
+              QStringList({emptyA, emptyA, emptyA, emptyA, emptyA, "panel_macro_fx1_A", "panel_macro_fx2_A", emptyB,
+                           emptyB, emptyB, emptyB, emptyB, "panel_macro_fx1_B", "panel_macro_fx1_B", "track_info_A",
+                           "track_info_B", "panel_output_rhythm_A", "panel_output_rhythm_B"}));
     // The visible panels take the room: the strip's one panel the whole width.
     EXPECT_EQ(forms.song1.song_info->width(), main.deck1_song_info->width());
     EXPECT_EQ(forms.rhythm1.deck1_rhythm_panel->width(), main.deck1_rhythm_zone->width());
