@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -51,6 +52,17 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();
+    }
+    // Shows the window, then applies each panel expression to a registry of
+    // the forms' panels, as the window applies the engine's panel reports.
+    PanelRegistry showAndSwitch(std::initializer_list<const char*> expressions)
+    {
+        showSettled();
+        PanelRegistry registry = forms.registry();
+        for (const char* expression : expressions)
+            registry.apply(QString::fromLatin1(expression));
+        settle();
+        return registry;
     }
     void settle()
     {
@@ -410,10 +422,7 @@ TEST_F(SmallFormsTest, AtStartEachDeckShowsItsInformationEmptySlidersMacroPictur
 
 TEST_F(SmallFormsTest, AssignShowsTheFourRangeSlidersOfItsDeckAndAgainRestoresTheStart)
 {
-    showSettled();
-    PanelRegistry registry = forms.registry();
-    registry.apply(QStringLiteral("panel_sliders_A^panel_sliders_empty_A"));
-    settle();
+    PanelRegistry registry = showAndSwitch({"panel_sliders_A^panel_sliders_empty_A"});
     EXPECT_EQ(visibility(deck1(forms)),
               QStringLiteral("song=1 edit=0 empty=00000 sliders=1111 assign=01 knob=0 picture=1 macroSwitch=10 "
                              "editButtons=0000000000 playback=1 input=0"));
@@ -428,10 +437,7 @@ TEST_F(SmallFormsTest, AssignShowsTheFourRangeSlidersOfItsDeckAndAgainRestoresTh
 
 TEST_F(SmallFormsTest, TheSongSwitchOfDeckTwoShowsItsBeatGridEditing)
 {
-    showSettled();
-    PanelRegistry registry = forms.registry();
-    registry.apply(QStringLiteral("edit_bpm_B^track_info_B"));
-    settle();
+    showAndSwitch({"edit_bpm_B^track_info_B"});
     EXPECT_EQ(visibility(deck2(forms)),
               QStringLiteral("song=0 edit=1 empty=11111 sliders=0000 assign=10 knob=0 picture=1 macroSwitch=10 "
                              "editButtons=1111111111 playback=1 input=0"));
@@ -441,11 +447,7 @@ TEST_F(SmallFormsTest, TheSongSwitchOfDeckTwoShowsItsBeatGridEditing)
 
 TEST_F(SmallFormsTest, TheMacroSwitchSwapsKnobAndPictureAndBothDecksShowTheSameStrip)
 {
-    showSettled();
-    PanelRegistry registry = forms.registry();
-    registry.apply(QStringLiteral("panel_macro_fx1_A^panel_macro_fx2_A"));
-    registry.apply(QStringLiteral("panel_macro_fx1_B^panel_macro_fx2_B"));
-    settle();
+    showAndSwitch({"panel_macro_fx1_A^panel_macro_fx2_A", "panel_macro_fx1_B^panel_macro_fx2_B"});
     const QString swapped = QStringLiteral(
         "song=1 edit=0 empty=11111 sliders=0000 assign=10 knob=1 picture=0 macroSwitch=01 editButtons=0000000000 "
         "playback=1 input=0");
