@@ -1,5 +1,6 @@
 #include "controllers/midi_utils.h"
 
+#include "app/base/common_helpers.h"
 #include "app/base/sys_clock.h"
 #include "platform/midi/midi.h"
 
@@ -62,27 +63,14 @@ MidiUtils::Clock currentClock()
     return clock;
 }
 
-// The value of one hexadecimal digit, or -1.
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // The byte written as the two characters at `at`, or nothing when they are
 // missing or not both hexadecimal digits (no signs, blanks or prefixes).
 std::optional<unsigned char> hexByte(const QString& text, qsizetype at)
 {
     if (at < 0 || at + 2 > text.size())
         return std::nullopt;
-    const int high = hexDigit(text[at]);
-    const int low = hexDigit(text[at + 1]);
+    const int high = hexDigitValue(text[at].unicode());
+    const int low = hexDigitValue(text[at + 1].unicode());
     if (high < 0 || low < 0)
         return std::nullopt;
     return static_cast<unsigned char>(high * 16 + low);
