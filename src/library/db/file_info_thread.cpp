@@ -18,18 +18,16 @@ constexpr qsizetype kBatchSize = 11;
 QMutex s_fileInfoHookMutex;
 FileInfoThread::Hook s_fileInfoHook;
 
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 6);
-}
+QString numberText(double value) { return QString::number(value, 'g', 6); }
 
-} // namespace
+}  // namespace
 
-FileInfoThread::FileInfoThread(QStringList paths, bool onlyCover)
-    : QThread(nullptr)
-    , m_onlyCover(onlyCover)
+FileInfoThread::FileInfoThread(QStringList paths, bool onlyCover) : QThread(nullptr), m_onlyCover(onlyCover)
 {
     const QMutexLocker locker(&m_queueMutex);
+    // A whole imported folder arrives at once: no rehashing on the way.
+    m_pendingPaths.reserve(paths.size());
+    m_pathOrder.reserve(paths.size());
     for (const QString& path : std::as_const(paths)) {
         m_pendingPaths.insert(path);
         m_pathOrder.append(path);
@@ -201,9 +199,6 @@ void FileInfoThread::stop()
     wait();
 }
 
-void FileInfoThread::stop_thread_recieved()
-{
-    m_stopped = true;
-}
+void FileInfoThread::stop_thread_recieved() { m_stopped = true; }
 
-} // namespace dj::dbase
+}  // namespace dj::dbase
