@@ -18,11 +18,16 @@ constexpr qsizetype kBatchSize = 11;
 QMutex s_fileInfoHookMutex;
 FileInfoThread::Hook s_fileInfoHook;
 
-QString numberText(double value) { return QString::number(value, 'g', 6); }
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
 
-}  // namespace
+} // namespace
 
-FileInfoThread::FileInfoThread(QStringList paths, bool onlyCover) : QThread(nullptr), m_onlyCover(onlyCover)
+FileInfoThread::FileInfoThread(QStringList paths, bool onlyCover)
+    : QThread(nullptr)
+    , m_onlyCover(onlyCover)
 {
     const QMutexLocker locker(&m_queueMutex);
     // A whole imported folder arrives at once: no rehashing on the way.
@@ -199,6 +204,9 @@ void FileInfoThread::stop()
     wait();
 }
 
-void FileInfoThread::stop_thread_recieved() { m_stopped = true; }
+void FileInfoThread::stop_thread_recieved()
+{
+    m_stopped = true;
+}
 
-}  // namespace dj::dbase
+} // namespace dj::dbase
