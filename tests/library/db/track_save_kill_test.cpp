@@ -103,13 +103,6 @@ KilledChild runAndKill(int stopAtStep, const QByteArray& killAt)
     return end;
 }
 
-void removeChildFolderOf(const QString& childMainFile)
-{
-    const int home = int(childMainFile.indexOf(QStringLiteral("/home/")));
-    if (home > 0 && childMainFile.left(home).contains(QStringLiteral("orvane-test-")))
-        QDir(childMainFile.left(home)).removeRecursively();
-}
-
 // integrity_check is "ok" and each track carries one round in its title, its
 // cue and its beat offset.
 void expectWholeRounds(const QString& file)
