@@ -429,6 +429,11 @@ public:
     // Deletes the rows and the file of the playlist named `name`; a name no
     // row carries deletes nothing.
     void DeletePlaylist(QString name);
+    // Called at the steps of a registration's or write-back's transaction
+    // ("begin", "cleared", "half", "commit"; tests stop a process there);
+    // null for none.
+    using PlaylistStepHook = void (*)(const char* step);
+    static void setPlaylistStepHook(PlaylistStepHook hook);
 
     // ---- Favourite folders (playlist_database_favourites.cpp) --------------
     // Kept in tblFolderScan of the database whose root is the last (in key

@@ -45,7 +45,7 @@ FavouriteRow favouriteRow(HPlaylistDatabase& library, const QString& path)
     return {library.connectDB(root.isEmpty() ? library.mainDatabaseRoot() : root, true), storedForm(path, root)};
 }
 
-} // namespace
+}  // namespace
 
 QStringList HPlaylistDatabase::GetFavoriteFolderList()
 {
@@ -107,4 +107,4 @@ void HPlaylistDatabase::RenameFavoriteFolder(QString path, QString displayName)
     rename.exec();
 }
 
-} // namespace dj::dbase
+}  // namespace dj::dbase

@@ -22,18 +22,28 @@
 #include <QtCore/QTextStream>
 #include <QtSql/QSqlDatabase>
 
+#include <atomic>
+
 namespace dj::dbase {
 
 namespace {
+
+std::atomic<HPlaylistDatabase::PlaylistStepHook> g_playlistStepHook{nullptr};
+
+void playlistStep(const char* step)
+{
+    if (const HPlaylistDatabase::PlaylistStepHook hook = g_playlistStepHook.load())
+        hook(step);
+}
 
 // A write transaction that holds the database's write lock from its start;
 // rolled back unless committed.
 class ImmediateTransaction {
 public:
-    explicit ImmediateTransaction(QSqlDatabase* db)
-        : m_db(db)
-        , m_open(db && exec(QStringLiteral("BEGIN IMMEDIATE")))
+    explicit ImmediateTransaction(QSqlDatabase* db) : m_db(db), m_open(db && exec(QStringLiteral("BEGIN IMMEDIATE")))
     {
+        if (m_open)
+            playlistStep("begin");
     }
     ~ImmediateTransaction()
     {
@@ -48,6 +58,7 @@ public:
     {
         if (!m_open)
             return false;
+        playlistStep("commit");
         m_open = false;
         if (exec(QStringLiteral("COMMIT")))
             return true;
@@ -87,9 +98,13 @@ void replaceTrackRows(QSqlDatabase* db, const QString& id, const QStringList& pa
         remove.bindValue(QStringLiteral(":playlistId"), id);
         remove.exec();
     }
+    playlistStep("cleared");
     QSqlQueryDebugOnError insert(*db);
     insert.prepare(QStringLiteral("INSERT INTO playlists (playlistId,trackId) VALUES(:playlistId,:trackId)"));
-    for (const QString& path : paths) {
+    for (qsizetype n = 0; n < paths.size(); ++n) {
+        const QString& path = paths.at(n);
+        if (n == paths.size() / 2)
+            playlistStep("half");
         insert.bindValue(QStringLiteral(":playlistId"), id);
         insert.bindValue(QStringLiteral(":trackId"), path);
         if (!insert.exec())
@@ -99,8 +114,8 @@ void replaceTrackRows(QSqlDatabase* db, const QString& id, const QStringList& pa
 
 QString playlistFolder()
 {
-    return toUniversalSeparators(get_user_directory() + QDir::separator() + QStringLiteral("Playlist")
-                                 + QDir::separator());
+    return toUniversalSeparators(get_user_directory() + QDir::separator() + QStringLiteral("Playlist") +
+                                 QDir::separator());
 }
 
 // A file the playlist readers would read: a regular, readable file within
@@ -127,8 +142,7 @@ QStringList xspfEntryPaths(const XSPFPlaylist& document, const QString& baseFold
     const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("trackList"));
     for (QDomElement track = list.firstChildElement(QStringLiteral("track")); !track.isNull();
          track = track.nextSiblingElement(QStringLiteral("track"))) {
-        const QString entry = playlistEntryPath(track.firstChildElement(QStringLiteral("location")).text(),
-                                                baseFolder);
+        const QString entry = playlistEntryPath(track.firstChildElement(QStringLiteral("location")).text(), baseFolder);
         if (!entry.isEmpty())
             paths.append(entry);
     }
@@ -181,18 +195,16 @@ bool writeXspfTracks(const QFileInfo& file, const TrackList& tracks)
 bool writeInOwnFormat(const QFileInfo& file, const TrackList& tracks)
 {
     switch (getFormat(file)) {
-    case PLAYLIST_M3U:
-        return M3UPlaylist(tracks).save(file, false);
-    case PLAYLIST_PLS:
-        return PLSPlaylist(tracks).save(file, false);
-    case PLAYLIST_XSPF:
-        return writeXspfTracks(file, tracks);
-    default:
-        return false;
+    case PLAYLIST_M3U: return M3UPlaylist(tracks).save(file, false);
+    case PLAYLIST_PLS: return PLSPlaylist(tracks).save(file, false);
+    case PLAYLIST_XSPF: return writeXspfTracks(file, tracks);
+    default: return false;
     }
 }
 
-} // namespace
+}  // namespace
+
+void HPlaylistDatabase::setPlaylistStepHook(PlaylistStepHook hook) { g_playlistStepHook = hook; }
 
 QStringList HPlaylistDatabase::GetPlayLists()
 {
@@ -279,7 +291,8 @@ void HPlaylistDatabase::AddPlaylist(PlaylistFile* playlist)
     }
     if (!CheckDbForPlaylist(url)) {
         QSqlQueryDebugOnError insert(*db);
-        insert.prepare(QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES (:name,:description,:url)"));
+        insert.prepare(
+            QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES (:name,:description,:url)"));
         insert.bindValue(QStringLiteral(":name"), name);
         insert.bindValue(QStringLiteral(":description"), QStringLiteral(""));
         insert.bindValue(QStringLiteral(":url"), url);
@@ -404,4 +417,4 @@ void HPlaylistDatabase::DeletePlaylist(QString name)
         QFile::remove(url);
 }
 
-} // namespace dj::dbase
+}  // namespace dj::dbase

@@ -28,7 +28,8 @@ protected:
     QSqlDatabase* volume() { return library()->connectDB(m_volume.path() + QLatin1Char('/'), true); }
     static QStringList rows(QSqlDatabase* db)
     {
-        return rowTexts(db, QStringLiteral("SELECT Scan, FolderID, FolderPath, DisplayName FROM tblFolderScan ORDER BY FolderID"));
+        return rowTexts(
+            db, QStringLiteral("SELECT Scan, FolderID, FolderPath, DisplayName FROM tblFolderScan ORDER BY FolderID"));
     }
 
     QTemporaryDir m_volume;
@@ -110,4 +111,4 @@ TEST_F(FavouriteFolders, FavouritesOnTheVolumeAndInTheUserFolderComeBackAbsolute
     EXPECT_TRUE(lib->GetFavoriteFolderList().isEmpty());
 }
 
-} // namespace favourite_folders_test
+}  // namespace favourite_folders_test

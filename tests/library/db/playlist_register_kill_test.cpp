@@ -3,7 +3,8 @@
 // child that registers: four playlists of 500 tracks, round after round, the
 // tracks of round r named "/music/r<r>/...". The parent kills it with
 // SIGKILL after the child reported a given registration, while it is busy
-// with the next one.
+// with the next one, or where a hook stopped the child between the
+// statements of one registration.
 #include "library/db/library_db_test_support.h"
 
 #include "library/playlists/m3u_playlist.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace playlist_register_kill_test {
 
@@ -23,7 +25,20 @@ using dj::dbase::TrackPtr;
 
 constexpr int kTracks = 500;
 constexpr int kPlaylists = 4;
+constexpr int kStepsPerRegistration = 4;  // begin, cleared, half, commit
 const char* const kChildVariable = "ORVANE_PLAYLIST_KILL_CHILD";
+
+int g_stepsLeft = -1;
+
+void stopAtStep(const char* step)
+{
+    if (g_stepsLeft < 0 || --g_stepsLeft != 0)
+        return;
+    std::printf("\nSTOPPED-AT %s|%s\n", step, qPrintable(mainFile()));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
 
 TEST(PlaylistRegisterKillChild, RegistersRoundsUntilKilled)
 {
@@ -32,6 +47,8 @@ TEST(PlaylistRegisterKillChild, RegistersRoundsUntilKilled)
     removeDatabaseFiles(mainFile());
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
     library->CheckDatabase(mainFile());
+    g_stepsLeft = qEnvironmentVariableIntValue(kChildVariable);
+    HPlaylistDatabase::setPlaylistStepHook(&stopAtStep);
     for (int round = 0;; ++round) {
         for (int playlist = 0; playlist < kPlaylists; ++playlist) {
             TrackList tracks;
@@ -50,24 +67,25 @@ TEST(PlaylistRegisterKillChild, RegistersRoundsUntilKilled)
     }
 }
 
-// Runs the child and kills it once it reported registration `count`;
-// returns its main database file.
-QString runAndKill(int count)
+// Runs the child and kills it once it printed `wanted` ("REGISTERED n|" with
+// `step` -1, else "STOPPED-AT" at the step-th step); returns its main
+// database file.
+QString runAndKill(int step, const QByteArray& wanted)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(kChildVariable), QString::number(step));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PlaylistRegisterKillChild.*")});
-    const QByteArray wanted = "REGISTERED " + QByteArray::number(count) + '|';
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PlaylistRegisterKillChild.*")});
     QString file;
     QByteArray output;
     while (file.isEmpty() && (child.waitForReadyRead(120000) || child.bytesAvailable() > 0)) {
         output += child.readAll();
         for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith(wanted)) {
-                file = QString::fromUtf8(line.mid(wanted.size()));
+            if (line.startsWith(wanted) && line.contains('|')) {
+                file = QString::fromUtf8(line.mid(line.indexOf('|') + 1));
                 break;
             }
         }
@@ -77,9 +95,10 @@ QString runAndKill(int count)
     return file;
 }
 
-// integrity_check is "ok"; every registered playlist has 500 rows, all of
-// one round and of its own list, in order.
-void expectWholeRegistrations(const QString& file, int reported)
+// integrity_check is "ok"; at least `finished` playlists are registered, and
+// every registered one has 500 rows, all of one round and of its own list,
+// in order.
+void expectWholeRegistrations(const QString& file, int finished)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("killed-playlists"));
@@ -88,7 +107,7 @@ void expectWholeRegistrations(const QString& file, int reported)
         EXPECT_EQ(value(&db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         const QStringList playlists = rowTexts(&db, QStringLiteral("SELECT id, url FROM playlistdesc ORDER BY id"));
         // The child may have finished the next registration before it died.
-        EXPECT_GE(playlists.size(), std::min(reported + 1, kPlaylists));
+        EXPECT_GE(playlists.size(), std::min(finished, kPlaylists));
         EXPECT_LE(playlists.size(), kPlaylists);
         const QRegularExpression entry(QStringLiteral("^/music/r(\\d+)/p(\\d+)/(\\d+)\\.mp3$"));
         for (const QString& playlist : playlists) {
@@ -115,14 +134,27 @@ TEST_F(LibraryDatabase, AKilledRegistrationLeavesEveryPlaylistWithTheRowsOfOneRo
 {
     QTemporaryDir work;
     const QString copy = work.path() + QStringLiteral("/killed.db");
-    for (const int reported : {0, 1, 2, 3, 4, 6, 9, 13, 18, 24}) {
-        SCOPED_TRACE(reported);
-        const QString file = runAndKill(reported);
-        ASSERT_FALSE(file.isEmpty()) << "the child reported nothing";
+    struct Kill {
+        int step;  // -1: at a report
+        QByteArray line;
+        int finished;  // registrations committed before the kill
+    };
+    std::vector<Kill> kills;
+    for (const int reported : {0, 1, 2, 3, 5, 9, 14, 21})
+        kills.push_back({-1, "REGISTERED " + QByteArray::number(reported) + '|', reported + 1});
+    // Every step of the first registration and of one in the second round.
+    for (const int registration : {0, 6}) {
+        for (int step = 1; step <= kStepsPerRegistration; ++step)
+            kills.push_back({registration * kStepsPerRegistration + step, "STOPPED-AT ", registration});
+    }
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.line.toStdString() + std::to_string(kill.step));
+        const QString file = runAndKill(kill.step, kill.line);
+        ASSERT_FALSE(file.isEmpty()) << "the child said nothing";
         ASSERT_NO_FATAL_FAILURE(copyDatabase(file, copy));
         removeChildFolderOf(file);
-        expectWholeRegistrations(copy, reported);
+        expectWholeRegistrations(copy, kill.finished);
     }
 }
 
-} // namespace playlist_register_kill_test
+}  // namespace playlist_register_kill_test

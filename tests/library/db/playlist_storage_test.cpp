@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace playlist_storage_test {
 
@@ -24,10 +25,7 @@ using playlist_test::fileBytes;
 using playlist_test::makeTrack;
 using playlist_test::writeBytes;
 
-QString playlistFolder()
-{
-    return userRoot() + QStringLiteral("Playlist/");
-}
+QString playlistFolder() { return userRoot() + QStringLiteral("Playlist/"); }
 
 TrackList tracksOf(const QStringList& paths)
 {
@@ -75,16 +73,21 @@ protected:
     // The trackId of each playlists row of the playlist, in row order.
     QStringList rowsOf(const QString& id)
     {
-        return rowTexts(main(), QStringLiteral("SELECT trackId FROM playlists WHERE playlistId=%1 ORDER BY id").arg(id.toInt()));
+        return rowTexts(
+            main(), QStringLiteral("SELECT trackId FROM playlists WHERE playlistId=%1 ORDER BY id").arg(id.toInt()));
     }
     // Every playlists row as playlistId|trackId.
-    QStringList allRows() { return rowTexts(main(), QStringLiteral("SELECT playlistId, trackId FROM playlists ORDER BY id")); }
+    QStringList allRows()
+    {
+        return rowTexts(main(), QStringLiteral("SELECT playlistId, trackId FROM playlists ORDER BY id"));
+    }
 };
 
 // The edge cases of the storage, each on a fresh library.
 TEST_F(PlaylistStorage, EdgeCases)
 {
-    const QStringList abc{QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b.mp3"), QStringLiteral("/music/c.mp3")};
+    const QStringList abc{QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b.mp3"),
+                          QStringLiteral("/music/c.mp3")};
     const struct {
         const char* name;
         std::function<void()> check;
@@ -92,10 +95,13 @@ TEST_F(PlaylistStorage, EdgeCases)
         {"no rows list nothing, two rows list six strings",
          [&] {
              EXPECT_TRUE(library()->GetPlayLists().isEmpty());
-             ASSERT_TRUE(run(main(), QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('A.m3u','x','/p/A.m3u')")));
-             ASSERT_TRUE(run(main(), QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('B.pls','','/p/B.pls')")));
-             EXPECT_EQ(library()->GetPlayLists(),
-                       (QStringList{"1", "A.m3u", "/p/A.m3u", "2", "B.pls", "/p/B.pls"}));
+             ASSERT_TRUE(run(
+                 main(),
+                 QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('A.m3u','x','/p/A.m3u')")));
+             ASSERT_TRUE(
+                 run(main(),
+                     QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('B.pls','','/p/B.pls')")));
+             EXPECT_EQ(library()->GetPlayLists(), (QStringList{"1", "A.m3u", "/p/A.m3u", "2", "B.pls", "/p/B.pls"}));
          }},
         {"the folder lists m3u and M3U only",
          [&] {
@@ -133,7 +139,9 @@ TEST_F(PlaylistStorage, EdgeCases)
              EXPECT_TRUE(fileBytes(path).startsWith("#EXTM3U\n#EXTINF:61,a\n/music/a.mp3\n"));
              EXPECT_EQ(descRows(), QStringList{QStringLiteral("1|Warm up.m3u||") + path});
              EXPECT_EQ(rowsOf(QStringLiteral("1")), abc);
-             EXPECT_EQ(value(main(), QStringLiteral("SELECT count(*) FROM playlistdesc WHERE description IS NULL")).toInt(), 0);
+             EXPECT_EQ(
+                 value(main(), QStringLiteral("SELECT count(*) FROM playlistdesc WHERE description IS NULL")).toInt(),
+                 0);
          }},
         {"the party flag writes the party playlist whatever the name",
          [&] {
@@ -158,7 +166,8 @@ TEST_F(PlaylistStorage, EdgeCases)
         {"format 3 gives a path and writes nothing",
          [&] {
              library()->setTrackList(0, tracksOf(abc));
-             EXPECT_EQ(library()->SavePlaylist(3, QStringLiteral("Odd"), 0, false), playlistFolder() + QStringLiteral("Odd"));
+             EXPECT_EQ(library()->SavePlaylist(3, QStringLiteral("Odd"), 0, false),
+                       playlistFolder() + QStringLiteral("Odd"));
              EXPECT_FALSE(QFile::exists(playlistFolder() + QStringLiteral("Odd")));
              EXPECT_TRUE(descRows().isEmpty());
              EXPECT_TRUE(allRows().isEmpty());
@@ -206,7 +215,8 @@ TEST_F(PlaylistStorage, EdgeCases)
          }},
         {"deleting a name no row carries deletes nothing",
          [&] {
-             ASSERT_TRUE(run(main(), QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('x','','')")));
+             ASSERT_TRUE(
+                 run(main(), QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('x','','')")));
              ASSERT_TRUE(run(main(), QStringLiteral("INSERT INTO playlists (playlistId,trackId) VALUES (0,'/t.mp3')")));
              library()->DeletePlaylist(QStringLiteral("nobody.m3u"));
              EXPECT_EQ(descRows().size(), 1);
@@ -262,7 +272,8 @@ TEST_F(PlaylistStorage, SavedPlaylistsLoadBackInEveryFormat)
 TEST_F(PlaylistStorage, WritingBackUsesTheFilesOwnFormat)
 {
     const QStringList before{QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b.mp3")};
-    const QStringList after{QStringLiteral("/music/c.mp3"), QStringLiteral("/music/a.mp3"), QStringLiteral("/music/c.mp3")};
+    const QStringList after{QStringLiteral("/music/c.mp3"), QStringLiteral("/music/a.mp3"),
+                            QStringLiteral("/music/c.mp3")};
 
     library()->setTrackList(0, tracksOf(before));
     const QString pls = library()->SavePlaylist(1, QStringLiteral("Imported"), 0, false);
@@ -319,7 +330,8 @@ TEST_F(PlaylistStorage, WritingBackUsesTheFilesOwnFormat)
         ASSERT_TRUE(run(main(), QStringLiteral("INSERT INTO playlistdesc (name,description,url) VALUES ('%1','','%2')")
                                     .arg(QString::fromLatin1(c.name), path)));
         const QString id = idOfUrl(path);
-        ASSERT_TRUE(run(main(), QStringLiteral("INSERT INTO playlists (playlistId,trackId) VALUES (%1,'/kept.mp3')").arg(id)));
+        ASSERT_TRUE(
+            run(main(), QStringLiteral("INSERT INTO playlists (playlistId,trackId) VALUES (%1,'/kept.mp3')").arg(id)));
         library()->UpdatePlaylist(path, 3);
         EXPECT_EQ(fileBytes(path), c.bytes);
         EXPECT_EQ(rowsOf(id), QStringList{QStringLiteral("/kept.mp3")});
@@ -356,7 +368,10 @@ TEST_F(PlaylistStorage, HostileFilesLeaveTheListOrReadRight)
     } cases[] = {
         {"missing.m3u", [](const QString&) {}, {}, true},
         {"folder.m3u", [](const QString& p) { QDir().mkpath(p); }, {}, true},
-        {"fifo.m3u", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, {}, true},
+        {"fifo.m3u",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         {},
+         true},
         {"huge.m3u",
          [](const QString& p) {
              QFile file(p);
@@ -375,18 +390,27 @@ TEST_F(PlaylistStorage, HostileFilesLeaveTheListOrReadRight)
          {},
          true},
         {"empty.m3u", [](const QString& p) { writeBytes(p, ""); }, {}, false},
-        {"nul.m3u", [](const QString& p) { writeBytes(p, QByteArray("/music/a.mp3\n/music/b", 21) + QByteArray(1, '\0') + "c.mp3\n/music/d.mp3\n"); },
-         {QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b")}, false},
-        {"utf16.m3u", [&](const QString& p) { writeBytes(p, utf16(QStringLiteral("#EXTM3U\r\n/music/日本.mp3\r\n"))); },
-         {QStringLiteral("/music/日本.mp3")}, false},
-        {"latin1 crlf.m3u", [](const QString& p) { writeBytes(p, "/music/caf\xE9.mp3\r\n\\music\\win.mp3\r\nrel.mp3"); },
-         {QStringLiteral("/music/café.mp3"), QStringLiteral("/music/win.mp3"), QString()}, false},
+        {"nul.m3u",
+         [](const QString& p) {
+             writeBytes(p, QByteArray("/music/a.mp3\n/music/b", 21) + QByteArray(1, '\0') + "c.mp3\n/music/d.mp3\n");
+         },
+         {QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b")},
+         false},
+        {"utf16.m3u",
+         [&](const QString& p) { writeBytes(p, utf16(QStringLiteral("#EXTM3U\r\n/music/日本.mp3\r\n"))); },
+         {QStringLiteral("/music/日本.mp3")},
+         false},
+        {"latin1 crlf.m3u",
+         [](const QString& p) { writeBytes(p, "/music/caf\xE9.mp3\r\n\\music\\win.mp3\r\nrel.mp3"); },
+         {QStringLiteral("/music/café.mp3"), QStringLiteral("/music/win.mp3"), QString()},
+         false},
         {"odd.pls",
          [](const QString& p) {
              writeBytes(p, "[playlist]\nNumberOfEntries=2\nFile1=/music/one.mp3\nFile9=/x.mp3\nFile2=/music/two.mp3\n"
                            "File=broken\n");
          },
-         {QStringLiteral("/music/one.mp3"), QStringLiteral("/music/two.mp3")}, false},
+         {QStringLiteral("/music/one.mp3"), QStringLiteral("/music/two.mp3")},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,9 +444,17 @@ TEST_F(PlaylistStorage, HostileNamesRegisterOneRowAndTouchNoOtherPlaylist)
     const QString long200 = QString(200, QLatin1Char('n'));
     const QString long300 = QString(300, QChar(0x00E9));
     const QStringList names{
-        QStringLiteral("say \"hi\""), QStringLiteral("it's"), QStringLiteral("a;DROP TABLE playlists;"),
-        QStringLiteral("url"), QStringLiteral("name"), QStringLiteral("id"), QStringLiteral("a\" OR \"1\"=\"1"),
-        QStringLiteral("Ünïcødé ♫ 日本"), long200, QStringLiteral("%_*?"), QStringLiteral("  "),
+        QStringLiteral("say \"hi\""),
+        QStringLiteral("it's"),
+        QStringLiteral("a;DROP TABLE playlists;"),
+        QStringLiteral("url"),
+        QStringLiteral("name"),
+        QStringLiteral("id"),
+        QStringLiteral("a\" OR \"1\"=\"1"),
+        QStringLiteral("Ünïcødé ♫ 日本"),
+        long200,
+        QStringLiteral("%_*?"),
+        QStringLiteral("  "),
     };
     const QStringList tracks{QStringLiteral("/music/x \"1\".mp3"), QStringLiteral("/music/y';.mp3")};
     // As a file name through SavePlaylist (M3U), and as an XSPF title.
@@ -497,4 +529,34 @@ TEST_F(PlaylistStorage, NamesWithSeparatorsStayInThePlaylistFolder)
     EXPECT_TRUE(QFile::exists(canonicalFolder + QStringLiteral("_")));
 }
 
-} // namespace playlist_storage_test
+// The category worker registers from its own thread while the GUI thread
+// does: each url still gets one row, each playlist whole rows.
+TEST_F(PlaylistStorage, RegistrationsFromTwoThreadsKeepOneRowPerFile)
+{
+    constexpr int kLists = 8;
+    const auto registerAll = [](const QString& tag) {
+        for (int round = 0; round < 5; ++round) {
+            for (int n = 0; n < kLists; ++n) {
+                QStringList paths;
+                for (int t = 0; t < 50; ++t)
+                    paths.append(QStringLiteral("/music/%1/%2.mp3").arg(tag).arg(t));
+                dj::dbase::M3UPlaylist list(tracksOf(paths));
+                list.setName(playlistFolder() + QStringLiteral("shared %1.m3u").arg(n));
+                HPlaylistDatabase::getInstance()->AddPlaylist(&list);
+            }
+        }
+    };
+    main();
+    std::thread worker([&] { registerAll(QStringLiteral("worker")); });
+    registerAll(QStringLiteral("gui"));
+    worker.join();
+    EXPECT_EQ(descRows().size(), kLists);
+    for (int n = 0; n < kLists; ++n) {
+        const QStringList rows = rowsOf(idOfUrl(playlistFolder() + QStringLiteral("shared %1.m3u").arg(n)));
+        ASSERT_EQ(rows.size(), 50);
+        const QString tag = rows.first().section(QLatin1Char('/'), 2, 2);
+        EXPECT_EQ(rows.filter(QStringLiteral("/music/") + tag + QLatin1Char('/')).size(), 50);
+    }
+}
+
+}  // namespace playlist_storage_test

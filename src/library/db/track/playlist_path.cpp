@@ -21,4 +21,4 @@ QString withoutPathSeparators(QString name)
     return name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
 }
 
-} // namespace dj::dbase
+}  // namespace dj::dbase
