@@ -350,6 +350,7 @@ TEST_F(PlaylistStorage, WritingBackUsesTheFilesOwnFormat)
 TEST_F(PlaylistStorage, HostileFilesLeaveTheListOrReadRight)
 {
     const QString folder = userRoot() + QStringLiteral("Hostile \"files\" ♫/");
+    QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const TrackList previous = tracksOf({QStringLiteral("/previous.mp3")});
     const auto utf16 = [](const QString& text) {
