@@ -130,15 +130,6 @@ inline const QString kOldTracksTable = QStringLiteral(
     "last_played DATETIME, first_seen DATETIME)");
 inline const QString kVersion43 = QStringLiteral("INSERT INTO tblAdmin VALUES ('DB_VERSION', 'GENERAL', '0.043')");
 
-// Removes the temporary folder of a child test process (the folder above its
-// HOME), given its main database file.
-inline void removeChildFolderOf(const QString& childMainFile)
-{
-    const int home = int(childMainFile.indexOf(QStringLiteral("/home/")));
-    if (home > 0 && childMainFile.left(home).contains(QStringLiteral("orvane-test-")))
-        QDir(childMainFile.left(home)).removeRecursively();
-}
-
 class LibraryDatabase : public ::testing::Test {
 protected:
     void SetUp() override

@@ -5,17 +5,14 @@
 // SIGKILL after the child reported a given registration, while it is busy
 // with the next one, or where a hook stopped the child between the
 // statements of one registration.
-#include "library/db/library_db_test_support.h"
+#include "library/db/child_process_kill.h"
 
 #include "library/playlists/m3u_playlist.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace playlist_register_kill_test {
 
@@ -34,10 +31,7 @@ void stopAtStep(const char* step)
 {
     if (g_stepsLeft < 0 || --g_stepsLeft != 0)
         return;
-    std::printf("\nSTOPPED-AT %s|%s\n", step, qPrintable(mainFile()));
-    std::fflush(stdout);
-    for (;;)
-        ::pause();
+    stopAndWaitForKill(step);
 }
 
 TEST(PlaylistRegisterKillChild, RegistersRoundsUntilKilled)
@@ -72,27 +66,8 @@ TEST(PlaylistRegisterKillChild, RegistersRoundsUntilKilled)
 // database file.
 QString runAndKill(int step, const QByteArray& wanted)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildVariable), QString::number(step));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PlaylistRegisterKillChild.*")});
-    QString file;
-    QByteArray output;
-    while (file.isEmpty() && (child.waitForReadyRead(120000) || child.bytesAvailable() > 0)) {
-        output += child.readAll();
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith(wanted) && line.contains('|')) {
-                file = QString::fromUtf8(line.mid(line.indexOf('|') + 1));
-                break;
-            }
-        }
-    }
-    child.kill();  // SIGKILL
-    child.waitForFinished(120000);
-    return file;
+    return runChildAndKill(kChildVariable, QString::number(step), QStringLiteral("PlaylistRegisterKillChild.*"), wanted)
+        .file;
 }
 
 // integrity_check is "ok"; at least `finished` playlists are registered, and
