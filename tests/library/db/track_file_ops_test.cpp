@@ -165,6 +165,9 @@ TEST_F(TrackFileOps, RenamesMovesRemovesAndCopies)
              EXPECT_EQ(track->column(dj::dbase::COLUMN_file_name), QStringLiteral("Intro.MP3"));
          },
          music + QStringLiteral("/Intro.MP3"), 1},
+        {"a rename on the volume", volumeRoot + QStringLiteral("Music/v.mp3"),
+         [](const TrackPtr& track) { EXPECT_TRUE(library()->RenameTrack(track, QStringLiteral("Intro"))); },
+         volumeRoot + QStringLiteral("Music/Intro.mp3"), 1},
         {"a rename onto a name with an apostrophe and a space", music + QStringLiteral("/b.mp3"),
          [](const TrackPtr& track) { EXPECT_TRUE(library()->RenameTrack(track, QStringLiteral("it's b"))); },
          music + QStringLiteral("/it's b.mp3"), 1},
@@ -187,7 +190,8 @@ TEST_F(TrackFileOps, RenamesMovesRemovesAndCopies)
         c.act(track);
         EXPECT_FALSE(library()->m_allTracksContains(c.file));
         waitForSaves(c.saves);
-        QStringList rows = storedRows(mainDb());
+        const bool onVolume = c.file.startsWith(volumeRoot);
+        QStringList rows = storedRows(onVolume ? volumeDb() : mainDb());
         if (c.expectedPath.isEmpty()) {
             EXPECT_FALSE(library()->m_allTracksValue(c.file));
             EXPECT_FALSE(rows.join(QLatin1Char(',')).contains(QFileInfo(c.file).fileName()));
@@ -199,11 +203,16 @@ TEST_F(TrackFileOps, RenamesMovesRemovesAndCopies)
         EXPECT_EQ(library()->m_allTracksValue(c.expectedPath), track);
         EXPECT_EQ(track->column(dj::dbase::COLUMN_absolute_path), c.expectedPath);
         EXPECT_TRUE(track->newPath().isEmpty());
-        EXPECT_TRUE(rows.contains(fullRow(c.expectedPath, expected.absolutePath(), expected.fileName())))
+        const auto stored = [&](const QString& text) {
+            return onVolume ? QStringLiteral("#") + text.mid(volumeRoot.size()) : text;
+        };
+        EXPECT_TRUE(
+            rows.contains(fullRow(stored(c.expectedPath), stored(expected.absolutePath()), expected.fileName())))
             << rows.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(storedRows(mainDb()).size(), 3);
-    EXPECT_EQ(orphanRows(mainDb()), 0);
+    EXPECT_EQ(storedRows(volumeDb()).size(), 1);
+    EXPECT_EQ(orphanRows(mainDb()) + orphanRows(volumeDb()), 0);
 }
 
 TEST_F(TrackFileOps, ARefusedRenameChangesNothing)
