@@ -17,20 +17,20 @@ namespace dj::dbase {
 
 namespace {
 
-struct BeatRow {
+struct MovedBeatRow {
     double beatPos = 0.0;
     int timeSignature = 0;
     double bpmOffset = 0.0;
 };
 
-std::optional<BeatRow> readBeatRow(QSqlDatabase& db, const QString& storedPath)
+std::optional<MovedBeatRow> readBeatRow(QSqlDatabase& db, const QString& storedPath)
 {
     QSqlQueryDebugOnError query(db);
     query.prepare(QStringLiteral("SELECT beatpos, timesignature, bpmoffset FROM trackBeats WHERE trackId=:trackId"));
     query.bindValue(QStringLiteral(":trackId"), storedPath);
     if (!query.exec() || !query.next())
         return std::nullopt;
-    return BeatRow{query.value(0).toDouble(), query.value(1).toInt(), query.value(2).toDouble()};
+    return MovedBeatRow{query.value(0).toDouble(), query.value(1).toInt(), query.value(2).toDouble()};
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void HPlaylistDatabase::saveMovedTrack(const TrackPtr& track, const TrackSnapsho
     QSqlDatabase* oldDb = moved.inDatabase && acrossDatabases ? connectDB(root, true) : nullptr;
     if (!db || (moved.inDatabase && acrossDatabases && !oldDb))
         return;
-    const std::optional<BeatRow> oldBeats = oldDb ? readBeatRow(*oldDb, move.oldStored) : std::nullopt;
+    const std::optional<MovedBeatRow> oldBeats = oldDb ? readBeatRow(*oldDb, move.oldStored) : std::nullopt;
 
     TrackSave save{TrackSaveStatements::of(*db, openedAs(move.root).generation), moved, move.stored, QString()};
     if (!saveStepAllowed("begin") || !save.statements.run(SaveStatement::Begin, {})) {
@@ -104,10 +104,11 @@ void HPlaylistDatabase::saveMovedTrack(const TrackPtr& track, const TrackSnapsho
     if (!acrossDatabases)
         deleteRowsOf(save, move.oldStored);
     if (saveStepAllowed("beats") && (!moved.beats.isEmpty() || oldBeats)) {
-        const BeatRow row = moved.beats.isEmpty()
-                                ? *oldBeats
-                                : BeatRow{moved.beats.first(), oldBeats ? oldBeats->timeSignature : moved.timeSignature,
-                                          moved.bpmOffset};
+        const MovedBeatRow row =
+            moved.beats.isEmpty()
+                ? *oldBeats
+                : MovedBeatRow{moved.beats.first(), oldBeats ? oldBeats->timeSignature : moved.timeSignature,
+                               moved.bpmOffset};
         if (!save.statements.run(SaveStatement::InsertBeat, {{":trackId", move.stored},
                                                              {":beatPos", row.beatPos},
                                                              {":timesignature", row.timeSignature},

@@ -6,12 +6,11 @@
 // folder to a second main folder, to a removable volume and back. The parent
 // kills it with SIGKILL after a reported round, or where the save step hook
 // stopped the child between the statements of one move.
+#include "library/db/killed_child.h"
 #include "library/db/library_db_test_support.h"
 
 #include "library/models/types/volume_roots.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
@@ -107,36 +106,10 @@ struct KilledChild {
 
 KilledChild runAndKill(int stopAtStep, const QByteArray& killAt)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kModeVariable), QString::number(stopAtStep));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TrackRelocateKillChild.*")});
-    KilledChild end;
-    QByteArray output;
-    while (end.mainFile.isEmpty() && (child.waitForReadyRead(120000) || child.bytesAvailable() > 0)) {
-        output += child.readAll();
-        for (const QByteArray& line : output.split('\n')) {
-            const QList<QByteArray> parts = line.split('|');
-            if (line.startsWith(killAt) && parts.size() == 3) {
-                end.where = QString::fromUtf8(parts[0]);
-                end.mainFile = QString::fromUtf8(parts[1]);
-                end.volumeRoot = QString::fromUtf8(parts[2]);
-                break;
-            }
-        }
-    }
-    child.kill();  // SIGKILL
-    child.waitForFinished(120000);
-    return end;
-}
-
-void removeChildFolderOf(const QString& childMainFile)
-{
-    const int home = int(childMainFile.indexOf(QStringLiteral("/home/")));
-    if (home > 0 && childMainFile.left(home).contains(QStringLiteral("orvane-test-")))
-        QDir(childMainFile.left(home)).removeRecursively();
+    const QStringList fields = runChildAndKill("TrackRelocateKillChild.*", kModeVariable, stopAtStep, killAt);
+    if (fields.size() != 3)
+        return {};
+    return {fields[1], fields[2], fields[0]};
 }
 
 // Per track (by file name): the databases its rows are in.
