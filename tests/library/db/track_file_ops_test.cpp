@@ -19,8 +19,6 @@
 #include <functional>
 #include <thread>
 
-static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace track_file_ops_test {
 
 using namespace library_db_test;
