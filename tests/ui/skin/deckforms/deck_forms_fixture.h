@@ -6,6 +6,7 @@
 #include "ui/skin/elements/skin_fixture.h"
 #include "ui_deck1_panel_widget.h"
 #include "ui_deck2_panel_widget.h"
+#include "ui_resizable_skin.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QBoxLayout>
@@ -45,31 +46,18 @@ protected:
         engine.settle();
     }
 
+    Ui_resizable_skin main{};
     QWidget* host1 = nullptr;
     QWidget* host2 = nullptr;
     Ui_deck1_panel_widget deck1{};
     Ui_deck2_panel_widget deck2{};
 };
 
-// Until the main form is here: hosts as the main form makes them.
 inline DeckFormsTest::DeckFormsTest()
 {
-    auto* central = new QWidget(&window);
-    central->setObjectName(QStringLiteral("centralwidget"));
-    auto* row = new QHBoxLayout(central);
-    for (int deck : {1, 2}) {
-        auto* column = new QWidget(central);
-        column->setObjectName(QStringLiteral("Deck%1_widget").arg(deck));
-        auto* stack = new QVBoxLayout(column);
-        auto* host = new QWidget(column);
-        host->setObjectName(QStringLiteral("Deck%1_subwidget").arg(deck));
-        host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        host->setMinimumHeight(263);
-        stack->addWidget(host, 2);
-        row->addWidget(column);
-        (deck == 1 ? host1 : host2) = host;
-    }
-    window.setCentralWidget(central);
+    main.setupUi(&window);
+    host1 = main.Deck1_subwidget;
+    host2 = main.Deck2_subwidget;
     deck1.setupUi(host1);
     deck2.setupUi(host2);
     engine.commands();

@@ -96,7 +96,10 @@ QStringList differences(QWidget* first, QWidget* second)
     QStringList found;
     for (size_t i = 0; i < one.size(); ++i) {
         if (one[i].fields.size() != two[i].fields.size()) {
-            found << QStringLiteral("%1 fields %2 %3").arg(one[i].name).arg(one[i].fields.size()).arg(two[i].fields.size());
+            found << QStringLiteral("%1 fields %2 %3")
+                         .arg(one[i].name)
+                         .arg(one[i].fields.size())
+                         .arg(two[i].fields.size());
             continue;
         }
         for (size_t f = 0; f < one[i].fields.size(); ++f) {
@@ -185,13 +188,13 @@ TEST_F(DeckFormsTest, TheTranslationStepTitlesTheHostAndLabelsTheButtons)
             EXPECT_EQ(button->text(), QStringLiteral("PushButton")) << button->objectName().toStdString();
     };
     const std::vector<QAbstractButton*> buttons1 = {
-        deck1.keylock_button_deck1, deck1.pitch_range_button_deck1, deck1.pitch_reset_button_deck1,
-        deck1.fx1_switch_button_deck1, deck1.fx2_switch_button_deck1, deck1.record_button_deck1,
-        deck1.cup_button_deck1, deck1.cue_button_deck1, deck1.play_button_deck1};
+        deck1.keylock_button_deck1,    deck1.pitch_range_button_deck1, deck1.pitch_reset_button_deck1,
+        deck1.fx1_switch_button_deck1, deck1.fx2_switch_button_deck1,  deck1.record_button_deck1,
+        deck1.cup_button_deck1,        deck1.cue_button_deck1,         deck1.play_button_deck1};
     const std::vector<QAbstractButton*> buttons2 = {
-        deck2.keylock_button_deck1, deck2.pitch_range_button_deck1, deck2.pitch_reset_button_deck1,
-        deck2.fx1_switch_button_deck1, deck2.fx2_switch_button_deck1, deck2.record_button_deck1,
-        deck2.cup_button_deck1, deck2.cue_button_deck1, deck2.play_button_deck1};
+        deck2.keylock_button_deck1,    deck2.pitch_range_button_deck1, deck2.pitch_reset_button_deck1,
+        deck2.fx1_switch_button_deck1, deck2.fx2_switch_button_deck1,  deck2.record_button_deck1,
+        deck2.cup_button_deck1,        deck2.cue_button_deck1,         deck2.play_button_deck1};
     check(host1, buttons1);
     check(host2, buttons2);
     deck1.retranslateUi(host1);  // again: nothing changes

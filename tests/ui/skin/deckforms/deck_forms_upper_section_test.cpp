@@ -51,9 +51,9 @@ TEST_F(DeckFormsTest, TheCupButtonShowsFromAWindowWidthOf1280AtAnyHeight)
         for (int deck = 0; deck < 2; ++deck) {
             SCOPED_TRACE(testing::Message() << "deck " << deck + 1 << " at " << step.width << " x " << step.height);
             EXPECT_EQ(!cups[deck]->isHidden(), step.cupShown);
-            const std::vector<QWidget*> expected =
-                step.cupShown ? std::vector<QWidget*>{cups[deck], cues[deck], plays[deck]}
-                              : std::vector<QWidget*>{cues[deck], plays[deck]};
+            const std::vector<QWidget*> expected = step.cupShown
+                                                       ? std::vector<QWidget*>{cups[deck], cues[deck], plays[deck]}
+                                                       : std::vector<QWidget*>{cues[deck], plays[deck]};
             EXPECT_EQ(shownWidgetsOf(rows[deck]), expected);
             EXPECT_EQ(cues[deck]->geometry().right() + 1 + 3, plays[deck]->x());
             if (step.cupShown) {
