@@ -6,14 +6,18 @@
 #include "ui/skin/deckforms/deck_forms_fixture.h"
 #include "ui/support/widget_tree_dump.h"
 
+#include "app/core/panel_expression.h"
+
 #include <QtCore/QHash>
 #include <QtWidgets/QAbstractButton>
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
 
 using orvane::test::skin::DeckFormsTest;
+using orvane::test::skin::shownWidgetsOf;
 using orvane::test::views::dumpWidgetTree;
 using orvane::test::views::readTreeFixture;
 using orvane::test::views::treeDifference;
@@ -201,6 +205,53 @@ TEST_F(DeckFormsTest, TheTranslationStepTitlesTheHostAndLabelsTheButtons)
     deck2.retranslateUi(host2);
     check(host1, buttons1);
     check(host2, buttons2);
+}
+
+TEST_F(DeckFormsTest, PanelsSwitchWithinTheirDeckAndShareTheRowEqually)
+{
+    showAt(1920, 1080);
+    // The registry as the main window fills it: deck 1's form first, each
+    // form's deck, arranger, sampler and input by id and in their group.
+    QStringList visible{QStringLiteral("A_deck"), QStringLiteral("B_deck")};
+    QHash<QString, QList<QWidget*>> names;
+    QHash<int, QList<QString>> groups;
+    for (QWidget* panel : {static_cast<QWidget*>(deck1.deck), static_cast<QWidget*>(deck1.arranger),
+                           static_cast<QWidget*>(deck1.sampler), static_cast<QWidget*>(deck1.input),
+                           static_cast<QWidget*>(deck2.deck), static_cast<QWidget*>(deck2.arranger),
+                           static_cast<QWidget*>(deck2.sampler), static_cast<QWidget*>(deck2.input)}) {
+        auto* element = dynamic_cast<dj::Virtual_panel*>(panel);
+        ASSERT_NE(element, nullptr);
+        names[element->get_id()].append(panel);
+        groups[element->get_group_id()].append(element->get_id());
+    }
+    EXPECT_EQ(groups.value(1), (QList<QString>{QStringLiteral("A_deck"), QStringLiteral("A_arranger"),
+                                               QStringLiteral("A_sampler"), QStringLiteral("A_input")}));
+    EXPECT_EQ(groups.value(2), (QList<QString>{QStringLiteral("B_deck"), QStringLiteral("B_arranger"),
+                                               QStringLiteral("B_sampler"), QStringLiteral("B_input")}));
+
+    visible = dj::operate_panels(visible, QStringLiteral("A_sampler"), names, groups, true);
+    settle();
+    EXPECT_TRUE(deck1.sampler->isVisible());
+    EXPECT_EQ(deck1.sampler->geometry(), QRect(QPoint(0, 0), host1->size()));
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(deck1.deck), static_cast<QWidget*>(deck1.arranger), static_cast<QWidget*>(deck1.input)})
+        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    EXPECT_TRUE(deck2.deck->isVisible());  // the other deck's row is untouched
+    EXPECT_TRUE(deck2.sampler->isHidden());
+
+    // Two panels of one row shown at once share its width 1:1.
+    deck1.deck->show();
+    settle();
+    EXPECT_EQ(shownWidgetsOf(deck1.horizontalLayout_2), (std::vector<QWidget*>{deck1.deck, deck1.sampler}));
+    EXPECT_LE(std::abs(deck1.deck->width() - deck1.sampler->width()), 1);
+    EXPECT_EQ(deck1.deck->width() + deck1.sampler->width(), host1->width());
+    EXPECT_GE(deck1.sampler->width(), 399);
+
+    // Hiding the shown panels leaves the row empty.
+    deck1.deck->hide();
+    deck1.sampler->hide();
+    settle();
+    EXPECT_TRUE(shownWidgetsOf(deck1.horizontalLayout_2).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ui/skin/deckforms/deck_forms_fixture.h"
 
 #include "app/core/panel_expression.h"
+#include "ui/elements/textzone_view.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -107,6 +108,14 @@ TEST_F(DeckFormsTest, AClickOnEitherPitchRangeReadoutNarrowsTheRangeForBothDecks
         EXPECT_EQ(sent[0].channel, 0);
         EXPECT_EQ(sent[0].value.kind, dj::VALUE_decrement);
         EXPECT_EQ(sent[0].value.value, 1.0);
+    }
+    // The engine's answer on channel 0 reaches both readouts.
+    engine.report(dj::AUDIO_pitch_range, 0, QVariant(1));
+    for (QWidget* readout : readouts) {
+        auto* zone = qobject_cast<dj::view::textzone_view*>(readout);
+        ASSERT_NE(zone, nullptr);
+        zone->grab();
+        EXPECT_EQ(zone->lastDisplayedText(), QStringLiteral("8%"));
     }
 }
 
