@@ -44,6 +44,8 @@ void BassControl::trackAction(UIActionEnum action, int channel, BassStream* deck
         readMediaInfo(value.text);
         break;
     case ACTION_database:
+        // The decks' sample slots follow the library's notices too.
+        emit m_libraryLink.send_ui_action(action, channel, value);
         databaseReport(channel, deck, value);
         break;
     case ACTION_file_prelisten:
