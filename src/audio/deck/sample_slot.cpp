@@ -349,6 +349,9 @@ bool BassSample3::stop()
     m_playing.store(false);
     snd::channelSetPosition(m_stream, 0);
     m_readPos.store(0);
+    // The callback empties the stretcher too: a one-shot played again ends
+    // only after its whole tail.
+    m_restart.store(true);
     emit sample_property_changed(AUDIO_sample_stopped, channelId(), 0);
     return true;
 }
