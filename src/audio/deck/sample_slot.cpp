@@ -7,6 +7,7 @@
 #include "app/base/file_utils.h"
 #include "app/base/sys_clock.h"
 #include "audio/deck/deck_library_link.h"
+#include "audio/deck/refused_media_type.h"
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/audio_meta_types.h"
 #include "audio/engine/types/error_line.h"
@@ -19,7 +20,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QMutexLocker>
-#include <QtCore/QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -34,14 +34,6 @@ constexpr std::uint32_t kDecodeFlags = snd::kDecode | snd::kPrescan | snd::kFloa
 constexpr std::uint32_t kStreamFlags = snd::kDecode | snd::kFloat;
 constexpr std::uint32_t kPlugFlags = snd::kMixerPaused | snd::kMixerMatrix | snd::kMixerBuffer;
 constexpr int kUnknownMaxFrames = 65536;
-
-bool isRefusedType(const QString& path)
-{
-    static const QStringList refused{QStringLiteral("mpg"), QStringLiteral("mp4"), QStringLiteral("m4v"),
-                                     QStringLiteral("asf"), QStringLiteral("wmv"), QStringLiteral("mov"),
-                                     QStringLiteral("cda")};
-    return refused.contains(QFileInfo(path).suffix().toLower());
-}
 
 // Runs `call` on `timer` in the timer's own thread.
 template <typename Call>
@@ -108,7 +100,7 @@ bool BassSample3::open(const QString& path, bool recorded)
         m_filePath = path;
     }
     m_loadedRecording = recorded;
-    if (isRefusedType(path))
+    if (isRefusedMediaType(path))
         return failOpen();
     const snd::Handle decoder = snd::streamCreateFile(path.toUtf8().toStdString(), kDecodeFlags);
     if (!decoder)
