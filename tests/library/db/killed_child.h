@@ -1,7 +1,10 @@
 #pragma once
 // The child process of the library's kill tests: this test executable run
 // again for one child test, read until it reports where it stands, then
-// killed with SIGKILL.
+// killed with SIGKILL; the variant of child_process_kill.h that returns the
+// reported line's fields.
+#include "library/db/child_process_kill.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -35,15 +38,6 @@ inline QStringList runChildAndKill(const char* filter, const char* variable, int
     child.kill();  // SIGKILL
     child.waitForFinished(120000);
     return fields;
-}
-
-// Removes the isolated folder (HOME and temporary files) of a killed child,
-// found from a file under its HOME.
-inline void removeChildFolderOf(const QString& childFile)
-{
-    const int home = int(childFile.indexOf(QStringLiteral("/home/")));
-    if (home > 0 && childFile.left(home).contains(QStringLiteral("orvane-test-")))
-        QDir(childFile.left(home)).removeRecursively();
 }
 
 }  // namespace library_db_test
