@@ -18,6 +18,12 @@ MixerWidget::MixerWidget(QWidget* parent) : QWidget(parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
+    // Until setGradientStops replaces it, the shade is black: a gradient of no
+    // length and no stops would be drawn in its default end colour, white,
+    // where the canvas is meant to be dark.
+    m_colorGradient.setColorAt(0, Qt::black);
+    m_colorGradient.setColorAt(1, Qt::black);
+
     const double w = sizeHint().width();
     const double h = sizeHint().height();
     m_hoverPointsA = makeEditor(HoverPoints::CircleShape, QPolygonF{{0, h}, {w / 3, h}, {2 * w / 3, 0}, {w, 0}});
