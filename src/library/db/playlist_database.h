@@ -413,7 +413,7 @@ public:
     QList<int> GetVisibleColumnList() const { return m_visibleColumns; }
     // Makes the finished recording at `path` a library track (a track the
     // table holds keeps its record and flags), queues its tag read and its
-    // save.
+    // save. A path that is not a file is ignored.
     void CreateRecordTrack(QString path);
 
 public slots:

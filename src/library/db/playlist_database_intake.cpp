@@ -97,7 +97,8 @@ void HPlaylistDatabase::received_audio_property_changed(AUDIOEnum property, int 
 
 void HPlaylistDatabase::CreateRecordTrack(QString path)
 {
-    if (path.isEmpty())
+    // No file, no track: a recording given up is removed before it is reported.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     const QString tablePath = toUniversalSeparators(path);
     TrackPtr track = m_allTracksValue(tablePath);

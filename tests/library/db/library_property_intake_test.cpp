@@ -283,6 +283,13 @@ TEST_F(PropertyIntake, EveryReportWithItsPayloadAnEmptyValueAndAWrongOne)
              EXPECT_EQ(library()->m_allTracksValue(earlier), earlierTrack);
              EXPECT_FALSE(earlierTrack->isRecording());
          }},
+        {"record of a file that is not there",
+         dj::AUDIO_record,
+         0,
+         QVariant::fromValue(dj::AudioRecord{pathOf(QStringLiteral("gone.mp3")), 0}),
+         {},
+         {}},
+        {"record of a folder", dj::AUDIO_record, 0, QVariant::fromValue(dj::AudioRecord{folder.path(), 0}), {}, {}},
         {"record, empty", dj::AUDIO_record, 0, none, {}, {}},
         {"record, wrong type", dj::AUDIO_record, 0, wrong, {}, {}},
         {"automix next",
