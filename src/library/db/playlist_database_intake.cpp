@@ -1,6 +1,7 @@
 // The engine's reports as the library takes them in: cue changes, BPM and
 // beat grids of the decks, media information read for the library, finished
 // recordings and the automix advance.
+#include "library/db/media_info_columns.h"
 #include "library/db/playlist_database.h"
 
 #include "app/base/universal_separators.h"
@@ -23,8 +24,6 @@ T payload(const QVariant& value)
     return value.value<T>();
 }
 
-QString numberText(double number) { return QString::number(number, 'g', 6); }
-
 // The `database` notice: the track of the path changed.
 control_value trackChangedValue(const QString& path)
 {
@@ -33,26 +32,6 @@ control_value trackChangedValue(const QString& path)
     value.text = path;
     value.extra = QVariant(0);
     return value;
-}
-
-// The engine's reading of a file the library asked about: its tags and
-// numbers overwrite the track's texts.
-void overwriteTags(Track& track, const AudioMediaInfo& info)
-{
-    track.setColumns({
-        {COLUMN_artist, info.artist},
-        {COLUMN_title, info.title},
-        {COLUMN_album, info.album},
-        {COLUMN_genre, info.genre},
-        {COLUMN_year, info.year},
-        {COLUMN_comment, info.comment},
-        {COLUMN_tracknumber, info.trackNumber},
-        {COLUMN_composer, info.composer},
-        {COLUMN_album_artist, info.albumArtist},
-        {COLUMN_bpm, numberText(double(info.bpm))},
-        {COLUMN_length, numberText(info.length)},
-        {COLUMN_bitrate, numberText(info.bitrate)},
-    });
 }
 
 }  // namespace
@@ -81,7 +60,7 @@ void HPlaylistDatabase::received_audio_property_changed(AUDIOEnum property, int 
         // only.
         const auto info = payload<AudioMediaInfo>(value);
         if (const TrackPtr track = info.path.isEmpty() ? TrackPtr() : m_allTracksValue(info.path))
-            overwriteTags(*track, info);
+            track->setColumns(mediaInfoColumns(info));
         break;
     }
     case AUDIO_record: {

@@ -2,6 +2,7 @@
 // plays: BPM and key, beat grids, hot cues and the played marks; beside them
 // the small read-side services: the row id of a title, the request of a
 // file's media information and the music file name filters.
+#include "library/db/media_info_columns.h"
 #include "library/db/playlist_database.h"
 #include "library/db/sql_query_debug_on_error.h"
 
@@ -23,7 +24,7 @@ void HPlaylistDatabase::UpdateTrackBPM(QString path, float bpm, int key)
         return;
     QList<std::pair<int, QString>> changes;
     if (bpm > -1.0f)
-        changes.append({COLUMN_bpm, QString::number(double(bpm), 'g', 6)});
+        changes.append({COLUMN_bpm, columnNumberText(double(bpm))});
     if (key >= 0)
         changes.append({COLUMN_key, QString::number(key)});
     track->setColumns(changes);
