@@ -14,6 +14,16 @@
 
 namespace dj::dbase {
 
+namespace {
+
+// The track of the cue's file; null for a cue without a file.
+TrackPtr trackOfCue(HPlaylistDatabase& library, const AudioCue& cue)
+{
+    return cue.file.isEmpty() ? TrackPtr() : library.m_allTracksValue(toUniversalSeparators(cue.file));
+}
+
+}  // namespace
+
 void HPlaylistDatabase::UpdateTrackBPM(QString path, float bpm, int key)
 {
     if (path.isEmpty())
@@ -58,24 +68,18 @@ void HPlaylistDatabase::UpdateTrackBeats(AUDIOBPMResults results)
 
 void HPlaylistDatabase::UpdateTrackCues(AudioCue cue)
 {
-    if (cue.file.isEmpty())
-        return;
-    const TrackPtr track = m_allTracksValue(toUniversalSeparators(cue.file));
-    if (!track)
-        return;
-    track->setCue(cue);
-    UpdateTracksToSave({track});
+    if (const TrackPtr track = trackOfCue(*this, cue)) {
+        track->setCue(cue);
+        UpdateTracksToSave({track});
+    }
 }
 
 void HPlaylistDatabase::DeleteTrackCue(AudioCue cue)
 {
-    if (cue.file.isEmpty())
-        return;
-    const TrackPtr track = m_allTracksValue(toUniversalSeparators(cue.file));
-    if (!track)
-        return;
-    track->removeCue(cue.number);
-    UpdateTracksToSave({track});
+    if (const TrackPtr track = trackOfCue(*this, cue)) {
+        track->removeCue(cue.number);
+        UpdateTracksToSave({track});
+    }
 }
 
 void HPlaylistDatabase::UpdatePlayedTrack(QString path)

@@ -6,6 +6,7 @@
 // among the recordings). Real main database and tagged MP3 files.
 #include "library/db/file_info_thread.h"
 #include "library/db/library_db_test_support.h"
+#include "library/db/table_track.h"
 #include "library/models/tags/tag_writers.h"
 
 #include "audio/engine/types/audio_media_info.h"
@@ -63,10 +64,7 @@ protected:
     QString pathOf(const QString& name) const { return folder.filePath(name); }
     TrackPtr addTrack(const QString& name, const QList<std::pair<int, QString>>& columns = {})
     {
-        auto track = TrackPtr::create(QFileInfo(pathOf(name)), false, false);
-        track->setColumns(columns);
-        library()->m_allTracksInsert(pathOf(name), track);
-        return track;
+        return tableTrack(pathOf(name), columns);
     }
     // A tagged MP3 of the test folder, not in the library.
     QString taggedFile(const QString& name, const QString& title)

@@ -6,6 +6,7 @@
 // save worker's hook.
 #include "library/db/library_db_test_support.h"
 #include "library/db/save_to_database_thread.h"
+#include "library/db/table_track.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
@@ -57,10 +58,7 @@ protected:
     QString pathOf(const QString& name) const { return folder.filePath(name); }
     TrackPtr addTrack(const QString& name, const QList<std::pair<int, QString>>& columns = {})
     {
-        auto track = TrackPtr::create(QFileInfo(pathOf(name)), false, false);
-        track->setColumns(columns);
-        library()->m_allTracksInsert(pathOf(name), track);
-        return track;
+        return tableTrack(pathOf(name), columns);
     }
     // Lets the save worker write every queued track, ends the library and
     // returns the number of writes per path.
