@@ -409,7 +409,7 @@ public:
     // The music file name filters ("*.mp3", ...). Any thread.
     void SetMusicFileTypeList(QStringList list);
     QStringList GetMusicTypeFileList() const;
-    // A copy of the visible-column list (ascending).
+    // A copy of the visible-column list (in header order). GUI thread.
     QList<int> GetVisibleColumnList() const { return m_visibleColumns; }
     // Makes the finished recording at `path` a library track (a track the
     // table holds keeps its record and flags), queues its tag read and its
