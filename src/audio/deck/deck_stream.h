@@ -444,6 +444,10 @@ public:
     void resetEffectsToDefault();
     void addVstEffect(QString path);
     int currentSlot = 0;  // the effect slot the effect commands work on (index into the slot list)
+    // The effect (an index into the banks' effect lists) that the effect
+    // commands work on when no slot is named; one for both banks.
+    int currentEffect() const { return m_currentEffect; }
+    void setCurrentEffect(int effect) { m_currentEffect = effect; }
     // Wetness and enabled flag of both banks, as the views are sent them.
     AUDIOEffectBankActivationStatus effectBankStatus() const;
 

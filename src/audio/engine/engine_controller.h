@@ -133,6 +133,15 @@ public:
     void sendSamples();
     void saveConfigState();
     void toggleMacroMode(bool on, int bank);
+    // The bank's macro FX mode as the panel actions store it (before they
+    // call toggleMacroMode). Engine thread.
+    void setMacroFxMode(int bank, bool on) { m_macroFxMode[std::size_t(bank)] = on; }
+    bool macroFxMode(int bank) const { return m_macroFxMode[std::size_t(bank)]; }
+    // Stores the slots and slot limits of both banks ("FX-effect-1",
+    // "FX-effect-2"), which the next start restores; the close command calls it.
+    void saveEffectBanks();
+    // The master effect list the decks' banks copy; the effects editor edits it.
+    EffectConfig* effectConfig() const { return m_effectConfig; }
     void LoadPlugins() {}
     void AnalyzeFile(QString, bool) {}
 
@@ -325,6 +334,19 @@ private:
     void connectRecorderToMaster();
     void openInputStream(const AudioElement& route, int freq);
     void applyBandFader(int band, int position, AudioProperty& fader, AUDIOEnum code);
+
+    // Effect commands (engine_controller_effects.cpp).
+    void sendEffectLimit(int channel, int bank, bool lower, int value, int slot);
+    void selectEffect(int bank, BassStream* deck, control_value& value);
+    void browseEffect(UIActionEnum action, int bank, BassStream* deck, const control_value& value);
+    void toggleEffect(int bank, const control_value& value);
+    void applyVelocity(BassStream* deck, int bank, int effect, int number, const control_value& value);
+    void setEffectParam(int param, int bank, BassStream* deck, const control_value& value);
+    void setEffectLimit(int param, int bank, BassStream* deck, control_value& value);
+    void resetAllEffects(int channel);
+    void setBankWetness(int bank, const control_value& value);
+    void setWetnessLimit(int bank, int channel, control_value& value);
+    void setMacroFxAmount(int bank, int channel, BassStream* deck, control_value& value);
 
     // Mixer commands (engine_controller_mixer.cpp).
     bool engineMixerAction(UIActionEnum action, int channel, control_value& value);

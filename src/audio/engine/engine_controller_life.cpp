@@ -316,8 +316,9 @@ void BassControl::restoreEffectOrder(BassStream* deck, int bank, bool reset)
         order.append(index);
         if (l < kEffectSlots && words.size() == 3) {
             EffectLimits& limits = m_effectLimits[std::size_t(bank)][std::size_t(l)];
-            limits.low.value = words[1].toInt();
-            limits.high.value = words[2].toInt();
+            // Written with up to six significant digits: "1234.5" stays 1234.5.
+            limits.low.value = words[1].toDouble();
+            limits.high.value = words[2].toDouble();
         }
     }
 }

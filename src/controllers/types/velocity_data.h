@@ -7,7 +7,7 @@ namespace dj {
 
 struct velocity_data {
     bool flag = false;  // the velocity is meaningful
-    int velocity = 0;   // 0..127
+    int velocity = 0;   // on the UI scale, 0..32766
 
     bool operator==(const velocity_data&) const = default;
 };

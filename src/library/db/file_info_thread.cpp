@@ -26,6 +26,9 @@ FileInfoThread::FileInfoThread(QStringList paths, bool onlyCover)
     , m_onlyCover(onlyCover)
 {
     const QMutexLocker locker(&m_queueMutex);
+    // A whole imported folder arrives at once: no rehashing on the way.
+    m_pendingPaths.reserve(paths.size());
+    m_pathOrder.reserve(paths.size());
     for (const QString& path : std::as_const(paths)) {
         m_pendingPaths.insert(path);
         m_pathOrder.append(path);
@@ -60,12 +63,14 @@ bool FileInfoThread::UpdateTracksToProcess(QStringList paths, bool urgent)
     const QMutexLocker locker(&m_queueMutex);
     m_urgent = urgent;
     QStringList fresh;
+    QSet<QString> seen;  // a whole imported folder may arrive: no quadratic search
     QString firstPending;
     for (const QString& path : std::as_const(paths)) {
         if (m_pendingPaths.contains(path)) {
             if (firstPending.isNull())
                 firstPending = path;
-        } else if (!fresh.contains(path)) {
+        } else if (!seen.contains(path)) {
+            seen.insert(path);
             fresh.append(path);
         }
     }

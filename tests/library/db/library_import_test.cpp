@@ -2,16 +2,20 @@
 // what a second import stores and queues, the progress and end messages, an
 // import that survives a restart, a folder given as the run ends, a deck's
 // lookup racing the import, and the shut-down during an import.
+#include "library/db/drive_type.h"
 #include "library/db/file_info_thread.h"
 #include "library/db/library_db_test_support.h"
 #include "library/db/system_dirs_thread.h"
+#include "library/db/volume_listing.h"
 #include "library/models/tags/tag_writers.h"
+#include "library/models/types/volume_roots.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlDatabase>
 
 #include <atomic>
 #include <thread>
@@ -252,6 +256,71 @@ TEST_F(LibraryImport, CleanupDuringAnImportStopsTheImportThread)
     HPlaylistDatabase::Cleanup(keepSaving, nullptr);
     EXPECT_EQ(HPlaylistDatabase::existingInstance(), nullptr);
     EXPECT_EQ(SystemDirsThread::m_pool.freeSlots(), 10);
+}
+
+// A removable stick found by the volume lister: the mount point of the moment
+// and the probe's answer for the paths under it.
+QString g_stick;
+
+QStringList stickVolumes() { return {g_stick}; }
+
+bool onStick(const QString& path) { return !g_stick.isEmpty() && path.startsWith(g_stick); }
+
+// The stick's stored paths, read with a connection of the test's own.
+QStringList stickRows(const QString& root)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stick-rows"));
+        db.setDatabaseName(dj::dbase::databaseFileName(root));
+        if (db.open())
+            rows = rowTexts(&db, QStringLiteral("SELECT absolutepath, title FROM tracks ORDER BY absolutepath"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stick-rows"));
+    return rows;
+}
+
+TEST_F(LibraryImport, ImportToAStickStoresRelativePathsThatLoadWhereverItIsMounted)
+{
+    const QString base = QDir(folder.path()).canonicalPath();
+    g_stick = base + QStringLiteral("/stick-a");
+    QDir().mkpath(g_stick);
+    const struct Stick {
+        dj::dbase::VolumeLister lister = dj::dbase::setVolumeLister(stickVolumes);
+        dj::dbase::RemovableProbe probe = dj::dbase::setRemovableProbe(onStick);
+        ~Stick()
+        {
+            HPlaylistDatabase::Cleanup(keepSaving, nullptr);
+            dj::dbase::setVolumeLister(lister);
+            dj::dbase::setRemovableProbe(probe);
+            dj::dbase::clearVolumeRoots();
+            g_stick.clear();
+        }
+    } stick;
+    dj::dbase::clearVolumeRoots();
+    library()->LoadTracksFromDb(nullptr, nullptr);  // finds the stick, makes its database
+
+    const QString onVolume = taggedFile(QStringLiteral("stick-a/Music/a"));
+    const QString elsewhere = taggedFile(QStringLiteral("main/b"));
+    library()->PopulateFilesInDirs(g_stick, true);
+    library()->PopulateFilesInDirs(QFileInfo(elsewhere).absolutePath(), true);
+    finishImport();
+    ASSERT_TRUE(library()->m_allTracksContains(onVolume));
+    const QStringList mainRows = savedRows();  // saves everything and ends the library
+    EXPECT_EQ(mainRows, QStringList{elsewhere + QStringLiteral("|b title|Artist")});
+    EXPECT_EQ(stickRows(g_stick + QLatin1Char('/')), QStringList{QStringLiteral("#Music/a.mp3|a title")});
+
+    // The stick comes back at another mount point.
+    const QString moved = base + QStringLiteral("/stick-b");
+    ASSERT_TRUE(QDir().rename(g_stick, moved));
+    g_stick = moved;
+    dj::dbase::clearVolumeRoots();
+    library()->LoadDatabase(mainFile());
+    library()->LoadTracksFromDb(nullptr, nullptr);
+    const TrackPtr track = library()->m_allTracksValue(moved + QStringLiteral("/Music/a.mp3"));
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_title), QStringLiteral("a title"));
+    EXPECT_FALSE(library()->m_allTracksContains(onVolume));
 }
 
 }  // namespace library_import_test
