@@ -62,6 +62,17 @@ QString generateUID4String()
     return digits;
 }
 
+int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 bool isMac()
 {
 #ifdef Q_OS_MACOS

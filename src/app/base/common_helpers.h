@@ -21,6 +21,10 @@ float getOptimumBPM(float reference, float bpm);
 // at index 19. Drawn from the system's secure random source.
 QString generateUID4String();
 
+// The value of one ASCII hexadecimal digit (either case), or -1 for any
+// other character.
+int hexDigitValue(char16_t c);
+
 // The platform the program was built for.
 bool isMac();
 bool isWinXp();

@@ -1,4 +1,5 @@
 #include "app/base/qt_json.h"
+#include "app/base/common_helpers.h"
 
 #include <QHash>
 #include <QMap>
@@ -44,17 +45,6 @@ bool isAsciiDigit(char16_t u)
 bool isNumberCharacter(char16_t u)
 {
     return isAsciiDigit(u) || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E';
-}
-
-int hexValue(char16_t u)
-{
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 // One pass over the text. Every function leaves `ok` false on an error and
@@ -349,7 +339,7 @@ bool Reader::parseEscape(QString& out)
             return false;
         int code = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(m_text[m_pos + i].unicode());
+            const int digit = dj::hexDigitValue(m_text[m_pos + i].unicode());
             if (digit < 0)
                 return false;
             code = code * 16 + digit;

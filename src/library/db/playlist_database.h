@@ -56,6 +56,7 @@ namespace dj::dbase {
 class CoverProviderThread;
 class DirThread;
 class FileInfoThread;
+class PlaylistFile;
 class SaveToDatabaseThread;
 class SystemDirsThread;
 class TrackSaveStatements;
@@ -383,6 +384,73 @@ public:
     void ProcessTracksCover(QSharedPointer<dj::dbase::Track> track, QSize size, QVariant data);
     // The cover finder (null before the first request and after Cleanup).
     CoverProviderThread* coverThread() const;
+
+    // ---- Playlist storage (playlist_database_playlists.cpp) ----------------
+    // Playlists are files; the main database mirrors them in playlistdesc (one
+    // row per file: name, empty description, url = the file's path) and
+    // playlists (one row per track). Statements run on the calling thread's
+    // connection of the main database, every value bound; a write of several
+    // statements runs in one BEGIN IMMEDIATE transaction. The track tables'
+    // lists are reached through trackList()/setTrackList() only. GUI thread,
+    // except AddPlaylist (also the category worker's thread).
+    //
+    // id, name, url of every playlistdesc row, in the database's order.
+    QStringList GetPlayLists();
+    // The files of the playlist folder named "*.m3u" in any case (not m3u8).
+    QList<QFileInfo> GetPlaylistsFromFolder();
+    // Reads the M3U, PLS or XSPF file into the list of `key`: known paths
+    // share the table's track, others become new tracks in the table; file
+    // order and repeats are kept. An unreadable file or another suffix leaves
+    // the list as it was.
+    void FillPlaylistTracks(QString path, int key);
+    // Writes the list of `key` as the playlist `name` (separators become
+    // "_") in format 0 M3U, 1 PLS or 2 XSPF, or as the party playlist, and
+    // registers it; returns the file's path (format 3: the path, nothing
+    // written). An empty name (without `party`) writes nothing and returns "".
+    QString SavePlaylist(int format, QString name, int key, bool party);
+    // Registers the playlist's file (a row for its url unless there is one)
+    // and replaces the track rows of the row carrying its name by its
+    // tracks' paths. Does not take ownership.
+    void AddPlaylist(dj::dbase::PlaylistFile* playlist);
+    // A playlistdesc row has this url.
+    bool CheckDbForPlaylist(QString url);
+    // The Absolute Path of each track, null entries skipped.
+    QStringList GetTracksIds(TrackList tracks);
+    // Writes the list of `key` back to the file with the writer of its own
+    // format (another suffix: left alone), then replaces the track rows of
+    // the playlistdesc row whose url is `path` (stored path forms).
+    void UpdatePlaylist(QString path, int key);
+    // UpdatePlaylist of the playlist selected in the browser, if any.
+    void UpdateCurrentPlaylist(int key);
+    // Renames the file of the row named `oldName` within its folder to
+    // `newName` (separators become "_"); the row follows only when the file
+    // was renamed.
+    void RenamePlaylist(QString oldName, QString newName);
+    // Deletes the rows and the file of the playlist named `name`; a name no
+    // row carries deletes nothing.
+    void DeletePlaylist(QString name);
+    // Called at the steps of a registration's or write-back's transaction
+    // ("begin", "cleared", "half", "commit"; tests stop a process there);
+    // null for none.
+    using PlaylistStepHook = void (*)(const char* step);
+    static void setPlaylistStepHook(PlaylistStepHook hook);
+
+    // ---- Favourite folders (playlist_database_favourites.cpp) --------------
+    // Kept in tblFolderScan of the database whose root is the last (in key
+    // order) occurring in the folder's path, else the main database, with
+    // that root written as "#". GUI thread.
+    //
+    // FolderID, FolderPath, DisplayName of every favourite of every open
+    // database (roots in key order), the path absolute again.
+    QStringList GetFavoriteFolderList();
+    // Stores a favourite; returns the FolderID its database gave it.
+    QString AddFavoriteFolder(const QString& path, const QString& displayName);
+    // Deletes the favourite with this id and path (as the list gives it) from
+    // the database of the path; a favourite elsewhere is never touched.
+    void RemoveFavoriteFolder(QString path, QString folderId);
+    // Renames the favourite with this path in the database of the path.
+    void RenameFavoriteFolder(QString path, QString displayName);
+    // ---- end of playlist storage and favourite folders ---------------------
 
     // Track updates (playlist_database_updates.cpp) and the engine's
     // property intake (playlist_database_intake.cpp).

@@ -65,6 +65,12 @@ int FakeBackend::openHandles() const
     return int(handles_.size());
 }
 
+int FakeBackend::openCalls() const
+{
+    std::lock_guard lock(mutex_);
+    return openCalls_;
+}
+
 bool FakeBackend::initialised() const
 {
     std::lock_guard lock(mutex_);
@@ -95,6 +101,7 @@ void* FakeBackend::open(unsigned short vendor, unsigned short product, const wch
 {
     std::lock_guard lock(mutex_);
     initialised_ = true;  // hidapi initialises itself on the first open
+    ++openCalls_;
     for (std::size_t i = 0; i < devices_.size(); ++i) {
         const Device& d = *devices_[i];
         if (d.vendor != vendor || d.product != product || (serial && d.serial != serial))

@@ -24,6 +24,7 @@ public:
     void refuseOpen(int device, bool refuse);
     std::vector<std::vector<unsigned char>> writes(int device) const;
     int openHandles() const;
+    int openCalls() const;  // opens asked for, failed ones included
     int overlaps() const { return overlaps_.load(); }
     bool initialised() const;
     // The longest wait a read asked of the back end (the layer waits itself).
@@ -58,6 +59,7 @@ private:
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<std::unique_ptr<Handle>> handles_;
     bool initialised_ = false;
+    int openCalls_ = 0;
     int longestReadWait_ = 0;
     std::atomic<int> overlaps_{0};
 };

@@ -166,6 +166,12 @@ int FakeBackend::openStreams() const
     return int(streams_.size());
 }
 
+int FakeBackend::opens() const
+{
+    std::lock_guard lock(mutex_);
+    return opens_;
+}
+
 PmError FakeBackend::initialize()
 {
     Entry entry(*this);
@@ -244,6 +250,7 @@ PmError FakeBackend::open(PortMidiStream** stream, PmDeviceID id, bool input)
     if (!present || sequencerMissing_)
         return hostError("No such device");
     d.info.opened = 1;
+    ++opens_;
     streams_.push_back(std::make_unique<Stream>());
     streams_.back()->id = id;
     *stream = streams_.back().get();

@@ -206,14 +206,19 @@ TEST_F(MidiLayer, OneLockSerialisesEveryCall)
     midi::PortMidiStream* lights = openOutput(2);
     constexpr int rounds = 2000;
     std::atomic<int> received{0};
+    std::atomic<bool> written{false};
+    // Each reader polls at least `rounds` times and on until the writer is
+    // done, then once more: a busy machine may start the writer late.
     const auto reader = [&](midi::PortMidiStream* s) {
         midi::PmEvent events[16];
-        for (int i = 0; i < rounds; ++i) {
+        for (int i = 0; i < rounds || !written.load(); ++i) {
             if (midi::Pm_Poll(s) == midi::pmGotData) {
                 const int n = midi::Pm_Read(s, events, 16);
                 received += n > 0 ? n : 0;
             }
         }
+        const int n = midi::Pm_Read(s, events, 16);
+        received += n > 0 ? n : 0;
     };
     std::thread first(reader, a);
     std::thread second(reader, b);
@@ -228,6 +233,7 @@ TEST_F(MidiLayer, OneLockSerialisesEveryCall)
                 midi::Pm_Needs_Update();
             }
         }
+        written = true;
     });
     first.join();
     second.join();
