@@ -12,6 +12,8 @@
 #include "tool_input.h"
 #include "ui/elements/gui_view.h"
 #include "ui/skin/elements/skin_fonts.h"
+#include "ui_deck1_panel_widget.h"
+#include "ui_deck2_panel_widget.h"
 #include "ui_resizable_skin.h"
 
 #include <QtCore/QTemporaryDir>
@@ -47,9 +49,16 @@ protected:
 // The window's forms: the main form first, then those set up on its containers.
 struct Forms {
     Ui_resizable_skin main;
+    Ui_deck1_panel_widget deck1;
+    Ui_deck2_panel_widget deck2;
 };
 
-void buildForms(Forms& forms, dj::view::GUIView* window) { forms.main.setupUi(window); }
+void buildForms(Forms& forms, dj::view::GUIView* window)
+{
+    forms.main.setupUi(window);
+    forms.deck1.setupUi(forms.main.Deck1_subwidget);
+    forms.deck2.setupUi(forms.main.Deck2_subwidget);
+}
 
 bool parseSize(const char* text, int lowest, int* value)
 {
