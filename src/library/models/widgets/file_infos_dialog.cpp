@@ -1,36 +1,24 @@
 #include "library/models/widgets/file_infos_dialog.h"
 
+#include "app/core/dark_theme.h"
+
 #include <QtCore/QFileInfo>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLineEdit>
 
+#include <initializer_list>
+
 namespace dj::dbase {
-
-namespace {
-
-// The look of the OK and Cancel buttons: the dialog button pictures.
-const QString kButtonStyle =
-    QStringLiteral("QPushButton {border-image:url(:/closeDialog/res/btn_normal.png);}"
-                   "QPushButton:normal {border-image:url(:/closeDialog/res/btn_normal.png);}"
-                   "QPushButton:disabled {border-image:url(:/closeDialog/res/btn_disabled.png);}"
-                   "QPushButton:hover {border-image:url(:/closeDialog/res/btn_hover.png);}"
-                   "QPushButton:pressed {border-image:url(:/closeDialog/res/btn_pressed.png);}"
-                   "QPushButton::menu-indicator{background: transparent;}"
-                   "QPushButton { height:23; width: 75;}");
-
-}  // namespace
 
 FileInfosDialog::FileInfosDialog(QSharedPointer<Track> track, bool editable, QWidget* parent)
     : QDialog(parent), m_track(std::move(track))
 {
     m_form.setupUi(this);
-    m_form.m_btnOk->setStyleSheet(kButtonStyle);
-    m_form.m_btnCancel->setStyleSheet(kButtonStyle);
-    for (QWidget* hidden : {static_cast<QWidget*>(m_form.reloadTitle), static_cast<QWidget*>(m_form.reloadArtist),
-                            static_cast<QWidget*>(m_form.reloadComposer), static_cast<QWidget*>(m_form.reloadAlbum),
-                            static_cast<QWidget*>(m_form.reloadGenre), static_cast<QWidget*>(m_form.reloadYear),
-                            static_cast<QWidget*>(m_form.reloadBPM), static_cast<QWidget*>(m_form.reloadComment),
-                            static_cast<QWidget*>(m_form.groupBox)})
+    m_form.m_btnOk->setStyleSheet(dj::dialog_button_style());
+    m_form.m_btnCancel->setStyleSheet(dj::dialog_button_style());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             m_form.reloadTitle, m_form.reloadArtist, m_form.reloadComposer, m_form.reloadAlbum, m_form.reloadGenre,
+             m_form.reloadYear, m_form.reloadBPM, m_form.reloadComment, m_form.groupBox})
         hidden->hide();
 
     m_form.m_filename->setText(m_track->getFilename().canonicalFilePath());
@@ -44,11 +32,9 @@ FileInfosDialog::FileInfosDialog(QSharedPointer<Track> track, bool editable, QWi
     ReloadComposer();
 
     if (!editable) {
-        for (QWidget* field : {static_cast<QWidget*>(m_form.m_filename), static_cast<QWidget*>(m_form.m_Title),
-                               static_cast<QWidget*>(m_form.m_Comments), static_cast<QWidget*>(m_form.m_Bpm),
-                               static_cast<QWidget*>(m_form.m_year), static_cast<QWidget*>(m_form.m_Artist),
-                               static_cast<QWidget*>(m_form.m_Composer), static_cast<QWidget*>(m_form.m_Album),
-                               static_cast<QWidget*>(m_form.m_Genre)})
+        for (QWidget* field : std::initializer_list<QWidget*>{m_form.m_filename, m_form.m_Title, m_form.m_Comments,
+                                                              m_form.m_Bpm, m_form.m_year, m_form.m_Artist,
+                                                              m_form.m_Composer, m_form.m_Album, m_form.m_Genre})
             field->setEnabled(false);
     }
     setWindowModality(Qt::WindowModal);
