@@ -56,6 +56,7 @@ namespace dj::dbase {
 class CoverProviderThread;
 class DirThread;
 class FileInfoThread;
+class PlaylistFile;
 class SaveToDatabaseThread;
 class SystemDirsThread;
 class TrackSaveStatements;
@@ -116,7 +117,7 @@ public:
     void CleanDatabase();
 
     void AddMusicFileType(QString suffix);
-    QStringList musicFileTypes() const { return m_musicFileTypes; }
+    QStringList musicFileTypes() const { return GetMusicTypeFileList(); }
     void SetPlaylist(QString path, bool selected);
     // A copy of a table picture; a null picture outside 0..6.
     QImage GetSkinImg(skinImage which) const;
@@ -190,10 +191,6 @@ public:
     TrackPtr m_allTracksInsertNew(TrackPtr track, bool* inserted = nullptr);
     // A snapshot of every track, in no particular order.
     TrackList m_allTracksValues();
-    // Renames the track's file in its folder to `newName` with its former
-    // suffix, keeping the track under the new path. Not available yet: it
-    // renames nothing and returns false.
-    bool RenameTrack(TrackPtr track, QString newName);
     // The calling thread's connection of the first registered root (in key
     // order) that occurs anywhere in the path; false, `database` untouched,
     // when none does.
@@ -298,7 +295,7 @@ public:
     // A copy of the track's cues; empty for a path the table does not hold.
     QMap<int, dj::AudioCue> GetTrackCueInfo(QString path);
     // One more play: Play count + 1, First Played on the first play, Last
-    // Played now. Stays in memory until the track is saved for another reason.
+    // Played now; the track is queued for saving.
     void UpdateTrackPlayCount(QString path);
     // The analysis queue (playlist_database_analysis.cpp).
     // Queues one file for analysis; the caller holds m_analyzeMutex (see
@@ -383,6 +380,111 @@ public:
     void ProcessTracksCover(QSharedPointer<dj::dbase::Track> track, QSize size, QVariant data);
     // The cover finder (null before the first request and after Cleanup).
     CoverProviderThread* coverThread() const;
+
+    // ---- Playlist storage (playlist_database_playlists.cpp) ----------------
+    // Playlists are files; the main database mirrors them in playlistdesc (one
+    // row per file: name, empty description, url = the file's path) and
+    // playlists (one row per track). Statements run on the calling thread's
+    // connection of the main database, every value bound; a write of several
+    // statements runs in one BEGIN IMMEDIATE transaction. The track tables'
+    // lists are reached through trackList()/setTrackList() only. GUI thread,
+    // except AddPlaylist (also the category worker's thread).
+    //
+    // id, name, url of every playlistdesc row, in the database's order.
+    QStringList GetPlayLists();
+    // The files of the playlist folder named "*.m3u" in any case (not m3u8).
+    QList<QFileInfo> GetPlaylistsFromFolder();
+    // Reads the M3U, PLS or XSPF file into the list of `key`: known paths
+    // share the table's track, others become new tracks in the table; file
+    // order and repeats are kept. An unreadable file or another suffix leaves
+    // the list as it was.
+    void FillPlaylistTracks(QString path, int key);
+    // Writes the list of `key` as the playlist `name` (separators become
+    // "_") in format 0 M3U, 1 PLS or 2 XSPF, or as the party playlist, and
+    // registers it; returns the file's path (format 3: the path, nothing
+    // written). An empty name (without `party`) writes nothing and returns "".
+    QString SavePlaylist(int format, QString name, int key, bool party);
+    // Registers the playlist's file (a row for its url unless there is one)
+    // and replaces the track rows of the row carrying its name by its
+    // tracks' paths. Does not take ownership.
+    void AddPlaylist(dj::dbase::PlaylistFile* playlist);
+    // A playlistdesc row has this url.
+    bool CheckDbForPlaylist(QString url);
+    // The Absolute Path of each track, null entries skipped.
+    QStringList GetTracksIds(TrackList tracks);
+    // Writes the list of `key` back to the file with the writer of its own
+    // format (another suffix: left alone), then replaces the track rows of
+    // the playlistdesc row whose url is `path` (stored path forms).
+    void UpdatePlaylist(QString path, int key);
+    // UpdatePlaylist of the playlist selected in the browser, if any.
+    void UpdateCurrentPlaylist(int key);
+    // Renames the file of the row named `oldName` within its folder to
+    // `newName` (separators become "_"); the row follows only when the file
+    // was renamed.
+    void RenamePlaylist(QString oldName, QString newName);
+    // Deletes the rows and the file of the playlist named `name`; a name no
+    // row carries deletes nothing.
+    void DeletePlaylist(QString name);
+    // Called at the steps of a registration's or write-back's transaction
+    // ("begin", "cleared", "half", "commit"; tests stop a process there);
+    // null for none.
+    using PlaylistStepHook = void (*)(const char* step);
+    static void setPlaylistStepHook(PlaylistStepHook hook);
+
+    // ---- Favourite folders (playlist_database_favourites.cpp) --------------
+    // Kept in tblFolderScan of the database whose root is the last (in key
+    // order) occurring in the folder's path, else the main database, with
+    // that root written as "#". GUI thread.
+    //
+    // FolderID, FolderPath, DisplayName of every favourite of every open
+    // database (roots in key order), the path absolute again.
+    QStringList GetFavoriteFolderList();
+    // Stores a favourite; returns the FolderID its database gave it.
+    QString AddFavoriteFolder(const QString& path, const QString& displayName);
+    // Deletes the favourite with this id and path (as the list gives it) from
+    // the database of the path; a favourite elsewhere is never touched.
+    void RemoveFavoriteFolder(QString path, QString folderId);
+    // Renames the favourite with this path in the database of the path.
+    void RenameFavoriteFolder(QString path, QString displayName);
+    // ---- end of playlist storage and favourite folders ---------------------
+
+    // Track updates (playlist_database_updates.cpp) and the engine's
+    // property intake (playlist_database_intake.cpp).
+    // The track's Bpm (general format, 6 digits) when `bpm` is above -1 and
+    // its Key when `key` is not negative; the analysed flag is recomputed.
+    // Stays in memory until the track is saved for another reason.
+    void UpdateTrackBPM(QString path, float bpm, int key);
+    // Replaces the track's beat grid with the results' and queues it for
+    // saving; the Bpm text is left as it is.
+    void UpdateTrackBeats(dj::AUDIOBPMResults results);
+    // Puts the cue into, or takes its number out of, the cue map of the
+    // track of the cue's file, and queues the track for saving.
+    void UpdateTrackCues(dj::AudioCue cue);
+    void DeleteTrackCue(dj::AudioCue cue);
+    // The played flag (memory only): set for one track, cleared for all.
+    void UpdatePlayedTrack(QString path);
+    void ClearPlayedTracks();
+    // The id of the main database's row whose title is the track's Title;
+    // -1 when there is none.
+    int getTrackId(QSharedPointer<dj::dbase::Track> track);
+    // Asks the engine to read the file's media information (answered with
+    // AUDIO_media_info_read); always -1.
+    int updateFileEntry(const QFileInfo& file, QDateTime date);
+    // The music file name filters ("*.mp3", ...). Any thread.
+    void SetMusicFileTypeList(QStringList list);
+    QStringList GetMusicTypeFileList() const;
+    // A copy of the visible-column list (in header order). GUI thread.
+    QList<int> GetVisibleColumnList() const { return m_visibleColumns; }
+    // Makes the finished recording at `path` a library track (a track the
+    // table holds keeps its record and flags), queues its tag read and its
+    // save. A path that is not a file is ignored.
+    void CreateRecordTrack(QString path);
+
+public slots:
+    // The engine's reports, queued into the object's thread: cue changes,
+    // BPM and beat grids, media information, finished recordings and the
+    // automix advance reach the library's tracks.
+    void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
 
 signals:
     void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
@@ -516,7 +618,7 @@ private:
     FileInfoThread* m_fileInfoThread = nullptr;
     QString m_currentPlaylist;
     std::atomic<bool> m_playlistSelected{false};
-    QStringList m_musicFileTypes;
+    QStringList m_musicFileTypes;  // under m_libraryMutex (category workers read it)
     std::array<QImage, 7> m_skinImages;
     // Written in the object's thread under m_connectionsMutex; other threads
     // read them under it.
@@ -564,6 +666,54 @@ private:
     // Cleanup; the pointer is read, set and cleared under m_libraryMutex.
     void stopCoverThread();
     CoverProviderThread* m_coverThread = nullptr;
+
+    // ---- Track file operations, relocation and path repair
+    // (playlist_database_file_ops.cpp; the save of a moved track in
+    // playlist_database_move.cpp). GUI thread unless said otherwise. Each
+    // operation moves the track's entry of the all-tracks table to its new
+    // path at once; the former key is removed only while it still holds that
+    // track.
+public:
+    // Renames the track's file in its folder to `newName` + "." + its former
+    // suffix (case kept), starting from the track's pending new path when a
+    // rename has not been saved yet; the save then moves its rows. False,
+    // with nothing changed, for an empty name, a name holding "/" or "\\",
+    // an existing target or a rename the file system refuses. Renaming a
+    // sample while the track table shows the samples reloads it.
+    bool RenameTrack(TrackPtr track, QString newName);
+    // After the browser moved the file to `newPath`: the track takes the new
+    // path (saved through the save queue); a file missing there removes the
+    // track instead. Returns true.
+    bool MovedTrack(TrackPtr track, QString newPath);
+    // Drops the track from the table; the save queue deletes its rows.
+    // Returns true.
+    bool RemoveTrack(TrackPtr track);
+    // A new copy of a file becomes a track of the table, queued to be stored;
+    // a path the table holds already keeps its track. Returns true.
+    bool AppendTrack(QString path);
+    // The file of the track is now `newPath`: its Drive, File Path and File
+    // Name follow the file and its rows move there through the single-track
+    // save, synchronously on the calling thread (GUI or maintenance job).
+    // A track without a row only gets its texts. A missing file changes
+    // nothing.
+    void RelocateTrack(TrackPtr track, QString newPath);
+    // Rewrites the rows stored under `absolutePath` and the folder
+    // `folderPath` with "/" separators, in one transaction (all or nothing).
+    void fixPathsInDB(QString absolutePath, QString folderPath);
+    // The tag of the track table's latest background load (a folder or
+    // playlist path, or "All Songs", "All Samples", "Mix", "Samples"); ""
+    // when none. GUI thread.
+    QString m_loadRequestTag;
+
+private:
+    struct TrackMove;
+    void moveTableEntry(const TrackPtr& track, const QString& from, const QString& to);
+    bool isVolumeDatabaseRoot(const QString& root) const;
+    TrackMove moveOf(const TrackSnapshot& track, const QString& root) const;
+    static TrackSnapshot movedSnapshot(const TrackSnapshot& track, const TrackMove& move);
+    static void commitMove(Track& track, const TrackMove& move, const QString& saved);
+    void saveMovedTrack(const TrackPtr& track, const TrackSnapshot& moved, const QString& root, const TrackMove& move);
+    // ---- end of track file operations
 };
 
 } // namespace dj::dbase

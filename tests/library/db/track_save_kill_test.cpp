@@ -4,14 +4,11 @@
 // title, one cue and the beat offset to the round number. The parent kills
 // it with SIGKILL after the child reports a round, or where a hook stopped
 // the child between the statements of one save.
-#include "library/db/library_db_test_support.h"
+#include "library/db/child_process_kill.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace track_save_kill_test {
 
@@ -27,10 +24,7 @@ bool stopAtStep(const char* step)
 {
     if (g_stepsLeft < 0 || g_stepsLeft-- != 0)
         return true;
-    std::printf("\nSTOPPED-AT %s|%s\n", step, qPrintable(mainFile()));
-    std::fflush(stdout);
-    for (;;)
-        ::pause();
+    stopAndWaitForKill(step);
 }
 
 void setRound(const TrackPtr& track, int round)
@@ -72,42 +66,10 @@ TEST(TrackSaveKillChild, SavesRoundsUntilKilled)
     }
 }
 
-struct KilledChild {
-    QString file;  // its main database
-    QString where;
-};
-
 // Runs the child and kills it once it printed a line starting with `killAt`.
 KilledChild runAndKill(int stopAtStep, const QByteArray& killAt)
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kModeVariable), QString::number(stopAtStep));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TrackSaveKillChild.*")});
-    KilledChild end;
-    QByteArray output;
-    while (end.file.isEmpty() && (child.waitForReadyRead(120000) || child.bytesAvailable() > 0)) {
-        output += child.readAll();
-        for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith(killAt) && line.contains('|')) {
-                end.where = QString::fromUtf8(line.left(line.indexOf('|')));
-                end.file = QString::fromUtf8(line.mid(line.indexOf('|') + 1));
-                break;
-            }
-        }
-    }
-    child.kill();  // SIGKILL
-    child.waitForFinished(120000);
-    return end;
-}
-
-void removeChildFolderOf(const QString& childMainFile)
-{
-    const int home = int(childMainFile.indexOf(QStringLiteral("/home/")));
-    if (home > 0 && childMainFile.left(home).contains(QStringLiteral("orvane-test-")))
-        QDir(childMainFile.left(home)).removeRecursively();
+    return runChildAndKill(kModeVariable, QString::number(stopAtStep), QStringLiteral("TrackSaveKillChild.*"), killAt);
 }
 
 // integrity_check is "ok" and each track carries one round in its title, its
@@ -160,4 +122,4 @@ TEST_F(LibraryDatabase, AKilledSaveLeavesEveryTrackOfOneRound)
     }
 }
 
-} // namespace track_save_kill_test
+}  // namespace track_save_kill_test

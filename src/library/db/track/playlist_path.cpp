@@ -9,10 +9,16 @@ namespace dj::dbase {
 QString createPlaylistPath(QString name, int format)
 {
     const QStringList suffixes = getFormatStringList();
-    QString path = get_user_directory() + QLatin1String("/Playlist/") + name;
+    // A separator in the name would put the file outside the playlist folder.
+    QString path = get_user_directory() + QLatin1String("/Playlist/") + withoutPathSeparators(std::move(name));
     if (format >= 0 && format < suffixes.size())
         path += QLatin1Char('.') + suffixes.at(format);
     return toUniversalSeparators(path);
 }
 
-} // namespace dj::dbase
+QString withoutPathSeparators(QString name)
+{
+    return name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+}
+
+}  // namespace dj::dbase

@@ -17,8 +17,18 @@ TEST(PlaylistPath, UserFolderPlaylistNameAndFormatSuffix)
     };
     for (const auto& [format, name] : cases)
         EXPECT_EQ(createPlaylistPath("Party", format), folder + QString::fromUtf8(name)) << format;
-    // The name is used as it stands, backslashes becoming "/".
-    EXPECT_EQ(createPlaylistPath("Sets\\Friday", 0), folder + "Sets/Friday.m3u");
+}
+
+// A typed name never leaves the playlist folder: its separators become "_".
+TEST(PlaylistPath, SeparatorsInTheNameStayInsideThePlaylistFolder)
+{
+    const QString folder = dj::get_user_directory() + QStringLiteral("/Playlist/");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Sets\\Friday", "Sets_Friday.m3u"}, {"../x", ".._x.m3u"},         {"a/b", "a_b.m3u"},
+        {"/etc/passwd", "_etc_passwd.m3u"},  {"..\\..\\y", ".._.._y.m3u"}, {"Warm up", "Warm up.m3u"},
+    };
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(createPlaylistPath(QString::fromUtf8(name), 0), folder + QString::fromUtf8(file)) << name;
 }
 
 } // namespace
