@@ -2,14 +2,15 @@
 // 200 messages (a 14-bit jog wheel's MSB and LSB pairs) through the 600
 // bindings of a large mapping, beside a bare loop that only matches the same
 // messages against the same patterns. Counters: the median and the worst
-// batch in microseconds.
+// batch in microseconds, of wall time and of the thread's CPU time.
 #include "controllers/input_value_processing.h"
-#include "controllers/types/console_conditions.h"
+#include "support/block_timing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,24 +77,29 @@ std::vector<midi::PmEvent> jogBatch()
     return batch;
 }
 
-void reportBatches(benchmark::State& state, std::vector<double> micros)
+void reportBatches(benchmark::State& state, const char* name, std::vector<double> micros)
 {
     std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["worst_us"] = micros.back();
+    state.counters[std::string("median_") + name] = micros[micros.size() / 2];
+    state.counters[std::string("worst_") + name] = micros.back();
 }
 
+// Wall time and the thread's own CPU time of each batch: on a loaded machine
+// the wall time's worst case is the scheduler's, the CPU time's is the code's.
 template <typename Batch>
 void timeBatches(benchmark::State& state, Batch&& batch)
 {
-    std::vector<double> micros;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
+        const double cpuStart = orvane::bench::threadSeconds();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(batch());
         const auto end = std::chrono::steady_clock::now();
-        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        cpu.push_back(1e6 * (orvane::bench::threadSeconds() - cpuStart));
+        wall.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
-    reportBatches(state, std::move(micros));
+    reportBatches(state, "us", std::move(wall));
+    reportBatches(state, "cpu_us", std::move(cpu));
 }
 
 void BM_JogBatchThroughBindings(benchmark::State& state)

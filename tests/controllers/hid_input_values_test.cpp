@@ -2,6 +2,7 @@
 // length, change against the previous report of the same id and length, the
 // relative codes of wheels that wrap, and reports too short for their field.
 #include "controllers/midi_input_thread.h"
+#include "input_binding_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,9 @@ InputConsoleMessage field(int reportId, int offset, int bits)
 InputConsoleMessage wheel(int reportId = 1)
 {
     InputConsoleMessage input = field(reportId, 8, 8);
-    input.incremental = true;
+    orvane::test::makeEncoder(input);
     input.min = 0;
     input.max = 0xFF;
-    input.rightMin = 0x01;
-    input.rightMax = 0x3F;
-    input.leftMin = 0x7F;
-    input.leftMax = 0x40;
     return input;
 }
 

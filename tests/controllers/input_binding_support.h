@@ -33,18 +33,24 @@ inline dj::ConsoleAction binding(dj::UIActionEnum action, dj::ConsoleMessageType
 
 inline dj::InputConsoleMessage& firstInput(dj::ConsoleAction& binding) { return binding.control.inputs.first(); }
 
-// A relative encoder: decrement codes 7F..40, increment codes 01..3F.
-inline dj::ConsoleAction encoder(dj::UIActionEnum action,
-                                 dj::ConsoleMessageType_enum type = dj::CONSOLE_MESSAGE_interval)
+// Makes the input a relative encoder: decrement codes 7F..40, increment
+// codes 01..3F.
+inline void makeEncoder(dj::InputConsoleMessage& input)
 {
-    dj::ConsoleAction result = binding(action, type);
-    dj::InputConsoleMessage& input = firstInput(result);
     input.incremental = true;
     input.leftMin = 0x7F;
     input.leftMax = 0x40;
     input.rightMin = 0x01;
     input.rightMax = 0x3F;
-    input.stepsPerTurn = 128;
+}
+
+// A relative encoder of 128 steps per turn.
+inline dj::ConsoleAction encoder(dj::UIActionEnum action,
+                                 dj::ConsoleMessageType_enum type = dj::CONSOLE_MESSAGE_interval)
+{
+    dj::ConsoleAction result = binding(action, type);
+    makeEncoder(firstInput(result));
+    firstInput(result).stepsPerTurn = 128;
     return result;
 }
 
