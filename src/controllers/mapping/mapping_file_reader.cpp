@@ -69,6 +69,14 @@ void readPair(const QDomElement& e, const QString& name, quint8& first, quint8& 
     last = quint8(parts[1].trimmed().toUInt(nullptr, 16) & 0xFF);
 }
 
+// A decimal text with nothing around it; 0 when it does not read.
+int untrimmedDecimal(const QString& text)
+{
+    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+        return 0;
+    return text.toInt(nullptr, 10);
+}
+
 unsigned int stepsPerTurn(const QDomElement& e)
 {
     return e.attribute(QStringLiteral("steps-per-turn"), QStringLiteral("128")).trimmed().toUInt(nullptr, 10);
@@ -109,7 +117,7 @@ InputConsoleMessage readInput(const QDomElement& e, bool hid)
         input.inverted = flagAttribute(e, QStringLiteral("inverted"));
     } else {
         input.type = CONSOLE_MESSAGE_toggle;
-        input.repeatInterval = e.attribute(QStringLiteral("repeat-interval"), QStringLiteral("0")).toInt(nullptr, 10);
+        input.repeatInterval = untrimmedDecimal(e.attribute(QStringLiteral("repeat-interval"), QStringLiteral("0")));
     }
 
     if (hid) {

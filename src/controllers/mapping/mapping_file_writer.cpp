@@ -198,6 +198,10 @@ QByteArray documentText(const QString& picture, const QString& sysex, const QStr
     }
     xml.writeEndElement();
     xml.writeEndElement();
+    // The writer starts a formatted document type on a line of its own.
+    if (text.startsWith('\n'))
+        text.remove(0, 1);
+    text.append('\n');
     return text;
 }
 
