@@ -22,31 +22,10 @@
 
 namespace {
 
+using mapping_test::MappingSet;
 using mapping_test::readFile;
 using mapping_test::writeFile;
 using orvane::test::DebugLines;
-
-// The containers of one mapping set.
-struct MappingSet {
-    QString picture;
-    QString sysex;
-    QStringList onStart;
-    QStringList onExit;
-    QHash<QString, dj::ConsoleControl> controls;
-    QList<dj::ConsoleAction> actions;
-    dj::ConsoleMapping header;
-    bool master = false;
-
-    bool load(const QString& path, const dj::console_id& id, bool updateHeader = true)
-    {
-        return dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master, id, path,
-                                    updateHeader);
-    }
-    bool save(const QString& path, const dj::console_id& id, dj::ConsoleMapping* withHeader = nullptr)
-    {
-        return dj::save_midi_device(picture, sysex, onStart, onExit, controls, actions, master, id, path, withHeader);
-    }
-};
 
 dj::console_id midiIdentity()
 {

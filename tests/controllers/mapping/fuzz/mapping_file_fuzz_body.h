@@ -10,6 +10,7 @@
 #include "controllers/mapping/mapping_document.h"
 #include "controllers/mapping/mapping_file.h"
 #include "controllers/mapping/mapping_file_finder.h"
+#include "controllers/mapping/mapping_test_files.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -37,37 +38,31 @@ inline void collectLine(QtMsgType, const QMessageLogContext&, const QString& tex
         scanLines().append(text);
 }
 
-struct Read {
+inline dj::console_id fuzzIdentity(bool hid)
+{
+    dj::console_id id;
+    id.names = QStringList{QStringLiteral("Fuzz")};
+    id.hid = hid;
+    return id;
+}
+
+// What the file gives to a reader that starts with the master flag set.
+struct Read : mapping_test::MappingSet {
     bool ok = false;
-    QString picture;
-    QString sysex;
-    QStringList onStart;
-    QStringList onExit;
-    QHash<QString, dj::ConsoleControl> controls;
-    QList<dj::ConsoleAction> actions;
-    dj::ConsoleMapping header;
-    bool master = true;
 };
 
 inline Read readAs(const QString& path, bool hid)
 {
     Read read;
-    dj::console_id id;
-    id.names = QStringList{QStringLiteral("Fuzz")};
-    id.hid = hid;
-    read.ok = dj::load_midi_device(read.picture, read.sysex, read.onStart, read.onExit, read.controls, read.actions,
-                                   read.header, read.master, id, path, true);
+    read.master = true;
+    read.ok = read.load(path, fuzzIdentity(hid));
     return read;
 }
 
 // What a read gave writes, and reads back with every binding and control.
 inline bool writesBack(Read& read, const QString& path, bool hid)
 {
-    dj::console_id id;
-    id.names = QStringList{QStringLiteral("Fuzz")};
-    id.hid = hid;
-    if (!dj::save_midi_device(read.picture, read.sysex, read.onStart, read.onExit, read.controls, read.actions,
-                              read.master, id, path, nullptr))
+    if (!read.save(path, fuzzIdentity(hid)))
         return false;
     const Read again = readAs(path, hid);
     return again.ok && again.actions.size() == read.actions.size() && again.controls.size() <= read.controls.size() &&
