@@ -1,6 +1,6 @@
 #include "library/db/file_info_thread.h"
 
-#include "library/db/worker_priority.h"
+#include "library/models/types/worker_priority.h"
 #include "library/models/tags/tags_management.h"
 
 #include "app/base/block.h"
