@@ -101,6 +101,17 @@ protected:
         EXPECT_TRUE(QDir().mkpath(path));
         return path;
     }
+    // The one result of a listing of `path` with the tree's settings.
+    static BrowserTreeInfoPtr listOnce(const QString& path)
+    {
+        DirThread thread;
+        Results results(thread);
+        thread.AddItemToQueue(path, kTreeFilters, kTreeSort, {});
+        thread.start();
+        const BrowserTreeInfoPtr info = results.waitFor(1).value(0);
+        thread.stop();
+        return info;
+    }
     QTemporaryDir m_root;
 };
 
@@ -167,11 +178,7 @@ TEST_F(DirThreadTest, AListingHoldsSubFoldersAndFolderLinksButNoFilesOrHiddenEnt
     ASSERT_TRUE(QFile::link(top + "/gone", top + "/broken-link"));      // a link to nothing
     ASSERT_TRUE(QFile::link(top + "/a file.mp3", top + "/file-link"));  // a link to a file
 
-    DirThread thread;
-    Results results(thread);
-    thread.AddItemToQueue(top, kTreeFilters, kTreeSort, {});
-    thread.start();
-    const BrowserTreeInfoPtr info = results.waitFor(1).value(0);
+    const BrowserTreeInfoPtr info = listOnce(top);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->path, top);
     EXPECT_EQ(info->lastModified, QFileInfo(top).lastModified());
@@ -180,7 +187,6 @@ TEST_F(DirThreadTest, AListingHoldsSubFoldersAndFolderLinksButNoFilesOrHiddenEnt
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
               (QSet<QString>{"Alpha", "beta", "Gamma-link", "loop", "with space", "z\nnewline",
                              QString::fromUtf8("Ünïcödé")}));
-    thread.stop();
 }
 
 TEST_F(DirThreadTest, FoldersThatCannotBeListedGiveNoEntries)
@@ -242,16 +248,11 @@ TEST_F(DirThreadTest, AHugeFolderIsListedWhole)
     QDir dir(huge);
     for (int i = 0; i < 3000; ++i)
         ASSERT_TRUE(dir.mkdir(QStringLiteral("folder %1").arg(i, 4, 10, QLatin1Char('0'))));
-    DirThread thread;
-    Results results(thread);
-    thread.AddItemToQueue(huge, kTreeFilters, kTreeSort, {});
-    thread.start();
-    const BrowserTreeInfoPtr info = results.waitFor(1).value(0);
+    const BrowserTreeInfoPtr info = listOnce(huge);
     ASSERT_TRUE(info);
     ASSERT_EQ(info->entries.size(), 3000);
     EXPECT_EQ(info->entries.first().fileName(), "folder 0000");
     EXPECT_EQ(info->entries.last().fileName(), "folder 2999");
-    thread.stop();
 }
 
 TEST_F(DirThreadTest, StopOnABusyThreadWaitsForTheCurrentResultAndDropsTheRest)
