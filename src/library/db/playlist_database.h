@@ -191,10 +191,6 @@ public:
     TrackPtr m_allTracksInsertNew(TrackPtr track, bool* inserted = nullptr);
     // A snapshot of every track, in no particular order.
     TrackList m_allTracksValues();
-    // Renames the track's file in its folder to `newName` with its former
-    // suffix, keeping the track under the new path. Not available yet: it
-    // renames nothing and returns false.
-    bool RenameTrack(TrackPtr track, QString newName);
     // The calling thread's connection of the first registered root (in key
     // order) that occurs anywhere in the path; false, `database` untouched,
     // when none does.
@@ -635,6 +631,54 @@ private:
     // Cleanup; the pointer is read, set and cleared under m_libraryMutex.
     void stopCoverThread();
     CoverProviderThread* m_coverThread = nullptr;
+
+    // ---- Track file operations, relocation and path repair
+    // (playlist_database_file_ops.cpp; the save of a moved track in
+    // playlist_database_move.cpp). GUI thread unless said otherwise. Each
+    // operation moves the track's entry of the all-tracks table to its new
+    // path at once; the former key is removed only while it still holds that
+    // track.
+public:
+    // Renames the track's file in its folder to `newName` + "." + its former
+    // suffix (case kept), starting from the track's pending new path when a
+    // rename has not been saved yet; the save then moves its rows. False,
+    // with nothing changed, for an empty name, a name holding "/" or "\\",
+    // an existing target or a rename the file system refuses. Renaming a
+    // sample while the track table shows the samples reloads it.
+    bool RenameTrack(TrackPtr track, QString newName);
+    // After the browser moved the file to `newPath`: the track takes the new
+    // path (saved through the save queue); a file missing there removes the
+    // track instead. Returns true.
+    bool MovedTrack(TrackPtr track, QString newPath);
+    // Drops the track from the table; the save queue deletes its rows.
+    // Returns true.
+    bool RemoveTrack(TrackPtr track);
+    // A new copy of a file becomes a track of the table, queued to be stored;
+    // a path the table holds already keeps its track. Returns true.
+    bool AppendTrack(QString path);
+    // The file of the track is now `newPath`: its Drive, File Path and File
+    // Name follow the file and its rows move there through the single-track
+    // save, synchronously on the calling thread (GUI or maintenance job).
+    // A track without a row only gets its texts. A missing file changes
+    // nothing.
+    void RelocateTrack(TrackPtr track, QString newPath);
+    // Rewrites the rows stored under `absolutePath` and the folder
+    // `folderPath` with "/" separators, in one transaction (all or nothing).
+    void fixPathsInDB(QString absolutePath, QString folderPath);
+    // The tag of the track table's latest background load (a folder or
+    // playlist path, or "All Songs", "All Samples", "Mix", "Samples"); ""
+    // when none. GUI thread.
+    QString m_loadRequestTag;
+
+private:
+    struct TrackMove;
+    void moveTableEntry(const TrackPtr& track, const QString& from, const QString& to);
+    bool isVolumeDatabaseRoot(const QString& root) const;
+    TrackMove moveOf(const TrackSnapshot& track, const QString& root) const;
+    static TrackSnapshot movedSnapshot(const TrackSnapshot& track, const TrackMove& move);
+    static void commitMove(Track& track, const TrackMove& move, const QString& saved);
+    void saveMovedTrack(const TrackPtr& track, const TrackSnapshot& moved, const QString& root, const TrackMove& move);
+    // ---- end of track file operations
 };
 
 } // namespace dj::dbase

@@ -2,7 +2,9 @@
 // with its beat, cue and tracks rows, and the samples and recordings lists.
 #include "library/db/playlist_database.h"
 
+#include "library/db/playlist_database_track_save.h"
 #include "library/db/save_to_database_thread.h"
+#include "library/db/track_save_guard.h"
 #include "library/db/track_save_statements.h"
 
 #include "app/base/trace.h"
@@ -42,13 +44,10 @@ int ratingValue(const QString& text)
 
 } // namespace
 
-// One save: the statements of its connection and the track as it was when
-// the save began.
-struct HPlaylistDatabase::TrackSave {
-    TrackSaveStatements& statements;
-    const TrackSnapshot& track;
-    QString storedPath;  // the key of the track's rows
-};
+bool saveStepAllowed(const char* step)
+{
+    return stepAllowed(step);
+}
 
 void HPlaylistDatabase::setSaveStepHook(SaveStepHook hook)
 {
@@ -95,6 +94,9 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
 {
     if (!track)
         return;
+    // Held until the result is written back into the track: a second save of
+    // it then starts from the rows this one leaves.
+    const TrackSaveGuard guard(track.get());
     TrackSnapshot snapshot;
     {
         const QMutexLocker locker(&m_analyzeMutex);
@@ -109,10 +111,22 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
     QString root = rootForPath(path);
     if (root.isEmpty())
         root = m_mainDatabaseRoot;
+    TrackMove move;
+    TrackSnapshot moved;
+    const bool moving = !snapshot.deletePending && !snapshot.newPath.isEmpty();
+    if (moving) {
+        move = moveOf(snapshot, root);
+        moved = movedSnapshot(snapshot, move);
+        if (move.root != root || !snapshot.inDatabase) {
+            saveMovedTrack(track, moved, root, move);
+            return;
+        }
+    }
     QSqlDatabase* db = connectDB(root, true);
     if (!db)
         return;
-    TrackSave save{TrackSaveStatements::of(*db, openedAs(root).generation), snapshot, snapshot.absolutepath_2_db()};
+    TrackSave save{TrackSaveStatements::of(*db, openedAs(root).generation), moving ? moved : snapshot,
+                   moving ? move.oldStored : snapshot.absolutepath_2_db(), moving ? move.stored : QString()};
     if (!stepAllowed("begin") || !save.statements.run(SaveStatement::Begin, {})) {
         TRACE(QStringLiteral("Unable to begin saving track %s"), path.toLocal8Bit().constData());
         return;
@@ -133,7 +147,7 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
     if (inserted)
         track->SetTrackExistsInDatabase(true);
     if (!movedTo.isEmpty())
-        track->commitSavedPath(movedTo);
+        commitMove(*track, move, movedTo);
 }
 
 bool HPlaylistDatabase::insertTrackRow(TrackSave& save)
@@ -265,11 +279,13 @@ QString HPlaylistDatabase::UpdateDBTracksTags(TrackSave& save)
         return QString();
     }
     const QString newPath = t.newPath;
-    const QString newStored = storedPathForm(newPath, t.column(COLUMN_drive), t.pathIsRelative);
-    if (!newPath.isEmpty()) {
-        deleteRowsOf(save, newStored);
-        save.statements.run(SaveStatement::RekeyCues, {{":newTrackId", newStored}, {":trackId", save.storedPath}});
-        save.statements.run(SaveStatement::RekeyBeats, {{":newTrackId", newStored}, {":trackId", save.storedPath}});
+    // A new path whose stored form is the present one moves nothing: clearing
+    // its place would delete the track's own rows.
+    const bool moving = !save.newStored.isEmpty() && save.newStored != save.storedPath;
+    if (moving) {
+        deleteRowsOf(save, save.newStored);
+        save.statements.run(SaveStatement::RekeyCues, {{":newTrackId", save.newStored}, {":trackId", save.storedPath}});
+        save.statements.run(SaveStatement::RekeyBeats, {{":newTrackId", save.newStored}, {":trackId", save.storedPath}});
     }
     const bool updated = stepAllowed("row")
         && save.statements.run(SaveStatement::UpdateTrack,
@@ -293,7 +309,7 @@ QString HPlaylistDatabase::UpdateDBTracksTags(TrackSave& save)
                                 {":tags_read", t.tagsRead ? 1 : 0},
                                 {":drive", t.drive_2_db()},
                                 {":filepath", t.filepath_2_db()},
-                                {":newabsolutepath", newPath.isEmpty() ? save.storedPath : newStored},
+                                {":newabsolutepath", moving ? save.newStored : save.storedPath},
                                 {":year", t.column(COLUMN_year)},
                                 {":bitrate", t.column(COLUMN_bitrate)},
                                 {":max_val_gain", t.maxValGain},

@@ -76,13 +76,6 @@ TrackList HPlaylistDatabase::m_allTracksValues()
     return m_allTracks.values();
 }
 
-bool HPlaylistDatabase::RenameTrack(TrackPtr track, QString newName)
-{
-    Q_UNUSED(track);
-    Q_UNUSED(newName);
-    return false;
-}
-
 QString HPlaylistDatabase::rootForPath(const QString& path) const
 {
     QStringList roots;

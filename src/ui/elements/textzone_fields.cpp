@@ -152,7 +152,11 @@ void textzone_view::editFinished()
         sendRenameError();
         return;
     }
-    const QString absolute = toUniversalSeparators(track->column(dbase::COLUMN_absolute_path));
+    // The renamed file: its path is the track's new path until the library's
+    // save has moved the track's rows and made it the Absolute Path.
+    const QString renamed = track->newPath();
+    const QString absolute =
+        toUniversalSeparators(renamed.isEmpty() ? track->column(dbase::COLUMN_absolute_path) : renamed);
     control_value value;
     value.kind = VALUE_string;
     value.text = absolute;

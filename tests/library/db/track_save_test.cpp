@@ -13,12 +13,6 @@
 #include <functional>
 #include <vector>
 
-// Texts in failure messages as text (this file is built on its own).
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace track_save_test {
 
 using namespace library_db_test;

@@ -1,0 +1,67 @@
+#pragma once
+// The fixture of the deck form tests: the skin's test window wired to the
+// bench engine, its main form, and both deck panel forms set up on the main
+// form's hosts Deck1_subwidget and Deck2_subwidget, deck 1 first, as the main
+// window sets them up (form objects with all members null, then setupUi).
+#include "ui/skin/elements/skin_fixture.h"
+#include "ui_deck1_panel_widget.h"
+#include "ui_deck2_panel_widget.h"
+#include "ui_resizable_skin.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QBoxLayout>
+
+#include <vector>
+
+namespace orvane::test::skin {
+
+// The widgets that hold a place in `layout`: those that are not hidden.
+inline std::vector<QWidget*> shownWidgetsOf(const QLayout* layout)
+{
+    std::vector<QWidget*> shown;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* widget = layout->itemAt(i)->widget();
+        if (widget && !widget->isHidden())
+            shown.push_back(widget);
+    }
+    return shown;
+}
+
+class DeckFormsTest : public SkinElementsTest {
+protected:
+    DeckFormsTest();
+
+    // Resizes and shows the window, announces the size as the live window
+    // does and lets the layouts settle.
+    void showAt(int width, int height)
+    {
+        window.resize(width, height);
+        window.show();
+        window.announceResize(width, height);
+        settle();
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        engine.settle();
+    }
+
+    Ui_resizable_skin main{};
+    QWidget* host1 = nullptr;
+    QWidget* host2 = nullptr;
+    Ui_deck1_panel_widget deck1{};
+    Ui_deck2_panel_widget deck2{};
+};
+
+inline DeckFormsTest::DeckFormsTest()
+{
+    main.setupUi(&window);
+    host1 = main.Deck1_subwidget;
+    host2 = main.Deck2_subwidget;
+    deck1.setupUi(host1);
+    deck2.setupUi(host2);
+    engine.commands();
+    window.received.clear();
+}
+
+}  // namespace orvane::test::skin
