@@ -1,7 +1,12 @@
 // Builds the skin's main form on a main window without the engine, shows it
 // at the size given, lets the layouts settle and saves a picture of it:
 //
-//   orvane_skin_screenshot <width> <height> <output.png>
+//   orvane_skin_screenshot <width> <height> <output.png> [<property>:<channel>:<value> ...]
+//
+// Each further argument is an engine report (the property's number, the
+// channel and a number) that the window hands to its views, in the order
+// given, once the window is shown and laid out: "104:1:1" moves deck 1's
+// hot-cue row one button on, "114:1:64" reports a 64-beat loop on deck 1.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
@@ -22,8 +27,10 @@
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -60,6 +67,26 @@ void buildForms(Forms& forms, dj::view::GUIView* window)
     forms.deck2.setupUi(forms.main.Deck2_subwidget);
 }
 
+struct Report {
+    int property;
+    int channel;
+    double value;
+};
+
+bool parseReport(const char* text, Report* report)
+{
+    const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    bool propertyOk = false;
+    bool channelOk = false;
+    bool valueOk = false;
+    report->property = parts[0].toInt(&propertyOk);
+    report->channel = parts[1].toInt(&channelOk);
+    report->value = parts[2].toDouble(&valueOk);
+    return propertyOk && channelOk && valueOk && report->property >= 0;
+}
+
 bool parseSize(const char* text, int lowest, int* value)
 {
     char* end = nullptr;
@@ -76,8 +103,13 @@ int main(int argc, char** argv)
 {
     int width = 0;
     int height = 0;
-    if (argc != 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height)) {
-        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png>\n", stderr);
+    std::vector<Report> reports(size_t(std::max(argc - 4, 0)));
+    bool reportsOk = true;
+    for (int i = 4; i < argc; ++i)
+        reportsOk = reportsOk && parseReport(argv[i], &reports[size_t(i - 4)]);
+    if (argc < 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height) || !reportsOk) {
+        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png> [<property>:<channel>:<value> ...]\n",
+                   stderr);
         return toolinput::kExitUsage;
     }
     QTemporaryDir home;
@@ -96,6 +128,11 @@ int main(int argc, char** argv)
     window.resize(width, height);
     window.show();
 
+    QTimer::singleShot(250, &app, [&] {
+        for (const Report& report : reports)
+            window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel,
+                                                   QVariant(report.value));
+    });
     const QString output = QString::fromLocal8Bit(argv[3]);
     int code = toolinput::kExitFailed;
     QTimer::singleShot(500, &app, [&] {

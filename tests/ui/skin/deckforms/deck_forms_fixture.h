@@ -9,6 +9,9 @@
 #include "ui_resizable_skin.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 
 #include <vector>
@@ -25,6 +28,26 @@ inline std::vector<QWidget*> shownWidgetsOf(const QLayout* layout)
             shown.push_back(widget);
     }
     return shown;
+}
+
+// Clicks the window at `point` of `widget` as a person does: the event goes
+// to the window, which hands it to the widget under the point.
+inline void clickThroughWindow(QWidget* widget, QPoint point)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, point));
+}
+
+// Writes a small file "track.wav" into `dir` for drops; its path, or an
+// empty text when it cannot be written.
+inline QString writeTrackFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("track.wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray(64, '\0'));
+    return path;
 }
 
 class DeckFormsTest : public SkinElementsTest {

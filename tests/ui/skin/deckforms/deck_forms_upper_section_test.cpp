@@ -19,18 +19,11 @@
 
 namespace {
 
+using orvane::test::skin::clickThroughWindow;
 using orvane::test::skin::DeckFormsTest;
 using orvane::test::skin::shownWidgetsOf;
 using orvane::test::views::Command;
 using orvane::test::views::dragAndDrop;
-
-// Clicks the window at `point` of `widget` as a person does: the event goes
-// to the window, which hands it to the widget under the point.
-void clickThroughWindow(QWidget* widget, QPoint point)
-{
-    QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, point));
-}
 
 TEST_F(DeckFormsTest, TheCupButtonShowsFromAWindowWidthOf1280AtAnyHeight)
 {
@@ -138,11 +131,8 @@ TEST_F(DeckFormsTest, PlayButtonsAndDroppedTracksReachTheirOwnDeck)
 {
     showAt(1280, 800);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("track.wav"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(64, '\0'));
-    file.close();
+    const QString path = orvane::test::skin::writeTrackFile(dir);
+    ASSERT_FALSE(path.isEmpty());
 
     struct Deck {
         QWidget* play;
