@@ -13,6 +13,7 @@
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
 #include "settings/settings_keyboard_control.h"
+#include "settings/settings_mixer_ui.h"
 #include "settings/types/cfg_mixer.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -163,6 +164,8 @@ void MainController::loadSettings()
     auto* recordGroup = new settings_panel_group();
     recordGroup->add_element(recordPage);
     settings()->register_settings_panel(SETTINGS_record, recordGroup);
+    // The mixer page reads, stores and publishes its options as it is built.
+    settings()->register_settings_panel(SETTINGS_mixer, new dj::settings_mixer_ui(nullptr));
     dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
     library->LoadDatabase(dj::dbase::databaseFileName(library->mainDatabaseRoot()));
 }
@@ -172,7 +175,14 @@ void MainController::createAudioEngine()
     showSplashMessage(tr("Creating audio engine..."));
     dj::audio::BassControl::instance();
     qRegisterMetaType<dj::cfg_mixer>("cfg_mixer");
-    // The mixer page sends its values to the engine here once it exists.
+    // The mixer page hands its values to the engine (queued, in the engine's
+    // thread) from now on, and once now.
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    if (auto* mixer = qobject_cast<dj::settings_mixer_ui*>(settings()->getSettingsPannel(SETTINGS_mixer))) {
+        connect(mixer, &dj::settings_mixer_ui::MixerValuesChanged, engine,
+                &dj::audio::BassControl::receivedMixerValuesChanged);
+        emit mixer->MixerValuesChanged(mixer->current_settings());
+    }
     connectAudioSettings();
 }
 

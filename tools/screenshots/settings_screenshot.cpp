@@ -3,7 +3,7 @@
 //
 //   orvane_settings_screenshot <page> <output.png>
 //
-// <page> is a category name of the settings window ("record", ...). Run it on
+// <page> is a category name of the settings window ("record", "mixer", ...). Run it on
 // a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -14,6 +14,7 @@
 #include "app/core/settings_panel_group.h"
 #include "app/core/settings_window.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "settings/settings_mixer_ui.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -58,6 +59,7 @@ void registerPages(dj::settings_manager* store)
     auto* recordGroup = new dj::settings_panel_group();
     recordGroup->add_element(new dj::audio::settings_record_ui(nullptr));
     store->register_settings_panel(dj::SETTINGS_record, recordGroup);
+    store->register_settings_panel(dj::SETTINGS_mixer, new dj::settings_mixer_ui(nullptr));
 }
 
 }  // namespace
