@@ -10,10 +10,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 
+#include <memory>
 #include <vector>
 
 namespace orvane::test::skin {
@@ -67,6 +70,20 @@ protected:
     {
         QCoreApplication::processEvents();
         engine.settle();
+    }
+    // Drops the file at `path` on `target` at `point` and expects exactly one
+    // load of that file on `channel` at the engine's entry.
+    void expectDropLoads(QWidget* target, QPoint point, const QString& path, int channel)
+    {
+        SCOPED_TRACE(target->objectName().toStdString());
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl::fromLocalFile(path)});
+        EXPECT_TRUE(views::dragAndDrop(target, data.get(), point));
+        settle();
+        const std::vector<Command> sent = engine.commands(dj::ACTION_load);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].channel, channel);
+        EXPECT_EQ(sent[0].value.text, path);
     }
 
     Ui_resizable_skin main{};

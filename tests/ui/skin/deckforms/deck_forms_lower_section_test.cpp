@@ -7,15 +7,11 @@
 #include "ui/skin/containers/containers_fixture.h"
 #include "ui/skin/deckforms/deck_forms_fixture.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTranslator>
-#include <QtCore/QUrl>
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -27,7 +23,6 @@ using orvane::test::skin::range;
 using orvane::test::skin::shownIndexes;
 using orvane::test::skin::shownWidgetsOf;
 using orvane::test::views::Command;
-using orvane::test::views::dragAndDrop;
 
 // How many loop lengths (1/32 on) and hot cues (cue 1 on) a row shows from
 // its start at a width the form allows: up to each width in the list, the
@@ -261,19 +256,10 @@ TEST_F(DeckLowerSectionTest, ATrackDroppedOnTheSectionLoadsIntoItsDeck)
 
     for (const Section& s : {one(), two()}) {
         SCOPED_TRACE(s.channel);
-        QWidget* firstCue = s.cues->elements().first();
         // In the section's left margin and on a hot-cue button laid out in it.
-        for (const auto& [target, point] : {std::pair<QWidget*, QPoint>{s.root, QPoint(5, s.root->height() / 2)},
-                                            std::pair<QWidget*, QPoint>{firstCue, firstCue->rect().center()}}) {
-            auto data = std::make_unique<QMimeData>();
-            data->setUrls({QUrl::fromLocalFile(path)});
-            EXPECT_TRUE(dragAndDrop(target, data.get(), point)) << target->objectName().toStdString();
-            settle();
-            const std::vector<Command> sent = engine.commands(dj::ACTION_load);
-            ASSERT_EQ(sent.size(), 1u) << target->objectName().toStdString();
-            EXPECT_EQ(sent[0].channel, s.channel);
-            EXPECT_EQ(sent[0].value.text, path);
-        }
+        expectDropLoads(s.root, QPoint(5, s.root->height() / 2), path, s.channel);
+        QWidget* firstCue = s.cues->elements().first();
+        expectDropLoads(firstCue, firstCue->rect().center(), path, s.channel);
     }
 }
 
