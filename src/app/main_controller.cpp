@@ -272,12 +272,16 @@ void MainController::checkForUpdates()
     connectLibrary();
 }
 
-// The library's actions go to the engine; the engine's properties reach the
-// library once it has its slot for them.
+// The library's actions go to the engine; the engine's properties (cue
+// changes, grids, recordings...) reach the library in the GUI thread.
 void MainController::connectLibrary()
 {
-    connect(dj::dbase::HPlaylistDatabase::getInstance(), &dj::dbase::HPlaylistDatabase::send_ui_action,
-            dj::audio::BassControl::instance(), &dj::audio::BassControl::received_ui_action, Qt::QueuedConnection);
+    dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    connect(library, &dj::dbase::HPlaylistDatabase::send_ui_action, engine, &dj::audio::BassControl::received_ui_action,
+            Qt::QueuedConnection);
+    connect(engine, &dj::audio::BassControl::send_audio_property_changed, library,
+            &dj::dbase::HPlaylistDatabase::received_audio_property_changed, Qt::QueuedConnection);
 }
 
 void MainController::placeWindow()

@@ -1,12 +1,16 @@
 // Builds the skin's main form on a main window without the engine, shows it
 // at the size given, lets the layouts settle and saves a picture of it:
 //
-//   orvane_skin_screenshot <width> <height> <output.png> [<property>:<channel>:<value> ...]
+//   orvane_skin_screenshot <width> <height> <output.png> [<panel expression> | <property>:<channel>:<value> ...]
 //
-// Each further argument is an engine report (the property's number, the
-// channel and a number) that the window hands to its views, in the order
-// given, once the window is shown and laid out: "104:1:1" moves deck 1's
-// hot-cue row one button on, "114:1:64" reports a 64-beat loop on deck 1.
+// Each panel expression ("panel_sliders_A^panel_sliders_empty_A") is applied
+// in turn to the panels of the small panel forms, as the live window applies
+// the engine's panel reports, before the picture is taken. An argument of
+// three numbers joined by ":" is an engine report instead (the property's
+// number, the channel and a value) that the window hands to its views, in
+// the order given, once the window is shown and laid out: "104:1:1" moves
+// deck 1's hot-cue row one button on, "114:1:64" reports a 64-beat loop on
+// deck 1.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
@@ -17,6 +21,7 @@
 #include "tool_input.h"
 #include "ui/elements/gui_view.h"
 #include "ui/skin/elements/skin_fonts.h"
+#include "ui/support/small_forms.h"
 #include "ui_deck1_panel_widget.h"
 #include "ui_deck2_panel_widget.h"
 #include "ui_resizable_skin.h"
@@ -27,7 +32,6 @@
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -58,6 +62,7 @@ struct Forms {
     Ui_resizable_skin main;
     Ui_deck1_panel_widget deck1;
     Ui_deck2_panel_widget deck2;
+    orvane::test::views::SmallForms small;
 };
 
 void buildForms(Forms& forms, dj::view::GUIView* window)
@@ -65,6 +70,7 @@ void buildForms(Forms& forms, dj::view::GUIView* window)
     forms.main.setupUi(window);
     forms.deck1.setupUi(forms.main.Deck1_subwidget);
     forms.deck2.setupUi(forms.main.Deck2_subwidget);
+    forms.small.setupOn(forms.main);
 }
 
 struct Report {
@@ -103,12 +109,10 @@ int main(int argc, char** argv)
 {
     int width = 0;
     int height = 0;
-    std::vector<Report> reports(size_t(std::max(argc - 4, 0)));
-    bool reportsOk = true;
-    for (int i = 4; i < argc; ++i)
-        reportsOk = reportsOk && parseReport(argv[i], &reports[size_t(i - 4)]);
-    if (argc < 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height) || !reportsOk) {
-        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png> [<property>:<channel>:<value> ...]\n",
+    if (argc < 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height)) {
+        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png>"
+                   " [<panel expression> | <property>:<channel>:<value> ...]
+                   ",
                    stderr);
         return toolinput::kExitUsage;
     }
@@ -127,6 +131,15 @@ int main(int argc, char** argv)
     buildForms(forms, &window);
     window.resize(width, height);
     window.show();
+    orvane::test::views::PanelRegistry panels = forms.small.registry();
+    std::vector<Report> reports;
+    for (int i = 4; i < argc; ++i) {
+        Report report{};
+        if (parseReport(argv[i], &report))
+            reports.push_back(report);
+        else
+            panels.apply(QString::fromLocal8Bit(argv[i]));
+    }
 
     QTimer::singleShot(250, &app, [&] {
         for (const Report& report : reports)

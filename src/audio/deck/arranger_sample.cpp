@@ -1,5 +1,6 @@
 #include "audio/deck/arranger_sample.h"
 
+#include "audio/deck/refused_media_type.h"
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_file.h"
 #include "platform/sound/sound_mixer.h"
@@ -17,14 +18,6 @@ const QString kPadFile = QStringLiteral("BassArrangerSample2");
 constexpr std::uint32_t kDecodeFlags = snd::kDecode | snd::kPrescan | snd::kFloat;
 constexpr std::uint32_t kPushFlags = snd::kDecode | snd::kFloat;
 constexpr int kTooLongPriority = 80;
-
-bool isRefusedType(const QString& path)
-{
-    static const QStringList refused{QStringLiteral("mpg"), QStringLiteral("mp4"), QStringLiteral("m4v"),
-                                     QStringLiteral("asf"), QStringLiteral("wmv"), QStringLiteral("mov"),
-                                     QStringLiteral("cda")};
-    return refused.contains(QFileInfo(path).suffix().toLower());
-}
 }  // namespace
 
 BassArrangerSample::BassArrangerSample(int padId, unsigned mixer) : m_id(padId), m_mixer(mixer)
@@ -40,7 +33,7 @@ bool BassArrangerSample::open(const QString& path)
     close();
     m_path = path;
     m_name = QFileInfo(path).baseName();
-    if (isRefusedType(path)) {
+    if (isRefusedMediaType(path)) {
         close();
         return false;
     }

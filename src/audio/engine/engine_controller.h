@@ -25,6 +25,7 @@
 #include "app/vocabulary/control_value.h"
 #include "audio/engine/command_family.h"
 #include "audio/engine/cpu_load_source.h"
+#include "audio/engine/engine_library_link.h"
 #include "audio/engine/io/audio_element.h"
 #include "audio/engine/io/recorder_stream.h"
 #include "audio/engine/types/audio_enum.h"
@@ -410,6 +411,8 @@ private:
     AudioProperty m_micVolume{0.0, 1.0, 0.5};
 
     BassRecordStream m_recorder;
+    // The decks' sample slots reach the library through it (installed at construction).
+    EngineLibraryLink m_libraryLink;
     EffectConfig* m_effectConfig = nullptr;
     QTimer* m_monitorTimer = nullptr;
     cfg_mixer m_mixerSettings;

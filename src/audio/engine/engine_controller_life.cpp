@@ -104,6 +104,7 @@ BassControl::BassControl(BassControlSetup setup)
     publishJogAndCueOptions();
     EffectConfig::setReport(&reportBrokenEffectDocument);
     m_effectConfig = new EffectConfig();
+    DeckLibraryLink::install(&m_libraryLink);
     createDecks(setup.deckFactory);
     connectSignals();
     connectRecorderToLibrary();

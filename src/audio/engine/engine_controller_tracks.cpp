@@ -4,6 +4,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/sys_clock.h"
 #include "audio/deck/deck_stream.h"
+#include "audio/deck/refused_media_type.h"
 #include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/audio_media_info.h"
 #include "library/db/playlist_database.h"
@@ -20,11 +21,6 @@ constexpr int kTrackLoadErrorPriority = 95;
 constexpr int kMixErrorPriority = 90;
 constexpr int kPrelistenEnded = 1;
 constexpr int kAnalysisFinished = 2;
-
-// Video and CD-audio files, which the decks do not play.
-const QStringList kUnsupportedSuffixes{QStringLiteral("mpg"), QStringLiteral("mp4"), QStringLiteral("m4v"),
-                                       QStringLiteral("asf"), QStringLiteral("wmv"), QStringLiteral("mov"),
-                                       QStringLiteral("cda")};
 
 } // namespace
 
@@ -44,6 +40,8 @@ void BassControl::trackAction(UIActionEnum action, int channel, BassStream* deck
         readMediaInfo(value.text);
         break;
     case ACTION_database:
+        // The decks' sample slots follow the library's notices too.
+        emit m_libraryLink.send_ui_action(action, channel, value);
         databaseReport(channel, deck, value);
         break;
     case ACTION_file_prelisten:
@@ -99,7 +97,7 @@ void BassControl::loadTrack(int channel, BassStream* deck, const QString& path)
     logLoadStep(QStringLiteral("load started"));
     if (!deck || !QFileInfo::exists(path))
         return;
-    if (kUnsupportedSuffixes.contains(QFileInfo(path).suffix().toLower())) {
+    if (isRefusedMediaType(path)) {
         const UIDJError message{DJERROR_track_load, tr("Unsupported file format."), kTrackLoadErrorPriority, channel};
         emit send_error(DJERROR_track_load, channel, QVariant::fromValue(message));
         return;

@@ -1,4 +1,5 @@
 #include "library/db/file_info_thread.h"
+#include "library/db/media_info_columns.h"
 
 #include "library/db/worker_priority.h"
 #include "library/models/tags/tags_management.h"
@@ -17,11 +18,6 @@ constexpr qsizetype kBatchSize = 11;
 
 QMutex s_fileInfoHookMutex;
 FileInfoThread::Hook s_fileInfoHook;
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', 6);
-}
 
 } // namespace
 
@@ -170,21 +166,10 @@ TrackPtr FileInfoThread::readCurrentTrack() const
     const TrackPtr track(new Track(QFileInfo(m_currentPath), false, false));
     if (m_onlyCover)
         return track;
-    const QString title = info.title.isEmpty() ? QFileInfo(m_currentPath).completeBaseName() : info.title;
-    track->setColumns({
-        {COLUMN_artist, info.artist},
-        {COLUMN_title, title},
-        {COLUMN_album, info.album},
-        {COLUMN_genre, info.genre},
-        {COLUMN_year, info.year},
-        {COLUMN_comment, info.comment},
-        {COLUMN_tracknumber, info.trackNumber},
-        {COLUMN_composer, info.composer},
-        {COLUMN_album_artist, info.albumArtist},
-        {COLUMN_bpm, numberText(double(info.bpm))},
-        {COLUMN_length, numberText(info.length)},
-        {COLUMN_bitrate, numberText(info.bitrate)},
-    });
+    // A file without a title shows its name.
+    if (info.title.isEmpty())
+        info.title = QFileInfo(m_currentPath).completeBaseName();
+    track->setColumns(mediaInfoColumns(info));
     return track;
 }
 

@@ -367,6 +367,7 @@ void HPlaylistDatabase::CleanDatabase()
 
 void HPlaylistDatabase::AddMusicFileType(QString suffix)
 {
+    const QMutexLocker locker(&m_libraryMutex);
     m_musicFileTypes.append(QStringLiteral("*.") + suffix);
 }
 

@@ -117,7 +117,7 @@ public:
     void CleanDatabase();
 
     void AddMusicFileType(QString suffix);
-    QStringList musicFileTypes() const { return m_musicFileTypes; }
+    QStringList musicFileTypes() const { return GetMusicTypeFileList(); }
     void SetPlaylist(QString path, bool selected);
     // A copy of a table picture; a null picture outside 0..6.
     QImage GetSkinImg(skinImage which) const;
@@ -295,7 +295,7 @@ public:
     // A copy of the track's cues; empty for a path the table does not hold.
     QMap<int, dj::AudioCue> GetTrackCueInfo(QString path);
     // One more play: Play count + 1, First Played on the first play, Last
-    // Played now. Stays in memory until the track is saved for another reason.
+    // Played now; the track is queued for saving.
     void UpdateTrackPlayCount(QString path);
     // The analysis queue (playlist_database_analysis.cpp).
     // Queues one file for analysis; the caller holds m_analyzeMutex (see
@@ -448,6 +448,44 @@ public:
     void RenameFavoriteFolder(QString path, QString displayName);
     // ---- end of playlist storage and favourite folders ---------------------
 
+    // Track updates (playlist_database_updates.cpp) and the engine's
+    // property intake (playlist_database_intake.cpp).
+    // The track's Bpm (general format, 6 digits) when `bpm` is above -1 and
+    // its Key when `key` is not negative; the analysed flag is recomputed.
+    // Stays in memory until the track is saved for another reason.
+    void UpdateTrackBPM(QString path, float bpm, int key);
+    // Replaces the track's beat grid with the results' and queues it for
+    // saving; the Bpm text is left as it is.
+    void UpdateTrackBeats(dj::AUDIOBPMResults results);
+    // Puts the cue into, or takes its number out of, the cue map of the
+    // track of the cue's file, and queues the track for saving.
+    void UpdateTrackCues(dj::AudioCue cue);
+    void DeleteTrackCue(dj::AudioCue cue);
+    // The played flag (memory only): set for one track, cleared for all.
+    void UpdatePlayedTrack(QString path);
+    void ClearPlayedTracks();
+    // The id of the main database's row whose title is the track's Title;
+    // -1 when there is none.
+    int getTrackId(QSharedPointer<dj::dbase::Track> track);
+    // Asks the engine to read the file's media information (answered with
+    // AUDIO_media_info_read); always -1.
+    int updateFileEntry(const QFileInfo& file, QDateTime date);
+    // The music file name filters ("*.mp3", ...). Any thread.
+    void SetMusicFileTypeList(QStringList list);
+    QStringList GetMusicTypeFileList() const;
+    // A copy of the visible-column list (in header order). GUI thread.
+    QList<int> GetVisibleColumnList() const { return m_visibleColumns; }
+    // Makes the finished recording at `path` a library track (a track the
+    // table holds keeps its record and flags), queues its tag read and its
+    // save. A path that is not a file is ignored.
+    void CreateRecordTrack(QString path);
+
+public slots:
+    // The engine's reports, queued into the object's thread: cue changes,
+    // BPM and beat grids, media information, finished recordings and the
+    // automix advance reach the library's tracks.
+    void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+
 signals:
     void send_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
     void get_next_track_to_analyze();
@@ -580,7 +618,7 @@ private:
     FileInfoThread* m_fileInfoThread = nullptr;
     QString m_currentPlaylist;
     std::atomic<bool> m_playlistSelected{false};
-    QStringList m_musicFileTypes;
+    QStringList m_musicFileTypes;  // under m_libraryMutex (category workers read it)
     std::array<QImage, 7> m_skinImages;
     // Written in the object's thread under m_connectionsMutex; other threads
     // read them under it.

@@ -123,6 +123,7 @@ void HPlaylistDatabase::stopSysDirsThread()
 
 void HPlaylistDatabase::RemoveMusicFileType(QString extension)
 {
+    const QMutexLocker locker(&m_libraryMutex);
     m_musicFileTypes.removeOne(QStringLiteral("*.") + extension);
 }
 

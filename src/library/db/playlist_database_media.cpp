@@ -116,6 +116,8 @@ void HPlaylistDatabase::UpdateTrackPlayCount(QString path)
     track->setColumns(changes);
     track->SetDates();
     m_allTracksInsert(path, track);
+    // Saved now: nothing else may save the track before the program ends.
+    UpdateTracksToSave({track});
 }
 
 void HPlaylistDatabase::AnalyzeTrack(QString path, float bpm, int channel, enAnalyzePriority priority)

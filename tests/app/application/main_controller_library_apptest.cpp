@@ -9,6 +9,8 @@
 
 #include "library_database_generator.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
@@ -113,6 +115,25 @@ TEST_F(LibraryStartUp, TheLibrarysActionsReachTheEngine)
     EXPECT_EQ(seen, (std::vector<std::pair<dj::UIActionEnum, int>>{{dj::ACTION_refresh_ui, 3}}));
     EXPECT_TRUE(QObject::disconnect(library, &HPlaylistDatabase::send_ui_action, engine,
                                     &BassControl::received_ui_action));
+}
+
+// A cue set on a deck reaches the library's track in the GUI thread, queued
+// as the engine's reports come from its own thread.
+TEST_F(LibraryStartUp, TheEnginesReportsReachTheLibrary)
+{
+    ASSERT_TRUE(start());
+    BassControl* engine = BassControl::instance();
+    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    const QString path = QDir::tempPath() + QStringLiteral("/reported.mp3");
+    auto track = dj::dbase::TrackPtr::create(QFileInfo(path), false, false);
+    library->m_allTracksInsert(path, track);
+    emit engine->send_audio_property_changed(dj::AUDIO_cue_set, 1,
+                                             QVariant::fromValue(dj::AudioCue{path, 3, 1.0, 44100, QStringLiteral("in")}));
+    EXPECT_TRUE(track->cues().isEmpty()) << "queued, not called at once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(track->cues().keys(), QList<int>{3});
+    EXPECT_TRUE(QObject::disconnect(engine, &BassControl::send_audio_property_changed, library,
+                                    &HPlaylistDatabase::received_audio_property_changed));
 }
 
 } // namespace

@@ -240,7 +240,8 @@ bool BassRecordStream::recordSampleStop(RecordingSampleSlot* slot, bool discard)
             m_libraryAdder(file);
         slot->open(file, true);
     }
-    m_lastFile = slot->recordedFile();
+    // A slot no longer names a recording it keeps as its temporary file.
+    m_lastFile = discard ? QString() : file;
     return finished;
 }
 

@@ -15,7 +15,8 @@ public:
 
     // 1 or 2; the slot's channel id is deck x 1000 + slot number.
     virtual int deckNumber() const = 0;
-    // The file of the slot's last recording; empty when it holds none.
+    // The file of the slot's last recording while it is a temporary file, which
+    // the next recording deletes; empty when the slot holds none or has kept it.
     virtual QString recordedFile() const = 0;
     virtual void setRecordedFile(const QString& path) = 0;
     // The encoder of the running recording; 0 when the slot is not recording.

@@ -5,6 +5,8 @@
 #include "engine_commands_fixture.h"
 
 #include "app/base/app_settings.h"
+#include "audio/deck/deck_library_link.h"
+#include "audio/deck/sample_slot.h"
 #include "audio/engine/types/analyze_data.h"
 
 namespace orvane::test::engine {
@@ -244,6 +246,27 @@ TEST_F(TrackCommandsTest, DatabaseReports)
     command(dj::ACTION_database, 1, tags);
     const auto held = onDeck<dj::AUDIOTrackInfo>(1, [](dj::audio::BassStream& d) { return d.trackInfo; });
     EXPECT_EQ(held.mediaInfo.artist, QStringLiteral("New Artist"));
+}
+
+// The decks' sample slots reach the library through the link the engine
+// installs: records, tracks and the library's notices, which the engine
+// relays to every slot.
+TEST_F(TrackCommandsTest, TheSampleSlotsLibraryLink)
+{
+    dj::audio::DeckLibraryLink* link = dj::audio::DeckLibraryLink::installed();
+    ASSERT_NE(link, nullptr);
+    const auto track = analysedTrack(0.5);
+    EXPECT_TRUE(link->containsTrack(file));
+    EXPECT_EQ(link->trackByPath(file), track);
+    EXPECT_FALSE(link->containsTrack(file + QStringLiteral(".other")));
+    EXPECT_FLOAT_EQ(link->GetMediaInfo(file, false, -1, dj::ANALYZE_background).mediaInfo.bpm, 120.0f);
+
+    dj::audio::BassSample3 slot(1, 1);
+    ASSERT_TRUE(slot.open(file, false));
+    EXPECT_FLOAT_EQ(slot.mediaRecord().mediaInfo.bpm, 120.0f);
+    track->setColumn(COLUMN_bpm, QStringLiteral("125"));
+    command(dj::ACTION_database, 1, textValue(file));
+    EXPECT_TRUE(orvane::test::audio::waitUntil([&] { return slot.mediaRecord().mediaInfo.bpm == 125.0f; }));
 }
 
 TEST_F(TrackCommandsTest, SmallCommands)

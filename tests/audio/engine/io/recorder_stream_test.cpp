@@ -4,6 +4,7 @@
 // ring, and the sampler recording into a slot.
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
+#include "audio/deck/sample_slot.h"
 #include "audio/engine/io/recorder_stream.h"
 #include "audio/engine/io/recorder_thread.h"
 #include "audio/engine/io/recording_file_names.h"
@@ -668,6 +669,31 @@ TEST_F(SamplerRecordingTest, DiscardedRecordingIsDeleted)
     EXPECT_TRUE(recorder->lastFile().isEmpty());
     EXPECT_TRUE(listed.isEmpty());
     EXPECT_TRUE(slot.opened.isEmpty());
+}
+
+// A deck's own slot: a recording it keeps is no temporary file any more, so
+// the next recording into the slot leaves it where the library lists it.
+TEST_F(SamplerRecordingTest, ASlotsKeptRecordingSurvivesItsNextRecording)
+{
+    recorder->setLibraryAdder([](const QString&) {});
+    dj::audio::BassSample3 slot(1, 2);
+    const snd::Handle mix = deckMix(distinctFrames(4410));
+    ASSERT_TRUE(recorder->recordSampleStart(&slot, mix));
+    readAll(mix);
+    const QString kept = slot.recordedFile();
+    ASSERT_TRUE(recorder->recordSampleStop(&slot, false));
+    EXPECT_TRUE(slot.isLoaded());
+    EXPECT_EQ(slot.recordingPath(), kept);
+    EXPECT_TRUE(slot.recordedFile().isEmpty());
+    EXPECT_EQ(recorder->lastFile(), kept);
+
+    const snd::Handle again = deckMix(distinctFrames(4410));
+    ASSERT_TRUE(recorder->recordSampleStart(&slot, again));
+    readAll(again);
+    const QString discarded = slot.recordedFile();
+    recorder->recordSampleStop(&slot, true);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(discarded));
 }
 
 TEST_F(SamplerRecordingTest, SlotsStartedInOneSecondGetTheirOwnFiles)
