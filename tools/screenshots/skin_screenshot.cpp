@@ -111,8 +111,7 @@ int main(int argc, char** argv)
     int height = 0;
     if (argc < 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height)) {
         std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png>"
-                   " [<panel expression> | <property>:<channel>:<value> ...]
-                   ",
+                   " [<panel expression> | <property>:<channel>:<value> ...]\n",
                    stderr);
         return toolinput::kExitUsage;
     }
