@@ -649,6 +649,11 @@ private:
     // track (the save copies a track's beat data under it); GetMediaInfo holds
     // it for its whole lookup.
     QMutex m_analyzeMutex;
+    // Decks waiting for m_analyzeMutex in GetMediaInfo: a loop over a whole
+    // import's requests lets them in first (the mutex itself is not fair, and
+    // a loop that takes it again at once could keep a deck waiting for the
+    // whole loop).
+    std::atomic<int> m_analyzeLookupsWaiting{0};
     // The pending analysis requests, in request order and as a set (by
     // path), under m_analyzeMutex.
     QList<dj::stAnalyzeTracksPriority> m_analyzeList;
