@@ -222,6 +222,9 @@ public:
     void m_allTrackGetGenres(QSet<QString>& genres);
     // The distinct non-empty Artist texts (exact), in no particular order.
     QStringList GetArtists();
+    // The browser tree's folder lister (null after Cleanup) and genre loader.
+    DirThread* dirThread() const { return m_dirThread; }
+    GenresLoader* genresLoader() { return &m_genresLoader; }
     // Some registered root of drive type 1 (a removable volume's database)
     // occurs in the path (case-sensitive, anywhere). Any thread.
     bool IsPathOnRemovableDrive(const QString& path);
