@@ -28,9 +28,9 @@ const QString kLanguageKey = QStringLiteral("lang-file-sufix");
 const QString kThemeKey = QStringLiteral("waveform-color-theme");
 const QString kHighPerformanceKey = QStringLiteral("high_performance");
 
-settings_manager* store() { return settings_manager::instance(); }
+settings_manager* generalStore() { return settings_manager::instance(); }
 
-void storeValue(const QString& key, int value) { store()->set_property(SETTINGS_general, key, QString::number(value)); }
+void storeValue(const QString& key, int value) { generalStore()->set_property(SETTINGS_general, key, QString::number(value)); }
 
 void checkPair(QAbstractButton* first, QAbstractButton* second, bool firstOn)
 {
@@ -130,7 +130,7 @@ void settings_general_ui::setDefaultSettings()
 int settings_general_ui::readScalar(const QString& key, int fallback)
 {
     bool ok = false;
-    const int value = store()->get_property(SETTINGS_general, key).toInt(&ok);
+    const int value = generalStore()->get_property(SETTINGS_general, key).toInt(&ok);
     if (ok)
         return value;
     storeValue(key, fallback);
@@ -162,7 +162,7 @@ void settings_general_ui::open_settings()
     readInt("cue-sensitivity", m_current.cue_sensitivity);
 
     bool ok = false;
-    const int high = store()->get_property(SETTINGS_general, kHighPerformanceKey).toInt(&ok);
+    const int high = generalStore()->get_property(SETTINGS_general, kHighPerformanceKey).toInt(&ok);
     if (ok) {
         m_current.high_performance = QVariant(high != 0);
     } else {
@@ -273,7 +273,7 @@ void settings_general_ui::default_settings()
     m_current = m_default;
     showRecord();
     ui->line->hide();
-    const QString stored = store()->get_property(SETTINGS_general, kThemeKey);
+    const QString stored = generalStore()->get_property(SETTINGS_general, kThemeKey);
     if (!m_themes.isEmpty()) {
         if (stored.isEmpty()) {
             adoptFirstTheme();
@@ -379,7 +379,7 @@ void settings_general_ui::HPEnabled(bool on)
 
 void settings_general_ui::fillLanguages(const QString& localeName)
 {
-    QString text = store()->get_property(SETTINGS_general, kLanguageKey);
+    QString text = generalStore()->get_property(SETTINGS_general, kLanguageKey);
     if (text.isEmpty())
         text = localeName;
     int row = kUnmatchedLanguageRow;
@@ -396,7 +396,7 @@ void settings_general_ui::languageChanged(int index)
 {
     if (index < 0 || index >= int(std::size(LangList)))
         return;
-    store()->set_property(SETTINGS_general, kLanguageKey, QString::fromLatin1(LangList[index].suffix));
+    generalStore()->set_property(SETTINGS_general, kLanguageKey, QString::fromLatin1(LangList[index].suffix));
     auto* box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(tr("ORVANE"));
@@ -440,12 +440,12 @@ void settings_general_ui::applyColors(const QList<QColor>& colors)
 void settings_general_ui::adoptFirstTheme()
 {
     m_appliedTheme = m_themes.first();
-    store()->set_property(SETTINGS_general, kThemeKey, m_appliedTheme.name);
+    generalStore()->set_property(SETTINGS_general, kThemeKey, m_appliedTheme.name);
 }
 
 void settings_general_ui::readTheme()
 {
-    const QString name = store()->get_property(SETTINGS_general, kThemeKey);
+    const QString name = generalStore()->get_property(SETTINGS_general, kThemeKey);
     if (name.isEmpty()) {
         if (!m_themes.isEmpty())
             adoptFirstTheme();
@@ -466,7 +466,7 @@ void settings_general_ui::storeTheme()
 {
     if (m_pendingTheme.name.isEmpty())
         return;
-    store()->set_property(SETTINGS_general, kThemeKey, m_pendingTheme.name);
+    generalStore()->set_property(SETTINGS_general, kThemeKey, m_pendingTheme.name);
     if (m_pendingTheme.name == m_appliedTheme.name)
         return;
     applyColors(m_pendingTheme.colors);
