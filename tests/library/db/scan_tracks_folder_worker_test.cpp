@@ -2,12 +2,10 @@
 // real library in the test's HOME: what each job lists, enters, saves and
 // queues for tag reading, the job slot, the destructor during a long
 // listing, a race with the folder import and files on a removable volume.
-#include "library/db/drive_type.h"
 #include "library/db/library_db_test_support.h"
 #include "library/db/scan_tracks_folder_worker.h"
+#include "library/db/stick_volume.h"
 #include "library/db/system_dirs_thread.h"
-#include "library/db/volume_listing.h"
-#include "library/models/types/volume_roots.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
@@ -175,9 +173,9 @@ TEST_F(CategoryWorker, FolderJobListsFilesInNameOrderAndEntersAndSavesNewOnes)
     EXPECT_EQ(loading, QStringList{base + QStringLiteral("/empty")});
     EXPECT_TRUE(tagRequests().isEmpty());
 
-    const QStringList names = {QStringLiteral("j.mp3"), QStringLiteral("B.MP3"),  QStringLiteral("a.mp3"),
+    const QStringList names = {QStringLiteral("j.mp3"), QStringLiteral("B.MP3"), QStringLiteral("a.mp3"),
                                QStringLiteral("H.wav"), QStringLiteral("c.ogg"), QStringLiteral("g.Mp3"),
-                               QStringLiteral("d.mp3"), QStringLiteral("I.mp3"),  QStringLiteral("e.wav"),
+                               QStringLiteral("d.mp3"), QStringLiteral("I.mp3"), QStringLiteral("e.wav"),
                                QStringLiteral("F.mp3")};
     for (const QString& name : names)
         file(QStringLiteral("ten/") + name);
@@ -500,28 +498,9 @@ TEST_F(CategoryWorker, FolderJobAndImportOfTheSameFolderGiveOneRecordAndOneRowPe
               paths);
 }
 
-// A removable stick with a library of its own.
-QString g_stick;
-QStringList stickVolumes() { return {g_stick}; }
-bool onStick(const QString& path) { return !g_stick.isEmpty() && path.startsWith(g_stick); }
-
 TEST_F(CategoryWorker, NewFilesOnAVolumeWithItsOwnLibraryGetRelativePaths)
 {
-    g_stick = base + QStringLiteral("/stick");
-    QDir().mkpath(g_stick);
-    const struct Stick {
-        dj::dbase::VolumeLister lister = dj::dbase::setVolumeLister(stickVolumes);
-        dj::dbase::RemovableProbe probe = dj::dbase::setRemovableProbe(onStick);
-        ~Stick()
-        {
-            HPlaylistDatabase::Cleanup(keepSaving, nullptr);
-            dj::dbase::setVolumeLister(lister);
-            dj::dbase::setRemovableProbe(probe);
-            dj::dbase::clearVolumeRoots();
-            g_stick.clear();
-        }
-    } stick;
-    dj::dbase::clearVolumeRoots();
+    const StickVolume stick(base + QStringLiteral("/stick"));
     library()->LoadTracksFromDb(nullptr, nullptr);  // finds the stick, makes its database
     const QString onVolume = file(QStringLiteral("stick/Music/a.mp3"));
     const QString listed = file(QStringLiteral("stick/Music/b.mp3"));
@@ -534,14 +513,7 @@ TEST_F(CategoryWorker, NewFilesOnAVolumeWithItsOwnLibraryGetRelativePaths)
     EXPECT_TRUE(library()->m_allTracksValue(listed)->Path_is_relative());
     worker.reset();
     HPlaylistDatabase::Cleanup(keepSaving, nullptr);
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stick-rows"));
-        db.setDatabaseName(dj::dbase::databaseFileName(g_stick + QLatin1Char('/')));
-        if (db.open())
-            rows = rowTexts(&db, QStringLiteral("SELECT absolutepath FROM tracks ORDER BY absolutepath"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("stick-rows"));
+    const QStringList rows = StickVolume::rows(stickMount() + QLatin1Char('/'), QStringLiteral("absolutepath"));
     // The folder job saved its track at once; the playlist's is saved by the
     // shut-down.
     EXPECT_EQ(rows, (QStringList{QStringLiteral("#Music/a.mp3"), QStringLiteral("#Music/b.mp3")}));
