@@ -13,6 +13,7 @@
 #include "app/base/universal_separators.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 
 #include <memory>
@@ -48,10 +49,10 @@ ScanTracksFolderWorker::ScanTracksFolderWorker() { registerTrackMetaTypes(); }
 ScanTracksFolderWorker::~ScanTracksFolderWorker()
 {
     {
-        const QMutexLocker locker(&m_jobMutex);
+        const std::lock_guard locker(m_jobMutex);
         m_exit = true;
         m_stop = true;
-        m_jobWaiting.wakeAll();
+        m_jobWaiting.notify_all();
     }
     m_threadPool.remove(this);
     wait();
@@ -79,20 +80,20 @@ void ScanTracksFolderWorker::init(CATEGORY category, QString folderPath, QString
     // The settings are read here, in the GUI thread, never by the worker.
     const QString recordDirectory =
         category == CATEGORY_recordings ? dj::global_settings.record.get().directory : QString();
-    const QMutexLocker locker(&m_jobMutex);
+    const std::lock_guard locker(m_jobMutex);
     m_category = category;
     m_jobFolder = QDir(folderPath);
     m_jobFolderPath = folderPath;
     m_playlistPath = playlistPath;
     m_recordDirectory = recordDirectory;
-    m_jobWaiting.wakeAll();
+    m_jobWaiting.notify_all();
 }
 
 void ScanTracksFolderWorker::StartThreadQueued() { m_threadPool.startThread(this); }
 
 void ScanTracksFolderWorker::stop()
 {
-    const QMutexLocker locker(&m_jobMutex);
+    const std::lock_guard locker(m_jobMutex);
     m_stop = true;
 }
 
@@ -104,7 +105,7 @@ void ScanTracksFolderWorker::run()
 {
     lowerOwnPriority();
     {
-        const QMutexLocker locker(&m_jobMutex);
+        const std::lock_guard locker(m_jobMutex);
         m_stop = false;
     }
     Job job;
@@ -118,9 +119,8 @@ void ScanTracksFolderWorker::run()
 
 bool ScanTracksFolderWorker::takeJob(Job& job)
 {
-    const QMutexLocker locker(&m_jobMutex);
-    while (!m_exit && m_jobFolderPath.isEmpty() && m_playlistPath.isEmpty())
-        m_jobWaiting.wait(&m_jobMutex);
+    std::unique_lock locker(m_jobMutex);
+    m_jobWaiting.wait(locker, [this] { return m_exit || !m_jobFolderPath.isEmpty() || !m_playlistPath.isEmpty(); });
     if (m_exit)
         return false;
     job.category = m_category;
@@ -152,7 +152,7 @@ void ScanTracksFolderWorker::runJob(const Job& job)
 
 bool ScanTracksFolderWorker::cutShort()
 {
-    const QMutexLocker locker(&m_jobMutex);
+    const std::lock_guard locker(m_jobMutex);
     return m_stop || m_exit;
 }
 

@@ -13,13 +13,13 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace dj::dbase {
 
@@ -122,8 +122,10 @@ private:
     QDir m_jobFolder;
     QString m_jobFolderPath;
     QString m_playlistPath;
-    QMutex m_jobMutex;  // guards every job field and both flags
-    QWaitCondition m_jobWaiting;
+    // Guards every job field and both flags. A standard mutex and condition,
+    // whose waits the thread sanitizer sees (Qt's are not instrumented here).
+    std::mutex m_jobMutex;
+    std::condition_variable m_jobWaiting;
     bool m_stop = false;
     CATEGORY m_category = CATEGORY_none;
     QString m_recordDirectory;
