@@ -260,6 +260,9 @@ TEST_F(CategoryWorker, SampleJobsListTheApplicationSamplesThenTheLoopSamples)
     const QString appFile = QDir(appSamples).canonicalPath() + QStringLiteral("/zz-worker-test.wav");
     touch(appFile);
     const QString loops = QDir(dj::get_loop_samples_directory()).canonicalPath();
+    // Other tests of this process leave loop samples in the test's HOME.
+    QDir(loops).removeRecursively();
+    QDir().mkpath(loops);
     const QStringList loopFiles = {loops + QStringLiteral("/B.wav"), loops + QStringLiteral("/a.wav"),
                                    loops + QStringLiteral("/c.wav")};
     for (const QString& path : loopFiles)
