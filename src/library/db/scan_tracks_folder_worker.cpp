@@ -2,8 +2,8 @@
 
 #include "library/db/playlist_database.h"
 #include "library/db/search_type.h"
-#include "library/db/worker_priority.h"
 #include "library/models/types/playlist_formats.h"
+#include "library/models/types/worker_priority.h"
 #include "library/playlists/m3u_playlist.h"
 #include "library/playlists/pls_playlist.h"
 #include "library/playlists/xspf_playlist.h"
