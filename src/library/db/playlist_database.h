@@ -336,6 +336,10 @@ public:
     // tracks read so far over after the next file. Any thread; never waits
     // for a file to be read.
     void ProcessTracks(QStringList paths, bool urgent);
+    // Tests: sees every ProcessTracks call first; a false return drops the
+    // request (empty for none).
+    using ProcessTracksHook = std::function<bool(const QStringList& paths, bool urgent)>;
+    static void setProcessTracksHook(ProcessTracksHook hook);
     // The tag reading thread (null before the first ProcessTracks and after
     // Cleanup).
     FileInfoThread* fileInfoThread() const;

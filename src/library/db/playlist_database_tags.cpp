@@ -10,8 +10,26 @@
 
 namespace dj::dbase {
 
+namespace {
+
+QMutex s_processTracksHookMutex;
+HPlaylistDatabase::ProcessTracksHook s_processTracksHook;
+
+}  // namespace
+
+void HPlaylistDatabase::setProcessTracksHook(ProcessTracksHook hook)
+{
+    const QMutexLocker locker(&s_processTracksHookMutex);
+    s_processTracksHook = std::move(hook);
+}
+
 void HPlaylistDatabase::ProcessTracks(QStringList paths, bool urgent)
 {
+    {
+        const QMutexLocker locker(&s_processTracksHookMutex);
+        if (s_processTracksHook && !s_processTracksHook(paths, urgent))
+            return;
+    }
     // Held throughout, so that two first calls make one thread and Cleanup
     // never takes the thread while it is being started again.
     const QMutexLocker locker(&m_libraryMutex);

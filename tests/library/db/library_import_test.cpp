@@ -2,11 +2,10 @@
 // what a second import stores and queues, the progress and end messages, an
 // import that survives a restart, a folder given as the run ends, a deck's
 // lookup racing the import, and the shut-down during an import.
-#include "library/db/drive_type.h"
 #include "library/db/file_info_thread.h"
 #include "library/db/library_db_test_support.h"
+#include "library/db/stick_volume.h"
 #include "library/db/system_dirs_thread.h"
-#include "library/db/volume_listing.h"
 #include "library/models/tags/tag_writers.h"
 #include "library/models/types/volume_roots.h"
 
@@ -258,62 +257,27 @@ TEST_F(LibraryImport, CleanupDuringAnImportStopsTheImportThread)
     EXPECT_EQ(SystemDirsThread::m_pool.freeSlots(), 10);
 }
 
-// A removable stick found by the volume lister: the mount point of the moment
-// and the probe's answer for the paths under it.
-QString g_stick;
-
-QStringList stickVolumes() { return {g_stick}; }
-
-bool onStick(const QString& path) { return !g_stick.isEmpty() && path.startsWith(g_stick); }
-
-// The stick's stored paths, read with a connection of the test's own.
-QStringList stickRows(const QString& root)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stick-rows"));
-        db.setDatabaseName(dj::dbase::databaseFileName(root));
-        if (db.open())
-            rows = rowTexts(&db, QStringLiteral("SELECT absolutepath, title FROM tracks ORDER BY absolutepath"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("stick-rows"));
-    return rows;
-}
-
 TEST_F(LibraryImport, ImportToAStickStoresRelativePathsThatLoadWhereverItIsMounted)
 {
     const QString base = QDir(folder.path()).canonicalPath();
-    g_stick = base + QStringLiteral("/stick-a");
-    QDir().mkpath(g_stick);
-    const struct Stick {
-        dj::dbase::VolumeLister lister = dj::dbase::setVolumeLister(stickVolumes);
-        dj::dbase::RemovableProbe probe = dj::dbase::setRemovableProbe(onStick);
-        ~Stick()
-        {
-            HPlaylistDatabase::Cleanup(keepSaving, nullptr);
-            dj::dbase::setVolumeLister(lister);
-            dj::dbase::setRemovableProbe(probe);
-            dj::dbase::clearVolumeRoots();
-            g_stick.clear();
-        }
-    } stick;
-    dj::dbase::clearVolumeRoots();
+    const StickVolume stick(base + QStringLiteral("/stick-a"));
     library()->LoadTracksFromDb(nullptr, nullptr);  // finds the stick, makes its database
 
     const QString onVolume = taggedFile(QStringLiteral("stick-a/Music/a"));
     const QString elsewhere = taggedFile(QStringLiteral("main/b"));
-    library()->PopulateFilesInDirs(g_stick, true);
+    library()->PopulateFilesInDirs(stickMount(), true);
     library()->PopulateFilesInDirs(QFileInfo(elsewhere).absolutePath(), true);
     finishImport();
     ASSERT_TRUE(library()->m_allTracksContains(onVolume));
     const QStringList mainRows = savedRows();  // saves everything and ends the library
     EXPECT_EQ(mainRows, QStringList{elsewhere + QStringLiteral("|b title|Artist")});
-    EXPECT_EQ(stickRows(g_stick + QLatin1Char('/')), QStringList{QStringLiteral("#Music/a.mp3|a title")});
+    EXPECT_EQ(StickVolume::rows(stickMount() + QLatin1Char('/'), QStringLiteral("absolutepath, title")),
+              QStringList{QStringLiteral("#Music/a.mp3|a title")});
 
     // The stick comes back at another mount point.
     const QString moved = base + QStringLiteral("/stick-b");
-    ASSERT_TRUE(QDir().rename(g_stick, moved));
-    g_stick = moved;
+    ASSERT_TRUE(QDir().rename(stickMount(), moved));
+    stickMount() = moved;
     dj::dbase::clearVolumeRoots();
     library()->LoadDatabase(mainFile());
     library()->LoadTracksFromDb(nullptr, nullptr);
