@@ -11,6 +11,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSemaphore>
+#include <QtSql/QSqlError>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,17 +25,20 @@ using dj::dbase::HPlaylistDatabase;
 constexpr int kTracks = 100000;
 constexpr int kTreeFiles = 50000;
 
-// `count` hard links to one small file in subfolders of 100; the root, empty
-// when they could not be made.
+// `count` hard links to small files (10,000 links each, below the file
+// system's link limit) in subfolders of 100; the root, empty when they could
+// not be made.
 QString linkedTree(QTemporaryDir& dir, int count)
 {
     const QString root = QDir(dir.path()).canonicalPath();
-    const QString source = root + QStringLiteral("/source.mp3");
-    QFile file(source);
-    if (!file.open(QIODevice::WriteOnly) || file.write("not really audio") != 16)
-        return QString();
-    file.close();
+    QString source;
     for (int n = 0; n < count; ++n) {
+        if (n % 10000 == 0) {
+            source = root + QStringLiteral("/source%1.mp3").arg(n / 10000);
+            QFile file(source);
+            if (!file.open(QIODevice::WriteOnly) || file.write("not really audio") != 16)
+                return QString();
+        }
         const QString sub = root + QStringLiteral("/d%1").arg(n / 100, 4, 10, QLatin1Char('0'));
         if (n % 100 == 0)
             QDir().mkpath(sub);
@@ -51,14 +55,24 @@ bool prepareCountLibrary()
 {
     static QTemporaryDir links;
     static const QString root = linkedTree(links, kTracks);
-    if (root.isEmpty() || !orvane::bench::prepareGeneratedLibrary(kTracks, "maintenance_jobs_bench"))
+    if (root.isEmpty()) {
+        qWarning() << "links failed";
         return false;
+    }
+    if (!orvane::bench::prepareGeneratedLibrary(kTracks, "maintenance_jobs_bench")) {
+        qWarning() << "library failed";
+        return false;
+    }
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
     library->CheckDatabase(orvane::bench::generatedLibraryFile());
     QSqlQuery update(*library->MainDatabasePtr());
-    return update.exec(QStringLiteral("UPDATE tracks SET absolutepath = '%1/d' || printf('%04d', (id - 1) / 100) || "
-                                      "'/t' || printf('%02d', (id - 1) % 100) || '.mp3'")
-                           .arg(root));
+    const bool ok =
+        update.exec(QStringLiteral("UPDATE tracks SET absolutepath = '%1/d' || printf('%04d', (id - 1) / 100) || "
+                                   "'/t' || printf('%02d', (id - 1) % 100) || '.mp3'")
+                        .arg(root));
+    if (!ok)
+        qWarning() << "update" << update.lastError().text();
+    return ok;
 }
 
 void BM_CountJob(benchmark::State& state)
@@ -157,13 +171,12 @@ void BM_RelocateWalk(benchmark::State& state)
         return;
     }
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    QStringList absent;
+    for (int n = 0; n < 1000; ++n)
+        absent.append(QStringLiteral("/gone/absent %1.mp3").arg(n));
     for (auto _ : state) {
-        QMap<QString, QString> found;
-        for (int n = 0; n < 1000; ++n)
-            found.insert(QStringLiteral("absent %1.mp3").arg(n), QStringLiteral("NOT FOUND"));
-        int remaining = 1000;
-        library->recursive_folder_search(walkTree(), &found, &remaining);
-        if (remaining != 1000)
+        QStringList missing = absent;
+        if (library->RelocateJob(&missing, walkTree()) != 1000)
             state.SkipWithError("unexpected find");
     }
     state.SetItemsProcessed(state.iterations() * kTreeFiles);
