@@ -1,4 +1,5 @@
 #include "library/db/playlist_database.h"
+#include "library/db/analize_database_thread.h"
 #include "library/db/system_dirs_thread.h"
 
 #include "library/db/clean_close_mark.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
@@ -392,6 +394,10 @@ void HPlaylistDatabase::updateTableViewSlot() {}
 void HPlaylistDatabase::Cleanup(bool (*progress)(int, void*), void* context)
 {
     TRACE(QStringLiteral("======Sterg BD======="));
+    // Maintenance jobs first: none may work on the object while it goes, nor
+    // build a new one once it is gone.
+    AnalizeDatabaseThread::stopAll();
+    const auto allowJobs = qScopeGuard([] { AnalizeDatabaseThread::allowRuns(); });
     HPlaylistDatabase* self = nullptr;
     {
         const QMutexLocker locker(&s_instanceMutex);

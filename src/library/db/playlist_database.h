@@ -12,6 +12,7 @@
 // statement runs through a QSqlQueryDebugOnError that is finished or
 // destroyed before the operation returns: an open SELECT would keep a read
 // transaction, and the write-ahead log would never shrink.
+#include "library/db/analize_db_jobs.h"
 #include "library/db/automix_manager.h"
 #include "library/db/connection_target.h"
 #include "library/db/genres_loader.h"
@@ -36,6 +37,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
+#include <QtCore/QWaitCondition>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
@@ -726,6 +728,56 @@ private:
     static void commitMove(Track& track, const TrackMove& move, const QString& saved);
     void saveMovedTrack(const TrackPtr& track, const TrackSnapshot& moved, const QString& root, const TrackMove& move);
     // ---- end of track file operations
+
+    // ---- Library maintenance jobs (playlist_database_jobs.cpp; the thread in
+    // analize_database_thread.h). Called from the job thread, except StopJob,
+    // JobStarted and wakeJobWaiters (GUI thread). Progress goes to
+    // update_analize_progresbar, phases to update_status.
+public:
+    // Job 1: appends the missing files and the not analysed ones of every
+    // open database and stores the library track total. No stop point.
+    void CountFilesJob(QStringList* missing, QStringList* notAnalysed, int* total);
+    // The number of rows of every open database's tracks table.
+    int GetDBTrackCount();
+    // Job 2: re-reads the tags of the paths' tracks, then queues them for
+    // urgent analysis; the analysis run's end clears the job.
+    void AnalizeJob(QStringList* paths);
+    // Job 5: queues every track of the table for analysis.
+    void ReanalyzeLibJob();
+    // Job 3: deletes the rows of the paths' tracks and drops them from the
+    // table.
+    void RemoveJob(QStringList* paths);
+    // Job 4: relocates the missing files found in the folder (same name and
+    // size); the list keeps the paths still missing, whose number it returns
+    // (-1 at once while a relocation runs).
+    int RelocateJob(QStringList* missing, QString folder);
+    // The folder walk of job 4: fills the found paths of the sought names.
+    // Each real folder is walked once, whatever links lead to it.
+    void recursive_folder_search(QString folder, QMap<QString, QString>* found, int* remaining);
+    // Asks the job to stop (jobs 2 and 5 stop the analysis at once).
+    void StopJob(AnalizeDBJobs job);
+    // A job other than a stop request is in progress.
+    bool JobStarted();
+    // Job thread: blocks until no analysis job is in progress or `stop` is
+    // set (wakeJobWaiters wakes it to look again).
+    void waitForAnalyzeJobEnd(const std::atomic<bool>& stop);
+    void wakeJobWaiters();
+    // Tests: called after each request of an analysis job (the count so far).
+    using AnalyzePassHook = std::function<void(int requests)>;
+    static void setAnalyzePassHook(AnalyzePassHook hook);
+
+private:
+    void reportJobProgress(int& last, int i, int n, const QString& text);
+    bool stopJobRequested();
+    QList<std::pair<QString, unsigned int>> jobDatabaseRoots() const;
+    void startAnalyzeJob();
+    // Queues one request of an analysis job unless the job was stopped.
+    bool requestJobAnalysis(const QString& path, float bpm);
+    void deleteTrackRows(const QString& path, const QString& stored);
+    void searchFolder(const QString& folder, QMap<QString, QString>* found, int* remaining, QSet<QString>& walked);
+    QWaitCondition m_jobCondition;      // with m_jobMutex: the analysis job's end, a stop
+    bool m_analyzePassStopped = false;  // under m_analyzeMutex
+    // ---- end of maintenance jobs
 };
 
 } // namespace dj::dbase

@@ -37,6 +37,8 @@ void HPlaylistDatabase::setAnalyzeJobRunning(bool running)
 {
     const QMutexLocker lock(&m_jobMutex);
     m_analyzeJobRunning = running;
+    if (!running)
+        m_jobCondition.wakeAll();
 }
 
 QList<stAnalyzeTracksPriority> HPlaylistDatabase::pendingAnalysis()
@@ -287,6 +289,7 @@ void HPlaylistDatabase::analysisThreadEnded(const char* text)
         return;
     const QMutexLocker lock(&m_jobMutex);
     m_analyzeJobRunning = false;
+    m_jobCondition.wakeAll();
 }
 
 void HPlaylistDatabase::scan_bpm_thread_finished()
