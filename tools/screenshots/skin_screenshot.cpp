@@ -1,7 +1,11 @@
 // Builds the skin's main form on a main window without the engine, shows it
 // at the size given, lets the layouts settle and saves a picture of it:
 //
-//   orvane_skin_screenshot <width> <height> <output.png>
+//   orvane_skin_screenshot <width> <height> <output.png> [<panel expression> ...]
+//
+// Each panel expression ("panel_sliders_A^panel_sliders_empty_A") is applied
+// in turn to the panels of the small panel forms, as the live window applies
+// the engine's panel reports, before the picture is taken.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
@@ -12,6 +16,7 @@
 #include "tool_input.h"
 #include "ui/elements/gui_view.h"
 #include "ui/skin/elements/skin_fonts.h"
+#include "ui/support/small_forms.h"
 #include "ui_deck1_panel_widget.h"
 #include "ui_deck2_panel_widget.h"
 #include "ui_resizable_skin.h"
@@ -51,6 +56,7 @@ struct Forms {
     Ui_resizable_skin main;
     Ui_deck1_panel_widget deck1;
     Ui_deck2_panel_widget deck2;
+    orvane::test::views::SmallForms small;
 };
 
 void buildForms(Forms& forms, dj::view::GUIView* window)
@@ -58,6 +64,7 @@ void buildForms(Forms& forms, dj::view::GUIView* window)
     forms.main.setupUi(window);
     forms.deck1.setupUi(forms.main.Deck1_subwidget);
     forms.deck2.setupUi(forms.main.Deck2_subwidget);
+    forms.small.setupOn(forms.main);
 }
 
 bool parseSize(const char* text, int lowest, int* value)
@@ -76,8 +83,8 @@ int main(int argc, char** argv)
 {
     int width = 0;
     int height = 0;
-    if (argc != 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height)) {
-        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png>\n", stderr);
+    if (argc < 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height)) {
+        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png> [<panel expression> ...]\n", stderr);
         return toolinput::kExitUsage;
     }
     QTemporaryDir home;
@@ -95,6 +102,9 @@ int main(int argc, char** argv)
     buildForms(forms, &window);
     window.resize(width, height);
     window.show();
+    orvane::test::views::PanelRegistry panels = forms.small.registry();
+    for (int i = 4; i < argc; ++i)
+        panels.apply(QString::fromLocal8Bit(argv[i]));
 
     const QString output = QString::fromLocal8Bit(argv[3]);
     int code = toolinput::kExitFailed;

@@ -88,8 +88,9 @@ void HPlaylistDatabase::mergeReadTags(const Track& read, Track& track)
     for (int column : {COLUMN_artist, COLUMN_title, COLUMN_album, COLUMN_genre, COLUMN_year, COLUMN_comment,
                        COLUMN_tracknumber, COLUMN_composer, COLUMN_album_artist})
         changes.append({column, read.column(column)});
-    // A Bpm set by the analysis or the user stays.
-    if (track.column(COLUMN_bpm).isEmpty())
+    // A Bpm set by the analysis or the user stays; an empty one, or the 0 a
+    // deck's first load of an unknown file writes, takes the tag's.
+    if (!(track.column(COLUMN_bpm).toDouble() > 0.0))
         changes.append({COLUMN_bpm, read.column(COLUMN_bpm)});
     changes.append({COLUMN_length, read.column(COLUMN_length)});
     changes.append({COLUMN_bitrate, read.column(COLUMN_bitrate)});

@@ -196,6 +196,7 @@ TEST_F(LibraryTagReading, MergeKeepsTheLibrarysBpmAndSkipsGoneFiles)
         {"analysed Bpm stays", "128", "127.5", "128"},
         {"empty Bpm takes the tag", "", "127.5", "127.5"},
         {"empty Bpm without a tag BPM", "", "", "0"},
+        {"Bpm 0 from a first load takes the tag", "0", "127.5", "127.5"},
     };
     QStringList paths;
     QList<TrackPtr> tracks;
