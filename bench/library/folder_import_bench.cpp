@@ -10,6 +10,7 @@
 // file. A third benchmark times a deck's lookup (GetMediaInfo from another
 // thread) during an import with analysis: p50_ms, p99_ms, max_ms over 2,000
 // lookups.
+#include "bench_process.h"
 #include "tagged_mp3_files.h"
 
 #include "library/db/playlist_database.h"
@@ -31,8 +32,6 @@
 
 #include <taglib/fileref.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -49,25 +48,13 @@ using dj::dbase::HPlaylistDatabase;
 using dj::dbase::SaveToDatabaseThread;
 using dj::dbase::TrackPtr;
 
-QStringList noVolumes() { return {}; }
-
 QString mainDatabaseFile() { return dj::get_user_directory() + QStringLiteral("/ORVANE.db"); }
 
 // An application object and a home folder of the benchmark's own.
 void prepare()
 {
-    static int argc = 1;
-    static char name[] = "folder_import_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    static std::unique_ptr<QTemporaryDir> home;
-    if (!home) {
-        home = std::make_unique<QTemporaryDir>();
-        dj::dbase::setVolumeLister(noVolumes);
-        qputenv("HOME", QFile::encodeName(home->path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/.config")));
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    }
+    orvane::bench::useBenchHome("folder_import_bench");
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 }
 
 // 20 tagged files, made once per process.
@@ -115,19 +102,22 @@ const LinkedFolder& linkedFolder(int count)
     return folder;
 }
 
+// The linked folder of the benchmark's argument, made once; null (and the
+// benchmark skipped) when it could not be made.
+const LinkedFolder* preparedFolder(benchmark::State& state)
+{
+    prepare();
+    const LinkedFolder& folder = linkedFolder(int(state.range(0)));
+    if (folder.paths.size() != state.range(0)) {
+        state.SkipWithError("the files could not be made (ffmpeg, links)");
+        return nullptr;
+    }
+    return &folder;
+}
+
 QString rootOf(const LinkedFolder& folder) { return QDir(folder.dir->path()).canonicalPath(); }
 
-double residentKb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / 1024.0;
-}
+double residentKb() { return orvane::bench::residentKilobytes(); }
 
 // What the save worker has written, counted on its thread.
 struct SaveCount {
@@ -214,13 +204,11 @@ private:
 
 void BM_ImportFolder(benchmark::State& state)
 {
-    prepare();
-    const int count = int(state.range(0));
-    const LinkedFolder& folder = linkedFolder(count);
-    if (folder.paths.size() != count) {
-        state.SkipWithError("the files could not be made (ffmpeg, links)");
+    const LinkedFolder* prepared = preparedFolder(state);
+    if (!prepared)
         return;
-    }
+    const LinkedFolder& folder = *prepared;
+    const int count = int(folder.paths.size());
     SaveToDatabaseThread::setHook(countSaves);
     double rowsSeconds = 0;
     double tagsSeconds = 0;
@@ -259,13 +247,11 @@ BENCHMARK(BM_ImportFolder)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTim
 // properties, nothing stored.
 void BM_BareWalkAndTagRead(benchmark::State& state)
 {
-    prepare();
-    const int count = int(state.range(0));
-    const LinkedFolder& folder = linkedFolder(count);
-    if (folder.paths.size() != count) {
-        state.SkipWithError("the files could not be made (ffmpeg, links)");
+    const LinkedFolder* prepared = preparedFolder(state);
+    if (!prepared)
         return;
-    }
+    const LinkedFolder& folder = *prepared;
+    const int count = int(folder.paths.size());
     QStringList filters;
     for (const QString& suffix : dj::dbase::getTrackStringList())
         filters.append(QStringLiteral("*.") + suffix);
@@ -292,13 +278,11 @@ BENCHMARK(BM_BareWalkAndTagRead)->Arg(10000)->Arg(100000)->Iterations(3)->UseRea
 // the walk has ended and the lookups are done.
 void BM_LookupDuringImportWithAnalysis(benchmark::State& state)
 {
-    prepare();
-    const int count = int(state.range(0));
-    const LinkedFolder& folder = linkedFolder(count);
-    if (folder.paths.size() != count) {
-        state.SkipWithError("the files could not be made (ffmpeg, links)");
+    const LinkedFolder* prepared = preparedFolder(state);
+    if (!prepared)
         return;
-    }
+    const LinkedFolder& folder = *prepared;
+    const int count = int(folder.paths.size());
     std::vector<double> times;
     for (auto _ : state) {
         HPlaylistDatabase* library = freshLibrary();

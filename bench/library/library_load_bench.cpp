@@ -4,6 +4,7 @@
 // beyond the UTF-16 bytes of its column texts. Beside it the baseline: the same rows of tracks, trackBeats and
 // trackCues read by a bare sqlite3_prepare_v2 / sqlite3_step loop taking
 // every column as text.
+#include "bench_process.h"
 #include "generated_library_home.h"
 
 #include "library/db/playlist_database.h"
@@ -22,27 +23,11 @@ namespace {
 
 using dj::dbase::HPlaylistDatabase;
 
-QString mainFile()
-{
-    return orvane::bench::generatedLibraryFile();
-}
+QString mainFile() { return orvane::bench::generatedLibraryFile(); }
 
-bool prepare(int tracks)
-{
-    return orvane::bench::prepareGeneratedLibrary(tracks, "library_load_bench");
-}
+bool prepare(int tracks) { return orvane::bench::prepareGeneratedLibrary(tracks, "library_load_bench"); }
 
-double residentMegabytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double residentMegabytes() { return orvane::bench::residentKilobytes() / 1024.0; }
 
 bool onProgress(int percent, void* context)
 {
@@ -140,4 +125,4 @@ void BM_SqliteBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteBaseline)->Arg(10000)->Arg(100000)->ArgName("tracks")->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -5,6 +5,7 @@
 // a bare loop of the tag reader over the same files (the cost of the thread,
 // the merge and the saves), and a bare TagLib::FileRef loop that reads the
 // tags and the audio properties (the baseline of the whole reading).
+#include "bench_process.h"
 #include "tagged_mp3_files.h"
 
 #include "library/db/playlist_database.h"
@@ -31,30 +32,12 @@ using dj::dbase::TrackPtr;
 using orvane::bench::benchFiles;
 using orvane::bench::longBenchFiles;
 
-QStringList noVolumes()
-{
-    return {};
-}
-
-QString mainDatabaseFile()
-{
-    return dj::get_user_directory() + QStringLiteral("/ORVANE.db");
-}
+QString mainDatabaseFile() { return dj::get_user_directory() + QStringLiteral("/ORVANE.db"); }
 
 // An application object and a home folder of the benchmark's own.
 bool prepared()
 {
-    static int argc = 1;
-    static char name[] = "tag_reading_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    static std::unique_ptr<QTemporaryDir> home;
-    if (!home) {
-        home = std::make_unique<QTemporaryDir>();
-        dj::dbase::setVolumeLister(noVolumes);
-        qputenv("HOME", QFile::encodeName(home->path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/.config")));
-    }
+    orvane::bench::useBenchHome("tag_reading_bench");
     return true;
 }
 
@@ -72,13 +55,11 @@ void countWrites(SaveToDatabaseThread*, SaveToDatabaseThread::HookPoint point, c
     if (point != SaveToDatabaseThread::HookPoint::Written || --g_toWrite != 0)
         return;
     g_allWritten = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);  // wakes the loop
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);  // wakes the loop
 }
 
-bool keepSaving(int, void*)
-{
-    return true;
-}
+bool keepSaving(int, void*) { return true; }
 
 void BM_ProcessTracksUntilSaved(benchmark::State& state)
 {
@@ -110,7 +91,13 @@ void BM_ProcessTracksUntilSaved(benchmark::State& state)
     state.counters["files_per_s"] =
         benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ProcessTracksUntilSaved)->ArgName("long")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ProcessTracksUntilSaved)
+    ->ArgName("long")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // Runs `readOne` over the argument's files per iteration, in files per
 // second; false from `readOne` ends the benchmark with an error.
@@ -143,7 +130,13 @@ void BM_BareReadTagsLoop(benchmark::State& state)
         return true;
     });
 }
-BENCHMARK(BM_BareReadTagsLoop)->ArgName("long")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BareReadTagsLoop)
+    ->ArgName("long")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // The baseline: TagLib's own reading of the tags and the audio properties.
 void BM_BareFileRefTagsAndProperties(benchmark::State& state)
@@ -152,11 +145,17 @@ void BM_BareFileRefTagsAndProperties(benchmark::State& state)
         const TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Average);
         if (file.isNull() || !file.tag() || !file.audioProperties())
             return false;
-        benchmark::DoNotOptimize(file.tag()->title().size() + file.tag()->artist().size()
-                                 + file.tag()->album().size() + file.audioProperties()->lengthInMilliseconds());
+        benchmark::DoNotOptimize(file.tag()->title().size() + file.tag()->artist().size() + file.tag()->album().size() +
+                                 file.audioProperties()->lengthInMilliseconds());
         return true;
     });
 }
-BENCHMARK(BM_BareFileRefTagsAndProperties)->ArgName("long")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BareFileRefTagsAndProperties)
+    ->ArgName("long")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
-} // namespace
+}  // namespace

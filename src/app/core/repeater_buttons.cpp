@@ -32,6 +32,11 @@ void RepeaterButtons::advanceCursor()
         m_cursor = 0;
 }
 
+void RepeaterButtons::addAction(const ConsoleAction& binding)
+{
+    m_entries.insert(binding.control_name(), ActionTime{binding, now()});
+}
+
 ConsoleAction* RepeaterButtons::sendMessages()
 {
     // Entries may have been removed since the last call.

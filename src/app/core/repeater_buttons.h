@@ -31,6 +31,11 @@ public:
     QMap<QString, ActionTime>& entries() { return m_entries; }
     const QMap<QString, ActionTime>& entries() const { return m_entries; }
 
+    // Holds a binding from now on, under its control's name, replacing the
+    // binding held there; stamped with now(), so its first repeat comes one
+    // interval after the press.
+    void addAction(const ConsoleAction& binding);
+
     // The next held binding that is due (stamped with the current time), or
     // null. Each call sends at most one binding; the bindings take turns.
     // The pointer stays valid until the entries change.

@@ -3,7 +3,7 @@
 #include "library/db/covers/cover_image_fetcher.h"
 #include "library/db/covers/cover_image_manager.h"
 #include "library/db/playlist_database.h"
-#include "library/db/worker_priority.h"
+#include "library/models/types/worker_priority.h"
 #include "library/models/tags/tags_management.h"
 
 #include "app/base/block.h"

@@ -1,7 +1,7 @@
 #include "library/db/file_info_thread.h"
 #include "library/db/media_info_columns.h"
 
-#include "library/db/worker_priority.h"
+#include "library/models/types/worker_priority.h"
 #include "library/models/tags/tags_management.h"
 
 #include "app/base/block.h"

@@ -7,6 +7,7 @@
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/thread_connections.h"
 #include "library/db/track_save_statements.h"
+#include "library/db/volume_listing.h"
 #include "library/models/listing/dir_thread.h"
 #include "library/models/types/supported_files.h"
 
@@ -94,6 +95,7 @@ HPlaylistDatabase::HPlaylistDatabase()
     SetPlaylist(QString(), false);
     m_saveThread = new SaveToDatabaseThread(this);  // LoadDatabase starts it
     m_dirThread = new DirThread;
+    m_dirThread->setVolumeFolderLister(&listVolumeFolders);
     m_dirThread->start(QThread::LowPriority);
 }
 

@@ -222,6 +222,9 @@ public:
     void m_allTrackGetGenres(QSet<QString>& genres);
     // The distinct non-empty Artist texts (exact), in no particular order.
     QStringList GetArtists();
+    // The browser tree's folder lister (null after Cleanup) and genre loader.
+    DirThread* dirThread() const { return m_dirThread; }
+    GenresLoader* genresLoader() { return &m_genresLoader; }
     // Some registered root of drive type 1 (a removable volume's database)
     // occurs in the path (case-sensitive, anywhere). Any thread.
     bool IsPathOnRemovableDrive(const QString& path);
@@ -649,6 +652,11 @@ private:
     // track (the save copies a track's beat data under it); GetMediaInfo holds
     // it for its whole lookup.
     QMutex m_analyzeMutex;
+    // Decks waiting for m_analyzeMutex in GetMediaInfo: a loop over a whole
+    // import's requests lets them in first (the mutex itself is not fair, and
+    // a loop that takes it again at once could keep a deck waiting for the
+    // whole loop).
+    std::atomic<int> m_analyzeLookupsWaiting{0};
     // The pending analysis requests, in request order and as a set (by
     // path), under m_analyzeMutex.
     QList<dj::stAnalyzeTracksPriority> m_analyzeList;

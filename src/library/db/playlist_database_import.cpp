@@ -7,6 +7,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
 
 namespace dj::dbase {
 
@@ -89,7 +90,10 @@ void HPlaylistDatabase::AnalyzeImportedTracks(TrackList tracks)
         return;
     }
     for (const TrackPtr& track : tracks) {
-        // Held per request, so that a deck's lookup waits for one request only.
+        // Held per request, and a deck's waiting lookup goes first, so that
+        // it waits for one request only.
+        while (m_analyzeLookupsWaiting.load(std::memory_order_acquire) > 0)
+            QThread::yieldCurrentThread();
         const QMutexLocker lock(&m_analyzeMutex);
         AnalyzeTrack(track->column(COLUMN_absolute_path), track->getFloatBpm(), 0, ANALYZE_background);
     }

@@ -66,7 +66,9 @@ void fillAnalysisPart(AUDIOTrackInfo& info, const QString& key, const Track& tra
 
 AUDIOTrackInfo HPlaylistDatabase::GetMediaInfo(QString path, bool analyse, int channel, enAnalyzePriority priority)
 {
+    m_analyzeLookupsWaiting.fetch_add(1, std::memory_order_acq_rel);
     const QMutexLocker lock(&m_analyzeMutex);
+    m_analyzeLookupsWaiting.fetch_sub(1, std::memory_order_acq_rel);
     AUDIOTrackInfo info = unfilledRecord();
     if (path.isEmpty())
         return info;

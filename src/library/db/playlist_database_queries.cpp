@@ -159,7 +159,7 @@ QStringList HPlaylistDatabase::GetArtists()
 
 void HPlaylistDatabase::insertDistinct(int column, QSet<QString>& texts)
 {
-    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
+    QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
     walk(tracks, [column, &texts](const TrackPtr& track) {
         track->readLocked([column, &texts](const TrackColumns& columns, bool, bool) {
             const QString& text = columns[static_cast<std::size_t>(column)];
@@ -167,6 +167,11 @@ void HPlaylistDatabase::insertDistinct(int column, QSet<QString>& texts)
                 texts.insert(text);
         });
     });
+    // The copy goes under the table's lock: an insertion that then finds the
+    // table unshared changes it in place, and only the lock orders that after
+    // this walk (the share count is read without ordering).
+    const QMutexLocker lock(&m_allTracksMutex);
+    tracks = QHash<QString, TrackPtr>();
 }
 
 bool HPlaylistDatabase::IsPathOnRemovableDrive(const QString& path)

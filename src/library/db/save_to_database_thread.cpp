@@ -1,7 +1,7 @@
 #include "library/db/save_to_database_thread.h"
 
 #include "library/db/playlist_database.h"
-#include "library/db/worker_priority.h"
+#include "library/models/types/worker_priority.h"
 
 namespace dj::dbase {
 

@@ -1,6 +1,6 @@
 #include "library/db/system_dirs_thread.h"
 
-#include "library/db/worker_priority.h"
+#include "library/models/types/worker_priority.h"
 
 #include "app/base/sys_clock.h"
 

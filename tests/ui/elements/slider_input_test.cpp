@@ -181,7 +181,8 @@ TEST_F(SliderInputTest, KnobTurnsWithVerticalTravelAndStopsAtTheTop)
 
 // A range slider sends where a thumb is dragged to, with the descriptor's
 // number signed for the limit (-k low, +k high, 1 for a number 0); its
-// thumbs move when the engine reports the limit.
+// thumbs move when the engine reports the limit (the running engine does,
+// for each limit command).
 TEST_F(SliderInputTest, RangeSliderSendsSignedLimitsAndMovesOnTheReport)
 {
     slider_view* numbered = nullptr;
@@ -210,7 +211,11 @@ TEST_F(SliderInputTest, RangeSliderSendsSignedLimitsAndMovesOnTheReport)
             EXPECT_EQ(sent[i].value.extra.toInt(), i < 3 ? -k : k) << i;
             EXPECT_TRUE(sent[i].value.pressed);  // a range slider sends nothing at the release
         }
-        EXPECT_EQ(range->lowValue(), 0);
+        // The engine's answers: the low limit went to the end, and the high
+        // limit cannot go below it. A slider numbered 0 sends for slot 1 but
+        // follows only the reports of its own number, so it stays.
+        engine.settle();
+        EXPECT_EQ(range->lowValue(), number == 0 ? 0 : 32766);
         EXPECT_EQ(range->highValue(), 32766);
         numbered = range;
     }
@@ -220,7 +225,7 @@ TEST_F(SliderInputTest, RangeSliderSendsSignedLimitsAndMovesOnTheReport)
     engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(limit));
     limit = {1, true, 16383, 3};
     engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(limit));
-    EXPECT_EQ(numbered->lowValue(), 0);
+    EXPECT_EQ(numbered->lowValue(), 32766);
     limit = {0, true, 16383, 3};
     engine.report(dj::AUDIO_effect_limits, 1, QVariant::fromValue(limit));
     limit = {0, false, 24575, 3};

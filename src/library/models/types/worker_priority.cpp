@@ -1,4 +1,4 @@
-#include "library/db/worker_priority.h"
+#include "library/models/types/worker_priority.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

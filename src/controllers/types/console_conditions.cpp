@@ -1,0 +1,7 @@
+#include "controllers/types/console_conditions.h"
+
+namespace dj {
+
+console_conditions Console_conditions;
+
+}  // namespace dj
