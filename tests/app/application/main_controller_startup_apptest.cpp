@@ -53,8 +53,13 @@ TEST_F(StartUp, ShowsTheSevenStepsInOrderWithTheUiStepUntranslated)
     QCoreApplication::removeTranslator(&translator);
 
     QStringList shown;
-    for (const QList<QVariant>& message : messages)
-        shown << message.at(0).toString().section(QLatin1Char('\n'), 1);
+    // The database step's progress lines (a library that holds tracks, such
+    // as the decks' default kit listed by earlier start-ups) are not steps.
+    for (const QList<QVariant>& message : messages) {
+        const QString step = message.at(0).toString().section(QLatin1Char('\n'), 1);
+        if (!step.endsWith(QLatin1Char('%')))
+            shown << step;
+    }
     EXPECT_EQ(shown, (QStringList{"T:Loading settings...", "T:Creating audio engine...", "T:Loading audio database...",
                                   "Loading UI...", "T:Initializing audio engine...", "T:Loading MIDI controllers...",
                                   "T:Checking for updates..."}));
