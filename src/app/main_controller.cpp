@@ -12,6 +12,7 @@
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
+#include "settings/settings_general_ui.h"
 #include "settings/settings_keyboard_control.h"
 #include "settings/settings_mixer_ui.h"
 #include "settings/types/cfg_mixer.h"
@@ -160,6 +161,11 @@ void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
     dj::audio::ZKVManager::instance()->Init();
+    // The general page, alone in its group, publishes the general options
+    // (and the waveform colours) before the engine exists.
+    auto* generalGroup = new settings_panel_group();
+    generalGroup->add_element(new dj::settings_general_ui(nullptr));
+    settings()->register_settings_panel(SETTINGS_general, generalGroup);
     auto* recordPage = new dj::audio::settings_record_ui(nullptr);
     auto* recordGroup = new settings_panel_group();
     recordGroup->add_element(recordPage);

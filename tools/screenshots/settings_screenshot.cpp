@@ -14,6 +14,7 @@
 #include "app/core/settings_panel_group.h"
 #include "app/core/settings_window.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "settings/settings_general_ui.h"
 #include "settings/settings_mixer_ui.h"
 
 #include <QtCore/QDir>
@@ -60,6 +61,9 @@ void registerPages(dj::settings_manager* store)
     recordGroup->add_element(new dj::audio::settings_record_ui(nullptr));
     store->register_settings_panel(dj::SETTINGS_record, recordGroup);
     store->register_settings_panel(dj::SETTINGS_mixer, new dj::settings_mixer_ui(nullptr));
+    auto* generalGroup = new dj::settings_panel_group();
+    generalGroup->add_element(new dj::settings_general_ui(nullptr));
+    store->register_settings_panel(dj::SETTINGS_general, generalGroup);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // Builds the skin's main form on a main window without the engine, shows it
 // at the size given, lets the layouts settle and saves a picture of it:
 //
-//   orvane_skin_screenshot <width> <height> <output.png> [<panel expression> ...]
+//   orvane_skin_screenshot <width> <height> <output.png> [<panel expression> | <property>:<channel>:<value> ...]
 //
 // Each panel expression ("panel_sliders_A^panel_sliders_empty_A") is applied
 // in turn to the panels of the small panel forms, as the live window applies
-// the engine's panel reports, before the picture is taken.
+// the engine's panel reports, before the picture is taken. An argument of
+// three numbers joined by ":" is an engine report instead (the property's
+// number, the channel and a value) that the window hands to its views, in
+// the order given, once the window is shown and laid out: "104:1:1" moves
+// deck 1's hot-cue row one button on, "114:1:64" reports a 64-beat loop on
+// deck 1.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
@@ -29,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -67,6 +73,26 @@ void buildForms(Forms& forms, dj::view::GUIView* window)
     forms.small.setupOn(forms.main);
 }
 
+struct Report {
+    int property;
+    int channel;
+    double value;
+};
+
+bool parseReport(const char* text, Report* report)
+{
+    const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    bool propertyOk = false;
+    bool channelOk = false;
+    bool valueOk = false;
+    report->property = parts[0].toInt(&propertyOk);
+    report->channel = parts[1].toInt(&channelOk);
+    report->value = parts[2].toDouble(&valueOk);
+    return propertyOk && channelOk && valueOk && report->property >= 0;
+}
+
 bool parseSize(const char* text, int lowest, int* value)
 {
     char* end = nullptr;
@@ -84,7 +110,9 @@ int main(int argc, char** argv)
     int width = 0;
     int height = 0;
     if (argc < 4 || !parseSize(argv[1], 1, &width) || !parseSize(argv[2], 1, &height)) {
-        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png> [<panel expression> ...]\n", stderr);
+        std::fputs("usage: orvane_skin_screenshot <width> <height> <output.png>"
+                   " [<panel expression> | <property>:<channel>:<value> ...]\n",
+                   stderr);
         return toolinput::kExitUsage;
     }
     QTemporaryDir home;
@@ -103,9 +131,20 @@ int main(int argc, char** argv)
     window.resize(width, height);
     window.show();
     orvane::test::views::PanelRegistry panels = forms.small.registry();
-    for (int i = 4; i < argc; ++i)
-        panels.apply(QString::fromLocal8Bit(argv[i]));
+    std::vector<Report> reports;
+    for (int i = 4; i < argc; ++i) {
+        Report report{};
+        if (parseReport(argv[i], &report))
+            reports.push_back(report);
+        else
+            panels.apply(QString::fromLocal8Bit(argv[i]));
+    }
 
+    QTimer::singleShot(250, &app, [&] {
+        for (const Report& report : reports)
+            window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel,
+                                                   QVariant(report.value));
+    });
     const QString output = QString::fromLocal8Bit(argv[3]);
     int code = toolinput::kExitFailed;
     QTimer::singleShot(500, &app, [&] {

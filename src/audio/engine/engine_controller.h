@@ -265,7 +265,6 @@ protected:
 private:
     // Construction steps.
     void readStoredVolumes();
-    void publishJogAndCueOptions();
     void createDecks(const BassControlSetup::DeckFactory& factory);
     void connectSignals();
     void registerEffectsPage(const QStringList& arguments);

@@ -24,22 +24,6 @@ namespace {
 
 constexpr int kSongEndAlertLimit = 121;   // seconds; a stored value from here on ...
 constexpr int kSongEndAlertFallback = 30;  // ... is replaced by this
-constexpr int kDefaultScratchSensitivity = 50;  // percent
-constexpr int kDefaultAutoCueFirstBeat = 1;
-
-// A whole-number general option of the store; the default, written back,
-// when the store holds none.
-int storedGeneralOption(const QString& key, int fallback)
-{
-    settings_manager* store = settings_manager::instance();
-    bool ok = false;
-    const int value = store->get_property(SETTINGS_general, key).toInt(&ok);
-    if (ok)
-        return value;
-    store->set_property(SETTINGS_general, key, QString::number(fallback));
-    return fallback;
-}
-
 // A stored volume within the property's range; the property's value when the
 // text is not a finite number.
 double storedEngineVolume(const QString& key, const AudioProperty& property)
@@ -101,7 +85,6 @@ BassControl::BassControl(BassControlSetup setup)
 {
     setObjectName(QStringLiteral("Main audio controller"));
     readStoredVolumes();
-    publishJogAndCueOptions();
     EffectConfig::setReport(&reportBrokenEffectDocument);
     m_effectConfig = new EffectConfig();
     DeckLibraryLink::install(&m_libraryLink);
@@ -214,22 +197,6 @@ void BassControl::run()
 void BassControl::init()
 {
     emit sendPerformRealInit();
-}
-
-// Until a settings page publishes the general options, the hub holds zero
-// scratch sensitivity (every jog move would be zero) and auto cue off: the
-// two options the transport and loading commands read are published from the
-// store, their defaults written back where the store has none.
-void BassControl::publishJogAndCueOptions()
-{
-    if (!(dj::global_settings.general.get() == cfg_general{}))
-        return;
-    const int sensitivity = storedGeneralOption(QStringLiteral("scratch-sensitivity"), kDefaultScratchSensitivity);
-    const int autoCue = storedGeneralOption(QStringLiteral("auto_cue_first_beat"), kDefaultAutoCueFirstBeat);
-    dj::global_settings.general.update([&](cfg_general& general) {
-        general.scratch_sensitivity = sensitivity;
-        general.auto_cue_first_beat = autoCue != 0;
-    });
 }
 
 void BassControl::readStoredVolumes()

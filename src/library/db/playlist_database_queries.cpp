@@ -44,14 +44,35 @@ qint64 firstSeenSeconds(TrackDateCache& dates, const QString& firstSeen)
     return qint64(quint32(ms / 1000));
 }
 
+// A copy of the track table for a walk without the table's lock, dropped
+// under that lock: an insertion that then finds the table unshared changes it
+// in place, and only the lock orders that after the walk (the share count is
+// read without ordering).
+class TableCopy {
+public:
+    TableCopy(QMutex& mutex, QHash<QString, TrackPtr> tracks) : tracks(std::move(tracks)), m_mutex(mutex) {}
+    ~TableCopy()
+    {
+        const QMutexLocker lock(&m_mutex);
+        tracks = QHash<QString, TrackPtr>();
+    }
+    TableCopy(const TableCopy&) = delete;
+    TableCopy& operator=(const TableCopy&) = delete;
+
+    QHash<QString, TrackPtr> tracks;
+
+private:
+    QMutex& m_mutex;
+};
+
 }  // namespace
 
 int HPlaylistDatabase::SearchTrack(TrackList& list, QString text, int mask)
 {
     const TrackSearch search(text, mask);
-    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
+    const TableCopy copy(m_allTracksMutex, m_allTracksSnapshot());
     int total = 0;
-    walk(tracks, [&](const TrackPtr& track) {
+    walk(copy.tracks, [&](const TrackPtr& track) {
         QString length;
         const bool found = track->readLocked([&search, &length](const TrackColumns& columns, bool, bool) {
             if (!search.matches(columns))
@@ -94,9 +115,9 @@ int HPlaylistDatabase::m_allTracksSelectAccordingToDate(TrackList& list, int& to
     const bool rangeValid = from.isValid() && to.isValid();
     TrackDateCache dates;
     std::vector<std::pair<qint64, TrackPtr>> added;  // seconds before `to`, track
-    const QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
+    const TableCopy copy(m_allTracksMutex, m_allTracksSnapshot());
     int selected = 0;
-    walk(tracks, [&](const TrackPtr& track) {
+    walk(copy.tracks, [&](const TrackPtr& track) {
         // One look at the track: whether it is taken by its texts (the date
         // is copied out to be read after), and its Length.
         QString date;
@@ -159,19 +180,14 @@ QStringList HPlaylistDatabase::GetArtists()
 
 void HPlaylistDatabase::insertDistinct(int column, QSet<QString>& texts)
 {
-    QHash<QString, TrackPtr> tracks = m_allTracksSnapshot();
-    walk(tracks, [column, &texts](const TrackPtr& track) {
+    const TableCopy copy(m_allTracksMutex, m_allTracksSnapshot());
+    walk(copy.tracks, [column, &texts](const TrackPtr& track) {
         track->readLocked([column, &texts](const TrackColumns& columns, bool, bool) {
             const QString& text = columns[static_cast<std::size_t>(column)];
             if (!text.isEmpty())
                 texts.insert(text);
         });
     });
-    // The copy goes under the table's lock: an insertion that then finds the
-    // table unshared changes it in place, and only the lock orders that after
-    // this walk (the share count is read without ordering).
-    const QMutexLocker lock(&m_allTracksMutex);
-    tracks = QHash<QString, TrackPtr>();
 }
 
 bool HPlaylistDatabase::IsPathOnRemovableDrive(const QString& path)

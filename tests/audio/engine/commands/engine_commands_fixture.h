@@ -87,9 +87,12 @@ protected:
                 analyzed.push_back({path, channel, priority});
             },
             [this](int channel, bool restart) { restarted.push_back({channel, restart}); });
-        // Nothing has published the general options: the engine publishes
-        // the scratch sensitivity and auto cue from the store.
-        dj::global_settings.general.set(dj::cfg_general{});
+        // The general options the start-up's general page publishes before
+        // the engine exists, as at a first start (the two the engine reads).
+        dj::cfg_general general;
+        general.scratch_sensitivity = 50;
+        general.auto_cue_first_beat = true;
+        dj::global_settings.general.set(general);
         list();  // no card: the no-sound output, Master on columns 0-1
         ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
         makeRealEngine([](dj::audio::BassStream& deck) { deck.setGain(0.0f); });

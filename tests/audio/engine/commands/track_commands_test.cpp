@@ -71,25 +71,6 @@ protected:
     QString file;
 };
 
-TEST_F(TrackCommandsTest, UnpublishedJogAndCueOptionsComeFromTheStoreWithTheirDefaults)
-{
-    // The fixture's engine started while nothing had published the general options.
-    dj::settings_manager* store = dj::settings_manager::instance();
-    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("scratch-sensitivity")), QStringLiteral("50"));
-    EXPECT_EQ(store->get_property(dj::SETTINGS_general, QStringLiteral("auto_cue_first_beat")), QStringLiteral("1"));
-    engine.reset();
-    setAutoCue(false);
-    dj::global_settings.general.set(dj::cfg_general{});
-    store->set_property(dj::SETTINGS_general, QStringLiteral("scratch-sensitivity"), QStringLiteral("80"));
-    store->set_property(dj::SETTINGS_general, QStringLiteral("auto_cue_first_beat"), QStringLiteral("0"));
-    engine = std::make_unique<dj::audio::BassControl>(dj::audio::BassControlSetup{
-        {}, std::make_unique<ScriptedCpuLoad>(std::vector<std::vector<dj::audio::CpuTicks>>{}),
-        {QStringLiteral("orvane")}, false, {}});
-    const dj::cfg_general general = dj::global_settings.general.get();
-    EXPECT_EQ(general.scratch_sensitivity, 80);
-    EXPECT_FALSE(general.auto_cue_first_beat);
-}
-
 TEST_F(TrackCommandsTest, RefusedAndMissingFiles)
 {
     const QString video = QFileInfo(file).absolutePath() + QStringLiteral("/X.MP4");

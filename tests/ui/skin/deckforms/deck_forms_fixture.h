@@ -9,8 +9,14 @@
 #include "ui_resizable_skin.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 
+#include <memory>
 #include <vector>
 
 namespace orvane::test::skin {
@@ -25,6 +31,26 @@ inline std::vector<QWidget*> shownWidgetsOf(const QLayout* layout)
             shown.push_back(widget);
     }
     return shown;
+}
+
+// Clicks the window at `point` of `widget` as a person does: the event goes
+// to the window, which hands it to the widget under the point.
+inline void clickThroughWindow(QWidget* widget, QPoint point)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, point));
+}
+
+// Writes a small file "track.wav" into `dir` for drops; its path, or an
+// empty text when it cannot be written.
+inline QString writeTrackFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("track.wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray(64, '\0'));
+    return path;
 }
 
 class DeckFormsTest : public SkinElementsTest {
@@ -44,6 +70,20 @@ protected:
     {
         QCoreApplication::processEvents();
         engine.settle();
+    }
+    // Drops the file at `path` on `target` at `point` and expects exactly one
+    // load of that file on `channel` at the engine's entry.
+    void expectDropLoads(QWidget* target, QPoint point, const QString& path, int channel)
+    {
+        SCOPED_TRACE(target->objectName().toStdString());
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl::fromLocalFile(path)});
+        EXPECT_TRUE(views::dragAndDrop(target, data.get(), point));
+        settle();
+        const std::vector<Command> sent = engine.commands(dj::ACTION_load);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].channel, channel);
+        EXPECT_EQ(sent[0].value.text, path);
     }
 
     Ui_resizable_skin main{};

@@ -8,29 +8,16 @@
 #include "app/core/panel_expression.h"
 #include "ui/elements/textzone_view.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QUrl>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
-#include <memory>
-
 namespace {
 
+using orvane::test::skin::clickThroughWindow;
 using orvane::test::skin::DeckFormsTest;
 using orvane::test::skin::shownWidgetsOf;
 using orvane::test::views::Command;
-using orvane::test::views::dragAndDrop;
-
-// Clicks the window at `point` of `widget` as a person does: the event goes
-// to the window, which hands it to the widget under the point.
-void clickThroughWindow(QWidget* widget, QPoint point)
-{
-    QWidget* window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, point));
-}
 
 TEST_F(DeckFormsTest, TheCupButtonShowsFromAWindowWidthOf1280AtAnyHeight)
 {
@@ -138,11 +125,8 @@ TEST_F(DeckFormsTest, PlayButtonsAndDroppedTracksReachTheirOwnDeck)
 {
     showAt(1280, 800);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("track.wav"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(64, '\0'));
-    file.close();
+    const QString path = orvane::test::skin::writeTrackFile(dir);
+    ASSERT_FALSE(path.isEmpty());
 
     struct Deck {
         QWidget* play;
@@ -154,18 +138,8 @@ TEST_F(DeckFormsTest, PlayButtonsAndDroppedTracksReachTheirOwnDeck)
     for (const Deck& deck : decks) {
         SCOPED_TRACE(deck.channel);
         // On the section's free space and on a control laid out on it.
-        for (const auto& [target, point] :
-             {std::pair<QWidget*, QPoint>{deck.section, QPoint(deck.section->width() / 2 - 40, 2)},
-              std::pair<QWidget*, QPoint>{deck.play, deck.play->rect().center()}}) {
-            auto data = std::make_unique<QMimeData>();
-            data->setUrls({QUrl::fromLocalFile(path)});
-            EXPECT_TRUE(dragAndDrop(target, data.get(), point)) << target->objectName().toStdString();
-            settle();
-            const std::vector<Command> sent = engine.commands(dj::ACTION_load);
-            ASSERT_EQ(sent.size(), 1u) << target->objectName().toStdString();
-            EXPECT_EQ(sent[0].channel, deck.channel);
-            EXPECT_EQ(sent[0].value.text, path);
-        }
+        expectDropLoads(deck.section, QPoint(deck.section->width() / 2 - 40, 2), path, deck.channel);
+        expectDropLoads(deck.play, deck.play->rect().center(), path, deck.channel);
     }
     // Then play (a playing deck would refuse the drops above).
     for (const Deck& deck : decks) {
