@@ -65,8 +65,7 @@ BassStream::~BassStream()
     m_arranger.stopArranger();
     disconnect(&m_arranger, nullptr, this, nullptr);
     closeDeckMixer();
-    // No sample slot can be made yet, so the map is always empty here.
-    m_samples.clear();
+    deleteSamples();
     deleteEffects();
     for (CAudioEffectChain*& effect : m_eqEffect) {
         delete effect;

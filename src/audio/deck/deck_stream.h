@@ -490,6 +490,23 @@ public:
     void readSamples();
     void sendSamplesProperties();
     void saveConfigState();
+    // The sampler actions on slot `slot` (1..4); an unknown slot does nothing.
+    void loadSample(int slot, const QString& path);
+    // Reloads from newPath every slot whose file is oldPath.
+    void sampleRanamed(const QString& oldPath, const QString& newPath);
+    bool sampleIsPlaying(int slot);
+    void playSample(int slot);
+    void stopSample(int slot);
+    void stopAllSamples();
+    void restartSample(int slot);
+    void toggleLoopForSample(int slot);
+    void recordSample(int slot);
+    void saveSample(int slot, const QString& path);
+    void setSampleVolume(int slot, float volume);
+    AudioProperty getSampleVolume(int slot);
+    void generateSampleFromFile(int slot, const QString& path, double start, double end);
+    // The slot under `slot`, or null.
+    BassSample3* sampleSlot(int slot) const { return m_samples.value(slot, nullptr); }
     // The track scratcher's beat listener (mixing thread).
     void receiveBeatFromTrack(long long beatId, double time) override;
     // Emits AUDIO_track_beat when the beat counter changed.
@@ -618,6 +635,12 @@ private:
     void removeKillFilters();
     void emitBankStatus(AUDIOEnum code);
     void repairSlotsAfterErase(int bank, int erased, bool moveCurrent);
+    // The slot when it holds a sample, else null.
+    BassSample3* loadedSample(int slot) const;
+    // Deletes every slot once the mixing thread cannot reach it any more.
+    void deleteSamples();
+    // Ends a slot's running recording, deleting its file.
+    void discardRecording(BassSample3* slot);
     void emitAudioProp(AUDIOEnum code, const AudioProperty& property, bool centred);
 
     QVector<AudioMixer*>* m_outputMixers = nullptr;
@@ -769,6 +792,10 @@ private:
     std::function<double()> m_tapClock;
     QVector<double> m_beatTimes;  // filled by beats_results_received and sendBeats
 
+    // The slots as the track's beat reports reach them (mixing thread), and
+    // the number of beat reports running through them.
+    std::array<std::atomic<BassSample3*>, 4> m_beatSlots{};
+    std::atomic<int> m_beatReaders{0};
     std::atomic<long long> m_currentBeatId{-1};
     long long m_sentBeatId = -1;
 };

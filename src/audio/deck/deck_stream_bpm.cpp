@@ -4,6 +4,7 @@
 // the analysis results and tap tempo.
 #include "audio/deck/deck_stream.h"
 
+#include "audio/deck/sample_slot.h"
 #include "app/base/sys_clock.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
@@ -147,7 +148,8 @@ void BassStream::updateBeatInfo()
         m_tempoProvider.setBeatInfo(0.0, period, 0.0, 1.0);
         m_tempoProvider.setBeatSignalAvailable(false);
     }
-    // The sample slots take the grid here once they exist.
+    for (BassSample3* slot : std::as_const(m_samples))
+        slot->setBeatInfo(grid);
 }
 
 bool BassStream::setBPM(double bpm)

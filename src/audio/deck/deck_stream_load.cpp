@@ -4,6 +4,7 @@
 // and the file helpers of the tag reader.
 #include "audio/deck/deck_stream.h"
 
+#include "audio/deck/sample_slot.h"
 #include "app/base/app_settings.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/probe/media_probe.h"
@@ -271,7 +272,8 @@ void BassStream::reAnalyzePeaks()
         }
         m_peakScanner->start(QThread::LowestPriority);
     }
-    // The sample slots re-run their own scans here once they exist.
+    for (BassSample3* slot : std::as_const(m_samples))
+        slot->reAnalyzePeaks();
 }
 
 bool BassStream::databaseTagChanged(AUDIOTrackInfo info)

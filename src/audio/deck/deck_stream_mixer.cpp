@@ -5,6 +5,7 @@
 // the deck mixer; the stream procedures that pull the scratchers.
 #include "audio/deck/deck_stream.h"
 
+#include "audio/deck/sample_slot.h"
 #include "app/base/app_settings.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/recording_circular_buffer.h"
@@ -59,7 +60,10 @@ bool BassStream::createDeckMixer()
     }
     if (!buildLiveInput())
         return false;
-    // The sample slots get the deck mixer and plug themselves in here once they exist.
+    for (BassSample3* slot : std::as_const(m_samples)) {
+        slot->setDeckMixer(m_deckMixer);
+        slot->plugToMixer(true);
+    }
     addTrackStreamToMixer();
     m_arranger.init(id * kSequencerIdFactor, unsigned(m_deckMixer), m_outputRate);
     CreateSplitters(m_deckMixer, m_outputMixers ? *m_outputMixers : kNoOutputs, AudioElementType(id + 1));
@@ -154,7 +158,10 @@ void BassStream::closeDeckMixer()
         return;
     SetLPF(0.0f, 0);
     SetHPF(0.0f, 0);
-    // The sample slots stop their recordings and unplug here once they exist.
+    for (BassSample3* slot : std::as_const(m_samples)) {
+        discardRecording(slot);
+        slot->unplugFromMixer(true);
+    }
     detachTrackStream();
     DestroySplitters();
     emit stream_property_changed(AUDIO_track_unloaded, id * kLiveInputChannelFactor, id * kLiveInputChannelFactor);

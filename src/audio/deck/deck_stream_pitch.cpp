@@ -3,6 +3,7 @@
 // A factor that is not finite never reaches them; the previous one stays.
 #include "audio/deck/deck_stream.h"
 
+#include "audio/deck/sample_slot.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
 
@@ -95,7 +96,10 @@ bool BassStream::setPitch(float percent, bool resetTakeover)
     if (resetTakeover)
         clearTakeover(pitch);
     const bool ok = m_keylock ? setTempo(percent) : setPercentSamplerate(percent);
-    // The sample slots take the stretch ratio here once they exist.
+    if (m_scratcher.getScratcher()) {
+        for (BassSample3* slot : std::as_const(m_samples))
+            slot->setStrechRatio(float(m_scratcher.getStrechRatio()));
+    }
     pitch.value = percent;
     emitAudioProp(AUDIO_pitch, pitch, false);
     if (!ok)

@@ -77,6 +77,15 @@ public:
     // the file could not be moved or copied; the paths stay as they were.
     bool saveSample(QString path);
     void updateName(const QString& path);
+    // Cuts start..end seconds of the track at `path` into a WAV file in the
+    // loop-sample folder, gives it tags and a library record derived from the
+    // track's, and loads it (sample_slot_loop.cpp). False when the cut
+    // failed; the slot then keeps its sample.
+    bool openLoop(const QString& path, double start, double end);
+    // Writes start..end seconds of `source` (to the first 1024-byte read past
+    // `end`) to `target` as 16-bit PCM WAV. False when the source cannot be
+    // read, the start lies beyond it or the file cannot be finished.
+    static bool clipFile(const QString& source, const QString& target, double start, double end);
 
     // Transport.
     bool play();
@@ -90,6 +99,7 @@ public:
     // Volume 0..1 and the deck mixer.
     bool setVolume(float volume);
     float getVolume() const { return float(m_volume.value / 100.0); }
+    AudioProperty volumeProperty() const { return m_volume; }
     bool plugToMixer(bool unused);
     bool unplugFromMixer(bool unused);
 
@@ -110,6 +120,9 @@ public:
     void setBeatInfo(const dj::AUDIOBPMResults& grid);
     // The stretch that fits the sample to the deck (a ratio of durations).
     double targetFactor() const { return m_fitFactor.load(); }
+    // The deck's stretch ratio, and the last beat of the deck's track.
+    double deckRatio() const { return m_deckRatio.load(); }
+    TrackBeatHandOver::Beat lastTrackBeat() const { return m_beat.read(); }
     dj::AUDIOTrackInfo mediaRecord() const;
 
     // Reporting.

@@ -10,6 +10,7 @@
 #include "audio/engine/pages/modal_answerer.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/types/audio_samples.h"
 #include "audio/engine/hwcontrol/zkv_manager.h"
 #include "support/debug_lines.h"
 
@@ -20,6 +21,7 @@
 #include <QtTest/QSignalSpy>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -51,8 +53,13 @@ TEST_F(StartUp, ShowsTheSevenStepsInOrderWithTheUiStepUntranslated)
     QCoreApplication::removeTranslator(&translator);
 
     QStringList shown;
-    for (const QList<QVariant>& message : messages)
-        shown << message.at(0).toString().section(QLatin1Char('\n'), 1);
+    // The database step's progress lines (a library that holds tracks, such
+    // as the decks' default kit listed by earlier start-ups) are not steps.
+    for (const QList<QVariant>& message : messages) {
+        const QString step = message.at(0).toString().section(QLatin1Char('\n'), 1);
+        if (!step.endsWith(QLatin1Char('%')))
+            shown << step;
+    }
     EXPECT_EQ(shown, (QStringList{"T:Loading settings...", "T:Creating audio engine...", "T:Loading audio database...",
                                   "Loading UI...", "T:Initializing audio engine...", "T:Loading MIDI controllers...",
                                   "T:Checking for updates..."}));
@@ -143,6 +150,30 @@ TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)
     // Until the audio page relays it, a returning device re-opens the outputs.
     EXPECT_TRUE(QObject::disconnect(engine, &BassControl::applyAudioSettingsOverride, engine,
                                     &BassControl::applyOutputsSettings));
+}
+
+// After the start-up each deck holds the default kit in its four sample
+// slots, as its published slot states say through the engine's relay.
+TEST_F(StartUp, EveryDeckHoldsTheDefaultKitInItsSampleSlots)
+{
+    start();
+    BassControl* engine = BassControl::instance();
+    std::map<int, QStringList> names;
+    const QMetaObject::Connection relay = QObject::connect(
+        engine, &BassControl::send_audio_property_changed, engine,
+        [&](dj::AUDIOEnum code, int channel, QVariant value) {
+            if (code != dj::AUDIO_samples)
+                return;
+            QStringList list;
+            for (const dj::AUDIOSample& s : value.value<dj::AUDIOSamples>().samples)
+                list << s.name;
+            names[channel] = list;
+        },
+        Qt::DirectConnection);
+    EXPECT_TRUE(QMetaObject::invokeMethod(engine, [engine] { engine->sendSamples(); }, Qt::BlockingQueuedConnection));
+    QObject::disconnect(relay);
+    const QStringList kit{"HiHat", "Snare", "Kick", "Ride"};
+    EXPECT_EQ(names, (std::map<int, QStringList>{{1, kit}, {2, kit}}));
 }
 
 // Placement against the offscreen screen, all of whose area is available:

@@ -101,7 +101,10 @@ TEST_P(EndedBySignal, SavesTheSessionAndLeavesNoInstanceFiles)
     // offscreen platform's own notes aside).
     EXPECT_EQ(withoutPlatformNotes(instance.errorOutput()), QString());
     EXPECT_NEAR(storedAudioValue(settingsFileOf(home), QStringLiteral("master-volume")).toDouble(), 0.5, 1e-3);
-    EXPECT_EQ(storedTrackPaths(home), QStringList{QStringLiteral("/music/queued.mp3")});
+    // Beside the decks' default sample kit (.m4a), which the slots list at start-up.
+    QStringList tracks = storedTrackPaths(home);
+    tracks.removeIf([](const QString& path) { return path.endsWith(QStringLiteral(".m4a")); });
+    EXPECT_EQ(tracks, QStringList{QStringLiteral("/music/queued.mp3")});
     expectNoLockOrSocket(home, runtime);
 }
 

@@ -102,6 +102,9 @@ protected:
         });
         log.connectTo(engine.get());
         capture();
+        // The decks' sample slots asked for their default kit at start-up;
+        // the tests count what the commands ask for.
+        analyzed.clear();
     }
     void TearDown() override
     {

@@ -110,7 +110,9 @@ TEST_F(LibraryIntakeTest, CuesSetAndDeletedOnADeckAndPlayCountsAreStored)
     engine.reset();
     HPlaylistDatabase::Cleanup(keepSaving, nullptr);
     EXPECT_EQ(storedRows(QStringLiteral("SELECT cuenumber FROM trackCues")), QStringList{QStringLiteral("3")});
-    EXPECT_EQ(storedRows(QStringLiteral("SELECT playcount FROM tracks")), QStringList{QStringLiteral("2")});
+    // The decks' default kit (.m4a) is listed beside the track.
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT playcount FROM tracks WHERE absolutepath NOT LIKE '%.m4a'")),
+              QStringList{QStringLiteral("2")});
 
     library()->CheckDatabase(databaseFile);
     library()->LoadTracksFromDb(nullptr, nullptr);
