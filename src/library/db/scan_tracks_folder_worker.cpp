@@ -22,8 +22,8 @@ namespace dj::dbase {
 
 namespace {
 
-QMutex s_hookMutex;
-ScanTracksFolderWorker::Hook s_hook;
+QMutex s_workerHookMutex;
+ScanTracksFolderWorker::Hook s_workerHook;
 
 const QString kAllSongs = QStringLiteral("All Songs");
 const QString kAllSamples = QStringLiteral("All Samples");
@@ -60,16 +60,16 @@ ScanTracksFolderWorker::~ScanTracksFolderWorker()
 
 void ScanTracksFolderWorker::setHook(Hook hook)
 {
-    const QMutexLocker locker(&s_hookMutex);
-    s_hook = std::move(hook);
+    const QMutexLocker locker(&s_workerHookMutex);
+    s_workerHook = std::move(hook);
 }
 
 void ScanTracksFolderWorker::callHook(ScanTracksFolderWorker* worker, HookPoint point)
 {
     Hook hook;
     {
-        const QMutexLocker locker(&s_hookMutex);
-        hook = s_hook;
+        const QMutexLocker locker(&s_workerHookMutex);
+        hook = s_workerHook;
     }
     if (hook)
         hook(worker, point);

@@ -75,6 +75,27 @@ protected:
     {
         command(dj::ACTION_set_limits_param1, bank + 1, numbered(ui, lower ? -slot : slot));
     }
+    // The effect banks' reports taken from the log (the sample slots report
+    // on their own while their waveforms are scanned).
+    int effectReports()
+    {
+        int count = 0;
+        for (const Emission& e : log.take()) {
+            switch (e.code) {
+            case dj::AUDIO_effects:
+            case dj::AUDIO_effect_limits:
+            case dj::AUDIO_wetness_limits:
+            case dj::AUDIO_macro_fx_amount:
+            case dj::AUDIO_effect_bank_status:
+            case dj::AUDIO_effect_bank_wetness:
+                ++count;
+                break;
+            default:
+                break;
+            }
+        }
+        return count;
+    }
     std::vector<AUDIOEffectLimitInfo> limitsSent(int code = dj::AUDIO_effect_limits)
     {
         std::vector<AUDIOEffectLimitInfo> infos;
@@ -115,7 +136,7 @@ TEST_F(EffectCommandsTest, PlacingEffectsInSlots)
     const QVector<int> before = order(1, 0);
     // The effect already in the slot: nothing changes, nothing is sent.
     command(dj::ACTION_effect_select, 1, numbered(1, before[0]));
-    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(effectReports(), 0);
 
     command(dj::ACTION_effect_select, 1, numbered(3, 1));  // effect 1 in slots 2 and 3
     EXPECT_EQ(limitsSent(), (std::vector<AUDIOEffectLimitInfo>{{0, true, 0, 3}, {0, false, 32766, 3}}));
@@ -241,7 +262,7 @@ TEST_F(EffectCommandsTest, ChannelsThatNameNoBank)
     }
     EXPECT_EQ(order(1, 0), before);
     EXPECT_FALSE(effect(1, 0, before[0]).active);
-    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(effectReports(), 0);
 
     for (int bank : {0, 1}) {
         command(dj::ACTION_set_effect_param1, bank + 1, numbered(kUiMax, 1));
