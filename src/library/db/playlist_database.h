@@ -43,6 +43,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 
 class QSqlDatabase;
@@ -775,7 +776,10 @@ private:
     bool requestJobAnalysis(const QString& path, float bpm);
     void deleteTrackRows(const QString& path, const QString& stored);
     void searchFolder(const QString& folder, QMap<QString, QString>* found, int* remaining, QSet<QString>& walked);
-    QWaitCondition m_jobCondition;      // with m_jobMutex: the analysis job's end, a stop
+    // With m_jobMutex: the analysis job's end, a stop. The standard condition
+    // unlocks the mutex through its own inline lock calls, which the thread
+    // sanitizer sees (Qt's wait unlocks it inside the library).
+    std::condition_variable_any m_jobCondition;
     bool m_analyzePassStopped = false;  // under m_analyzeMutex
     // ---- end of maintenance jobs
 };

@@ -38,7 +38,7 @@ void HPlaylistDatabase::setAnalyzeJobRunning(bool running)
     const QMutexLocker lock(&m_jobMutex);
     m_analyzeJobRunning = running;
     if (!running)
-        m_jobCondition.wakeAll();
+        m_jobCondition.notify_all();
 }
 
 QList<stAnalyzeTracksPriority> HPlaylistDatabase::pendingAnalysis()
@@ -289,7 +289,7 @@ void HPlaylistDatabase::analysisThreadEnded(const char* text)
         return;
     const QMutexLocker lock(&m_jobMutex);
     m_analyzeJobRunning = false;
-    m_jobCondition.wakeAll();
+    m_jobCondition.notify_all();
 }
 
 void HPlaylistDatabase::scan_bpm_thread_finished()

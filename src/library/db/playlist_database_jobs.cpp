@@ -204,13 +204,13 @@ void HPlaylistDatabase::waitForAnalyzeJobEnd(const std::atomic<bool>& stop)
 {
     const QMutexLocker lock(&m_jobMutex);
     while (!stop && m_analyzeJobRunning)
-        m_jobCondition.wait(&m_jobMutex);
+        m_jobCondition.wait(m_jobMutex);
 }
 
 void HPlaylistDatabase::wakeJobWaiters()
 {
     const QMutexLocker lock(&m_jobMutex);
-    m_jobCondition.wakeAll();
+    m_jobCondition.notify_all();
 }
 
 void HPlaylistDatabase::RemoveJob(QStringList* paths)
