@@ -8,6 +8,7 @@
 // texts with QString::contains ignoring case. Then the selections
 // (m_allTracksSelectAccordingToDate for all songs, for the tracks added in a
 // hundred years and for a genre) and the distinct genres and artists.
+#include "call_times.h"
 #include "generated_library_home.h"
 
 #include "library/db/playlist_database.h"
@@ -25,6 +26,7 @@ namespace {
 
 using dj::dbase::HPlaylistDatabase;
 using namespace dj::dbase;
+using orvane::bench::CallTimes;
 
 const char* const kTyped[] = {"n", "ni", "nig", "nigh", "night"};
 constexpr int kTitleOnly = 0;
@@ -56,31 +58,6 @@ bool loadLibrary(int tracks)
     loaded = tracks;
     return true;
 }
-
-// Per-call times of one benchmark; median and 99th percentile as counters.
-class CallTimes {
-public:
-    template <typename F>
-    void time(benchmark::State& state, F&& call)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(seconds.count());
-        m_ms.push_back(seconds.count() * 1000.0);
-    }
-    void report(benchmark::State& state)
-    {
-        if (m_ms.empty())
-            return;
-        std::sort(m_ms.begin(), m_ms.end());
-        state.counters["median_ms"] = m_ms[m_ms.size() / 2];
-        state.counters["p99_ms"] = m_ms[std::min(m_ms.size() - 1, m_ms.size() * 99 / 100)];
-    }
-
-private:
-    std::vector<double> m_ms;
-};
 
 void BM_SearchTrack(benchmark::State& state)
 {
