@@ -10,13 +10,15 @@
 //   timed on its own (median and 99th percentile as counters), beside a
 //   plain SQLite query over the same file with the same selection and order
 //   (the Last Played times as milliseconds in a side table, since SQLite
-//   cannot compare the stored date texts).
+//   cannot compare the stored date texts), and the library's selection
+//   alone.
 #include "bench_process.h"
 #include "call_times.h"
 #include "generated_library_home.h"
 
 #include "library/db/playlist_database.h"
 #include "library/db/scan_tracks_folder_worker.h"
+#include "library/db/search_type.h"
 #include "library/db/track/track_dates.h"
 #include "library/models/search_table_model.h"
 
@@ -254,6 +256,32 @@ void BM_Query(benchmark::State& state)
     state.counters["rows"] = double(model.rowCount());
 }
 
+// The library's selection alone (what the three queries select before the
+// model filters, orders and shows it), to tell its share of their time.
+void BM_LibrarySelection(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    const int tracks = int(state.range(1));
+    if (!loadLibrary(tracks)) {
+        state.SkipWithError("the generated library could not be loaded");
+        return;
+    }
+    const QDateTime now = benchNow();
+    const QDateTime from = now.addYears(-100);
+    const QDateTime to = which == Older ? QDateTime(now.date().addMonths(-1), QTime(0, 0)) : now;
+    const dj::dbase::searchType kind = which == TopRated ? dj::dbase::SEARCH_ALL : dj::dbase::SEARCH_PLAYED;
+    CallTimes times;
+    for (auto _ : state) {
+        times.time(state, [&] {
+            TrackList list;
+            int total = 0;
+            benchmark::DoNotOptimize(
+                HPlaylistDatabase::getInstance()->m_allTracksSelectAccordingToDate(list, total, from, to, kind, {}));
+        });
+    }
+    times.report(state);
+}
+
 // The same selection and order as a plain SQLite query over the same file,
 // every row's path and length read.
 void BM_SqliteBaseline(benchmark::State& state)
@@ -314,6 +342,7 @@ void queryArguments(benchmark::internal::Benchmark* b)
             b->Args({which, tracks});
 }
 BENCHMARK(BM_Query)->Apply(queryArguments)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibrarySelection)->Apply(queryArguments)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteBaseline)->Apply(queryArguments)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
