@@ -42,19 +42,13 @@ bool loadLibrary(int tracks)
     static int loaded = 0;
     if (loaded == tracks)
         return true;
-    HPlaylistDatabase::Cleanup(nullptr, nullptr);
     loaded = 0;
-    if (!orvane::bench::prepareGeneratedLibrary(tracks, "library_queries_bench"))
+    if (!orvane::bench::loadGeneratedLibrary(tracks, "library_queries_bench"))
         return false;
-    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    library->MainDatabasePtr();
-    library->LoadTracksFromDb(nullptr, nullptr);
     const QDateTime now = QDateTime::currentDateTime();
     qint64 step = 0;
-    for (const TrackPtr& track : library->m_allTracksValues())
+    for (const TrackPtr& track : HPlaylistDatabase::getInstance()->m_allTracksValues())
         track->setColumn(COLUMN_first_seen, trackDateText(now.addSecs(-(step++ * 1571) % (5 * 365 * 86400))));
-    if (library->m_allTracksSize() != tracks)
-        return false;
     loaded = tracks;
     return true;
 }

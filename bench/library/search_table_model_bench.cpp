@@ -100,9 +100,11 @@ bool addPlayData(int tracks)
 
 QDateTime benchClock() { return benchNow(); }
 
+const char* const kApplication = "search_table_model_bench";
+
 bool prepareFile(int tracks)
 {
-    return orvane::bench::prepareGeneratedLibrary(tracks, "search_table_model_bench") && addPlayData(tracks);
+    return orvane::bench::prepareGeneratedLibrary(tracks, kApplication) && addPlayData(tracks);
 }
 
 // The library of `tracks` loaded (reloaded only when the size changes).
@@ -111,17 +113,11 @@ bool loadLibrary(int tracks)
     static int loaded = 0;
     if (loaded == tracks)
         return true;
-    HPlaylistDatabase::Cleanup(nullptr, nullptr);
     loaded = 0;
-    if (!prepareFile(tracks))
+    if (!orvane::bench::loadGeneratedLibrary(tracks, kApplication, [tracks] { return addPlayData(tracks); }))
         return false;
-    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    library->MainDatabasePtr();
-    library->LoadTracksFromDb(nullptr, nullptr);
     HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
     SearchTableModel::setClock(benchClock);
-    if (library->m_allTracksSize() != tracks)
-        return false;
     loaded = tracks;
     return true;
 }
