@@ -8,7 +8,6 @@
 #include "ui/skin/deckforms/deck_forms_fixture.h"
 
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTranslator>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -19,6 +18,7 @@ using dj::view::resizable_element_panel;
 using dj::view::resizable_loop_panel;
 using orvane::test::skin::clickThroughWindow;
 using orvane::test::skin::DeckFormsTest;
+using orvane::test::skin::OneTextTranslator;
 using orvane::test::skin::range;
 using orvane::test::skin::shownIndexes;
 using orvane::test::skin::shownWidgetsOf;
@@ -262,28 +262,6 @@ TEST_F(DeckLowerSectionTest, ATrackDroppedOnTheSectionLoadsIntoItsDeck)
         expectDropLoads(firstCue, firstCue->rect().center(), path, s.channel);
     }
 }
-
-// A translation of one text in one context.
-class OneTextTranslator : public QTranslator {
-public:
-    OneTextTranslator(const char* context, const char* source, QString translation)
-        : m_context(context), m_source(source), m_translation(std::move(translation))
-    {}
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
-    {
-        Q_UNUSED(disambiguation);
-        Q_UNUSED(n);
-        if (qstrcmp(context, m_context) == 0 && qstrcmp(source, m_source) == 0)
-            return m_translation;
-        return {};
-    }
-
-private:
-    const char* m_context;
-    const char* m_source;
-    QString m_translation;
-};
 
 TEST_F(DeckLowerSectionTest, TheSectionsButtonsCarryTheirTexts)
 {
