@@ -16,8 +16,10 @@
 #include <QtCore/QTranslator>
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +56,34 @@ inline QString writeTrackFile(const QTemporaryDir& dir)
         return {};
     file.write(QByteArray(64, '\0'));
     return path;
+}
+
+// The buttons below `root`.
+inline std::vector<QAbstractButton*> buttonsBelow(const QWidget* root)
+{
+    const QList<QAbstractButton*> found = root->findChildren<QAbstractButton*>();
+    return {found.begin(), found.end()};
+}
+
+// The twelve fixed-length loop buttons of a deck form, 1/32 to 64.
+template <class Form>
+std::vector<QAbstractButton*> loopButtonsOf(const Form& f)
+{
+    return {f.loop1_button_6, f.loop1_button_2, f.loop1_button_3, f.loop1_button_4, f.loop1_button_5, f.loop1_button,
+            f.loop2_button,   f.loop4_button,   f.loop8_button,   f.loop16_button,  f.loop32_button,  f.loop64_button};
+}
+
+// The texts of the translation step: each of `loops` carries its length
+// ("1/32" to "64"), every other button of `buttons` `placeholder`.
+inline void expectButtonTexts(const std::vector<QAbstractButton*>& buttons, const std::vector<QAbstractButton*>& loops,
+                              const QString& placeholder)
+{
+    static const QStringList lengths{"1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "64"};
+    for (QAbstractButton* button : buttons) {
+        const auto loop = std::find(loops.begin(), loops.end(), button);
+        const QString expected = loop == loops.end() ? placeholder : lengths[int(loop - loops.begin())];
+        EXPECT_EQ(button->text(), expected) << button->objectName().toStdString();
+    }
 }
 
 // A translation of one text in one context; counts the look-ups made in

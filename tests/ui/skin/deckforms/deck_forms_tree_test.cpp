@@ -17,7 +17,11 @@
 
 namespace {
 
+using orvane::test::skin::buttonsBelow;
 using orvane::test::skin::DeckFormsTest;
+using orvane::test::skin::expectButtonTexts;
+using orvane::test::skin::loopButtonsOf;
+using orvane::test::skin::OneTextTranslator;
 using orvane::test::skin::shownWidgetsOf;
 using orvane::test::views::dumpWidgetTree;
 using orvane::test::views::readTreeFixture;
@@ -239,42 +243,27 @@ TEST_F(DeckFormsTest, EachFormHolds356MembersOfTheStatedKinds)
     }
 }
 
-// The texts of the translation step on all 150 buttons of a form: the twelve
-// fixed-length loop buttons carry their lengths, every other button
-// `placeholder`.
-void expectButtonTexts(QWidget* host, const std::vector<QAbstractButton*>& loops, const QString& placeholder)
-{
-    static const QStringList lengths{"1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "64"};
-    const QList<QAbstractButton*> buttons = host->findChildren<QAbstractButton*>();
-    EXPECT_EQ(buttons.size(), 150);
-    for (QAbstractButton* button : buttons) {
-        const auto loop = std::find(loops.begin(), loops.end(), button);
-        const QString expected = loop == loops.end() ? placeholder : lengths[int(loop - loops.begin())];
-        EXPECT_EQ(button->text(), expected) << button->objectName().toStdString();
-    }
-}
-
 TEST_F(DeckFormsTest, TheTranslationStepTitlesTheHostAndLabelsAllButtons)
 {
-    const std::vector<QAbstractButton*> loops1 = {deck1.loop1_button_6, deck1.loop1_button_2, deck1.loop1_button_3,
-                                                  deck1.loop1_button_4, deck1.loop1_button_5, deck1.loop1_button,
-                                                  deck1.loop2_button,   deck1.loop4_button,   deck1.loop8_button,
-                                                  deck1.loop16_button,  deck1.loop32_button,  deck1.loop64_button};
-    const std::vector<QAbstractButton*> loops2 = {deck2.loop1_button_6, deck2.loop1_button_2, deck2.loop1_button_3,
-                                                  deck2.loop1_button_4, deck2.loop1_button_5, deck2.loop1_button,
-                                                  deck2.loop2_button,   deck2.loop4_button,   deck2.loop8_button,
-                                                  deck2.loop16_button,  deck2.loop32_button,  deck2.loop64_button};
+    const std::vector<QAbstractButton*> loops1 = loopButtonsOf(deck1);
+    const std::vector<QAbstractButton*> loops2 = loopButtonsOf(deck2);
+    // All 150 buttons of a form.
+    const auto expectTexts = [](QWidget* host, const std::vector<QAbstractButton*>& loops, const QString& placeholder) {
+        const std::vector<QAbstractButton*> buttons = buttonsBelow(host);
+        EXPECT_EQ(buttons.size(), 150u);
+        expectButtonTexts(buttons, loops, placeholder);
+    };
     const QString placeholder = QStringLiteral("PushButton");
     for (QWidget* host : {host1, host2})
         EXPECT_EQ(host->windowTitle(), QStringLiteral("Form"));
-    expectButtonTexts(host1, loops1, placeholder);
-    expectButtonTexts(host2, loops2, placeholder);
+    expectTexts(host1, loops1, placeholder);
+    expectTexts(host2, loops2, placeholder);
 
     // Again: nothing changes.
     deck1.retranslateUi(host1);
     deck2.retranslateUi(host2);
-    expectButtonTexts(host1, loops1, placeholder);
-    expectButtonTexts(host2, loops2, placeholder);
+    expectTexts(host1, loops1, placeholder);
+    expectTexts(host2, loops2, placeholder);
 
     // A translation for deck 1's form: 151 look-ups in its context (the
     // title and the 150 buttons), its buttons translated, deck 2's not.
@@ -284,8 +273,8 @@ TEST_F(DeckFormsTest, TheTranslationStepTitlesTheHostAndLabelsAllButtons)
     deck2.retranslateUi(host2);
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(translator.lookups(), 151);
-    expectButtonTexts(host1, loops1, QStringLiteral("Knopf"));
-    expectButtonTexts(host2, loops2, placeholder);
+    expectTexts(host1, loops1, QStringLiteral("Knopf"));
+    expectTexts(host2, loops2, placeholder);
     EXPECT_EQ(host1->windowTitle(), QStringLiteral("Form"));
 }
 
