@@ -100,6 +100,7 @@ void AudioElementWidget::SetupUI()
     layout->addWidget(m_comboSoundcard);
     m_comboSoundcard->hide();
     layout->addWidget(m_comboChannel);
+    layout->addStretch();
     layout->addWidget(m_btnDelete);
 
     UpdateUI();
