@@ -211,8 +211,7 @@ TEST_F(StartUp, TheAudioPageComesFirstAndItsApplyReopensTheRunningEnginesOutputs
     ASSERT_TRUE(type);
     type->setCurrentIndex(type->findData(int(dj::audio::AudioElement_Headphones)));
     EXPECT_TRUE(page->apply_settings());
-    EXPECT_EQ(waitForTypes({dj::audio::AudioElement_Headphones}),
-              std::vector<int>{dj::audio::AudioElement_Headphones});
+    EXPECT_EQ(waitForTypes({dj::audio::AudioElement_Headphones}), std::vector<int>{dj::audio::AudioElement_Headphones});
 }
 
 // After the start-up each deck holds the default kit in its four sample

@@ -217,37 +217,35 @@ void AudioElementWidget::PopulateComboChannel()
 
 void AudioElementWidget::on_comboType_changed(int index)
 {
-    if (!accepts(index))
-        return;
-    if (AudioElement* route = listedRoute("on_comboType_changed"))
-        route->type = AudioElementType(m_comboType->itemData(index).toInt());
-    UpdateUI();
+    editRoute(index, "on_comboType_changed",
+              [&](AudioElement& route) { route.type = AudioElementType(m_comboType->itemData(index).toInt()); });
 }
 
 void AudioElementWidget::on_comboMonoType_changed(int index)
 {
-    if (!accepts(index))
-        return;
-    if (AudioElement* route = listedRoute("on_comboMonoType_changed"))
-        route->mono_type = m_comboMonoType->itemData(index).toInt();
-    UpdateUI();
+    editRoute(index, "on_comboMonoType_changed",
+              [&](AudioElement& route) { route.mono_type = m_comboMonoType->itemData(index).toInt(); });
 }
 
 void AudioElementWidget::on_comboSoundcard_changed(int index)
 {
-    if (!accepts(index))
-        return;
-    if (AudioElement* route = listedRoute("on_comboSoundcard_changed"))
-        route->device = m_comboSoundcard->itemData(index).value<QSharedPointer<AudioDevice>>();
-    UpdateUI();
+    editRoute(index, "on_comboSoundcard_changed", [&](AudioElement& route) {
+        route.device = m_comboSoundcard->itemData(index).value<QSharedPointer<AudioDevice>>();
+    });
 }
 
 void AudioElementWidget::on_comboChannel_changed(int index)
 {
-    if (!accepts(index))
+    editRoute(index, "on_comboChannel_changed",
+              [&](AudioElement& route) { route.channel = m_comboChannel->itemData(index).toInt(); });
+}
+
+void AudioElementWidget::editRoute(int index, const char* what, const std::function<void(AudioElement&)>& change)
+{
+    if (index < 0 || m_updating)
         return;
-    if (AudioElement* route = listedRoute("on_comboChannel_changed"))
-        route->channel = m_comboChannel->itemData(index).toInt();
+    if (AudioElement* route = listedRoute(what))
+        change(*route);
     UpdateUI();
 }
 

@@ -12,6 +12,8 @@
 #include <QtCore/QSharedPointer>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QPushButton;
 
@@ -47,8 +49,9 @@ private:
     // The route when it is still listed; else writes "<what> index not found!".
     AudioElement* listedRoute(const char* what) const;
     bool isInputRow() const;
-    // Whether a change handler acts on `index`.
-    bool accepts(int index) const { return index >= 0 && !m_updating; }
+    // A change handler: unless `index` is negative or the row is filling,
+    // applies `change` to the listed route and fills the boxes again.
+    void editRoute(int index, const char* what, const std::function<void(AudioElement&)>& change);
 
     AudioElement* m_route;
     EditedAudioElements* m_list;

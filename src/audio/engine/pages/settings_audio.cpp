@@ -300,24 +300,18 @@ void settings_audio::merge_audio_elements(bool outputs)
         addDefaultRoute();
 }
 
-void settings_audio::onCheckbox_mono_outputs_changed(int state)
-{
-    if (m_updating)
-        return;
-    if (state == Qt::Checked)
-        split_audio_elements(true);
-    else
-        merge_audio_elements(true);
-}
+void settings_audio::onCheckbox_mono_outputs_changed(int state) { monoBoxChanged(state, true); }
 
-void settings_audio::onCheckbox_mono_inputs_changed(int state)
+void settings_audio::onCheckbox_mono_inputs_changed(int state) { monoBoxChanged(state, false); }
+
+void settings_audio::monoBoxChanged(int state, bool outputs)
 {
     if (m_updating)
         return;
     if (state == Qt::Checked)
-        split_audio_elements(false);
+        split_audio_elements(outputs);
     else
-        merge_audio_elements(false);
+        merge_audio_elements(outputs);
 }
 
 void settings_audio::onAdd_audio_outputs_element()

@@ -95,6 +95,7 @@ private:
     // Appends a Master route on the system's default output.
     void addDefaultRoute();
     void setMonoBox(bool input, bool mono);
+    void monoBoxChanged(int state, bool outputs);
     // Sets the edited rate on the current output device. True when the apply
     // leaves the storing to the device's rate notification.
     bool setDeviceRate(bool routesEqual);
