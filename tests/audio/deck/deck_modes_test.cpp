@@ -5,15 +5,12 @@
 // the input's scratcher in external-input mode).
 #include "deck_chain_support.h"
 
-#include "app/base/settings_manager.h"
 #include "audio/deck/recording_circular_buffer.h"
 #include "audio/deck/sample_slot.h"
 #include "audio/deck/scratcher.h"
 #include "audio/engine/types/audio_media_info.h"
 #include "platform/sound/sound_mixer.h"
 #include "support/allocation_watch.h"
-
-#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +29,6 @@ constexpr int S = dj::AUDIO_samples;           // 45
 constexpr int A = dj::AUDIO_arranger_playing;  // 64
 constexpr int M = dj::AUDIO_media_info;        // 22
 constexpr int D = dj::AUDIO_deck_mode;         // 112
-
-void freshSettings()
-{
-    dj::settings_manager::release();
-    QFile::remove(dj::settings_manager::settings_file_path());
-    dj::settings_manager::set_read_only(false);
-}
 
 // The codes of a log that a change of mode may send, in order.
 std::vector<int> modeCodes(const std::vector<DeckEmission>& log)
@@ -59,15 +49,7 @@ dj::AudioMediaInfo lastMediaInfo(const std::vector<DeckEmission>& log)
     return {};
 }
 
-class DeckModes : public ChainedDeck {
-protected:
-    void SetUp() override
-    {
-        freshSettings();
-        ChainedDeck::SetUp();
-    }
-    void TearDown() override { freshSettings(); }
-};
+using DeckModes = FreshChainedDeck;
 
 TEST_F(DeckModes, EachChangeOfModeReportsAndStopsWhatItShould)
 {
