@@ -13,6 +13,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -45,6 +46,21 @@ inline bool prepareGeneratedLibrary(int tracks, const char* application)
         dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
     }
     return ready[tracks];
+}
+
+// Cleans the library object up and loads the generated library of `tracks`
+// into a fresh one (`beforeLoad`, when given, first works on the ready
+// file); false when the file could not be made or the load gave another
+// number of tracks.
+inline bool loadGeneratedLibrary(int tracks, const char* application, const std::function<bool()>& beforeLoad = {})
+{
+    dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
+    if (!prepareGeneratedLibrary(tracks, application) || (beforeLoad && !beforeLoad()))
+        return false;
+    dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
+    library->MainDatabasePtr();
+    library->LoadTracksFromDb(nullptr, nullptr);
+    return library->m_allTracksSize() == tracks;
 }
 
 }  // namespace orvane::bench

@@ -8,6 +8,7 @@
 // texts with QString::contains ignoring case. Then the selections
 // (m_allTracksSelectAccordingToDate for all songs, for the tracks added in a
 // hundred years and for a genre) and the distinct genres and artists.
+#include "call_times.h"
 #include "generated_library_home.h"
 
 #include "library/db/playlist_database.h"
@@ -25,6 +26,7 @@ namespace {
 
 using dj::dbase::HPlaylistDatabase;
 using namespace dj::dbase;
+using orvane::bench::CallTimes;
 
 const char* const kTyped[] = {"n", "ni", "nig", "nigh", "night"};
 constexpr int kTitleOnly = 0;
@@ -40,47 +42,16 @@ bool loadLibrary(int tracks)
     static int loaded = 0;
     if (loaded == tracks)
         return true;
-    HPlaylistDatabase::Cleanup(nullptr, nullptr);
     loaded = 0;
-    if (!orvane::bench::prepareGeneratedLibrary(tracks, "library_queries_bench"))
+    if (!orvane::bench::loadGeneratedLibrary(tracks, "library_queries_bench"))
         return false;
-    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    library->MainDatabasePtr();
-    library->LoadTracksFromDb(nullptr, nullptr);
     const QDateTime now = QDateTime::currentDateTime();
     qint64 step = 0;
-    for (const TrackPtr& track : library->m_allTracksValues())
+    for (const TrackPtr& track : HPlaylistDatabase::getInstance()->m_allTracksValues())
         track->setColumn(COLUMN_first_seen, trackDateText(now.addSecs(-(step++ * 1571) % (5 * 365 * 86400))));
-    if (library->m_allTracksSize() != tracks)
-        return false;
     loaded = tracks;
     return true;
 }
-
-// Per-call times of one benchmark; median and 99th percentile as counters.
-class CallTimes {
-public:
-    template <typename F>
-    void time(benchmark::State& state, F&& call)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(seconds.count());
-        m_ms.push_back(seconds.count() * 1000.0);
-    }
-    void report(benchmark::State& state)
-    {
-        if (m_ms.empty())
-            return;
-        std::sort(m_ms.begin(), m_ms.end());
-        state.counters["median_ms"] = m_ms[m_ms.size() / 2];
-        state.counters["p99_ms"] = m_ms[std::min(m_ms.size() - 1, m_ms.size() * 99 / 100)];
-    }
-
-private:
-    std::vector<double> m_ms;
-};
 
 void BM_SearchTrack(benchmark::State& state)
 {

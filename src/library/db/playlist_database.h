@@ -378,6 +378,7 @@ public:
     void UpdateAutomixTracks(int key);
     void SetAutomixRepeat(bool repeat);
     // The track tables' lists by key (any thread; the table view fills them).
+    // setTrackList announces the key through trackListChanged.
     dj::dbase::TrackList trackList(int key) const;
     void setTrackList(int key, dj::dbase::TrackList list);
     bool playlistSelected() const { return m_playlistSelected.load(); }
@@ -509,6 +510,8 @@ signals:
     void update_current_tracks_table();
     void update_analize_progresbar(QString status, int procent);
     void update_status(QString status);
+    // The list of a key was replaced (setTrackList), in the writer's thread.
+    void trackListChanged(int key);
 
 public slots:
     void updateTableViewSlot();

@@ -14,8 +14,11 @@ TrackList HPlaylistDatabase::trackList(int key) const
 
 void HPlaylistDatabase::setTrackList(int key, TrackList list)
 {
-    QMutexLocker lock(&m_trackListsMutex);
-    m_trackLists.insert(key, std::move(list));
+    {
+        QMutexLocker lock(&m_trackListsMutex);
+        m_trackLists.insert(key, std::move(list));
+    }
+    emit trackListChanged(key);
 }
 
 QStringList HPlaylistDatabase::automixPaths(int key) const

@@ -15,9 +15,10 @@ constexpr int kAllFields = (1 << SearchFieldCount) - 1;
 // The last element of a path with "/" separators.
 QStringView fileNameOf(const QString& path) { return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-// The text read as a float as QString::toFloat reads it (0 when it is not a
-// number). Plain decimals ("215.373"), the Length texts of a library, are
-// read without the locale machinery: the digits as a double, then rounded to
+}  // namespace
+
+// Plain decimals ("215.373"), the Length texts of a library, are read
+// without the locale machinery: the digits as a double, then rounded to
 // float, as QString::toFloat does.
 float lengthFloat(const QString& text)
 {
@@ -44,8 +45,6 @@ float lengthFloat(const QString& text)
         return text.toFloat();
     return float(value);
 }
-
-}  // namespace
 
 TrackSearch::TrackSearch(const QString& text, int mask) : m_text(text), m_mask(mask & kAllFields)
 {
@@ -98,9 +97,11 @@ bool TrackSearch::fieldMatches(int bit, const TrackColumns& columns) const
     }
 }
 
-int addTrackLength(int total, const QString& lengthText)
+int addTrackLength(int total, const QString& lengthText) { return addTrackSeconds(total, lengthFloat(lengthText)); }
+
+int addTrackSeconds(int total, float seconds)
 {
-    const double length = double(lengthFloat(lengthText));
+    const double length = double(seconds);
     if (!std::isfinite(length))
         return total;
     const double sum = std::trunc(double(total) + length);

@@ -61,5 +61,10 @@ private:
 // A Length that is not a finite number adds nothing; the total stays within
 // the range of int.
 int addTrackLength(int total, const QString& lengthText);
+// The same step with the Length already read.
+int addTrackSeconds(int total, float seconds);
+// A Length text read as a float as QString::toFloat reads it (0 when it is
+// not a number).
+float lengthFloat(const QString& text);
 
 }  // namespace dj::dbase

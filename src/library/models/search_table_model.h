@@ -1,0 +1,170 @@
+#pragma once
+// The item model behind the browser's track table: a flat table of 28
+// columns whose rows are the shared track records of the list under key 0
+// of the library object's track lists. The model shows its own implicitly
+// shared copy of that list, taken only between beginResetModel and
+// endResetModel, so a view never reads past the list it was told about;
+// every replacement of the list, the model's own or another writer's
+// (announced by the library's trackListChanged), resets the model.
+//
+// Background sources (a folder, a playlist file, All Songs, All Samples,
+// the recordings, the loop samples) post a request to the model's own
+// category worker and tag it in the library's m_loadRequestTag; a result
+// for any other tag is dropped. Library queries (an artist, a genre, Last
+// Added, Most Played, Top Rated, the history periods) select at once, in
+// the GUI thread, and clear the tag first, so a late background result
+// never replaces them. Everything runs in the GUI thread.
+#include "library/db/track/track.h"
+#include "library/models/types/browser_category.h"
+
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QDateTime>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <array>
+#include <memory>
+
+namespace dj::dbase {
+
+class ScanTracksFolderWorker;
+
+class SearchTableModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    // Item roles of a row: its TrackPtr, and its Absolute Path (two roles).
+    static constexpr int TrackRole = Qt::UserRole;
+    static constexpr int PathRole = Qt::UserRole + 1;
+    static constexpr int PathRole2 = Qt::UserRole + 2;
+
+    // `channel` keys the list that UpdateData(TrackList) maps to rows.
+    SearchTableModel(QObject* parent, int channel);
+    // Deletes the worker, which stops its thread and waits for it.
+    ~SearchTableModel() override;
+
+    SearchTableModel(const SearchTableModel&) = delete;
+    SearchTableModel& operator=(const SearchTableModel&) = delete;
+
+    // A flat table: rows and columns only under the invalid parent.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // So far the column text (display and edit roles) and the row roles.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Selectable, editable, drag-enabled and enabled; none for the invalid
+    // index.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Asks the views to lay the rows out again (a moved header section, a
+    // drop, a repaint).
+    void UpdateData();
+    // Refreshes the rows of the given tracks (matched by Absolute Path, the
+    // last row of a path winning) in the list of the model's channel; others
+    // are ignored.
+    void UpdateData(TrackList tracks);
+    // clear().
+    void updateTableView();
+    // Empties the list under key 0; the load tag stays.
+    void clear();
+
+    // Summed Length of the shown main list, whole seconds truncated at
+    // every track; recomputed when read after the list changed. A Length
+    // beyond the range of int or not finite counts as 0; the sum stops at
+    // the int limits.
+    int GetTotalSeconds() const;
+
+    // Background sources (search_table_model_sources.cpp).
+    // A folder: the table is emptied; the worker's own notice.
+    void filterDir(QString& folder);
+    // A playlist file: the rows stay until its tracks arrive.
+    void LoadPlaylist(QString path);
+    // The table is emptied at once.
+    void filterAllSongs();
+    // The rows stay until the result arrives.
+    void filterAllSamples();
+    void filterRecordings();
+    void filterLoopSamples();
+
+    // Library queries: the list is put in place before they return.
+    void filterArtists(QString artist);
+    void filterGenres(QString genre);
+    // First seen since midnight five days ago, newest first.
+    void filterRecentlyAdded();
+    // Play count above 0, most played first.
+    void filterMostPlayed();
+    // Rating of at least 4, best first.
+    void filterTopRated();
+    // "Today", "Last 7 days", "This month" or "Older" (exact text); another
+    // name leaves the rows as they are.
+    void filterHistory(QString period);
+    void GetTodayHistory();
+    void GetLast7DaysHistory();
+    void GetThisMonthHistory();
+    void GetOlderHistory();
+    // The orders of Most Played and Top Rated (descending, despite the
+    // names): a's play count (Rating) is greater than b's, each column read
+    // as a base-10 integer, 0 when it is not one. Equal values keep their
+    // selection order.
+    static bool PlayCountLessThan(TrackPtr a, TrackPtr b);
+    static bool RatingLessThan(TrackPtr a, TrackPtr b);
+    // Does nothing.
+    void filterTracks();
+
+    // "Now" of the library queries (tests); null restores the system clock.
+    using Clock = QDateTime (*)();
+    static void setClock(Clock clock);
+
+signals:
+    // A background result was put in place.
+    void updateTable();
+    // The loading notice; empty once the result has arrived.
+    void sendLoadingMessage(QString text);
+
+private slots:
+    void updateTrackFiles(dj::dbase::TrackList tracks, QString selectedDir);
+    void filterDirThreadFinished();
+    void sendLoadingNotif(QString selectedDir);
+    void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    // Another writer replaced a track list of the library.
+    void trackListReplaced(int key);
+
+private:
+    // The list the rows come from: the search list while there is a search,
+    // else the main list.
+    const TrackList& shownList() const;
+    bool searching() const { return !m_searchTracks.isEmpty() || !m_searchText.isEmpty(); }
+    // The load procedure of every background source.
+    void startLoad(CATEGORY category, const QString& folder, const QString& playlist, const QString& tag,
+                   bool emptyTable, bool noticeNow);
+    // Replaces the list under key 0 and the model's copy within one reset.
+    void showList(TrackList list);
+    // A reset that takes the copy of key 0 again.
+    void reloadList();
+    // Library queries: the load tag cleared, then the list shown.
+    void showQueryResult(TrackList list);
+    void announceLayout();
+    // The tracks of one selection of the library.
+    static TrackList selectTracks(int kind, const QDateTime& from, const QDateTime& to, const QString& text);
+    void showPlayedBetween(const QDateTime& from, const QDateTime& to);
+    static QDateTime now();
+
+    TrackList m_searchTracks;
+    int m_sortColumn = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    mutable int m_totalSeconds = 0;
+    int m_searchTotalSeconds = 0;
+    int m_channel = 0;
+    QString m_searchText;
+    std::unique_ptr<ScanTracksFolderWorker> m_scanWorker;
+    QString m_referencePath;
+    std::array<QString, 2> m_deckReferencePaths;
+
+    // The model's copy of the list under key 0, taken inside a reset.
+    TrackList m_list;
+    mutable bool m_totalStale = true;  // m_totalSeconds is to be recomputed
+    bool m_writing = false;            // the model itself writes key 0
+};
+
+}  // namespace dj::dbase
