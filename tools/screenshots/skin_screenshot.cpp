@@ -3,13 +3,14 @@
 //
 //   orvane_skin_screenshot <width> <height> <output.png> [<panel expression> | <property>:<channel>:<value> ...]
 //
-// Each panel expression ("panel_sliders_A^panel_sliders_empty_A") is handed
-// to the window in turn as the engine's panel report, before the picture is
-// taken. An argument of three numbers joined by ":" is an engine report
-// instead (the property's number, the channel and a value) that the window
-// hands to its views, in the order given, once the window is shown and laid
-// out: "104:1:1" moves deck 1's hot-cue row one button on, "114:1:64"
-// reports a 64-beat loop on deck 1, "103:0:0" extends the browser.
+// Each panel expression ("panel_sliders_A^panel_sliders_empty_A",
+// "A_sampler;B_arranger") is handed to the window in turn as the engine's
+// panel report, before the picture is taken. An argument of three numbers
+// joined by ":" is an engine report instead (the property's number, the
+// channel and a value) that the window hands to its views, in the order
+// given, once the window is shown and laid out: "104:1:1" moves deck 1's
+// hot-cue row one button on, "114:1:64" reports a 64-beat loop on deck 1,
+// "103:0:0" extends the browser.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png

@@ -28,8 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 // Panel names in failure messages as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -159,24 +161,48 @@ TEST_F(MainWindow, AStoredVisibleListChangesNothingAtStart)
     EXPECT_FALSE(window->findChild<QWidget*>("beatgrid_edit")->isVisible());
 }
 
-// The engine's panel report reaches the registry built here: deck 1's row
-// switches to its sampler and back.
-TEST_F(MainWindow, PanelReportsSwitchTheDeckPanels)
+// The engine's panel reports reach the registry built here: each deck's row
+// switches between its four panels, one at a time, and the buttons of the
+// sampler and arranger panels then reach the engine.
+TEST_F(MainWindow, PanelReportsSwitchTheDeckRowsAndTheSwitchedPanelsPlay)
 {
     build();
     showAt(1432, 800);
-    dj::Panel_info info;
-    info.name = QStringLiteral("A_sampler");
-    engine.report(dj::AUDIO_panel, 0, QVariant::fromValue(info));
+    const auto panelReport = [this](const char* expression) {
+        dj::Panel_info info;
+        info.name = QString::fromLatin1(expression);
+        engine.report(dj::AUDIO_panel, 0, QVariant::fromValue(info));
+        settle();
+    };
+    const auto shown = [](const auto& deck) {
+        QStringList names;
+        for (QWidget* panel :
+             {(QWidget*)deck.deck, (QWidget*)deck.sampler, (QWidget*)deck.arranger, (QWidget*)deck.input}) {
+            if (panel->isVisible())
+                names << panel->objectName();
+        }
+        return names;
+    };
+    panelReport("A_sampler;B_arranger");
+    EXPECT_EQ(shown(window->deck1Form()), QStringList{"sampler"});
+    EXPECT_EQ(shown(window->deck2Form()), QStringList{"arranger"});
+
+    QTest::mouseClick(window->deck1Form().sample1_play_button, Qt::LeftButton);
+    QTest::mouseClick(window->deck2Form().pushButton_74, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(window->deck1Form().sampler->isVisible());
-    EXPECT_FALSE(window->deck1Form().deck->isVisible());
-    EXPECT_TRUE(window->deck2Form().deck->isVisible()) << "deck 2's row is another group";
-    info.name = QStringLiteral("A_deck");
-    engine.report(dj::AUDIO_panel, 0, QVariant::fromValue(info));
-    settle();
-    EXPECT_TRUE(window->deck1Form().deck->isVisible());
-    EXPECT_FALSE(window->deck1Form().sampler->isVisible());
+    std::vector<std::pair<dj::UIActionEnum, int>> sent;
+    for (const Command& command : engine.commands())
+        sent.emplace_back(command.action, command.channel);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(dj::ACTION_sample_play, 1001)), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(dj::ACTION_arranger_start, 20000)), sent.end());
+
+    panelReport("A_input;B_deck");
+    EXPECT_EQ(shown(window->deck1Form()), QStringList{"input"});
+    EXPECT_EQ(shown(window->deck2Form()), QStringList{"deck"});
+    panelReport("A_deck");
+    EXPECT_EQ(shown(window->deck1Form()), QStringList{"deck"});
+    EXPECT_TRUE(window->visiblePanels().contains("A_deck"));
+    EXPECT_FALSE(window->visiblePanels().contains("A_input"));
 }
 
 // ---------------------------------------------------------------- browser extension
