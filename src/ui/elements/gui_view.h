@@ -82,6 +82,8 @@ public:
 
     // What the panel routing and the tests read.
     const QStringList& visiblePanels() const { return m_visiblePanels; }
+    const QHash<QString, QList<QWidget*>>& panelWidgets() const { return m_panels; }
+    const QHash<int, QList<QString>>& panelGroups() const { return m_panelGroups; }
     bool deckPlaying(int deck) const { return deck >= 1 && deck <= 2 && m_deckPlaying[deck - 1]; }
     bool closeRequested() const { return m_closeRequested; }
     common::SplashScreen* aboutScreen() const { return m_about; }

@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartUp, TheWindowSwitchesToFullScreenAndBackToItsSize)
 {
-    store()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("640*480"));
+    store()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1100*650"));
     dj::view::resizable_skin_view* window = start();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     window->toggleFullscreenMac();
@@ -326,7 +326,7 @@ TEST_F(StartUp, TheWindowSwitchesToFullScreenAndBackToItsSize)
     window->toggleFullscreenMac();
     EXPECT_FALSE(window->isFullscreenMac());
     EXPECT_FALSE(window->isFullScreen());
-    EXPECT_EQ(window->size(), QSize(640, 480));
+    EXPECT_EQ(window->size(), QSize(1100, 650));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -334,14 +334,14 @@ using Closing = ControllerTest;
 
 TEST_F(Closing, ClosingTheWindowStoresItsSizeAndEndsTheLoop)
 {
-    store()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("640*480"));
+    store()->set_property(dj::SETTINGS_general, QStringLiteral("resolution"), QStringLiteral("1100*650"));
     QPointer<dj::view::resizable_skin_view> window = start();
-    window->resize(700, 500);
+    window->resize(1200, 700);
     orvane::test::ModalAnswerer answerer;  // Ok, the quit question's default
     later([window] { window->close(); });
     EXPECT_EQ(runEventLoop(), 0);
     EXPECT_EQ(answerer.answered(), 1);
-    EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), QStringLiteral("700*500"));
+    EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), QStringLiteral("1200*700"));
     EXPECT_TRUE(window) << "the window stays until the shut-down";
 }
 

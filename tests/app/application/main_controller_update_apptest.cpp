@@ -111,7 +111,7 @@ TEST_F(InstallUpdate, AWorkingHandOverClosesTheSettingsAndTheApplication)
     auto* page = new ClosingPage();
     store()->register_settings_panel(dj::SETTINGS_browser, page);
     dj::view::resizable_skin_view* window = start();
-    window->resize(640, 480);
+    window->resize(1100, 650);
     store()->show_settings_window(true);
     QPointer<QWidget> settingsWindow = store()->settings_window();
     ASSERT_TRUE(settingsWindow && settingsWindow->isVisible());
@@ -129,7 +129,7 @@ TEST_F(InstallUpdate, AWorkingHandOverClosesTheSettingsAndTheApplication)
     EXPECT_EQ(boxes, 0);
     EXPECT_FALSE(settingsWindow->isVisible());
     EXPECT_GE(page->closes, 1) << "the pages store their settings";
-    EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), QStringLiteral("640*480"));
+    EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), QStringLiteral("1100*650"));
 }
 
 TEST_F(InstallUpdate, AFailedHandOverSaysWhereTheFileIsAndKeepsRunning)

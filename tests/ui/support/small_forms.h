@@ -3,8 +3,7 @@
 // containers, in the order of the live window, and a panel registry of their
 // panels filled as the live window fills its own (the effect panels of deck 1,
 // then deck 2's, the song information panels, the rhythm zones). For the form
-// tests and the screenshot tool; header only, so that a tool needs no library
-// of the tests.
+// tests; header only.
 //
 //   Ui_resizable_skin main;
 //   main.setupUi(&window);
