@@ -74,14 +74,24 @@ TEST_F(InputTurns, OneTurnSendsWhatTheConsoleAndItsBindingsSay)
     withTakeover.takeover = true;
     const ConsoleAction withoutTakeover =
         midiBinding(ACTION_level, 2, CONSOLE_MESSAGE_interval, QStringLiteral("B0 10 {value}"), "b");
-    const ConsoleAction ownOn9 =
-        midiBinding(ACTION_level, 1, CONSOLE_MESSAGE_interval, QStringLiteral("B8 10 {value}"), "own 9");
-    const ConsoleAction ownOn11 =
-        midiBinding(ACTION_level, 1, CONSOLE_MESSAGE_interval, QStringLiteral("BA 10 {value}"), "own 11");
-    const ConsoleAction masterOn9 =
-        midiBinding(ACTION_level, 2, CONSOLE_MESSAGE_interval, QStringLiteral("B8 10 {value}"), "master 9");
-    const ConsoleAction masterOn11 =
-        midiBinding(ACTION_level, 2, CONSOLE_MESSAGE_interval, QStringLiteral("BA 10 {value}"), "master 11");
+    // Controller 16 on MIDI channels 9 to 13: the console's own bindings go
+    // to deck 1, the "Master" bindings to deck 2.
+    QList<ConsoleAction> own;
+    QList<ConsoleAction> master;
+    Batch channels9to13;
+    for (int status = 0xB8; status <= 0xBC; ++status) {
+        const QString pattern = QStringLiteral("%1 10 {value}").arg(status, 2, 16);
+        own << midiBinding(ACTION_level, 1, CONSOLE_MESSAGE_interval, pattern, "own " + pattern);
+        master << midiBinding(ACTION_level, 2, CONSOLE_MESSAGE_interval, pattern, "master " + pattern);
+        channels9to13.push_back(midiEvent(status, 0x10, 0x7F));
+    }
+    QStringList masterSplit{signalLine()};
+    QStringList ownOnly{signalLine()};
+    for (int status = 0xB8; status <= 0xBC; ++status) {
+        masterSplit << monitorLine(status, 0x10, 0x7F)
+                    << faderLine(ACTION_level, status >= 0xB9 && status <= 0xBB ? 2 : 1, 32766);
+        ownOnly << monitorLine(status, 0x10, 0x7F) << faderLine(ACTION_level, 1, 32766);
+    }
 
     Batch burst;
     QStringList lastTen{signalLine()};
@@ -145,23 +155,22 @@ TEST_F(InputTurns, OneTurnSendsWhatTheConsoleAndItsBindingsSay)
          {signalLine(), monitorLine(0xB0, 0x07, 0x40), faderLine(ACTION_level, 1, 16383), signalLine(),
           monitorLine(0xB0, 0x07, 0x40), faderLine(ACTION_level, 1, 2 * (0x40 * 128 + 0x10)),
           monitorLine(0xB0, 0x27, 0x10)}},
-        {"a master console's channel 11 reaches only the Master bindings, channel 9 only its own",
+        {"a master console's channels 10 to 12 reach only the Master bindings, 9 and 13 only its own",
          {},
          true,
          false,
-         {ownOn9, ownOn11},
-         {{midiEvent(0xBA, 0x10, 0x7F), midiEvent(0xB8, 0x10, 0x7F)}},
+         own,
+         {channels9to13},
          -1,
-         {signalLine(), monitorLine(0xBA, 0x10, 0x7F), faderLine(ACTION_level, 2, 32766), monitorLine(0xB8, 0x10, 0x7F),
-          faderLine(ACTION_level, 1, 32766)}},
-        {"another console's channel 11 reaches its own bindings",
+         masterSplit},
+        {"another console's channels 10 to 12 reach its own bindings",
          {},
          false,
          false,
-         {ownOn9, ownOn11},
-         {{midiEvent(0xBA, 0x10, 0x7F)}},
+         own,
+         {channels9to13},
          -1,
-         {signalLine(), monitorLine(0xBA, 0x10, 0x7F), faderLine(ACTION_level, 1, 32766)}},
+         ownOnly},
         {"identity 05 in characters 5 and 6 gives MIDI channel 5",
          QStringLiteral("F07E050602"),
          false,
@@ -221,7 +230,7 @@ TEST_F(InputTurns, OneTurnSendsWhatTheConsoleAndItsBindingsSay)
         const console_id console = midiConsole(padPort, c.sysex);
         setBindings(console, c.bindings);
         setMaster(console, c.master);
-        setBindings(masterBindingsConsole(), {masterOn9, masterOn11});
+        setBindings(masterBindingsConsole(), master);
         auto input = open(console);
         input->SetUseShadow(c.shadow);
         EXPECT_EQ(turns(*input, c.batches, c.learnTurn), c.expected);
