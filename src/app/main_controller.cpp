@@ -9,6 +9,7 @@
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/hwcontrol/zkv_manager.h"
+#include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
@@ -161,6 +162,9 @@ void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
     dj::audio::ZKVManager::instance()->Init();
+    // The audio page reads the devices and the routes and publishes the
+    // output rate before the engine exists.
+    settings()->register_settings_panel(SETTINGS_audio, new dj::audio::settings_audio(nullptr));
     // The general page, alone in its group, publishes the general options
     // (and the waveform colours) before the engine exists.
     auto* generalGroup = new settings_panel_group();
@@ -192,13 +196,18 @@ void MainController::createAudioEngine()
     connectAudioSettings();
 }
 
-// Until the audio page exists, a returning output device makes the engine
-// re-open its outputs itself; the page relays this later.
+// The audio page's applied settings make the engine re-open its outputs; a
+// returning output device makes the page announce them again.
 void MainController::connectAudioSettings()
 {
     dj::audio::BassControl* engine = dj::audio::BassControl::instance();
-    connect(engine, &dj::audio::BassControl::applyAudioSettingsOverride, engine,
-            &dj::audio::BassControl::applyOutputsSettings, Qt::QueuedConnection);
+    auto* page = qobject_cast<dj::audio::settings_audio*>(settings()->getSettingsPannel(SETTINGS_audio));
+    if (!page)
+        return;
+    connect(page, &dj::audio::settings_audio::settings_audio_changed, engine,
+            &dj::audio::BassControl::applyOutputsSettings);
+    connect(engine, &dj::audio::BassControl::applyAudioSettingsOverride, page,
+            &dj::audio::settings_audio::applySettingsOverride);
 }
 
 void MainController::loadAudioDatabase()

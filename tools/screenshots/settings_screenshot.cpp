@@ -3,7 +3,7 @@
 //
 //   orvane_settings_screenshot <page> <output.png>
 //
-// <page> is a category name of the settings window ("record", "mixer", ...). Run it on
+// <page> is a category name of the settings window ("audio", "record", "mixer", ...). Run it on
 // a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -13,6 +13,7 @@
 #include "app/core/gui_services.h"
 #include "app/core/settings_panel_group.h"
 #include "app/core/settings_window.h"
+#include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "settings/settings_general_ui.h"
 #include "settings/settings_mixer_ui.h"
@@ -57,6 +58,7 @@ int categoryNamed(const QString& name)
 // The program's pages that exist so far, each in the slot the start-up gives it.
 void registerPages(dj::settings_manager* store)
 {
+    store->register_settings_panel(dj::SETTINGS_audio, new dj::audio::settings_audio(nullptr));
     auto* recordGroup = new dj::settings_panel_group();
     recordGroup->add_element(new dj::audio::settings_record_ui(nullptr));
     store->register_settings_panel(dj::SETTINGS_record, recordGroup);

@@ -3,14 +3,14 @@
 //
 //   orvane_skin_screenshot <width> <height> <output.png> [<panel expression> | <property>:<channel>:<value> ...]
 //
-// Each panel expression ("panel_sliders_A^panel_sliders_empty_A") is applied
-// in turn to the panels of the small panel forms, as the live window applies
-// the engine's panel reports, before the picture is taken. An argument of
-// three numbers joined by ":" is an engine report instead (the property's
-// number, the channel and a value) that the window hands to its views, in
-// the order given, once the window is shown and laid out: "104:1:1" moves
-// deck 1's hot-cue row one button on, "114:1:64" reports a 64-beat loop on
-// deck 1.
+// Each panel expression ("panel_sliders_A^panel_sliders_empty_A", "A_sampler")
+// is applied in turn to the panels of the small panel forms and of the deck
+// panel forms, as the live window applies the engine's panel reports, before
+// the picture is taken. An argument of three numbers joined by ":" is an
+// engine report instead (the property's number, the channel and a value) that
+// the window hands to its views, in the order given, once the window is shown
+// and laid out: "104:1:1" moves deck 1's hot-cue row one button on, "114:1:64"
+// reports a 64-beat loop on deck 1.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
@@ -73,6 +73,15 @@ void buildForms(Forms& forms, dj::view::GUIView* window)
     forms.small.setupOn(forms.main);
 }
 
+// Enters the deck panel forms' panels as the live window does, deck 1's form
+// first, then the two record panels by name only.
+void registerDeckPanels(const Forms& forms, orvane::test::views::PanelRegistry& panels)
+{
+    panels.addDeckForm(forms.deck1);
+    panels.addDeckForm(forms.deck2);
+    panels.addWidgets({forms.deck1.record_panel_deck1, forms.deck2.record_panel_deck2});
+}
+
 struct Report {
     int property;
     int channel;
@@ -131,6 +140,7 @@ int main(int argc, char** argv)
     window.resize(width, height);
     window.show();
     orvane::test::views::PanelRegistry panels = forms.small.registry();
+    registerDeckPanels(forms, panels);
     std::vector<Report> reports;
     for (int i = 4; i < argc; ++i) {
         Report report{};

@@ -7,14 +7,13 @@
 #include "audio/deck/sample_slot.h"
 #include "support/bench_home.h"
 #include "support/deck_application.h"
+#include "support/sine_mp3.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QString>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
 namespace {
 
@@ -42,15 +41,10 @@ void BM_LoopFromMp3(benchmark::State& state)
 {
     orvane::bench::isolateBenchHome();
     orvane::bench::ensureDeckApplication(kBenchRate);
-    const fs::path mp3 = fs::temp_directory_path() / "orvane-loop-bench.mp3";
-    if (!fs::exists(mp3)) {
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-                                    "'sine=frequency=220:duration=300' -ac 2 -ar 44100 -b:a 192k '" +
-                                    mp3.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("ffmpeg could not make the MP3");
-            return;
-        }
+    const fs::path mp3 = orvane::bench::fiveMinuteSineMp3("orvane-loop-bench.mp3");
+    if (mp3.empty()) {
+        state.SkipWithError("ffmpeg could not make the MP3");
+        return;
     }
     dj::audio::BassStream deck(1, nullptr, nullptr);
     deck.init(kBenchRate);

@@ -75,6 +75,7 @@ BassStream::~BassStream()
         delete *effect;
         *effect = nullptr;
     }
+    stopPreview();
     delete m_previewBuffer;
     m_previewBuffer = nullptr;
 }

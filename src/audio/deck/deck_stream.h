@@ -183,7 +183,8 @@ public:
     // The live input's direct recording on the input mixer (user = the deck).
     static void TimeShiftRecordingDSP(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes,
                                       void* user);
-    // The time-shift buffer's processing callback (the live waveform, not built yet).
+    // The time-shift buffer's processing callback (its thread, user = the
+    // deck): the live waveform of the recorded input, one slot per 10 ms.
     static void RecordingFreqProcessing(QByteArray data, int bytes, int blockFill, void* user);
     // Target and glide of the gain stage; the target is written by the
     // engine thread, the rest belongs to the mixing thread.
@@ -481,6 +482,12 @@ public:
     virtual dj::UIPanelDeckMode getDeckMode();
     virtual void setDeckMode(dj::UIPanelDeckMode mode);
     virtual bool isDirectRecordingEnabled();
+    // Flips the time-shift buffer's recording and reports it (123); false
+    // without a buffer.
+    bool toggleDeckRecording();
+    // Plays up to the pre-listen time of `path` once on the headphone
+    // mixers, replacing the last preview; false (nothing plays) for an empty
+    // path, a file that cannot be decoded or read, or more than two channels.
     bool PrelistenTrack(const QString& path);
 
     // --- Sample slots 1..4 and track beats (deck_stream_samples.cpp) ---
@@ -642,11 +649,18 @@ private:
     // Ends a slot's running recording, deleting its file.
     void discardRecording(BassSample3* slot);
     void emitAudioProp(AUDIOEnum code, const AudioProperty& property, bool centred);
+    // Rebuilds the live waveform empty for the time-shift buffer's size.
+    void resetLiveWaveform();
+    // Unplugs and frees the preview stream.
+    void stopPreview();
 
     QVector<AudioMixer*>* m_outputMixers = nullptr;
     bool m_wasPlaying = false;
 
-    // Live-input waveform.
+    // Live-input waveform: written by the time-shift buffer's thread, rebuilt
+    // by the engine thread at each reset; everything below under the lock.
+    mutable QMutex m_inputWaveMutex;
+    int m_inputWaveRate = 44100;  // the recording source's rate
     QByteArray m_inputPending;
     int m_inputSlot = 0;
     int m_inputSlotCapacity = 0;

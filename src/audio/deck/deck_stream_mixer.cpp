@@ -9,11 +9,15 @@
 #include "app/base/app_settings.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/recording_circular_buffer.h"
+#include "audio/deck/live_waveform_color.h"
 #include "audio/deck/scratcher.h"
+#include "audio/engine/types/audio_length.h"
+#include "audio/engine/types/audio_peak.h"
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_mixer.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +32,8 @@ constexpr std::uint32_t kInputMixerFlags = kDeckMixerFlags | snd::kNonStop;
 constexpr std::uint32_t kSourceStreamFlags = snd::kDecode | snd::kFloat | snd::kSoftware;
 constexpr int kSequencerIdFactor = 10000;
 constexpr int kLiveInputChannelFactor = 100000;
+constexpr int kLiveInputChannels = 2;  // the recording source is stereo
+constexpr int kLiveReportSlots = 100;  // a live waveform report every second of input
 constexpr int kTimeShiftDspPriority = 0;
 constexpr int kGainDspPriority = 10;
 constexpr int kFilterPriority = 100;
@@ -105,6 +111,10 @@ bool BassStream::buildLiveInput()
 
     m_inputBuffer = new BassCircularBuffer(name, m_timeShiftBuffer, m_outputRate);
     const int inputRate = m_inputBuffer->sampleRate() > 0 ? m_inputBuffer->sampleRate() : kDefaultSourceRate;
+    {
+        QMutexLocker lock(&m_inputWaveMutex);
+        m_inputWaveRate = inputRate;
+    }
     m_inputScratcher = new Scratcher;
     m_inputScratcher->setRunningLoopFlag(&m_runningLoopMode);
     m_inputScratcher->setDefaultPlayBackRate(inputRate);
@@ -373,9 +383,62 @@ void BassStream::TimeShiftRecordingDSP(snd::Handle, snd::Handle, float* samples,
     std::memset(samples, 0, bytes);
 }
 
-void BassStream::RecordingFreqProcessing(QByteArray, int, int, void*)
+// The time-shift buffer's thread. Each complete 10 ms slot of the recorded
+// input gives the peaks of its two sides and a colour from how busy its left
+// side is; about once a second the views learn how far the ring is filled.
+void BassStream::RecordingFreqProcessing(QByteArray data, int bytes, int, void* user)
 {
-    // The live waveform of the input is drawn from here once it is built.
+    auto* deck = static_cast<BassStream*>(user);
+    if (!deck)
+        return;
+    const WaveformColorTable table = liveWaveformColors();
+    int counter = 0;
+    int capacity = 0;
+    bool wrapped = false;
+    {
+        QMutexLocker lock(&deck->m_inputWaveMutex);
+        const float slotBytes = float(deck->m_inputWaveRate * kLiveInputChannels * 4) / 100.0f;
+        const int frames = int(slotBytes / 8.0f);
+        if (deck->m_inputSlotCapacity > 0)
+            deck->m_inputPending.append(data.constData(), std::clamp(bytes, 0, int(data.size())));
+        const auto* samples = reinterpret_cast<const float*>(deck->m_inputPending.constData());
+        qsizetype consumed = 0;
+        float* peaks = deck->m_inputPeaks.data();
+        float* maxima = deck->m_inputMaxima.data();
+        unsigned int* colours = deck->m_inputColours.data();
+        while (frames > 0 && float(deck->m_inputPending.size() - consumed) > slotBytes) {
+            const float* slot = samples + consumed / 4;
+            float left = 0.0f;
+            float right = 0.0f;
+            float sum = 0.0f;
+            for (int f = 0; f < frames; ++f) {
+                const float l = std::abs(slot[2 * f]);
+                left = std::max(left, l);
+                right = std::max(right, std::abs(slot[2 * f + 1]));
+                sum += l;
+            }
+            const int index = deck->m_inputSlot % deck->m_inputSlotCapacity;
+            if (deck->m_inputSlot >= deck->m_inputSlotCapacity)
+                deck->m_inputWrapped = true;
+            peaks[2 * index] = left;
+            peaks[2 * index + 1] = right;
+            maxima[index] = std::max(left, right);
+            colours[index] = table.colorAt(waveformColorValue(sum, left, frames));
+            consumed += qsizetype(slotBytes);
+            ++deck->m_inputSlot;
+        }
+        deck->m_inputPending.remove(0, consumed);
+        counter = deck->m_inputSlot;
+        capacity = deck->m_inputSlotCapacity;
+        wrapped = deck->m_inputWrapped;
+    }
+    if (counter % kLiveReportSlots != 0)
+        return;
+    AudioPeak peak;
+    peak.position = wrapped ? -counter : counter;
+    peak.length = capacity;
+    emit deck->stream_property_changed(AUDIO_peak_detected, deck->id * kLiveInputChannelFactor,
+                                       QVariant::fromValue(peak));
 }
 
 void BassStream::receiveRecordingCanceled()
@@ -385,9 +448,39 @@ void BassStream::receiveRecordingCanceled()
 
 void BassStream::receiveRecordingBufferLevel(double level)
 {
-    // At level 0 the live waveform's arrays are made anew once it is built.
+    if (level == 0.0)
+        resetLiveWaveform();
     m_recordBufferStatus.level = level;
     emit stream_property_changed(AUDIO_record_buffer_status, id, QVariant::fromValue(m_recordBufferStatus));
+}
+
+// The slots of 10 ms of 44.1 kHz stereo float audio that the buffer holds,
+// all empty; the views get the new arrays.
+void BassStream::resetLiveWaveform()
+{
+    const int megabytes = m_timeShiftBuffer ? m_timeShiftBuffer->getBufferSizeInMB() : 0;
+    const int capacity = int(double(megabytes) * 1048576.0 / 441.0 * 0.125);
+    const auto peaks = makeSharedArray<float>(std::size_t(capacity) * 2);
+    const auto maxima = makeSharedArray<float>(std::size_t(capacity));
+    const auto colours = makeSharedArray<unsigned int>(std::size_t(capacity));
+    {
+        QMutexLocker lock(&m_inputWaveMutex);
+        m_inputSlotCapacity = capacity;
+        m_inputSlot = 0;
+        m_inputWrapped = false;
+        m_inputPending.clear();
+        m_inputPeaks = peaks;
+        m_inputMaxima = maxima;
+        m_inputColours = colours;
+    }
+    AUDIOLength length;
+    length.length = 1.0;
+    length.peaks = peaks;
+    length.averages = maxima;
+    length.colours = colours;
+    length.count = capacity;
+    length.reanalysed = false;
+    emit stream_property_changed(AUDIO_length, id * kLiveInputChannelFactor, QVariant::fromValue(length));
 }
 
 } // namespace dj::audio

@@ -81,8 +81,10 @@ void RecordingCircularBuffer::resetBuffer()
 void RecordingCircularBuffer::setBufferSize(int megabytes)
 {
     QMutexLocker lock(&ringMutex_);
-    resetBuffer();
+    // The new size first: the reset's level 0 tells the deck to size its
+    // live waveform for it.
     capacity_ = qint64(std::max(1, megabytes)) * kBlockBytes;
+    resetBuffer();
 }
 
 int RecordingCircularBuffer::getBufferSizeInMB() const

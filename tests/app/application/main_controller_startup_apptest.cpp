@@ -7,7 +7,10 @@
 #include "app/base/folders.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/settings_panel_group.h"
+#include "audio/engine/io/audio_mixer.h"
+#include "audio/engine/pages/audio_element_widget.h"
 #include "audio/engine/pages/modal_answerer.h"
+#include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/types/audio_samples.h"
@@ -19,6 +22,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 
 #include <functional>
 #include <map>
@@ -147,9 +152,66 @@ TEST_F(StartUp, TheWindowAndTheEngineAreWiredBothWays)
     EXPECT_TRUE(QObject::disconnect(engine, &BassControl::send_error, window, &dj::view::GUIView::received_error));
     EXPECT_TRUE(QObject::disconnect(window, &dj::view::GUIView::send_ui_action, controller.get(),
                                     &dj::main::MainController::receive_test_skin_close));
-    // Until the audio page relays it, a returning device re-opens the outputs.
-    EXPECT_TRUE(QObject::disconnect(engine, &BassControl::applyAudioSettingsOverride, engine,
+    // The audio page and the engine, both ways.
+    auto* audio = qobject_cast<dj::audio::settings_audio*>(store()->getSettingsPannel(dj::SETTINGS_audio));
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(QObject::disconnect(audio, &dj::audio::settings_audio::settings_audio_changed, engine,
                                     &BassControl::applyOutputsSettings));
+    EXPECT_TRUE(QObject::disconnect(engine, &BassControl::applyAudioSettingsOverride, audio,
+                                    &dj::audio::settings_audio::applySettingsOverride));
+    EXPECT_FALSE(QObject::disconnect(engine, &BassControl::applyAudioSettingsOverride, engine,
+                                     &BassControl::applyOutputsSettings))
+        << "no direct link besides the page";
+}
+
+// The route types of the engine's open output mixers (read in its thread).
+std::vector<int> openRouteTypes()
+{
+    BassControl* engine = BassControl::instance();
+    std::vector<int> types;
+    EXPECT_TRUE(QMetaObject::invokeMethod(
+        engine,
+        [&] {
+            for (const dj::audio::AudioMixer* mixer : engine->outputMixers())
+                types.push_back(int(mixer->route().type));
+        },
+        Qt::BlockingQueuedConnection));
+    return types;
+}
+
+// The audio page is registered as audio (0) before the engine exists; an
+// Apply with an edited route makes the running engine re-open its outputs
+// with that route.
+TEST_F(StartUp, TheAudioPageComesFirstAndItsApplyReopensTheRunningEnginesOutputs)
+{
+    bool seen = false;
+    QObject::connect(splash.get(), &QSplashScreen::messageChanged, splash.get(), [&](const QString& message) {
+        if (!message.endsWith(QStringLiteral("Creating audio engine...")))
+            return;
+        seen = true;
+        auto* page = qobject_cast<dj::audio::settings_audio*>(store()->getSettingsPannel(dj::SETTINGS_audio));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->category(), dj::SETTINGS_audio);
+        EXPECT_FALSE(setting(dj::SETTINGS_audio, QStringLiteral("default-output")).isEmpty());
+    });
+    start();
+    EXPECT_TRUE(seen);
+    auto* page = qobject_cast<dj::audio::settings_audio*>(store()->getSettingsPannel(dj::SETTINGS_audio));
+    ASSERT_TRUE(page);
+    const auto waitForTypes = [](const std::vector<int>& wanted) {
+        for (int i = 0; i < 500 && openRouteTypes() != wanted; ++i)
+            QTest::qWait(10);
+        return openRouteTypes();
+    };
+    ASSERT_EQ(waitForTypes({dj::audio::AudioElement_Master}), std::vector<int>{dj::audio::AudioElement_Master});
+
+    page->open_settings();
+    ASSERT_EQ(page->audioElementWidgets().size(), 1);
+    auto* type = page->audioElementWidgets().front()->findChild<QComboBox*>(QStringLiteral("comboType"));
+    ASSERT_TRUE(type);
+    type->setCurrentIndex(type->findData(int(dj::audio::AudioElement_Headphones)));
+    EXPECT_TRUE(page->apply_settings());
+    EXPECT_EQ(waitForTypes({dj::audio::AudioElement_Headphones}), std::vector<int>{dj::audio::AudioElement_Headphones});
 }
 
 // After the start-up each deck holds the default kit in its four sample

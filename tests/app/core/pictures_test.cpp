@@ -37,6 +37,15 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/sampler/btn_browse_normal_settings.png", 22, 22},
         {":/sampler/btn_browse_over_settings.png", 22, 22},
         {":/sampler/btn_browse_pressed_settings.png", 22, 22},
+        {":/sampler/add_normal_settings.png", 26, 26},
+        {":/sampler/add_over_settings.png", 26, 26},
+        {":/sampler/add_pressed_settings.png", 26, 26},
+        {":/sampler/remove_normal_settings.png", 26, 26},
+        {":/sampler/remove_over_settings.png", 26, 26},
+        {":/sampler/remove_pressed_settings.png", 26, 26},
+        {":/sampler/scroll_bgnd.png", 14, 40},
+        {":/sampler/scroll_thumb.png", 14, 40},
+        {":/sampler/btn_disabled_settings.png", 65, 65},
     };
     for (const auto& picture : required) {
         const QImage image(QString::fromLatin1(picture.path));

@@ -6,10 +6,12 @@
 #include "deck_on_track_support.h"
 
 #include "app/base/app_settings.h"
+#include "app/base/settings_manager.h"
 #include "audio/deck/decoding_ring_buffer.h"
 #include "platform/sound/sound.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,24 @@ protected:
     static void deliverQueued() { QCoreApplication::processEvents(); }
 
     TestDeck deck{1};
+};
+
+// A chained deck whose settings file starts empty and is removed afterwards
+// (the sample slots read and write theirs there).
+class FreshChainedDeck : public ChainedDeck {
+protected:
+    void SetUp() override
+    {
+        freshSettings();
+        ChainedDeck::SetUp();
+    }
+    void TearDown() override { freshSettings(); }
+    static void freshSettings()
+    {
+        dj::settings_manager::release();
+        QFile::remove(dj::settings_manager::settings_file_path());
+        dj::settings_manager::set_read_only(false);
+    }
 };
 
 // A control value that sets a knob to `ui` on the UI scale (0..32766).

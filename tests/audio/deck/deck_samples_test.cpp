@@ -49,20 +49,8 @@ dj::AUDIOSamples lastSamples(const std::vector<DeckEmission>& log)
     return {};
 }
 
-class DeckSamples : public ChainedDeck {
+class DeckSamples : public FreshChainedDeck {
 protected:
-    void SetUp() override
-    {
-        freshSettings();
-        ChainedDeck::SetUp();
-    }
-    void TearDown() override { freshSettings(); }
-    static void freshSettings()
-    {
-        dj::settings_manager::release();
-        QFile::remove(dj::settings_manager::settings_file_path());
-        dj::settings_manager::set_read_only(false);
-    }
     dj::AUDIOSamples published(int selected = 1)
     {
         DeckLog log(deck);

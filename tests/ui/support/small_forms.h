@@ -67,6 +67,16 @@ struct PanelRegistry {
     // Evaluates a panel expression and shows and hides the widgets, as the
     // window does with the engine's panel report.
     void apply(const QString& expression) { visible = dj::operate_panels(visible, expression, widgets, groups, true); }
+    // Enters a deck panel form's four panels as the live window does: the
+    // deck, arranger, sampler and input panels by name and in their group,
+    // the deck panel as shown.
+    template <class DeckForm>
+    void addDeckForm(const DeckForm& form)
+    {
+        addWidgets({form.deck, form.arranger, form.sampler, form.input});
+        addVisible({form.deck});
+        addGroup({form.deck, form.arranger, form.sampler, form.input});
+    }
 };
 
 struct SmallForms {

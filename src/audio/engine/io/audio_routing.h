@@ -87,12 +87,12 @@ protected:
     static void getDevicesLocked();
     static QSharedPointer<AudioDevice> currentOutputDeviceLocked();
     static void selectOutputDeviceLocked(int index);
+    // The "default-output" text of a device: name;driver;kind.
+    static QString defaultOutputText(const AudioDevice& device);
 
 private:
     // Equal names, driver texts, kinds and input flags.
     static bool sameDevice(const AudioDevice& a, const AudioDevice& b);
-    // The "default-output" text of a device: name;driver;kind.
-    static QString defaultOutputText(const AudioDevice& device);
     static int findDefaultOutputLocked(const QStringList& parts);
     static AudioElementList readStoredElementsLocked(const AudioDevice& selected);
     static AudioElementList defaultElementsLocked(const QSharedPointer<AudioDevice>& selected);

@@ -4,6 +4,7 @@
 // form's hosts Deck1_subwidget and Deck2_subwidget, deck 1 first, as the main
 // window sets them up (form objects with all members null, then setupUi).
 #include "ui/skin/elements/skin_fixture.h"
+#include "ui/support/small_forms.h"
 #include "ui_deck1_panel_widget.h"
 #include "ui_deck2_panel_widget.h"
 #include "ui_resizable_skin.h"
@@ -12,11 +13,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orvane::test::skin {
@@ -53,6 +58,60 @@ inline QString writeTrackFile(const QTemporaryDir& dir)
     return path;
 }
 
+// The buttons below `root`.
+inline std::vector<QAbstractButton*> buttonsBelow(const QWidget* root)
+{
+    const QList<QAbstractButton*> found = root->findChildren<QAbstractButton*>();
+    return {found.begin(), found.end()};
+}
+
+// The twelve fixed-length loop buttons of a deck form, 1/32 to 64.
+template <class Form>
+std::vector<QAbstractButton*> loopButtonsOf(const Form& f)
+{
+    return {f.loop1_button_6, f.loop1_button_2, f.loop1_button_3, f.loop1_button_4, f.loop1_button_5, f.loop1_button,
+            f.loop2_button,   f.loop4_button,   f.loop8_button,   f.loop16_button,  f.loop32_button,  f.loop64_button};
+}
+
+// The texts of the translation step: each of `loops` carries its length
+// ("1/32" to "64"), every other button of `buttons` `placeholder`.
+inline void expectButtonTexts(const std::vector<QAbstractButton*>& buttons, const std::vector<QAbstractButton*>& loops,
+                              const QString& placeholder)
+{
+    static const QStringList lengths{"1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "64"};
+    for (QAbstractButton* button : buttons) {
+        const auto loop = std::find(loops.begin(), loops.end(), button);
+        const QString expected = loop == loops.end() ? placeholder : lengths[int(loop - loops.begin())];
+        EXPECT_EQ(button->text(), expected) << button->objectName().toStdString();
+    }
+}
+
+// A translation of one text in one context; counts the look-ups made in
+// that context.
+class OneTextTranslator : public QTranslator {
+public:
+    OneTextTranslator(const char* context, const char* source, QString translation)
+        : m_context(context), m_source(source), m_translation(std::move(translation))
+    {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, m_context) != 0)
+            return {};
+        ++m_lookups;
+        return qstrcmp(source, m_source) == 0 ? m_translation : QString();
+    }
+    int lookups() const { return m_lookups; }
+
+private:
+    const char* m_context;
+    const char* m_source;
+    QString m_translation;
+    mutable int m_lookups = 0;
+};
+
 class DeckFormsTest : public SkinElementsTest {
 protected:
     DeckFormsTest();
@@ -71,16 +130,25 @@ protected:
         QCoreApplication::processEvents();
         engine.settle();
     }
+    // Applies a panel expression to the deck forms' panels as the main
+    // window applies the engine's panel report ("A_sampler;B_arranger").
+    void showPanels(const QString& expression)
+    {
+        panels.apply(expression);
+        settle();
+    }
     // Drops the file at `path` on `target` at `point` and expects exactly one
-    // load of that file on `channel` at the engine's entry.
-    void expectDropLoads(QWidget* target, QPoint point, const QString& path, int channel)
+    // `action` (a track load unless told) of that file on `channel` at the
+    // engine's entry.
+    void expectDropLoads(QWidget* target, QPoint point, const QString& path, int channel,
+                         dj::UIActionEnum action = dj::ACTION_load)
     {
         SCOPED_TRACE(target->objectName().toStdString());
         auto data = std::make_unique<QMimeData>();
         data->setUrls({QUrl::fromLocalFile(path)});
         EXPECT_TRUE(views::dragAndDrop(target, data.get(), point));
         settle();
-        const std::vector<Command> sent = engine.commands(dj::ACTION_load);
+        const std::vector<Command> sent = engine.commands(action);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].channel, channel);
         EXPECT_EQ(sent[0].value.text, path);
@@ -91,6 +159,7 @@ protected:
     QWidget* host2 = nullptr;
     Ui_deck1_panel_widget deck1{};
     Ui_deck2_panel_widget deck2{};
+    views::PanelRegistry panels;
 };
 
 inline DeckFormsTest::DeckFormsTest()
@@ -100,6 +169,8 @@ inline DeckFormsTest::DeckFormsTest()
     host2 = main.Deck2_subwidget;
     deck1.setupUi(host1);
     deck2.setupUi(host2);
+    panels.addDeckForm(deck1);  // as the main window enters them, deck 1's form first
+    panels.addDeckForm(deck2);
     engine.commands();
     window.received.clear();
 }

@@ -8,7 +8,6 @@
 #include "ui/skin/deckforms/deck_forms_fixture.h"
 
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTranslator>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -17,8 +16,12 @@ namespace {
 
 using dj::view::resizable_element_panel;
 using dj::view::resizable_loop_panel;
+using orvane::test::skin::buttonsBelow;
 using orvane::test::skin::clickThroughWindow;
 using orvane::test::skin::DeckFormsTest;
+using orvane::test::skin::expectButtonTexts;
+using orvane::test::skin::loopButtonsOf;
+using orvane::test::skin::OneTextTranslator;
 using orvane::test::skin::range;
 using orvane::test::skin::shownIndexes;
 using orvane::test::skin::shownWidgetsOf;
@@ -263,54 +266,15 @@ TEST_F(DeckLowerSectionTest, ATrackDroppedOnTheSectionLoadsIntoItsDeck)
     }
 }
 
-// A translation of one text in one context.
-class OneTextTranslator : public QTranslator {
-public:
-    OneTextTranslator(const char* context, const char* source, QString translation)
-        : m_context(context), m_source(source), m_translation(std::move(translation))
-    {}
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
-    {
-        Q_UNUSED(disambiguation);
-        Q_UNUSED(n);
-        if (qstrcmp(context, m_context) == 0 && qstrcmp(source, m_source) == 0)
-            return m_translation;
-        return {};
-    }
-
-private:
-    const char* m_context;
-    const char* m_source;
-    QString m_translation;
-};
-
 TEST_F(DeckLowerSectionTest, TheSectionsButtonsCarryTheirTexts)
 {
-    auto sectionButtons = [](QWidget* root) {
-        std::vector<QAbstractButton*> buttons;
-        for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
-            buttons.push_back(button);
-        return buttons;
-    };
-    const QStringList loopTexts{"1/32", "1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16", "32", "64"};
-    auto check = [&](QWidget* root, const std::vector<QAbstractButton*>& loops, const QString& placeholder) {
-        const std::vector<QAbstractButton*> buttons = sectionButtons(root);
+    auto check = [](QWidget* root, const std::vector<QAbstractButton*>& loops, const QString& placeholder) {
+        const std::vector<QAbstractButton*> buttons = buttonsBelow(root);
         EXPECT_EQ(buttons.size(), 3u + 8u + 12u + 3u + 2u + 32u + 1u);
-        for (QAbstractButton* button : buttons) {
-            const auto loop = std::find(loops.begin(), loops.end(), button);
-            const QString expected = loop == loops.end() ? placeholder : loopTexts[int(loop - loops.begin())];
-            EXPECT_EQ(button->text(), expected) << button->objectName().toStdString();
-        }
+        expectButtonTexts(buttons, loops, placeholder);
     };
-    const std::vector<QAbstractButton*> loops1 = {deck1.loop1_button_6, deck1.loop1_button_2, deck1.loop1_button_3,
-                                                  deck1.loop1_button_4, deck1.loop1_button_5, deck1.loop1_button,
-                                                  deck1.loop2_button,   deck1.loop4_button,   deck1.loop8_button,
-                                                  deck1.loop16_button,  deck1.loop32_button,  deck1.loop64_button};
-    const std::vector<QAbstractButton*> loops2 = {deck2.loop1_button_6, deck2.loop1_button_2, deck2.loop1_button_3,
-                                                  deck2.loop1_button_4, deck2.loop1_button_5, deck2.loop1_button,
-                                                  deck2.loop2_button,   deck2.loop4_button,   deck2.loop8_button,
-                                                  deck2.loop16_button,  deck2.loop32_button,  deck2.loop64_button};
+    const std::vector<QAbstractButton*> loops1 = loopButtonsOf(deck1);
+    const std::vector<QAbstractButton*> loops2 = loopButtonsOf(deck2);
     const QString placeholder = QStringLiteral("PushButton");
     check(deck1.deck_sub_widget, loops1, placeholder);
     check(deck2.deck_sub_widget, loops2, placeholder);

@@ -11,12 +11,17 @@
 #include <QtCore/QHash>
 #include <QtWidgets/QAbstractButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 namespace {
 
+using orvane::test::skin::buttonsBelow;
 using orvane::test::skin::DeckFormsTest;
+using orvane::test::skin::expectButtonTexts;
+using orvane::test::skin::loopButtonsOf;
+using orvane::test::skin::OneTextTranslator;
 using orvane::test::skin::shownWidgetsOf;
 using orvane::test::views::dumpWidgetTree;
 using orvane::test::views::readTreeFixture;
@@ -32,9 +37,37 @@ struct DumpedObject {
     std::vector<std::pair<QString, QString>> fields;
 };
 
+// The line's tokens: separated by blanks outside double quotes, where \"
+// stands for a quote (a style sheet is one token).
+QStringList tokensOf(const QString& line)
+{
+    QStringList tokens;
+    QString token;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == QLatin1Char('\\') && i + 1 < line.size()) {
+            token += c;
+            token += line[++i];
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            token += c;
+        } else if (c == QLatin1Char(' ') && !quoted) {
+            if (!token.isEmpty())
+                tokens << token;
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.isEmpty())
+        tokens << token;
+    return tokens;
+}
+
 DumpedObject parseLine(const QString& line)
 {
-    const QStringList tokens = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList tokens = tokensOf(line);
     DumpedObject object;
     object.fields.emplace_back(QStringLiteral("kind"), tokens.value(0));
     int next = 1;
@@ -83,11 +116,21 @@ std::vector<DumpedObject> describe(QWidget* host)
     return objects;
 }
 
+// The value of the field `key`, or null when the object has no such field.
+const QString* fieldOf(const DumpedObject& object, const QString& key)
+{
+    for (const auto& [name, value] : object.fields) {
+        if (name == key)
+            return &value;
+    }
+    return nullptr;
+}
+
 // Compares the two forms object by object, each field of deck 1's object
 // with the same field of deck 2's; a reference to another object of the form
 // is compared through the pairs (deck 2's object that stands where deck 1's
 // stands). Every difference as "<deck 1's object> <field> <deck 1's value>
-// <deck 2's value>".
+// <deck 2's value>", "-" for the value of a field that one object lacks.
 QStringList differences(QWidget* first, QWidget* second)
 {
     const std::vector<DumpedObject> one = describe(first);
@@ -97,29 +140,24 @@ QStringList differences(QWidget* first, QWidget* second)
     QHash<QString, QString> counterpart;  // deck 2's name -> deck 1's name
     for (size_t i = 0; i < one.size(); ++i)
         counterpart.insert(two[i].name, one[i].name);
+    const QString missing = QStringLiteral("-");
     QStringList found;
     for (size_t i = 0; i < one.size(); ++i) {
-        if (one[i].fields.size() != two[i].fields.size()) {
-            found << QStringLiteral("%1 fields %2 %3")
-                         .arg(one[i].name)
-                         .arg(one[i].fields.size())
-                         .arg(two[i].fields.size());
-            continue;
-        }
-        for (size_t f = 0; f < one[i].fields.size(); ++f) {
-            const auto& [key, value] = one[i].fields[f];
-            const auto& [otherKey, otherValue] = two[i].fields[f];
-            QString seen = otherValue;
-            if (isReference(key)) {
+        for (const auto& [key, value] : one[i].fields) {
+            const QString* other = fieldOf(two[i], key);
+            QString seen = other ? *other : missing;
+            if (other && isReference(key)) {
                 const qsizetype colon = seen.indexOf(QLatin1Char(':'));
                 const QString referred = colon < 0 ? seen : seen.left(colon);
                 if (counterpart.contains(referred))
                     seen = counterpart.value(referred) + (colon < 0 ? QString() : seen.mid(colon));
             }
-            if (key != otherKey)
-                found << QStringLiteral("%1 field %2 %3").arg(one[i].name, key, otherKey);
-            else if (value != seen)
-                found << QStringLiteral("%1 %2 %3 %4").arg(one[i].name, key, value, otherValue);
+            if (value != seen)
+                found << QStringLiteral("%1 %2 %3 %4").arg(one[i].name, key, value, other ? *other : missing);
+        }
+        for (const auto& [key, value] : two[i].fields) {
+            if (!fieldOf(one[i], key))
+                found << QStringLiteral("%1 %2 %3 %4").arg(one[i].name, key, missing, value);
         }
     }
     return found;
@@ -184,27 +222,60 @@ TEST_F(DeckFormsTest, AnUnnamedHostIsNamedAfterItsForm)
     EXPECT_EQ(plain2.size(), QSize(1948, 263));
 }
 
-TEST_F(DeckFormsTest, TheTranslationStepTitlesTheHostAndLabelsTheButtons)
+TEST_F(DeckFormsTest, EachFormHolds356MembersOfTheStatedKinds)
 {
-    auto check = [](QWidget* host, const std::vector<QAbstractButton*>& buttons) {
-        EXPECT_EQ(host->windowTitle(), QStringLiteral("Form"));
-        for (QAbstractButton* button : buttons)
-            EXPECT_EQ(button->text(), QStringLiteral("PushButton")) << button->objectName().toStdString();
+    for (QWidget* host : {host1, host2}) {
+        SCOPED_TRACE(host->objectName().toStdString());
+        const std::vector<DumpedObject> objects = describe(host);
+        ASSERT_EQ(objects.size(), 1u + 356u);  // the host, then the members
+        QHash<QString, int> kinds;
+        for (size_t i = 1; i < objects.size(); ++i) {
+            const QString kind = objects[i].fields[0].second;
+            const QString cls = kind == QLatin1String("spacer") ? kind : objects[i].fields[2].second;
+            ++kinds[cls.startsWith(QLatin1String("dj::view::")) ? QStringLiteral("element") : cls];
+        }
+        EXPECT_EQ(kinds.value(QStringLiteral("element")), 215);
+        EXPECT_EQ(kinds.value(QStringLiteral("QWidget")), 16);
+        EXPECT_EQ(kinds.value(QStringLiteral("QFrame")), 5);
+        EXPECT_EQ(kinds.value(QStringLiteral("QHBoxLayout")), 56);
+        EXPECT_EQ(kinds.value(QStringLiteral("QVBoxLayout")), 26);
+        EXPECT_EQ(kinds.value(QStringLiteral("spacer")), 38);
+    }
+}
+
+TEST_F(DeckFormsTest, TheTranslationStepTitlesTheHostAndLabelsAllButtons)
+{
+    const std::vector<QAbstractButton*> loops1 = loopButtonsOf(deck1);
+    const std::vector<QAbstractButton*> loops2 = loopButtonsOf(deck2);
+    // All 150 buttons of a form.
+    const auto expectTexts = [](QWidget* host, const std::vector<QAbstractButton*>& loops, const QString& placeholder) {
+        const std::vector<QAbstractButton*> buttons = buttonsBelow(host);
+        EXPECT_EQ(buttons.size(), 150u);
+        expectButtonTexts(buttons, loops, placeholder);
     };
-    const std::vector<QAbstractButton*> buttons1 = {
-        deck1.keylock_button_deck1,    deck1.pitch_range_button_deck1, deck1.pitch_reset_button_deck1,
-        deck1.fx1_switch_button_deck1, deck1.fx2_switch_button_deck1,  deck1.record_button_deck1,
-        deck1.cup_button_deck1,        deck1.cue_button_deck1,         deck1.play_button_deck1};
-    const std::vector<QAbstractButton*> buttons2 = {
-        deck2.keylock_button_deck1,    deck2.pitch_range_button_deck1, deck2.pitch_reset_button_deck1,
-        deck2.fx1_switch_button_deck1, deck2.fx2_switch_button_deck1,  deck2.record_button_deck1,
-        deck2.cup_button_deck1,        deck2.cue_button_deck1,         deck2.play_button_deck1};
-    check(host1, buttons1);
-    check(host2, buttons2);
-    deck1.retranslateUi(host1);  // again: nothing changes
+    const QString placeholder = QStringLiteral("PushButton");
+    for (QWidget* host : {host1, host2})
+        EXPECT_EQ(host->windowTitle(), QStringLiteral("Form"));
+    expectTexts(host1, loops1, placeholder);
+    expectTexts(host2, loops2, placeholder);
+
+    // Again: nothing changes.
+    deck1.retranslateUi(host1);
     deck2.retranslateUi(host2);
-    check(host1, buttons1);
-    check(host2, buttons2);
+    expectTexts(host1, loops1, placeholder);
+    expectTexts(host2, loops2, placeholder);
+
+    // A translation for deck 1's form: 151 look-ups in its context (the
+    // title and the 150 buttons), its buttons translated, deck 2's not.
+    OneTextTranslator translator("deck1_panel_widget", "PushButton", QStringLiteral("Knopf"));
+    QCoreApplication::installTranslator(&translator);
+    deck1.retranslateUi(host1);
+    deck2.retranslateUi(host2);
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(translator.lookups(), 151);
+    expectTexts(host1, loops1, QStringLiteral("Knopf"));
+    expectTexts(host2, loops2, placeholder);
+    EXPECT_EQ(host1->windowTitle(), QStringLiteral("Form"));
 }
 
 TEST_F(DeckFormsTest, PanelsSwitchWithinTheirDeckAndShareTheRowEqually)
