@@ -3,8 +3,6 @@
 // their exact JSON text, the escapes, the titles outside ASCII, the cut of a
 // long title, and the consoles that get none. QJsonDocument reads every
 // payload back.
-#include "audio/engine/types/audio_media_info.h"
-#include "audio/engine/types/audio_song_pos.h"
 #include "controllers/master_state_messages.h"
 #include "master_state_support.h"
 #include "output_device_support.h"
@@ -22,33 +20,11 @@ namespace {
 using dj::AUDIO_media_info;
 using dj::AUDIO_song_position;
 using dj::AUDIO_visuals;
-using dj::AudioMediaInfo;
-using dj::AudioSongPos;
-using dj::CONSOLE_MESSAGE_interval;
-using dj::CONSOLE_MESSAGE_toggle;
-using dj::ConsoleAction;
-using dj::ConsoleMessageType_enum;
-using dj::SETTINGS_midi;
 using orvane::test::masterPayloads;
+using orvane::test::mediaInfo;
+using orvane::test::songPositions;
 using orvane::test::outputConsole;
 using orvane::test::PauseSeam;
-
-QVariant positions(double deck1, double deck2)
-{
-    AudioSongPos pos;
-    pos.decks[0] = deck1;
-    pos.decks[1] = deck2;
-    return QVariant::fromValue(pos);
-}
-
-QVariant media(const QString& title, float bpm, double length)
-{
-    AudioMediaInfo info;
-    info.title = title;
-    info.bpm = bpm;
-    info.length = length;
-    return QVariant::fromValue(info);
-}
 
 class MasterState : public orvane::test::OutputDeviceTest {
 protected:
@@ -59,7 +35,7 @@ protected:
         // The last sent positions are shared by every device for the whole
         // run: bring them back to two empty decks.
         auto settle = makeDevice(outputConsole(), {}, {}, true);
-        settle->received_audio_position_changed(AUDIO_song_position, 1, positions(-1, -1));
+        settle->received_audio_position_changed(AUDIO_song_position, 1, songPositions(-1, -1));
         settle.reset();
         start = midiFake->writes().size();
         pausesAtStart = seam->pauses().size();
@@ -110,14 +86,14 @@ TEST_F(MasterState, SendsThePositionsWhenAWholeSecondChanges)
     auto device = makeDevice(outputConsole(), {}, {}, true);
     QList<QByteArray> expected;
     for (const Step& step : steps) {
-        device->received_audio_position_changed(AUDIO_song_position, 1, positions(step.deck1, step.deck2));
+        device->received_audio_position_changed(AUDIO_song_position, 1, songPositions(step.deck1, step.deck2));
         if (step.sent) {
             expected << QByteArray(step.sent);
             waitForPauses(std::size_t(expected.size()));
         }
     }
     // Other properties of the position signal are no positions.
-    device->received_audio_position_changed(AUDIO_visuals, 1, positions(7, 7));
+    device->received_audio_position_changed(AUDIO_visuals, 1, songPositions(7, 7));
     device.reset();
     EXPECT_EQ(masterPayloads(writesSinceStart()), expected);
     EXPECT_EQ(expected[2].size(), 32);
@@ -143,7 +119,7 @@ TEST_F(MasterState, SendsTheMediaMessageOfADeckExactly)
     };
     auto device = makeDevice(outputConsole(), {}, {}, true);
     for (const Row& row : rows)
-        device->received_audio_property_changed(AUDIO_media_info, row.deck, media(row.title, row.bpm, row.length));
+        device->received_audio_property_changed(AUDIO_media_info, row.deck, mediaInfo(row.title, row.bpm, row.length));
     device.reset();
     const QList<QByteArray> payloads = masterPayloads(writesSinceStart());
     ASSERT_EQ(payloads.size(), rows.size());
@@ -162,8 +138,8 @@ TEST_F(MasterState, CutsALongTitleTo256CharactersKeepingASurrogatePairWhole)
     const QString longTitle = QString(10000, u'x');
     const QString pairAtCut = QString(255, u'y') + pair + QStringLiteral("zzz");
     auto device = makeDevice(outputConsole(), {}, {}, true);
-    device->received_audio_property_changed(AUDIO_media_info, 1, media(longTitle, 0, 0));
-    device->received_audio_property_changed(AUDIO_media_info, 2, media(pairAtCut, 0, 0));
+    device->received_audio_property_changed(AUDIO_media_info, 1, mediaInfo(longTitle, 0, 0));
+    device->received_audio_property_changed(AUDIO_media_info, 2, mediaInfo(pairAtCut, 0, 0));
     device.reset();
     const QList<QByteArray> payloads = masterPayloads(writesSinceStart());
     ASSERT_EQ(payloads.size(), 2);
@@ -175,14 +151,14 @@ TEST_F(MasterState, CutsALongTitleTo256CharactersKeepingASurrogatePairWhole)
 TEST_F(MasterState, OnlyAMasterMidiConsoleGetsThem)
 {
     auto plain = makeDevice(outputConsole(), {}, {}, false);
-    plain->received_audio_property_changed(AUDIO_media_info, 1, media(QStringLiteral("Title"), 120, 100));
-    plain->received_audio_position_changed(AUDIO_song_position, 1, positions(3, 4));
+    plain->received_audio_property_changed(AUDIO_media_info, 1, mediaInfo(QStringLiteral("Title"), 120, 100));
+    plain->received_audio_position_changed(AUDIO_song_position, 1, songPositions(3, 4));
     plain.reset();
 
     auto hidMaster = makeDevice(orvane::test::hidOutputConsole(), {}, {}, true);
     ASSERT_TRUE(hidMaster->isOpen());
-    hidMaster->received_audio_property_changed(AUDIO_media_info, 1, media(QStringLiteral("Title"), 120, 100));
-    hidMaster->received_audio_position_changed(AUDIO_song_position, 1, positions(5, 6));
+    hidMaster->received_audio_property_changed(AUDIO_media_info, 1, mediaInfo(QStringLiteral("Title"), 120, 100));
+    hidMaster->received_audio_position_changed(AUDIO_song_position, 1, songPositions(5, 6));
     hidMaster.reset();
 
     EXPECT_TRUE(writesSinceStart().empty());

@@ -1,6 +1,8 @@
 #pragma once
 // Reading master-state messages back from the frames the fake MIDI back end
 // recorded: F0 7D 00 00 7F, up to 122 bytes of checksum and payload, F7.
+#include "audio/engine/types/audio_media_info.h"
+#include "audio/engine/types/audio_song_pos.h"
 #include "controllers/midi_utils.h"
 #include "platform/midi/fake_backend.h"
 
@@ -9,10 +11,29 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QList>
+#include <QtCore/QVariant>
 
 #include <vector>
 
 namespace orvane::test {
+
+// The engine's payloads: the decks' play positions, and a track's facts.
+inline QVariant songPositions(double deck1, double deck2)
+{
+    dj::AudioSongPos pos;
+    pos.decks[0] = deck1;
+    pos.decks[1] = deck2;
+    return QVariant::fromValue(pos);
+}
+
+inline QVariant mediaInfo(const QString& title, float bpm, double length)
+{
+    dj::AudioMediaInfo info;
+    info.title = title;
+    info.bpm = bpm;
+    info.length = length;
+    return QVariant::fromValue(info);
+}
 
 inline bool isMasterFrame(const ::midi::FakeBackend::Write& write)
 {

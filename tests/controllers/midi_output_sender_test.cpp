@@ -3,8 +3,6 @@
 // frames, pauses and LED writes, the GUI-side calls returning while a pause
 // is held, the closing that writes out the queue first, and the waiting
 // position messages that newer ones replace.
-#include "audio/engine/types/audio_media_info.h"
-#include "audio/engine/types/audio_song_pos.h"
 #include "master_state_support.h"
 #include "output_device_support.h"
 
@@ -18,20 +16,16 @@ namespace {
 
 using dj::AUDIO_media_info;
 using dj::AUDIO_song_position;
-using dj::AUDIO_visuals;
 using dj::AudioMediaInfo;
-using dj::AudioSongPos;
-using dj::CONSOLE_MESSAGE_interval;
 using dj::CONSOLE_MESSAGE_toggle;
 using dj::ConsoleAction;
-using dj::ConsoleMessageType_enum;
-using dj::SETTINGS_midi;
 using orvane::test::hexBytes;
 using orvane::test::isMasterFrame;
 using orvane::test::masterPayloads;
 using orvane::test::outputBinding;
 using orvane::test::outputConsole;
 using orvane::test::PauseSeam;
+using orvane::test::songPositions;
 
 using orvane::test::channel3Identity;
 
@@ -42,14 +36,6 @@ QVariant threeFrameMedia()
     AudioMediaInfo info;
     info.title = QString(250, u't');
     return QVariant::fromValue(info);
-}
-
-QVariant positions(double deck1, double deck2)
-{
-    AudioSongPos pos;
-    pos.decks[0] = deck1;
-    pos.decks[1] = deck2;
-    return QVariant::fromValue(pos);
 }
 
 // "frame" for a master-state frame, else the bytes.
@@ -132,7 +118,7 @@ TEST_F(MasterSender, AWaitingPositionMessageIsReplacedByANewerOne)
 {
     PauseSeam seam(midiFake);
     // Bring the shared last positions to two empty decks.
-    makeDevice(outputConsole(), {}, {}, true)->received_audio_position_changed(AUDIO_song_position, 1, positions(-1, -1));
+    makeDevice(outputConsole(), {}, {}, true)->received_audio_position_changed(AUDIO_song_position, 1, songPositions(-1, -1));
     seam.close();
     auto device = masterDevice();
     device->received_audio_property_changed(AUDIO_media_info, 1, threeFrameMedia());
@@ -140,12 +126,12 @@ TEST_F(MasterSender, AWaitingPositionMessageIsReplacedByANewerOne)
     const std::size_t held = midiFake->writes().size();
     // While the first frame's pause is held: five positions, an LED write in
     // between, and another media message.
-    device->received_audio_position_changed(AUDIO_song_position, 1, positions(1, -1));
-    device->received_audio_position_changed(AUDIO_song_position, 1, positions(2, -1));
+    device->received_audio_position_changed(AUDIO_song_position, 1, songPositions(1, -1));
+    device->received_audio_position_changed(AUDIO_song_position, 1, songPositions(2, -1));
     device->setMidiOutWithValue(127, device->bindings()[0], CONSOLE_MESSAGE_toggle);
-    device->received_audio_position_changed(AUDIO_song_position, 1, positions(3, -1));
+    device->received_audio_position_changed(AUDIO_song_position, 1, songPositions(3, -1));
     device->received_audio_property_changed(AUDIO_media_info, 2, QVariant::fromValue(AudioMediaInfo{}));
-    device->received_audio_position_changed(AUDIO_song_position, 1, positions(4, 7));
+    device->received_audio_position_changed(AUDIO_song_position, 1, songPositions(4, 7));
     seam.open();
     device.reset();
     const auto writes = midiFake->writes();

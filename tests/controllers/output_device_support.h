@@ -48,6 +48,17 @@ inline dj::console_id hidOutputConsole()
     return id;
 }
 
+// A binding of deck 1's play state with one output message.
+inline dj::ConsoleAction bindingWith(const dj::OutputConsoleMessage& output, const QString& name)
+{
+    dj::ConsoleAction binding;
+    binding.action = dj::ACTION_play;
+    binding.channel = 1;
+    binding.control.name = name;
+    binding.control.outputs = {output};
+    return binding;
+}
+
 // A binding with one output message on a MIDI pattern.
 inline dj::ConsoleAction outputBinding(const QString& pattern, dj::ConsoleMessageType_enum type = dj::CONSOLE_MESSAGE_toggle,
                                        int min = 0, int max = 127, const QString& name = QStringLiteral("led"))
@@ -57,12 +68,7 @@ inline dj::ConsoleAction outputBinding(const QString& pattern, dj::ConsoleMessag
     output.min = min;
     output.max = max;
     output.midiMessage = pattern;
-    dj::ConsoleAction binding;
-    binding.action = dj::ACTION_play;
-    binding.channel = 1;
-    binding.control.name = name;
-    binding.control.outputs = {output};
-    return binding;
+    return bindingWith(output, name);
 }
 
 // A binding with one output field of a HID report.
@@ -74,12 +80,7 @@ inline dj::ConsoleAction hidBinding(int reportId, int reportLength, int bitOffse
     output.hidMessage.setReportLength(reportLength);
     output.hidMessage.setBitOffeset(bitOffset);
     output.hidMessage.setBitLength(bitLength);
-    dj::ConsoleAction binding;
-    binding.action = dj::ACTION_play;
-    binding.channel = 1;
-    binding.control.name = name;
-    binding.control.outputs = {output};
-    return binding;
+    return bindingWith(output, name);
 }
 
 inline QString hexBytes(const std::vector<unsigned char>& bytes)
