@@ -142,6 +142,17 @@ TEST_F(OutputDevice, WritesWhatEachCaseOfTheEdgeListExpects)
              write(d, 0, 0);  // the port is closed: nothing
          },
          {"90 40 01", "93 10 7F", "93 10 00", "80 40 00"}},
+        {"a channel change of the device's instance moves the placeholders; another instance's does not",
+         channel3Identity,
+         false,
+         {outputBinding(QStringLiteral("9{channel1}10{value}"))},
+         [](MidiOutputDevice& d) {
+             d.midi_channel_received(7, 9);
+             write(d, 0, 127);
+             d.midi_channel_received(-1, 5);  // the instance stays unknown: -1
+             write(d, 0, 0);
+         },
+         {"90 40 01", "93 10 7F", "95 10 00"}},
         {"the all-controls refresh on channel 2",
          channel2Identity,
          false,
