@@ -325,7 +325,7 @@ TEST_F(OutputDevice, WritesHidReportsAsEachCaseExpects)
     EXPECT_EQ(hidFake->openHandles(), 0) << "each device gives its handle back";
 }
 
-TEST(HidField, SetsOneBitAndRefusesWhatLiesOutsideTheReport)
+TEST(HidOutputField, SetsOneBitAndRefusesWhatLiesOutsideTheReport)
 {
     struct Row {
         int offset, length, value;
@@ -347,7 +347,7 @@ TEST(HidField, SetsOneBitAndRefusesWhatLiesOutsideTheReport)
     }
 }
 
-TEST(ValueScale, MapsTheUiScaleToMidiValues)
+TEST(MidiValueScale, MapsTheUiScaleToMidiValues)
 {
     const std::pair<double, int> rows[] = {{0, 0}, {16383, 64}, {32766, 127}, {-500, 0}, {40000, 127}, {129, 1}};
     for (const auto& [ui, midi] : rows)
