@@ -18,6 +18,10 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DORVANE_BUILD_BENCH=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 fi
 cmake --build "$dir" --target orvane orvane-e2e
+# A sanitizer tree given in ORVANE_E2E_BUILD reports as the test command's does.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/support/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 shots="$dir/e2e"
 mkdir -p "$shots"
 status=0

@@ -2,7 +2,6 @@
 
 #include "audio/engine/engine_controller.h"
 
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 
@@ -57,6 +56,7 @@ TickTimes::~TickTimes()
 void TickTimes::start()
 {
     m_tickMs.clear();
+    m_busyMs.clear();
     m_inTick = false;
     m_takenTicks = m_sentTicks.load();
     // Called on the engine thread as the monitor sends.
@@ -65,8 +65,6 @@ void TickTimes::start()
                           Qt::DirectConnection);
     m_visuals = connect(m_engine, &dj::audio::BassControl::send_audio_visuals_changed, this, sent,
                         Qt::DirectConnection);
-    m_block = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                      [this] { aboutToBlock(); });
     QCoreApplication::instance()->installEventFilter(this);
     m_startNs = nowNs();
     m_startCpuSeconds = processCpuSeconds();
@@ -85,11 +83,13 @@ TickFigures TickTimes::stop()
     QCoreApplication::instance()->removeEventFilter(this);
     disconnect(m_positions);
     disconnect(m_visuals);
-    disconnect(m_block);
+    closeTick();
     figures.ticks = int(m_tickMs.size());
     figures.medianMs = percentile(m_tickMs, 0.5);
     figures.p99Ms = percentile(m_tickMs, 0.99);
     figures.maxMs = m_tickMs.empty() ? 0.0 : *std::max_element(m_tickMs.begin(), m_tickMs.end());
+    figures.busyMedianMs = percentile(m_busyMs, 0.5);
+    figures.busyP99Ms = percentile(m_busyMs, 0.99);
     return figures;
 }
 
@@ -101,25 +101,44 @@ void TickTimes::tickSent()
         m_sentTicks.fetch_add(1);
 }
 
+// Queued calls and window updates are handed on from here, so that their
+// end is seen; a new tick closes the one before.
 bool TickTimes::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MetaCall && !m_inTick) {
+    const QEvent::Type type = event->type();
+    if (m_depth > 0 || (type != QEvent::MetaCall && type != QEvent::UpdateRequest))
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::MetaCall) {
         const std::uint64_t sent = m_sentTicks.load();
         if (sent != m_takenTicks) {
+            closeTick();
             m_takenTicks = sent;
             m_inTick = true;
             m_tickStartNs = nowNs();
+            m_tickEndNs = m_tickStartNs;
+            m_tickBusyNs = 0;
         }
     }
-    return QObject::eventFilter(watched, event);
+    if (!m_inTick)
+        return QObject::eventFilter(watched, event);
+    const std::int64_t start = nowNs();
+    ++m_depth;
+    QCoreApplication::sendEvent(watched, event);
+    --m_depth;
+    m_tickEndNs = nowNs();
+    m_tickBusyNs += m_tickEndNs - start;
+    if (type == QEvent::UpdateRequest)
+        closeTick();
+    return true;
 }
 
-void TickTimes::aboutToBlock()
+void TickTimes::closeTick()
 {
     if (!m_inTick)
         return;
     m_inTick = false;
-    m_tickMs.push_back(double(nowNs() - m_tickStartNs) / 1e6);
+    m_tickMs.push_back(double(m_tickEndNs - m_tickStartNs) / 1e6);
+    m_busyMs.push_back(double(m_tickBusyNs) / 1e6);
 }
 
 }  // namespace orvane::e2e

@@ -60,6 +60,12 @@ QString dbText(double db)
     return db <= -199.0 ? QStringLiteral("silence") : QStringLiteral("%1 dBFS").arg(db, 0, 'f', 1);
 }
 
+// The track's tone, audible.
+bool isTone(const Hearing& h)
+{
+    return std::abs(h.frequencyHz - kToneHz) <= kFrequencyTolerance && h.rmsDbfs > kAudibleDbfs;
+}
+
 // Seconds of a "h:mm:ss" readout; -1 when the text holds none.
 int readoutSeconds(const QString& text)
 {
@@ -72,12 +78,15 @@ int readoutSeconds(const QString& text)
 
 QString ticksText(const TickFigures& t)
 {
-    return QStringLiteral("%1 ticks in %2 s: median %3 ms, 99th percentile %4 ms, max %5 ms; process CPU %6 %")
+    return QStringLiteral("%1 ticks in %2 s, GUI time per tick: median %3 ms, 99th percentile %4 ms, max %5 ms "
+                          "(busy: median %6 ms, 99th percentile %7 ms); process CPU %8 % of one core")
         .arg(t.ticks)
         .arg(t.seconds, 0, 'f', 1)
         .arg(t.medianMs, 0, 'f', 2)
         .arg(t.p99Ms, 0, 'f', 2)
         .arg(t.maxMs, 0, 'f', 2)
+        .arg(t.busyMedianMs, 0, 'f', 2)
+        .arg(t.busyP99Ms, 0, 'f', 2)
         .arg(t.cpuPercent, 0, 'f', 1);
 }
 
@@ -305,7 +314,7 @@ bool WindowRun::hearTone()
     beginStep(4, QStringLiteral("hear the tone"));
     const Hearing h = listen(kGrantMs);
     log(describe(h));
-    if (std::abs(h.frequencyHz - kToneHz) > kFrequencyTolerance || h.rmsDbfs <= kAudibleDbfs)
+    if (!isTone(h))
         return fail(QStringLiteral("the last second is not a %1 Hz tone above %2 dBFS").arg(kToneHz).arg(kAudibleDbfs));
     m_centreLevel = h.rmsDbfs;
     return true;
@@ -337,6 +346,8 @@ bool WindowRun::moveCrossfader()
         gainAtCentre = m_deck1Side == 2 ? b : m_deck1Side == 1 ? a : 1.0f;
     });
     const Hearing atEnd = listen(1500);
+    if (!m_options.screenshot.isEmpty() && !saveWindow(crossfaderShotPath()))
+        return false;
     const bool silentEnd = gainAtEnd <= 0.0f || gainAtCentre <= 0.0f;
     const double expected =
         silentEnd ? -200.0 : m_centreLevel + 20.0 * std::log10(double(gainAtEnd) / double(gainAtCentre));
@@ -392,7 +403,7 @@ bool WindowRun::fadeDeckVolume()
         return fail(QStringLiteral("the move up reached the engine with no level on deck 1"));
     const Hearing back = listen(1500);
     log(QStringLiteral("back at the top: ") + describe(back));
-    if (std::abs(back.frequencyHz - kToneHz) > kFrequencyTolerance || back.rmsDbfs <= kAudibleDbfs)
+    if (!isTone(back))
         return fail(QStringLiteral("the tone did not come back"));
     return true;
 }
@@ -400,13 +411,8 @@ bool WindowRun::fadeDeckVolume()
 bool WindowRun::grabAndQuit()
 {
     beginStep(7, QStringLiteral("screenshot and quit"));
-    if (!m_options.screenshot.isEmpty()) {
-        waitMs(200);
-        const QImage shot = m_window->grab().toImage();
-        if (shot.isNull() || !shot.save(m_options.screenshot))
-            return fail(QStringLiteral("could not save the screenshot to %1").arg(m_options.screenshot));
-        log(QStringLiteral("window saved to %1 (%2 x %3)").arg(m_options.screenshot).arg(shot.width()).arg(shot.height()));
-    }
+    if (!m_options.screenshot.isEmpty() && !saveWindow(m_options.screenshot))
+        return false;
     QWidget* close = find("mac_tool_box", "button_close_3");
     if (!close)
         return false;
@@ -454,6 +460,23 @@ bool WindowRun::checkEnd(int exitCode, const QString& settingsFile)
     return true;
 }
 
+bool WindowRun::saveWindow(const QString& path)
+{
+    waitMs(200);
+    const QImage shot = m_window->grab().toImage();
+    if (shot.isNull() || !shot.save(path))
+        return fail(QStringLiteral("could not save the window to %1").arg(path));
+    log(QStringLiteral("window saved to %1 (%2 x %3)").arg(path).arg(shot.width()).arg(shot.height()));
+    return true;
+}
+
+// Beside the final screenshot: "<name>-crossfader-b.png".
+QString WindowRun::crossfaderShotPath() const
+{
+    const QFileInfo final(m_options.screenshot);
+    return final.dir().filePath(final.completeBaseName() + QStringLiteral("-crossfader-b.png"));
+}
+
 // ---------------------------------------------------------------- report
 
 void WindowRun::beginStep(int number, const QString& name)
@@ -480,6 +503,8 @@ bool WindowRun::fail(const QString& why)
 
 QString WindowRun::describe(const Hearing& h) const
 {
+    if (h.rmsDbfs <= kSilentDbfs)
+        return QStringLiteral("level %1 (peak %2), no tone").arg(dbText(h.rmsDbfs), dbText(h.peakDbfs));
     return QStringLiteral("level %1 (peak %2), %3 Hz")
         .arg(dbText(h.rmsDbfs), dbText(h.peakDbfs))
         .arg(h.frequencyHz, 0, 'f', 2);

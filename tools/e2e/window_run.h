@@ -43,7 +43,8 @@ namespace orvane::e2e {
 
 struct RunOptions {
     QString folder;                           // where the track is written
-    QString screenshot;                       // the whole window's PNG at step 7 (empty: none)
+    QString screenshot;                       // the whole window's PNG at step 7 (empty: none); one
+                                              // with the crossfader at B goes beside it ("-crossfader-b")
     std::shared_ptr<snd::ManualClock> clock;  // the master output's clock; null: real time
     bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
     std::function<void(const QString&)> log;  // each report line as it is made
@@ -79,6 +80,10 @@ private:
     bool moveCrossfader();
     bool fadeDeckVolume();
     bool grabAndQuit();
+
+    // The whole window as a PNG.
+    bool saveWindow(const QString& path);
+    QString crossfaderShotPath() const;
 
     bool fail(const QString& why);
     void log(const QString& line);

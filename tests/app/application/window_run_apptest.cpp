@@ -24,7 +24,16 @@ protected:
     static void SetUpTestSuite()
     {
         // No sound card: every output opens on the no-sound output.
+        hadHardwareSwitch = qEnvironmentVariableIsSet("ORVANE_SOUND_HARDWARE");
+        hardwareSwitch = qgetenv("ORVANE_SOUND_HARDWARE");
         qputenv("ORVANE_SOUND_HARDWARE", "0");
+    }
+    static void TearDownTestSuite()
+    {
+        if (hadHardwareSwitch)
+            qputenv("ORVANE_SOUND_HARDWARE", hardwareSwitch);
+        else
+            qunsetenv("ORVANE_SOUND_HARDWARE");
     }
     void SetUp() override
     {
@@ -38,6 +47,8 @@ protected:
     }
 
     std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
+    static inline bool hadHardwareSwitch = false;
+    static inline QByteArray hardwareSwitch;
 };
 
 TEST_F(WindowRunTest, PlaysADroppedTrackFromTheWindowAndQuitsThroughTheQuestion)
