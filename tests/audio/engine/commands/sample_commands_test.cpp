@@ -19,7 +19,7 @@
 #include <map>
 #include <set>
 
-namespace orvane::test::engine {
+namespace orvane::test::engine::sample_commands {
 namespace {
 
 using dj::UIActionEnum;
@@ -253,6 +253,7 @@ TEST_F(SampleCommandsTest, SelectAnnouncesTheSelectedSlotOfBothDecks)
 
 TEST_F(SampleCommandsTest, SaveAndRecordActOnTheSlotOfTheChannel)
 {
+    fs::create_directories(fs::temp_directory_path() / "engine-commands");
     const QString saved = QString::fromStdString((fs::temp_directory_path() / "engine-commands" / "saved.m4a").string());
     QFile::remove(saved);
     command(dj::ACTION_sample_save, 1002, extraValue(saved));
@@ -272,8 +273,10 @@ TEST_F(SampleCommandsTest, SaveAndRecordActOnTheSlotOfTheChannel)
     renderMaster(0.5);
     command(dj::ACTION_sample_record, 1000);
     EXPECT_EQ(slot(1, 3)->recordEncoder(), 0u);
-    EXPECT_FALSE(engine->recorder().lastFile().isEmpty());
-    EXPECT_EQ(slotFile(1, 3), engine->recorder().lastFile());
+    const QString kept = engine->recorder().lastFile();
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_EQ(onDeck<QString>(1, [](BassStream& d) { return d.sampleSlot(3)->recordingPath(); }), kept);
+    EXPECT_NE(onDeck<QString>(1, [](BassStream& d) { return d.sampleSlot(1)->recordingPath(); }), kept);
 }
 
 class LoopsIntoSlotsTest : public SampleCommandsTest {};
@@ -596,4 +599,4 @@ TEST_F(SampleCommandsTest, ARenamedSampleIsReloadedInTheSlotsOfBothDecks)
 }
 
 }  // namespace
-}  // namespace orvane::test::engine
+}  // namespace orvane::test::engine::sample_commands

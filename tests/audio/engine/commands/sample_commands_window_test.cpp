@@ -10,7 +10,7 @@
 
 #include <QtTest/QTest>
 
-namespace orvane::test::engine {
+namespace orvane::test::engine::sample_commands_window {
 namespace {
 
 // The main window, keeping the slot reports of deck 1 it receives.
@@ -66,4 +66,4 @@ TEST_F(SampleCommandsWindowTest, APadPlaysTheSlotAndItsEndComesBackToTheWindow)
 }
 
 }  // namespace
-}  // namespace orvane::test::engine
+}  // namespace orvane::test::engine::sample_commands_window
