@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace dj {
 
 namespace {
@@ -84,7 +86,54 @@ void hideGroupMates(const QList<QWidget*>& shown, QStringList& visible,
     }
 }
 
+// How many registered widgets a name has; null entries do not count. The
+// pointers are only compared, never followed.
+qsizetype registeredWidgets(const QString& name, const QHash<QString, QList<QWidget*>>& panels)
+{
+    const QList<QWidget*> widgets = panels.value(name);
+    return std::count_if(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) { return widget != nullptr; });
+}
+
+// The groups whose name lists hold the name; -1 (no group) is none.
+QList<int> groupsHolding(const QString& name, const QHash<int, QList<QString>>& groups)
+{
+    QList<int> found;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (it.key() != -1 && it.value().contains(name))
+            found.append(it.key());
+    }
+    return found;
+}
+
 } // namespace
+
+QStringList operate_panel_names(QStringList& visible, const QString& expression,
+                                const QHash<QString, QList<QWidget*>>& panels,
+                                const QHash<int, QList<QString>>& groups)
+{
+    // One entry per registered widget of a chosen name, as the widget form
+    // collects them.
+    QStringList shown;
+    for (const QString& part : chosenPanels(visible, expression).split(u';')) {
+        const QString name = part.trimmed();
+        for (qsizetype n = registeredWidgets(name, panels); n > 0; --n)
+            shown.append(name);
+    }
+    QStringList mates;
+    for (const QString& name : std::as_const(shown)) {
+        if (!visible.contains(name))
+            visible.append(name);
+        for (int group : groupsHolding(name, groups))
+            mates += groups.value(group);
+    }
+    for (const QString& name : std::as_const(shown))
+        mates.removeAll(name);
+    for (const QString& name : std::as_const(mates)) {
+        for (qsizetype n = registeredWidgets(name, panels); n > 0; --n)
+            visible.removeOne(name);
+    }
+    return visible;
+}
 
 QStringList operate_panels(QStringList& visible, QString expression,
                            QHash<QString, QList<QWidget*>>& panels,

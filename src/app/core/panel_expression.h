@@ -22,4 +22,14 @@ QStringList operate_panels(QStringList& visible, QString expression,
                            QHash<QString, QList<QWidget*>>& panels,
                            QHash<int, QList<QString>>& groups, bool apply);
 
+// The same new list of visible panels from the names alone, for a caller
+// that may hold widgets it must not touch (they may be gone already): a
+// chosen name counts once for every non-null widget `panels` holds for it,
+// and its group is every group other than -1 whose name list holds it. No
+// widget is read. For a registry keyed by the panels' get_id() (as the main
+// window registers them) the result is that of operate_panels.
+QStringList operate_panel_names(QStringList& visible, const QString& expression,
+                                const QHash<QString, QList<QWidget*>>& panels,
+                                const QHash<int, QList<QString>>& groups);
+
 } // namespace dj

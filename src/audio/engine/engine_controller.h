@@ -19,7 +19,8 @@
 // crossfaders, deck, stream, sample and microphone volumes),
 // engine_controller_frame.cpp (command gate,
 // channel resolution, dispatch), engine_controller_beats.cpp (beat distance, loop
-// value rule) and one file per command family (engine_controller_<family>.cpp).
+// value rule) and one file per command family (engine_controller_<family>.cpp;
+// refresh_ui in engine_controller_refresh.cpp).
 //
 // The one widget header here: show_messageBox carries QMessageBox's types.
 #include "app/vocabulary/control_value.h"
@@ -348,6 +349,18 @@ private:
     void setWetnessLimit(int bank, int channel, control_value& value);
     void setMacroFxAmount(int bank, int channel, BassStream* deck, control_value& value);
 
+    // Panel, view, recording and application commands
+    // (engine_controller_panels.cpp; refresh_ui in engine_controller_refresh.cpp).
+    void panelCommand(UIActionEnum action, int channel, const control_value& value);
+    void switchMacroFxPanel(UIActionEnum action, int bank, int channel);
+    QString applyPanelDeckMode(int channel, const QString& text);
+    void echoToViews(UIActionEnum action, int channel, const control_value& value);
+    static void setCondition(int slot, const control_value& value);
+    void closeApplication();
+    void refreshUi();
+    void refreshMixerState();
+    void refreshDeckStates();
+
     // Mixer commands (engine_controller_mixer.cpp).
     bool engineMixerAction(UIActionEnum action, int channel, control_value& value);
     void deckMixerAction(UIActionEnum action, BassStream* deck, control_value& value);
@@ -455,6 +468,8 @@ private:
                                                                       AudioProperty(0.0, 32766.0, 0.0)};
     std::array<bool, kEffectBanks> m_macroFxMode{};
 
+    // The skin's panels as the main window registered them: the engine
+    // computes the visible list from the names and never follows the pointers.
     QStringList m_visiblePanels;
     QHash<QString, QList<QWidget*>> m_panelWidgets;
     QHash<int, QList<QString>> m_panelGroups;

@@ -58,27 +58,68 @@ struct ExpressionCase {
     QStringList expected;
 };
 
+const ExpressionCase kExpressionCases[] = {
+    {{"P"}, "P ^ Q", {"P", "Q"}},              // left side visible: the right is shown
+    {{}, "P ^ Q", {"P"}},                       // left side hidden: it is shown
+    {{"Q"}, " ^ Q", {"Q"}},                     // empty left side: always the right
+    {{}, " ^ Q", {"Q"}},
+    {{"P", "Q"}, " P ; Q ^ R ", {"P", "Q", "R"}},
+    {{"P"}, "P;Q ^ R", {"P", "Q"}},             // only part of the left side visible
+    {{}, "P ^ Q ^ R", {"P"}},                   // more than one "^": the first part only
+    {{}, "P;Missing", {"P"}},                   // a name without widgets adds nothing
+    {{}, "p", {}},                              // names are case-sensitive
+    {{"B", "P"}, "A", {"P", "A"}},              // showing A hides its group mate B
+    {{"P", "A"}, "A", {"P", "A"}},              // showing it again changes nothing
+    {{"A", "B", "C"}, "A;B", {"A", "B"}},       // both shown, the third mate hidden
+    {{"B"}, "B ^ C", {"C"}},
+    {{"C"}, "B ^ C", {"B"}},
+};
+
 TEST_F(OperatePanels, ComputesTheNewVisibleList)
 {
-    const ExpressionCase cases[] = {
-        {{"P"}, "P ^ Q", {"P", "Q"}},              // left side visible: the right is shown
-        {{}, "P ^ Q", {"P"}},                       // left side hidden: it is shown
-        {{"Q"}, " ^ Q", {"Q"}},                     // empty left side: always the right
-        {{}, " ^ Q", {"Q"}},
-        {{"P", "Q"}, " P ; Q ^ R ", {"P", "Q", "R"}},
-        {{"P"}, "P;Q ^ R", {"P", "Q"}},             // only part of the left side visible
-        {{}, "P ^ Q ^ R", {"P"}},                   // more than one "^": the first part only
-        {{}, "P;Missing", {"P"}},                   // a name without widgets adds nothing
-        {{}, "p", {}},                              // names are case-sensitive
-        {{"B", "P"}, "A", {"P", "A"}},              // showing A hides its group mate B
-        {{"P", "A"}, "A", {"P", "A"}},              // showing it again changes nothing
-        {{"A", "B", "C"}, "A;B", {"A", "B"}},       // both shown, the third mate hidden
-        {{"B"}, "B ^ C", {"C"}},
-        {{"C"}, "B ^ C", {"B"}},
-    };
-    for (const ExpressionCase& c : cases)
+    for (const ExpressionCase& c : kExpressionCases)
         EXPECT_EQ(run(c.visible, c.expression), c.expected)
             << "'" << c.expression.toStdString() << "' from " << c.visible.join(',').toStdString();
+}
+
+// The name-only form against the widget form: the table above, then a
+// registry as the main window builds it (ungrouped panels under group -1, a
+// name with two widgets, a null entry) with visible lists that repeat names.
+TEST_F(OperatePanels, TheNameOnlyFormGivesTheWidgetFormsList)
+{
+    const auto both = [this](const QStringList& visible, const QString& expression) {
+        QStringList byWidgets = visible;
+        QStringList byNames = visible;
+        const QStringList widgetResult = dj::operate_panels(byWidgets, expression, m_panels, m_groups, false);
+        const QStringList nameResult = dj::operate_panel_names(byNames, expression, m_panels, m_groups);
+        EXPECT_EQ(nameResult, byNames) << "the list given is updated the same way";
+        EXPECT_EQ(nameResult, widgetResult)
+            << "'" << expression.toStdString() << "' from " << visible.join(',').toStdString();
+        return nameResult;
+    };
+    for (const ExpressionCase& c : kExpressionCases)
+        EXPECT_EQ(both(c.visible, c.expression), c.expected);
+
+    m_groups[-1] = {"P", "Q", "R"};
+    m_panels["B"].append(new FakePanel("B", 1, m_window.get()));
+    m_groups[1].append("B");
+    m_panels["C"].append(nullptr);
+    m_groups[2] = {"Q", "S"};
+    auto* s = new FakePanel("S", 2, m_window.get());
+    m_panels["S"] = {s};
+    auto* q = new FakePanel("Q", 2, m_window.get());
+    m_panels["Q"] = {q};
+    m_groups[-1].removeAll("Q");
+    const std::pair<QStringList, QString> rows[] = {
+        {{"B", "B", "P"}, "A"},        // both widgets of B hide both of its entries
+        {{"C", "C", "A"}, "B"},        // C's null entry hides nothing more
+        {{"S", "P", "S"}, "Q;R"},
+        {{"Q", "S"}, "Q ^ S"},
+        {{"A", "B", "Q"}, "B;S"},
+        {{}, "P;P;Q"},
+    };
+    for (const auto& [visible, expression] : rows)
+        both(visible, expression);
 }
 
 TEST_F(OperatePanels, ApplyShowsAndHidesTheWidgets)

@@ -124,6 +124,9 @@ protected:
 TEST_F(PanelsTest, ShowPanelReachesTheEngineWrappedInAPanelInfo)
 {
     window->receive_action(dj::ACTION_show_panel, 0, textValue(QStringLiteral("edit_bpm_A^track_info_A")));
+    // The window itself switches nothing.
+    EXPECT_TRUE(trackInfoA->isVisible());
+    EXPECT_FALSE(editBpmA->isVisible());
     const std::vector<Command> commands = engine.commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].action, dj::ACTION_show_panel);
@@ -134,8 +137,8 @@ TEST_F(PanelsTest, ShowPanelReachesTheEngineWrappedInAPanelInfo)
     EXPECT_TRUE(info.widgets.isEmpty());
     EXPECT_TRUE(info.groups.isEmpty());
     // The engine's answer is what changes the screen.
-    EXPECT_TRUE(trackInfoA->isVisible());
-    EXPECT_FALSE(editBpmA->isVisible());
+    EXPECT_FALSE(trackInfoA->isVisible());
+    EXPECT_TRUE(editBpmA->isVisible());
 }
 
 TEST_F(PanelsTest, EngineReportSwitchesTheBpmEditorAndBack)
