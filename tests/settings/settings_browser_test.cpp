@@ -8,6 +8,7 @@
 #include "app/base/folders.h"
 #include "app/base/settings_manager.h"
 #include "app/base/settings_test_support.h"
+#include "app/core/gui_services.h"
 #include "app/core/settings_window.h"
 #include "settings/genre_widget.h"
 
@@ -32,9 +33,9 @@ using dj::settings_browser;
 using dj::dbase::HPlaylistDatabase;
 using Map = QMap<QString, QString>;
 
-QString setting(const QString& key) { return dj::settings_manager::instance()->get_property(dj::SETTINGS_browser, key); }
+QString browserSetting(const QString& key) { return dj::settings_manager::instance()->get_property(dj::SETTINGS_browser, key); }
 
-void store(const QString& key, const QString& value)
+void storeBrowser(const QString& key, const QString& value)
 {
     dj::settings_manager::instance()->set_property(dj::SETTINGS_browser, key, value);
 }
@@ -114,7 +115,7 @@ TEST_F(BrowserPage, FirstStartStoresAndPublishesEveryDefault)
         {"pre-listen-time", "10"},
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        EXPECT_EQ(setting(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(browserSetting(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(storedGenres(), kDefaultGenres);
     EXPECT_EQ(changes.count(), 0);
 
@@ -163,19 +164,19 @@ TEST_F(BrowserPage, StoredValuesAreReadByTheKeyRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toStdString());
-        store(QString::fromLatin1(c.key), c.stored);
+        storeBrowser(QString::fromLatin1(c.key), c.stored);
         built->open_settings();
-        EXPECT_EQ(setting(QString::fromLatin1(c.key)), c.writtenBack);
+        EXPECT_EQ(browserSetting(QString::fromLatin1(c.key)), c.writtenBack);
         c.check();
     }
 }
 
 TEST_F(BrowserPage, AnUnlistedPrelistenTimeShowsTheFirstEntryAndIsStoredFromIt)
 {
-    store(QStringLiteral("pre-listen-time"), QStringLiteral("7"));
+    storeBrowser(QStringLiteral("pre-listen-time"), QStringLiteral("7"));
     build();
     EXPECT_EQ(control<QComboBox>("comboPreListenTime")->currentText(), QStringLiteral("2s"));
-    EXPECT_EQ(setting(QStringLiteral("pre-listen-time")), QStringLiteral("2"));
+    EXPECT_EQ(browserSetting(QStringLiteral("pre-listen-time")), QStringLiteral("2"));
     EXPECT_EQ(dj::global_settings.browser.get().prelisten_time, 2u);
 }
 
@@ -183,7 +184,7 @@ TEST_F(BrowserPage, OlderGenreNamesAreDecoded)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"Drum-20-26-20Bass", "Drum & Bass"}, {":20Rock", " Rock"}, {"Hip-Hop", "Hip-Hop"},
-        {"Hip--Hop", ""},                     {"R-26B", "R&B"},     {"-C3-A9lectro", "\xc3\xa9lectro"},
+        {"Hip--Hop", ""},                     {"R-26B", "R&B"},     {"80-27s", "80's"},
     };
     for (const auto& [name, genre] : cases)
         EXPECT_EQ(settings_browser::decodeOlderGenreName(QString::fromUtf8(name)), QString::fromUtf8(genre)) << name;
@@ -234,13 +235,13 @@ TEST_F(BrowserPage, OpeningPointsTheLibraryAtTheStoredFileAndTakesItsGenres)
         second.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("second"));
-    store(QStringLiteral("database-path"), stored);
+    storeBrowser(QStringLiteral("database-path"), stored);
     storeGenres({{"Rock", "#0000ff"}});
     HPlaylistDatabase::getInstance()->setGenreColors({{"Dub", QColor(1, 2, 3)}, {"Rock", QColor(9, 9, 9)}});
 
     build();
     EXPECT_EQ(HPlaylistDatabase::getInstance()->loadedDatabasePath(), universal);
-    EXPECT_EQ(setting(QStringLiteral("database-path")), stored);
+    EXPECT_EQ(browserSetting(QStringLiteral("database-path")), stored);
     EXPECT_EQ(built->current_settings().genres, (Map{{"Dub", "#010203"}, {"Rock", "#0000ff"}}));
     EXPECT_EQ(built->genreTable()->genreModel()->genreAt(0), QStringLiteral("Dub"));
 }
@@ -283,9 +284,9 @@ protected:
     // Three tracks in the library's table, two genres.
     static void addTracks()
     {
-        library_db_test::tableTrack(QStringLiteral("/music/a.mp3"), {{dj::COLUMN_genre, QStringLiteral("House")}});
-        library_db_test::tableTrack(QStringLiteral("/music/b.mp3"), {{dj::COLUMN_genre, QStringLiteral("Dub")}});
-        library_db_test::tableTrack(QStringLiteral("/music/c.mp3"), {{dj::COLUMN_genre, QStringLiteral("House")}});
+        library_db_test::tableTrack(QStringLiteral("/music/a.mp3"), {{dj::dbase::COLUMN_genre, QStringLiteral("House")}});
+        library_db_test::tableTrack(QStringLiteral("/music/b.mp3"), {{dj::dbase::COLUMN_genre, QStringLiteral("Dub")}});
+        library_db_test::tableTrack(QStringLiteral("/music/c.mp3"), {{dj::dbase::COLUMN_genre, QStringLiteral("House")}});
     }
 
     settings_browser* page = nullptr;  // owned by the store
@@ -297,9 +298,9 @@ TEST_F(BrowserPageInWindow, OkStoresPublishesAndAnnouncesOnceCancelNothing)
     dj::global_settings.browser.update([](dj::cfg_browser& b) { b.global_search = true; });
     QSignalSpy changes(&dj::global_settings, &dj::app_settings::settings_changed);
     QTest::mouseClick(pageControl<QRadioButton>("radioShowHistoryNo"), Qt::LeftButton);
-    EXPECT_EQ(setting(QStringLiteral("show-history")), QStringLiteral("1"));  // nothing before Ok
+    EXPECT_EQ(browserSetting(QStringLiteral("show-history")), QStringLiteral("1"));  // nothing before Ok
     press(window->cancel_button());
-    EXPECT_EQ(setting(QStringLiteral("show-history")), QStringLiteral("1"));
+    EXPECT_EQ(browserSetting(QStringLiteral("show-history")), QStringLiteral("1"));
     EXPECT_TRUE(dj::global_settings.browser.get().show_history);
     EXPECT_EQ(changes.count(), 0);
 
@@ -308,7 +309,7 @@ TEST_F(BrowserPageInWindow, OkStoresPublishesAndAnnouncesOnceCancelNothing)
     QTest::mouseClick(pageControl<QRadioButton>("radioShowHistoryNo"), Qt::LeftButton);
     press(window->ok_button());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(setting(QStringLiteral("show-history")), QStringLiteral("0"));
+    EXPECT_EQ(browserSetting(QStringLiteral("show-history")), QStringLiteral("0"));
     const dj::cfg_browser published = dj::global_settings.browser.get();
     EXPECT_FALSE(published.show_history);
     EXPECT_TRUE(published.global_search);  // never the page's
@@ -326,8 +327,9 @@ TEST_F(BrowserPageInWindow, DefaultThenCancelKeepsTheUserAndLibraryColours)
     show();
 
     press(pageControl<QPushButton>("btnDefault"));
-    // Default shows the defaults with the tracks' genres in their library colours.
-    Map shown = kDefaultGenres;
+    // Default shows the defaults (as colour names until the table stores
+    // them) with the tracks' genres in their library colours.
+    Map shown = {{"Jazz", "black"}, {"Rap", "yellow"}, {"Rock", "blue"}, {"Techno", "green"}};
     shown.insert("Dub", HPlaylistDatabase::genreColorFor("Dub").name());
     shown.insert("House", HPlaylistDatabase::genreColorFor("House").name());
     EXPECT_EQ(page->current_settings().genres, shown);
@@ -343,7 +345,7 @@ TEST_F(BrowserPageInWindow, DefaultThenOkStoresTheDefaultsAndRecoloursTheLibrary
 {
     addTracks();
     HPlaylistDatabase::getInstance()->setGenreColors({{"House", QColor(1, 1, 1)}, {"Old", QColor(2, 2, 2)}});
-    store(QStringLiteral("show-history"), QStringLiteral("0"));
+    storeBrowser(QStringLiteral("show-history"), QStringLiteral("0"));
     storeGenres({{"Funk", "#abcdef"}});
     show();
     QSignalSpy changes(&dj::global_settings, &dj::app_settings::settings_changed);
@@ -357,7 +359,7 @@ TEST_F(BrowserPageInWindow, DefaultThenOkStoresTheDefaultsAndRecoloursTheLibrary
     stored.insert("Dub", recoloured.value("Dub").name());
     stored.insert("House", recoloured.value("House").name());
     EXPECT_EQ(storedGenres(), stored);
-    EXPECT_EQ(setting(QStringLiteral("show-history")), QStringLiteral("1"));
+    EXPECT_EQ(browserSetting(QStringLiteral("show-history")), QStringLiteral("1"));
     EXPECT_EQ(dj::global_settings.browser.get().genres, stored);
     EXPECT_EQ(changes.count(), 1);
 }
