@@ -111,6 +111,37 @@ void BM_BrowserPageDefault(benchmark::State& state)
 }
 BENCHMARK(BM_BrowserPageDefault)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same asker for 200 ms with nothing else running: the longest call the
+// machine's scheduling alone gives, against which Default's is read.
+void BM_TableWaitIdle(benchmark::State& state)
+{
+    if (!pageOverLibrary()) {
+        state.SkipWithError("no generated library");
+        return;
+    }
+    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    double longestWaitMs = 0.0;
+    for (auto _ : state) {
+        std::atomic<bool> running{true};
+        double longest = 0.0;
+        std::thread asker([&] {
+            while (running.load()) {
+                const auto start = std::chrono::steady_clock::now();
+                library->m_allTracksContains(QStringLiteral("/nowhere.mp3"));
+                const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - start;
+                longest = std::max(longest, waited.count());
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        running = false;
+        asker.join();
+        longestWaitMs = std::max(longestWaitMs, longest);
+        state.SetIterationTime(0.2);
+    }
+    state.counters["table_wait_max_ms"] = longestWaitMs;
+}
+BENCHMARK(BM_TableWaitIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_SqliteSelectDistinctGenre(benchmark::State& state)
 {
     if (!pageOverLibrary()) {
