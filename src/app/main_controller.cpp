@@ -11,8 +11,8 @@
 #include "audio/engine/hwcontrol/zkv_manager.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
-#include "library/db/connection_target.h"
 #include "library/db/playlist_database.h"
+#include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
 #include "settings/settings_keyboard_control.h"
 #include "settings/settings_mixer_ui.h"
@@ -156,8 +156,8 @@ void MainController::markSkinUnavailable()
 // The hardware-control manager comes first; the other settings pages join
 // this step.
 // The recording page, alone in its group, publishes the recording options
-// before the engine exists. The browser page will point the library at its
-// database here; until it exists the library takes the main database.
+// before the engine exists. The browser page publishes the browser options
+// and points the library at the stored database file before the tracks load.
 void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
@@ -176,8 +176,7 @@ void MainController::loadSettings()
     settings()->register_settings_panel(SETTINGS_record, recordGroup);
     // The mixer page reads, stores and publishes its options as it is built.
     settings()->register_settings_panel(SETTINGS_mixer, new dj::settings_mixer_ui(nullptr));
-    dj::dbase::HPlaylistDatabase* library = dj::dbase::HPlaylistDatabase::getInstance();
-    library->LoadDatabase(dj::dbase::databaseFileName(library->mainDatabaseRoot()));
+    settings()->register_settings_panel(SETTINGS_browser, new dj::settings_browser(nullptr));
 }
 
 void MainController::createAudioEngine()

@@ -3,8 +3,8 @@
 //
 //   orvane_settings_screenshot <page> <output.png>
 //
-// <page> is a category name of the settings window ("audio", "record", "mixer", ...). Run it on
-// a display, e.g. under Xvfb:
+// <page> is a category name of the settings window ("audio", "record", "mixer",
+// "general", "browser"). Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
@@ -15,6 +15,8 @@
 #include "app/core/settings_window.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "library/db/playlist_database.h"
+#include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
 #include "settings/settings_mixer_ui.h"
 
@@ -66,6 +68,8 @@ void registerPages(dj::settings_manager* store)
     auto* generalGroup = new dj::settings_panel_group();
     generalGroup->add_element(new dj::settings_general_ui(nullptr));
     store->register_settings_panel(dj::SETTINGS_general, generalGroup);
+    // The browser page points the library at the (temporary) main database.
+    store->register_settings_panel(dj::SETTINGS_browser, new dj::settings_browser(nullptr));
 }
 
 }  // namespace
@@ -102,6 +106,7 @@ int main(int argc, char** argv)
     if (!page) {
         std::fprintf(stderr, "orvane_settings_screenshot: no page \"%s\"\n", argv[1]);
         dj::settings_manager::release();
+        dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
         return 2;
     }
     store->set_main_window(nullptr, &mainWindow);
@@ -118,5 +123,6 @@ int main(int argc, char** argv)
     app.exec();
     store->set_main_window(&mainWindow, nullptr);
     dj::settings_manager::release();
+    dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
     return code;
 }

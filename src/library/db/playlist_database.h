@@ -161,6 +161,8 @@ public:
     // Points the library at the database a path names; true when the caller
     // must reload the tracks.
     bool LoadDatabase(const QString& path);
+    // The path the last LoadDatabase named, as given; empty before the first.
+    QString loadedDatabasePath() const;
 
     // Options (the tblAdmin table of the main database).
     // The value of a key, "" when there is none; caches its first word.
@@ -283,6 +285,15 @@ public:
     // Gives a genre that has none its colour, derived from its name.
     void SetGenreColor(QString genre);
     QMap<QString, QColor> genreColors() const;
+    // The colour SetGenreColor gives a genre: red, green and blue from bits
+    // 0-7, 8-15 and 16-23 of a hash of the text that is the same in every
+    // run; opaque.
+    static QColor genreColorFor(const QString& genre);
+    // Replaces the whole genre colour map.
+    void setGenreColors(const QMap<QString, QColor>& colors);
+    // Empties the genre colour map and gives each distinct genre of the
+    // tracks its colour again.
+    void recolorGenresFromTracks();
     // Lists the path as a sample (once); true when the table has no track
     // for it.
     bool CheckAndAddSample(QString path);
@@ -660,6 +671,7 @@ private:
     QStringList m_recordings;
     QStringList m_samples;
     QMap<QString, QColor> m_genreColors;
+    QString m_loadedDatabasePath;  // under m_libraryMutex
     mutable QMutex m_libraryMutex;
     // Guards the analysis requests and every write of analysis results into a
     // track (the save copies a track's beat data under it); GetMediaInfo holds

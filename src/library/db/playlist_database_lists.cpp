@@ -3,6 +3,7 @@
 #include "library/db/playlist_database.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QMutexLocker>
 
 namespace dj::dbase {
@@ -24,21 +25,45 @@ quint32 qt4StringHash(const QString& text)
 
 } // namespace
 
+QColor HPlaylistDatabase::genreColorFor(const QString& genre)
+{
+    const quint32 h = qt4StringHash(genre);
+    return QColor(int(h & 0xFF), int((h >> 8) & 0xFF), int((h >> 16) & 0xFF), 255);
+}
+
 void HPlaylistDatabase::SetGenreColor(QString genre)
 {
     if (genre.isEmpty())
         return;
     const QMutexLocker lock(&m_libraryMutex);
-    if (m_genreColors.contains(genre))
-        return;
-    const quint32 h = qt4StringHash(genre);
-    m_genreColors.insert(genre, QColor(int(h & 0xFF), int((h >> 8) & 0xFF), int((h >> 16) & 0xFF), 255));
+    if (!m_genreColors.contains(genre))
+        m_genreColors.insert(genre, genreColorFor(genre));
 }
 
 QMap<QString, QColor> HPlaylistDatabase::genreColors() const
 {
     const QMutexLocker lock(&m_libraryMutex);
     return m_genreColors;
+}
+
+void HPlaylistDatabase::setGenreColors(const QMap<QString, QColor>& colors)
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    m_genreColors = colors;
+}
+
+void HPlaylistDatabase::recolorGenresFromTracks()
+{
+    // The genres are collected first: the table's walk never runs under the
+    // library's lock.
+    QSet<QString> genres;
+    m_allTrackGetGenres(genres);
+    QMap<QString, QColor> colors;
+    for (const QString& genre : std::as_const(genres)) {
+        if (!genre.isEmpty())
+            colors.insert(genre, genreColorFor(genre));
+    }
+    setGenreColors(colors);
 }
 
 bool HPlaylistDatabase::CheckAndAddSample(QString path)

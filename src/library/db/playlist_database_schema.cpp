@@ -330,8 +330,18 @@ void HPlaylistDatabase::CheckDatabase(const QString& path)
     checkInTransaction(db, [this, db] { return createDatabaseTables(db); });
 }
 
+QString HPlaylistDatabase::loadedDatabasePath() const
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    return m_loadedDatabasePath;
+}
+
 bool HPlaylistDatabase::LoadDatabase(const QString& path)
 {
+    {
+        const QMutexLocker lock(&m_libraryMutex);
+        m_loadedDatabasePath = path;
+    }
     // The main file is missing at every first start: it is simply created.
     if (!QFile::exists(path) && path != databaseFileName(m_mainDatabaseRoot)) {
         reportDatabaseError(QStringLiteral("Database %1 does not exist. Database set to default").arg(path));

@@ -4,6 +4,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 
 namespace dj {
 
@@ -22,6 +23,12 @@ struct cfg_browser {
     QString highlight_color;       // "highlight-color"
     float color_intensity = 0.0f;  // "color-intensity"
     unsigned int prelisten_time = 0;  // "pre-listen-time", seconds
+
+    // Writes `colours` into the genre colours as colour texts ("#rrggbb"),
+    // in ascending genre order. With `clearFirst` the genre colours are
+    // emptied first; a genre already listed keeps its colour unless
+    // `overwrite` is set.
+    void UpdateGenreColors(const QMap<QString, QColor>& colours, bool overwrite, bool clearFirst);
 
     bool operator==(const cfg_browser&) const = default;
 };

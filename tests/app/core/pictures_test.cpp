@@ -45,6 +45,7 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/sampler/remove_pressed_settings.png", 26, 26},
         {":/sampler/scroll_bgnd.png", 14, 40},
         {":/sampler/scroll_thumb.png", 14, 40},
+        {":/sampler/h_scroll_bgnd.png", 40, 14},
         {":/sampler/btn_disabled_settings.png", 65, 65},
     };
     for (const auto& picture : required) {
