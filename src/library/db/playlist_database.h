@@ -598,7 +598,9 @@ private:
     struct TrackSave;
     void FillBeatsTable(TrackSave& save);
     void FillCuesTable(TrackSave& save);
-    bool CheckCueTableForTrack(TrackSave& save, const AudioCue& cue);
+    // Updates the stored cue rows of the track's numbers and deletes the
+    // others; returns the numbers stored.
+    QSet<int> CheckCueTableForTrack(TrackSave& save);
     // Returns the new path the row moved to ("" when it did not move).
     QString UpdateDBTracksTags(TrackSave& save);
     bool insertTrackRow(TrackSave& save);

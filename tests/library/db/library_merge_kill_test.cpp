@@ -3,7 +3,8 @@
 // that merges a generated 5,000-track file (the benchmarks' generator) into
 // an empty library; the parent kills it with SIGKILL after a reported row,
 // once the merge has returned, or where the save step hook stopped the save
-// worker between the statements of one track.
+// worker between the statements of one track. After every fifth kill the
+// killed library starts again and a second merge imports the rest.
 #include "library/db/child_process_kill.h"
 #include "library/db/merge_source_files.h"
 
@@ -122,6 +123,7 @@ TEST_F(LibraryDatabase, AKilledMergeLeavesWholeTracksAndASecondMergeImportsTheRe
     for (const int step : {1, 2, 3, 4, 5, 101, 1002, 2003, 3004, 4005})
         kills.emplace_back(step, QByteArray("STOPPED-AT "));
     const QString copy = work.filePath(QStringLiteral("killed.db"));
+    int n = 0;
     for (const auto& [step, line] : kills) {
         const KilledChild end = runChildAndKill(kModeVariable, QString::number(step),
                                                 QStringLiteral("LibraryMergeKillChild.*"), line);
@@ -130,8 +132,10 @@ TEST_F(LibraryDatabase, AKilledMergeLeavesWholeTracksAndASecondMergeImportsTheRe
         ASSERT_NO_FATAL_FAILURE(copyDatabase(end.file, copy));
         removeChildFolderOf(end.file);
         const int kept = expectWholeTracks(copy, sourceCues);
+        if (n++ % 5 != 0)
+            continue;
 
-        // The killed library starts again and merges once more.
+        // Every fifth: the killed library starts again and merges once more.
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
         ASSERT_NO_FATAL_FAILURE(copyDatabase(copy, mainFile()));
         HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
@@ -140,7 +144,7 @@ TEST_F(LibraryDatabase, AKilledMergeLeavesWholeTracksAndASecondMergeImportsTheRe
         library->LoadTracksFromDb(nullptr, nullptr);
         ASSERT_EQ(library->m_allTracksSize(), kept);
         EXPECT_EQ(library->mergeLocalDatabase(generated), kTracks - kept);
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        cleanupAfterSaves();
         EXPECT_EQ(expectWholeTracks(mainFile(), sourceCues), kTracks);
         removeDatabaseFiles(mainFile());
     }

@@ -74,10 +74,10 @@ protected:
 
     // Ends the library (its save worker writes its queue first) and reads the
     // main file.
-    static QStringList savedRows(const QString& statement)
+    static std::string savedRows(const QString& statement)
     {
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        return fileRows(mainFile(), statement);
+        cleanupAfterSaves();
+        return fileRows(mainFile(), statement).join(QLatin1Char('\n')).toStdString();
     }
 
     // A track the library knows and has stored.
@@ -171,8 +171,8 @@ TEST_F(LibraryMerge, NewRowsComeWithBeatsAndCuesAreListedAtOnceAndSaved)
                                        "(SELECT * FROM trackCues c WHERE c.trackId = t.absolutepath ORDER BY cuenumber)), "
                                        "(SELECT beatpos || ' ' || timesignature || ' ' || bpmoffset FROM trackBeats b "
                                        "WHERE b.trackId = t.absolutepath) FROM tracks t ORDER BY t.absolutepath")),
-              (QStringList{a + QStringLiteral("|Alpha|7|1 12,2 64.5|0.25 4 0.125"),
-                           b + QStringLiteral("|Beta||3 30|NULL")}));
+              (a + QStringLiteral("|Alpha|7|1 12,2 64.5|0.25 4 0.125\n") + b + QStringLiteral("|Beta|NULL|3 30|NULL"))
+                  .toStdString());
 }
 
 TEST_F(LibraryMerge, TheLibrarysOwnFileImportsNothingAndItsConnectionKeepsWriting)
@@ -210,7 +210,7 @@ TEST_F(LibraryMerge, AVolumesOwnFileIsRefusedBeforeAnythingEntersTheTable)
         EXPECT_TRUE(reports().isEmpty());
         EXPECT_FALSE(library()->JobStarted());
     }
-    EXPECT_EQ(savedRows(QStringLiteral("SELECT count(*) FROM tracks")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(savedRows(QStringLiteral("SELECT count(*) FROM tracks")), "0");
 }
 
 TEST_F(LibraryMerge, FourHundredRowsReportTheRowIndexTimesAQuarter)
@@ -271,9 +271,9 @@ TEST_F(LibraryMerge, AStopEndsTheImportAfterTheCurrentRowAndKeepsWhatCameBefore)
     EXPECT_EQ(reports().size(), 10);
     EXPECT_EQ(library()->m_allTracksSize(), 10);
     EXPECT_FALSE(library()->JobStarted());
-    const QStringList saved = savedRows(QStringLiteral(
+    const QStringList saved = QString::fromStdString(savedRows(QStringLiteral(
         "SELECT t.absolutepath, (SELECT cuepos FROM trackCues c WHERE c.trackId = t.absolutepath) FROM tracks t "
-        "ORDER BY t.absolutepath"));
+        "ORDER BY t.absolutepath"))).split(QLatin1Char('\n'));
     ASSERT_EQ(saved.size(), 10);
     EXPECT_EQ(saved.last(), QStringLiteral("/music/09.mp3|9"));
 }
@@ -287,8 +287,9 @@ TEST_F(LibraryMerge, AnOlderLayoutAndAnotherColumnOrderAreReadByName)
     struct Case {
         QString table;
         bool tagsRead;  // the old layout has no tags_read: a new record's value
+        bool album;     // the reordered one has no album: a new record's text
     };
-    const Case cases[] = {{kOldTracksTable, false}, {reordered, true}};
+    const Case cases[] = {{kOldTracksTable, false, true}, {reordered, true, false}};
     int n = 0;
     for (const Case& c : cases) {
         const QString path = QStringLiteral("/music/layout%1.mp3").arg(++n);
@@ -323,7 +324,8 @@ TEST_F(LibraryMerge, AnOlderLayoutAndAnotherColumnOrderAreReadByName)
         EXPECT_EQ(track->column(dj::dbase::COLUMN_file_path), QStringLiteral("/music"));
         EXPECT_EQ(track->tagsRead(), c.tagsRead);
         // Columns the file lacks keep a new record's texts.
-        EXPECT_EQ(track->column(dj::dbase::COLUMN_album), Track(true).column(dj::dbase::COLUMN_album));
+        EXPECT_EQ(track->column(dj::dbase::COLUMN_album),
+                  c.album ? QString() : Track(true).column(dj::dbase::COLUMN_album));
     }
 }
 
@@ -354,7 +356,7 @@ TEST_F(LibraryMerge, AFileThatIsNoLibraryGivesMinusTwoAndChangesNothing)
     EXPECT_EQ(folderState(source(QString())), before);
     EXPECT_EQ(library()->m_allTracksSize(), 1);
     EXPECT_FALSE(library()->JobStarted());
-    EXPECT_EQ(savedRows(QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{QStringLiteral("/music/own.mp3")});
+    EXPECT_EQ(savedRows(QStringLiteral("SELECT absolutepath FROM tracks")), "/music/own.mp3");
 }
 
 TEST_F(LibraryMerge, StoredLoudnessIsTakenOnlyFromAFileThatVouchesForIt)

@@ -131,6 +131,13 @@ inline QStringList folderState(const QString& folder)
     return state;
 }
 
+// Ends the library object once its save worker has written its whole queue
+// (Cleanup without a progress callback drops what is still queued).
+inline void cleanupAfterSaves()
+{
+    HPlaylistDatabase::Cleanup([](int, void*) { return true; }, nullptr);
+}
+
 // Every row of a statement on a file, read through a connection of the
 // test's own (the library object may be gone).
 inline QStringList fileRows(const QString& file, const QString& statement)

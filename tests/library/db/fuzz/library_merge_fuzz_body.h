@@ -99,7 +99,8 @@ inline bool checkMerge(const std::uint8_t* data, std::size_t size)
                                           QString::number(it.value()->cues().size()));
     }
     sound = sound && expected.size() - 1 == qMax(result, 0);
-    HPlaylistDatabase::Cleanup(nullptr, nullptr);
+    // Once the save worker has written its whole queue.
+    HPlaylistDatabase::Cleanup([](int, void*) { return true; }, nullptr);
     sound = sound && storedTracks() == expected;
     removeMainFiles();
     return sound;
