@@ -90,9 +90,8 @@ void AnalizeDatabaseThread::run()
         library->ReanalyzeLibJob();
         library->waitForAnalyzeJobEnd(m_stop);
         break;
-    default:
-        // The merge of another library comes with its own change.
-        break;
+    case JOB_MERGE: m_count = library->mergeLocalDatabase(m_importFile); break;
+    default: break;
     }
 }
 

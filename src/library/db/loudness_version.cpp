@@ -52,6 +52,11 @@ void forgetLoudnessVersion(QSqlDatabase* db)
     query.exec();
 }
 
+bool loudnessIsCurrent(QSqlDatabase* db)
+{
+    return db && db->isOpen() && storedVersion(db) == kVersion;
+}
+
 bool keepCurrentLoudnessOnly(QSqlDatabase* db)
 {
     if (!db || !db->isOpen())

@@ -27,4 +27,8 @@ void forgetLoudnessVersion(QSqlDatabase* db);
 // stored values while loading.
 bool keepCurrentLoudnessOnly(QSqlDatabase* db);
 
+// Whether the database carries the current mark; reads only (for a file that
+// is not the library's own).
+bool loudnessIsCurrent(QSqlDatabase* db);
+
 }  // namespace dj::dbase

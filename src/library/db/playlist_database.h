@@ -612,7 +612,9 @@ private:
     struct TrackSave;
     void FillBeatsTable(TrackSave& save);
     void FillCuesTable(TrackSave& save);
-    bool CheckCueTableForTrack(TrackSave& save, const AudioCue& cue);
+    // Updates the stored cue rows of the track's numbers and deletes the
+    // others; returns the numbers stored.
+    QSet<int> CheckCueTableForTrack(TrackSave& save);
     // Returns the new path the row moved to ("" when it did not move).
     QString UpdateDBTracksTags(TrackSave& save);
     bool insertTrackRow(TrackSave& save);
@@ -773,6 +775,18 @@ public:
     // The folder walk of job 4: fills the found paths of the sought names.
     // Each real folder is walked once, whatever links lead to it.
     void recursive_folder_search(QString folder, QMap<QString, QString>* found, int* remaining);
+    // Job 6 (playlist_database_merge.cpp): imports the tracks of another
+    // library file whose paths the library does not know yet, with their
+    // beats and cues; they enter the table at once and are handed to the
+    // save worker, which writes each whole. The file is only read, through a
+    // read-only connection of the job's own. Returns the number imported,
+    // kMergeVolumeFile for a removable volume's own file (its "#" rows) and
+    // kMergeNotALibrary for a file that is missing or no library database;
+    // neither imports anything. An empty name (no file chosen) gives 0. A
+    // stop ends it after the current row; what came before stays and counts.
+    int mergeLocalDatabase(QString file);
+    static constexpr int kMergeVolumeFile = -1;
+    static constexpr int kMergeNotALibrary = -2;
     // Asks the job to stop (jobs 2 and 5 stop the analysis at once).
     void StopJob(AnalizeDBJobs job);
     // A job other than a stop request is in progress.
@@ -793,6 +807,9 @@ private:
     // Queues one request of an analysis job unless the job was stopped.
     bool requestJobAnalysis(const QString& path, float bpm);
     void deleteTrackRows(const QString& path, const QString& stored);
+    struct MergeSource;
+    int mergeRows(MergeSource& source);
+    void endMergeJob();
     void searchFolder(const QString& folder, QMap<QString, QString>* found, int* remaining, QSet<QString>& walked);
     // With m_jobMutex: the analysis job's end, a stop. The standard condition
     // unlocks the mutex through its own inline lock calls, which the thread

@@ -8,6 +8,7 @@
 #include "library/db/loudness_version.h"
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/sqlite_rows.h"
+#include "library/db/stored_track_rows.h"
 #include "library/db/track/beat_grid.h"
 #include "library/db/volume_listing.h"
 #include "library/models/types/volume_roots.h"
@@ -30,50 +31,6 @@ namespace dj::dbase {
 
 namespace {
 
-struct BeatRow {
-    qint64 rowid = 0;
-    double position = 0.0;
-    int timeSignature = 0;
-    double offset = 0.0;
-};
-
-struct CueRow {
-    qint64 rowid = 0;
-    AudioCue cue;
-};
-
-// Every row of a beat or cue table by its stored id (most ids have one).
-template <typename Row>
-struct BulkRows {
-    QHash<QString, QVarLengthArray<Row, 1>> byId;
-    bool anyBackslash = false;  // whether some id holds a backslash
-};
-
-// The other spelling of a stored id: slashes for one with backslashes,
-// otherwise backslashes.
-QString alternateId(QString id)
-{
-    if (id.contains(QLatin1Char('\\')))
-        return id.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return id.replace(QLatin1Char('/'), QLatin1Char('\\'));
-}
-
-BeatRow beatRow(const QSqlQuery& query, int first)
-{
-    return {query.value(0).toLongLong(), query.value(first).toDouble(), query.value(first + 1).toInt(),
-            query.value(first + 2).toDouble()};
-}
-
-CueRow cueRow(const QSqlQuery& query, int first)
-{
-    CueRow row;
-    row.rowid = query.value(0).toLongLong();
-    row.cue.name = query.value(first).toString();
-    row.cue.number = query.value(first + 1).toInt();
-    row.cue.seconds = query.value(first + 2).toDouble();
-    return row;
-}
-
 // The rows of one id and its other spelling, in row order, read by one
 // statement; false when it fails.
 template <typename Row, typename Read>
@@ -93,129 +50,8 @@ bool readRowsOf(QSqlDatabase* db, const QString& columns, const QString& table, 
     return true;
 }
 
-BeatRow bulkBeatRow(const SqliteRows& rows, int first, TextPool&)
-{
-    return {rows.value(0).toLongLong(), rows.value(first).toDouble(), rows.value(first + 1).toInt(),
-            rows.value(first + 2).toDouble()};
-}
-
-CueRow bulkCueRow(const SqliteRows& rows, int first, TextPool& pool)
-{
-    CueRow row;
-    row.rowid = rows.value(0).toLongLong();
-    row.cue.name = rows.text(first, &pool);
-    row.cue.number = rows.value(first + 1).toInt();
-    row.cue.seconds = rows.value(first + 2).toDouble();
-    return row;
-}
-
-// Every row of the table by its stored id, each id's rows in row order.
-template <typename Row, typename Read>
-BulkRows<Row> readAllRows(QSqlDatabase* db, const char* statement, Read read)
-{
-    BulkRows<Row> all;
-    TextPool pool;
-    SqliteRows rows(*db, statement);
-    while (rows.next()) {
-        const QString id = rows.text(1);
-        all.anyBackslash = all.anyBackslash || id.contains(QLatin1Char('\\'));
-        all.byId[id].append(read(rows, 2, pool));
-    }
-    return all;
-}
-
-// What the single statement of readRowsOf would give from the bulk rows.
-template <typename Row>
-QVarLengthArray<Row, 1> rowsOf(const BulkRows<Row>& all, const QString& id)
-{
-    QVarLengthArray<Row, 1> rows;
-    const auto it = all.byId.constFind(id);
-    if (it != all.byId.cend())
-        rows = *it;
-    // The other spelling can only be stored when some id holds a backslash
-    // or this one does.
-    if (!all.anyBackslash && !id.contains(QLatin1Char('\\')))
-        return rows;
-    const QString other = alternateId(id);
-    const auto more = all.byId.constFind(other);
-    if (other != id && more != all.byId.cend()) {
-        for (const Row& row : *more)
-            rows.append(row);
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
-    }
-    return rows;
-}
-
 const QString kBeatFields = QStringLiteral("beatpos, timesignature, bpmoffset");
 const QString kCueFields = QStringLiteral("cuename, cuenumber, cuepos");
-const char* const kAllBeats = "SELECT id, trackId, beatpos, timesignature, bpmoffset FROM trackBeats ORDER BY id";
-const char* const kAllCues = "SELECT id, trackId, cuename, cuenumber, cuepos FROM trackCues ORDER BY id";
-
-// Each row's grid runs from its position on at the track's tempo (the
-// regular grid is kept unexpanded until read); without a tempo the row is one
-// beat.
-template <typename Rows>
-void applyBeats(Track& track, const Rows& rows)
-{
-    for (const BeatRow& row : rows) {
-        const double length = track.column(COLUMN_length).toDouble();
-        const float bpm = track.getFloatBpm();
-        if (length > row.position && bpm > 0.0f) {
-            track.appendRegularBeats(row.position, bpm, length, row.timeSignature, row.offset);
-            continue;
-        }
-        QVector<double> beats = track.beats();
-        if (length > row.position)
-            beats.append(row.position);
-        track.setBeatGrid(beats, row.timeSignature, row.offset);
-    }
-}
-
-template <typename Rows>
-void applyCues(Track& track, const Rows& rows)
-{
-    for (const CueRow& row : rows)
-        track.setCue(row.cue);
-}
-
-// The text of a stored value. A REAL in a number column takes the record's
-// own text form: Qt would print the shortest exact text of the double, and a
-// tempo saved through a float would read "127.30000305175781". Repeated texts
-// share one copy.
-QString valueText(const SqliteRows& rows, int position, TextPool& pool)
-{
-    return rows.text(position, &pool);
-}
-
-QString numberText(const SqliteRows& rows, int position, TextPool& pool)
-{
-    if (rows.isReal(position))
-        return QString::number(rows.real(position), 'g', 6);
-    return rows.text(position, &pool);
-}
-
-// A text that is nearly always the row's own: not worth a pool entry.
-QString ownText(const SqliteRows& rows, int position, TextPool&)
-{
-    return rows.text(position);
-}
-
-// Row positions of "SELECT * FROM tracks" and the column each goes to.
-struct TextColumn {
-    int position;
-    int column;
-    QString (*text)(const SqliteRows&, int, TextPool&);
-};
-
-const TextColumn kTextColumns[] = {
-    {1, COLUMN_album, valueText},        {2, COLUMN_album_artist, valueText}, {3, COLUMN_artist, valueText},
-    {4, COLUMN_bitrate, numberText},     {5, COLUMN_comment, valueText},      {6, COLUMN_composer, valueText},
-    {8, COLUMN_title, ownText},        {10, COLUMN_bpm, numberText},        {12, COLUMN_tracknumber, valueText},
-    {17, COLUMN_file_type, valueText},   {18, COLUMN_key, valueText},         {19, COLUMN_genre, valueText},
-    {20, COLUMN_file_size, ownText},   {21, COLUMN_length, numberText},     {22, COLUMN_rating, valueText},
-    {23, COLUMN_file_date, valueText},   {24, COLUMN_year, valueText},        {25, COLUMN_play_count, valueText},
-    {26, COLUMN_first_played, valueText}, {27, COLUMN_last_played, valueText}, {28, COLUMN_first_seen, valueText},
-};
 
 constexpr int kCoverPosition = 7;
 constexpr int kGainPosition = 11;
@@ -279,7 +115,7 @@ LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<
     }
     columns[COLUMN_file_name] = toUniversalSeparators(query.text(kFileNamePosition));
     columns[COLUMN_absolute_path] = row.absolute;
-    for (const TextColumn& column : kTextColumns)
+    for (const StoredTextColumn& column : kStoredTextColumns)
         columns[static_cast<std::size_t>(column.column)] = column.text(query, column.position, pool);
     track.setAllColumns(std::move(columns));
     track.SetTrackExistsInDatabase(true);

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QSet>
 #include <QtSql/QSqlDatabase>
 
 #include <atomic>
@@ -220,8 +221,9 @@ void HPlaylistDatabase::FillCuesTable(TrackSave& save)
             TRACE(QStringLiteral("Unable to delete trackCues"));
         return;
     }
+    const QSet<int> stored = CheckCueTableForTrack(save);
     for (const AudioCue& cue : save.track.cues) {
-        if (CheckCueTableForTrack(save, cue))
+        if (stored.contains(cue.number))
             continue;
         if (!save.statements.run(SaveStatement::InsertCue, {{":trackId", save.storedPath},
                                                             {":cuename", cue.name},
@@ -231,37 +233,40 @@ void HPlaylistDatabase::FillCuesTable(TrackSave& save)
     }
 }
 
-bool HPlaylistDatabase::CheckCueTableForTrack(TrackSave& save, const AudioCue& cue)
+QSet<int> HPlaylistDatabase::CheckCueTableForTrack(TrackSave& save)
 {
     struct Row {
         QString name;
         int number = 0;
         double seconds = 0.0;
     };
+    // The stored rows are read once: a track with thousands of cues (an
+    // imported library's) would otherwise read them all again per cue.
+    QSet<int> stored;
     TrackSaveStatements& statements = save.statements;
     if (!statements.run(SaveStatement::SelectCues, {{":trackId", save.storedPath}}))
-        return false;
+        return stored;
     QList<Row> rows;
     for (QSqlQueryDebugOnError& query = statements.query(SaveStatement::SelectCues); query.next();)
         rows.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toDouble()});
     statements.done(SaveStatement::SelectCues);
 
-    bool found = false;
+    const QString path = save.track.column(COLUMN_absolute_path);
     for (const Row& row : std::as_const(rows)) {
-        if (row.number == cue.number) {
-            found = true;
-            const bool same = row.name == cue.name && row.seconds == cue.seconds
-                && cue.file == save.track.column(COLUMN_absolute_path);
-            if (!same)
-                statements.run(SaveStatement::UpdateCue, {{":cuename", cue.name},
-                                                          {":cuepos", cue.seconds},
-                                                          {":trackId", save.storedPath},
-                                                          {":cuenumber", cue.number}});
-        } else if (!save.track.cues.contains(row.number)) {
+        const auto cue = save.track.cues.constFind(row.number);
+        if (cue == save.track.cues.cend()) {
             statements.run(SaveStatement::DeleteCue, {{":trackId", save.storedPath}, {":cuenumber", row.number}});
+            continue;
         }
+        stored.insert(row.number);
+        const bool same = row.name == cue->name && row.seconds == cue->seconds && cue->file == path;
+        if (!same)
+            statements.run(SaveStatement::UpdateCue, {{":cuename", cue->name},
+                                                      {":cuepos", cue->seconds},
+                                                      {":trackId", save.storedPath},
+                                                      {":cuenumber", cue->number}});
     }
-    return found;
+    return stored;
 }
 
 void HPlaylistDatabase::deleteRowsOf(TrackSave& save, const QString& storedPath)

@@ -74,7 +74,22 @@ SqliteRows::SqliteRows(const QSqlDatabase& db, const char* statement)
 
 SqliteRows::~SqliteRows() { sqlite3_finalize(m_statement); }
 
-bool SqliteRows::next() { return m_statement && sqlite3_step(m_statement) == SQLITE_ROW; }
+bool SqliteRows::next()
+{
+    if (!m_statement)
+        return false;
+    const int result = sqlite3_step(m_statement);
+    m_stepFailed = result != SQLITE_ROW && result != SQLITE_DONE;
+    return result == SQLITE_ROW;
+}
+
+int SqliteRows::columnCount() const { return m_statement ? sqlite3_column_count(m_statement) : 0; }
+
+QString SqliteRows::columnName(int column) const
+{
+    const char* name = m_statement ? sqlite3_column_name(m_statement, column) : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
 
 QVariant SqliteRows::value(int column) const
 {

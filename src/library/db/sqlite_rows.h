@@ -55,6 +55,12 @@ public:
     bool failed() const { return m_statement == nullptr; }
     // The next row; false at the end or on an error.
     bool next();
+    // The last next() ended on an error (a damaged page, an interrupt), not
+    // at the end of the rows.
+    bool stepFailed() const { return m_stepFailed; }
+    // The result columns and their names as the statement gives them.
+    int columnCount() const;
+    QString columnName(int column) const;
 
     // What QSqlQuery::value(column) gives: qint64, double, QString,
     // QByteArray, or a null QString for NULL.
@@ -68,6 +74,7 @@ public:
 
 private:
     sqlite3_stmt* m_statement = nullptr;
+    bool m_stepFailed = false;
 };
 
 // The SQLite handle of an open QSQLITE connection; nullptr otherwise.
