@@ -85,9 +85,13 @@ protected:
     {
         view->scrollTo(index);
         const QPoint at = view->visualRect(index).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
         QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &drop);
-        return drop.isAccepted();
+        return enter.isAccepted() && drop.isAccepted();
     }
     bool dropFiles(const QModelIndex& index, const QStringList& paths)
     {
@@ -317,9 +321,12 @@ TEST_F(BrowserModelDrops, PlaylistNodeEdits)
     QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
     model->DeletePlaylistFile(playlists, childNamed(playlists, "a.m3u"));
     EXPECT_EQ(reset.count(), 1);
-    EXPECT_EQ(model->rowCount(playlists), 4);
+    EXPECT_FALSE(playlists.isValid());  // the reset ends every held index
+    QStringList left = shownNames(rootRow(QStringLiteral("Playlists")));
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"c.m3u", "d.m3u", "e.m3u", "renamed.pls"}));
     model->ClearPlaylistFiles(QString());
-    EXPECT_EQ(model->rowCount(playlists), 0);
+    EXPECT_EQ(model->rowCount(rootRow(QStringLiteral("Playlists"))), 0);
     EXPECT_EQ(model->rowCount(), 7);
 }
 

@@ -56,7 +56,7 @@ TEST_F(BrowserModelTest, RootOrderRolesTextsAndFlags)
     tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                         QAbstractItemModelTester::FailureReportingMode::Warning);
 
-    EXPECT_EQ(shownNames(QModelIndex()), kFixedNodes + QStringList{"My sets", "Loop"});
+    EXPECT_EQ(shownNames(QModelIndex()), (kFixedNodes + QStringList{"My sets", "Loop"}));
     const QList<int> kinds = {29, 23, 17, 7, 18, 4, 3, 11, 11};
     for (int row = 0; row < kinds.size(); ++row)
         EXPECT_EQ(model->index(row, 0).data(BrowserModel::CategoryRole).toInt(), kinds.at(row)) << row;
@@ -205,7 +205,10 @@ TEST_F(BrowserModelTest, AnArtistRebuildKeepsSelectionAndExpansion)
     EXPECT_EQ(model->rowCount(artists), 3);  // the rebuild waits for the event loop
     EXPECT_EQ(layout.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shownNames(artists), (QStringList{"Adele", "Blues Man", "Kid", "Zed"}), 30000);
-    EXPECT_EQ(layout.count(), 1);
+    bool rebuiltInLayoutChange = false;
+    for (const QList<QVariant>& emitted : std::as_const(layout))
+        rebuiltInLayoutChange |= emitted.at(0).value<QList<QPersistentModelIndex>>() == QList{artists};
+    EXPECT_TRUE(rebuiltInLayoutChange);
     EXPECT_TRUE(view.isExpanded(sound));
     EXPECT_TRUE(view.isExpanded(artists));
     EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("Zed"));

@@ -139,6 +139,7 @@ protected:
     }
     void release()
     {
+        waitUntil([this] { return held.size() >= heldPaths.size(); });
         heldPaths.clear();
         for (const BrowserTreeInfoPtr& info : std::exchange(held, {}))
             model->DirReady(info);
