@@ -3,6 +3,8 @@
 // single pass of the GUI thread's event loop while it runs (the stall a user
 // would feel). Baseline: the same view over a QStandardItemModel whose
 // 20,000 artist rows are replaced in one queued call.
+#include "artist_library.h"
+
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"
 #include "library/models/browser_tree_item.h"
@@ -42,18 +44,7 @@ HPlaylistDatabase* library()
 {
     application();
     static QTemporaryDir home;
-    static HPlaylistDatabase* made = [] {
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
-        for (int i = 0; i < kArtists; ++i) {
-            const QString path = QStringLiteral("/music/%1/track %2.mp3").arg(i % 97).arg(i);
-            TrackPtr track(new Track(QFileInfo(path), false, false));
-            track->setColumn(COLUMN_artist, QStringLiteral("Artist %1").arg((i * 7919) % kArtists));
-            db->m_allTracksInsert(path, track);
-        }
-        return db;
-    }();
+    static HPlaylistDatabase* made = orvane::bench::libraryWithArtists(home.path(), kArtists, kArtists);
     return made;
 }
 

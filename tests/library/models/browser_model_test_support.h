@@ -4,6 +4,8 @@
 // deletion (it walks the whole tree, HOME's folders included), a fake volume
 // lister on the library's folder lister, and listings that a test can hold
 // back per path before they reach the model.
+#include "browser_tree_test_support.h"
+
 #include "library/db/library_db_test_support.h"
 #include "library/models/browser_model.h"
 #include "library/models/browser_tree_item.h"
@@ -51,11 +53,7 @@ inline void recordCheckerFailure(QtMsgType type, const QMessageLogContext& conte
         previousHandler()(type, context, text);
 }
 
-inline QStringList& fakeVolumes()
-{
-    static QStringList volumes;
-    return volumes;
-}
+using browser_tree_test::fakeVolumes;
 
 inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
@@ -100,15 +98,7 @@ protected:
         resetArtists();
         LibraryDatabase::TearDown();
     }
-    static void resetArtists()
-    {
-        {
-            const QMutexLocker lock(&BrowserTreeItem::artist_mutex);
-            BrowserTreeItem::artist_set.clear();
-        }
-        BrowserTreeItem::repopulate_artists = false;
-        BrowserTreeItem::repopulate_genres = false;
-    }
+    static void resetArtists() { browser_tree_test::resetArtistState(); }
     static QString playlistFolder() { return dj::get_user_directory() + QStringLiteral("/Playlist"); }
 
     void makeModel()
@@ -145,12 +135,9 @@ protected:
             model->DirReady(info);
     }
 
-    // A library track with these texts.
     static void addTrack(const QString& path, const QString& artist)
     {
-        dj::dbase::TrackPtr track(new dj::dbase::Track(QFileInfo(path), false, false));
-        track->setColumn(dj::dbase::COLUMN_artist, artist);
-        library()->m_allTracksInsert(path, track);
+        browser_tree_test::addLibraryTrack(path, artist);
     }
 
     QModelIndex rootRow(const QString& name) const { return model->index(model->GetRowForNodeName(name), 0); }
