@@ -174,6 +174,9 @@ public:
     QString cachedSetting(const QString& key) const { return m_settingsCache.value(key); }
     QList<int> visibleColumns() const { return m_visibleColumns; }
     void setColumnOrder(const QList<int>& order) { m_columnOrder = order; }
+    // The track table's header position of each column (one entry per
+    // column once the table view has set it; empty before). GUI thread.
+    QList<int> columnOrder() const { return m_columnOrder; }
 
     // The all-tracks table: every known track under its absolute path ("/"
     // separators; exact, case-sensitive text). Any thread; the lock is held

@@ -4,6 +4,9 @@
 #include "library/db/scan_tracks_folder_worker.h"
 #include "library/db/track_search.h"
 #include "library/models/library_models_log.h"
+#include "library/models/track_item_painter.h"
+
+#include "app/base/app_settings.h"
 
 #include "app/vocabulary/vocabulary.h"
 
@@ -19,7 +22,6 @@ namespace dj::dbase {
 namespace {
 
 constexpr int kCoverColumn = COLUMN_coverimage;
-const QSize kCoverSize(100, 20);
 
 HPlaylistDatabase* library() { return HPlaylistDatabase::getInstance(); }
 
@@ -50,10 +52,13 @@ int summedLength(const TrackList& tracks)
 SearchTableModel::SearchTableModel(QObject* parent, int channel) : QAbstractItemModel(parent), m_channel(channel)
 {
     registerTrackMetaTypes();
+    registerTrackItemPainter();
     HPlaylistDatabase* db = library();
     m_list = db->trackList(0);
+    m_keyNames = global_settings.general.get().tonality_standard_notation;
     connect(db, &HPlaylistDatabase::updateCoverForTrack, this, &SearchTableModel::updateCoverForTrack);
     connect(db, &HPlaylistDatabase::trackListChanged, this, &SearchTableModel::trackListReplaced);
+    connect(&global_settings, &app_settings::settings_changed, this, &SearchTableModel::settingsChanged);
 }
 
 SearchTableModel::~SearchTableModel() = default;
@@ -73,24 +78,6 @@ int SearchTableModel::rowCount(const QModelIndex& parent) const
 }
 
 int SearchTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
-
-QVariant SearchTableModel::data(const QModelIndex& index, int role) const
-{
-    const TrackList& tracks = shownList();
-    if (!index.isValid() || index.row() >= tracks.size() || index.column() >= ColumnCount)
-        return QVariant();
-    const TrackPtr& track = tracks.at(index.row());
-    if (!track)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: return track->column(index.column());
-    case TrackRole: return QVariant::fromValue(track);
-    case PathRole:
-    case PathRole2: return track->column(COLUMN_absolute_path);
-    default: return QVariant();
-    }
-}
 
 Qt::ItemFlags SearchTableModel::flags(const QModelIndex& index) const
 {
@@ -165,6 +152,24 @@ void SearchTableModel::announceLayout()
     emit layoutChanged();
 }
 
+void SearchTableModel::settingsChanged(SettingsCategory_enum category)
+{
+    if (category != SETTINGS_general)
+        return;
+    const bool keyNames = global_settings.general.get().tonality_standard_notation;
+    if (keyNames == m_keyNames)
+        return;
+    m_keyNames = keyNames;
+    announceColumn(COLUMN_key);
+}
+
+void SearchTableModel::announceColumn(int column)
+{
+    const int rows = rowCount();
+    if (rows > 0)
+        emit dataChanged(index(0, column), index(rows - 1, column));
+}
+
 void SearchTableModel::trackListReplaced(int key)
 {
     if (key == 0 && !m_writing)
@@ -219,7 +224,7 @@ void SearchTableModel::sendLoadingNotif(QString selectedDir)
 
 void SearchTableModel::updateCoverForTrack(QString, QSize resolution, QVariant data)
 {
-    if (resolution != kCoverSize)
+    if (resolution != CoverSize)
         return;
     bool isRow = false;
     const int row = data.toInt(&isRow);

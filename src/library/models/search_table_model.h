@@ -14,8 +14,17 @@
 // Added, Most Played, Top Rated, the history periods) select at once, in
 // the GUI thread, and clear the tag first, so a late background result
 // never replaces them. Everything runs in the GUI thread.
+//
+// Cells (search_table_model_cells.cpp) are computed on demand from the shown
+// tracks; the genre badge, the rating stars and the cover come as
+// TrackItemPainter values. The smart advisor
+// (search_table_model_advisor.cpp) scores tracks against a reference track
+// (0 to 5: tempo 0-2, genre 0-1, key 0-2) into each track's Match column,
+// once per track and reference, when the Match cell is asked for.
 #include "library/db/track/track.h"
 #include "library/models/types/browser_category.h"
+
+#include "app/vocabulary/vocabulary.h"
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QDateTime>
@@ -37,6 +46,8 @@ public:
     static constexpr int TrackRole = Qt::UserRole;
     static constexpr int PathRole = Qt::UserRole + 1;
     static constexpr int PathRole2 = Qt::UserRole + 2;
+    // The size at which the cover cells ask for their pictures.
+    static constexpr QSize CoverSize = QSize(100, 20);
 
     // `channel` keys the list that UpdateData(TrackList) maps to rows.
     SearchTableModel(QObject* parent, int channel);
@@ -51,8 +62,16 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // So far the column text (display and edit roles) and the row roles.
+    // The cell of the row's track: display and edit texts per column, the
+    // genre badge (decoration of Genre), the cover size hint, left
+    // alignment, yellow text for a track played since start, the row roles.
+    // A Match cell is first scored against the current reference; a cover
+    // cell whose picture is not cached asks the cover finder for it and has
+    // no value until the answer arrives.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Column names (translated, upper case) for the sections the table view
+    // has positioned, left alignment, white text; else the base answer.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Selectable, editable, drag-enabled and enabled; none for the invalid
     // index.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -74,6 +93,29 @@ public:
     // beyond the range of int or not finite counts as 0; the sum stops at
     // the int limits.
     int GetTotalSeconds() const;
+    // "N songs, m:ss" (h:mm:ss from an hour on) of the shown list; empty
+    // when it has no tracks or no length.
+    QString GetTotalTimeString() const;
+
+    // Smart advisor (search_table_model_advisor.cpp).
+    // Records the path as the reference of deck 1 or 2 (other channels: of
+    // neither); a non-empty path becomes the current reference and the
+    // Match column of every row is announced as changed.
+    void SmartAdvise(QString const& path, dj::UIChannelIdEnum channel);
+    // The score 0 to 5 of `track` against `reference`; 0 when either is null.
+    int getMatchScore(TrackPtr track, TrackPtr reference) const;
+    // The genres are alike: a word (a run of ASCII letters) of the
+    // reference's genre occurs in the track's, in any case; a genre without
+    // such words must occur whole.
+    bool CompareGenres(QString referenceGenre, QString trackGenre) const;
+    // The row of the best track to mix after the other deck's reference
+    // (channel 1: deck 2's, channel 2: deck 1's, else, or when that deck has
+    // none, the current reference): among the tracks other than the
+    // reference that were picked least often, the first of the best score,
+    // its last row. -1 for an empty table, an unknown reference or no other
+    // track; 0 without a reference. Raises the reference's pick count, and
+    // the answer's when its file is missing.
+    int getBestTrackForMix(dj::UIChannelIdEnum channel);
 
     // Background sources (search_table_model_sources.cpp).
     // A folder: the table is emptied; the worker's own notice.
@@ -129,6 +171,8 @@ private slots:
     void updateCoverForTrack(QString track, QSize resolution, QVariant data);
     // Another writer replaced a track list of the library.
     void trackListReplaced(int key);
+    // The key notation may have changed.
+    void settingsChanged(dj::SettingsCategory_enum category);
 
 private:
     // The list the rows come from: the search list while there is a search,
@@ -149,6 +193,15 @@ private:
     static TrackList selectTracks(int kind, const QDateTime& from, const QDateTime& to, const QString& text);
     void showPlayedBetween(const QDateTime& from, const QDateTime& to);
     static QDateTime now();
+    // Cells.
+    QVariant displayText(const TrackPtr& track, int row, int column) const;
+    QVariant keyText(const QString& text) const;
+    QVariant coverCell(const TrackPtr& track, int row) const;
+    // Scores the track into its Match column when it was scored against
+    // another reference.
+    void refreshMatch(const TrackPtr& track) const;
+    // Announces column `column` of every row as changed (no rows: nothing).
+    void announceColumn(int column);
 
     TrackList m_searchTracks;
     int m_sortColumn = 0;
@@ -165,6 +218,9 @@ private:
     TrackList m_list;
     mutable bool m_totalStale = true;  // m_totalSeconds is to be recomputed
     bool m_writing = false;            // the model itself writes key 0
+    // "tonality-standard-notation": key names, else Open Key codes; read
+    // once and again when the general settings change.
+    bool m_keyNames = false;
 };
 
 }  // namespace dj::dbase

@@ -257,8 +257,10 @@ TEST_F(LiveWaveform, ABufferSizeChangeWhileBlocksArriveKeepsArraysAndCapacityTog
     });
     for (int round = 0; round < 200; ++round) {
         deck.timeShiftBuffer()->setBufferSize(round % 2 == 0 ? 1 : 3);
-        if (round % 20 == 0)
-            ASSERT_TRUE(waitUntil([&, before = fed.load()] { return fed.load() > before + 2; }));
+        if (round % 20 == 0 && !waitUntil([&, before = fed.load()] { return fed.load() > before + 2; })) {
+            ADD_FAILURE() << "the writer stopped feeding blocks";
+            break;
+        }
     }
     stop.store(true);
     writer.join();

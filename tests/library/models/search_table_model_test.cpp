@@ -8,6 +8,7 @@
 #include "library/db/scan_tracks_folder_worker.h"
 #include "library/db/track/track_dates.h"
 #include "library/models/search_table_model.h"
+#include "library/models/model_checker_failures.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -32,6 +33,7 @@
 namespace search_table_model_test {
 
 using namespace library_db_test;
+using library_models_test::CheckerFailureLog;
 using dj::dbase::ScanTracksFolderWorker;
 using dj::dbase::SearchTableModel;
 using dj::dbase::Track;
@@ -40,28 +42,6 @@ using dj::dbase::TrackPtr;
 using Hook = ScanTracksFolderWorker::HookPoint;
 
 const QString kLoading = QStringLiteral("Loading files.Please wait...");
-
-// Failures of the model checker (category "qt.modeltest"), from any thread.
-struct CheckerFailures {
-    QMutex mutex;
-    QStringList lines;
-    QtMessageHandler previous = nullptr;
-};
-CheckerFailures& checkerFailures()
-{
-    static CheckerFailures failures;
-    return failures;
-}
-void recordCheckerFailure(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && std::strcmp(context.category, "qt.modeltest") == 0 && type != QtDebugMsg) {
-        const QMutexLocker lock(&checkerFailures().mutex);
-        checkerFailures().lines.append(text);
-        return;
-    }
-    if (checkerFailures().previous)
-        checkerFailures().previous(type, context, text);
-}
 
 bool waitUntil(const std::function<bool()>& done, int ms = 30000)
 {
@@ -89,11 +69,7 @@ protected:
         LibraryDatabase::SetUp();
         library()->LoadDatabase(mainFile());
         base = QDir(folder.path()).canonicalPath();
-        {
-            const QMutexLocker lock(&checkerFailures().mutex);
-            checkerFailures().lines.clear();
-        }
-        checkerFailures().previous = qInstallMessageHandler(recordCheckerFailure);
+        checkerLog = std::make_unique<CheckerFailureLog>();
         HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
         ScanTracksFolderWorker::setHook([this](ScanTracksFolderWorker*, Hook point) {
             if (point == Hook::JobStarted && holdJobs) {
@@ -114,12 +90,8 @@ protected:
         ScanTracksFolderWorker::setHook({});
         HPlaylistDatabase::setProcessTracksHook({});
         SearchTableModel::setClock(nullptr);
-        qInstallMessageHandler(checkerFailures().previous);
-        {
-            const QMutexLocker lock(&checkerFailures().mutex);
-            EXPECT_TRUE(checkerFailures().lines.isEmpty())
-                << checkerFailures().lines.join(QLatin1Char('\n')).toStdString();
-        }
+        EXPECT_TRUE(checkerLog->text().isEmpty()) << checkerLog->text().toStdString();
+        checkerLog.reset();
         LibraryDatabase::TearDown();
     }
     void makeModel()
@@ -182,6 +154,7 @@ protected:
 
     QTemporaryDir folder;
     QString base;
+    std::unique_ptr<CheckerFailureLog> checkerLog;
     std::unique_ptr<SearchTableModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
     QStringList notices;

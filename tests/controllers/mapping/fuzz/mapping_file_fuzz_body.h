@@ -13,18 +13,27 @@
 #include "controllers/mapping/mapping_test_files.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace mapping_file_fuzz {
 
-// Longest time one input may take (the sanitizers slow the readers down).
+// Longest processor time one input may take (the sanitizers slow the readers
+// down). Counted on this thread's own clock, so that a loaded machine, which
+// stretches the wall clock, does not break the promise.
 constexpr qint64 kMaximumMilliseconds = 10000;
+
+inline qint64 threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 inline QStringList& scanLines()
 {
@@ -81,8 +90,7 @@ inline bool checkInput(const std::uint8_t* data, std::size_t size)
             return false;
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 started = threadMilliseconds();
 
     QDomDocument document;
     const bool parses = dj::readMappingDocument(path, document).parsed();
@@ -117,7 +125,7 @@ inline bool checkInput(const std::uint8_t* data, std::size_t size)
         return false;
     if (hid.ok && !writesBack(hid, folder.filePath(QStringLiteral("hid.xml")), true))
         return false;
-    return timer.elapsed() < kMaximumMilliseconds;
+    return threadMilliseconds() - started < kMaximumMilliseconds;
 }
 
 }  // namespace mapping_file_fuzz

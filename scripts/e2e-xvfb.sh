@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The end-to-end run under a virtual display: builds the program and its
+# end-to-end run (orvane-e2e, tools/e2e) in the release tree, then plays the
+# program from its window on a 1280 x 800 and on a 1920 x 1080 screen. Each
+# run prints its report (the level and frequency after each step, the
+# crossfader figure, the GUI thread's time per engine tick and the process's
+# CPU load, idle and playing); the whole-window screenshots stay in
+# <tree>/e2e/e2e-<width>x<height>.png.
+#   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release, made
+#                           as scripts/bench.sh makes it, with unity builds,
+#                           when missing)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+dir=${ORVANE_E2E_BUILD:-$root/build/release}
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
+    -DORVANE_BUILD_BENCH=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
+fi
+cmake --build "$dir" --target orvane orvane-e2e
+# A sanitizer tree given in ORVANE_E2E_BUILD reports as the test command's does.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/support/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+shots="$dir/e2e"
+mkdir -p "$shots"
+status=0
+for screen in 1280x800 1920x1080; do
+  echo "== orvane-e2e on a ${screen/x/ x } screen"
+  if ! timeout 300 xvfb-run -a -s "-screen 0 ${screen}x24" \
+      "$dir/bin/orvane-e2e" --screenshot "$shots/e2e-$screen.png"; then
+    status=1
+  fi
+done
+echo "screenshots: $shots"
+exit $status

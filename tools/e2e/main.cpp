@@ -1,0 +1,149 @@
+// orvane-e2e: the program, started as `orvane` starts it, played from its
+// window by the end-to-end run (tools/e2e/window_run.h) and closed through
+// its quit question. It runs in a fresh home (fresh settings, library and
+// instance lock) with no sound card (ORVANE_SOUND_HARDWARE=0: the outputs
+// open on the no-sound output), on the xcb platform unless QT_QPA_PLATFORM
+// says otherwise.
+//
+//   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>]
+//
+// Prints each step's figures and ends with exit code 0 when every step
+// passed, 1 when one failed.
+#include "e2e/window_run.h"
+
+#include "app/app_main.h"
+#include "app/base/settings_manager.h"
+#include "app/core/qt_generic_application.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitStepFailed = 2;
+constexpr int kExitTimedOut = 3;
+
+void say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString makeFolder(const QString& root, const QString& name)
+{
+    const QString path = QDir(root).filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+// A home of its own for this run.
+void useFreshHome(const QString& root)
+{
+    const QString home = makeFolder(root, QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(makeFolder(home, QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(makeFolder(home, QStringLiteral(".local/share"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(makeFolder(home, QStringLiteral(".cache"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(makeFolder(home, QStringLiteral(".local/state"))));
+    const QString runtime = makeFolder(root, QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("resizable_skin") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+struct Arguments {
+    QString screenshot;
+    bool timing = true;
+    int timeoutSeconds = 180;
+    std::vector<char*> rest;  // what the program gets
+    bool bad = false;
+};
+
+Arguments readArguments(int argc, char** argv)
+{
+    Arguments a;
+    a.rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            a.screenshot = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--no-timing") == 0) {
+            a.timing = false;
+        } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
+            a.timeoutSeconds = std::atoi(argv[++i]);
+            a.bad = a.bad || a.timeoutSeconds <= 0;
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            a.bad = true;
+        } else {
+            a.rest.push_back(argv[i]);
+        }
+    }
+    a.rest.push_back(nullptr);
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments arguments = readArguments(argc, argv);
+    if (arguments.bad) {
+        std::fputs("usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>]\n", stderr);
+        return kExitFailed;
+    }
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvane-e2e-XXXXXX"));
+    if (!root.isValid()) {
+        std::fputs("orvane-e2e: no temporary folder\n", stderr);
+        return kExitFailed;
+    }
+    useFreshHome(root.path());
+    qputenv("ORVANE_SOUND_HARDWARE", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    orvane::e2e::RunOptions options;
+    options.folder = QDir(root.path()).filePath(QStringLiteral("home"));
+    options.screenshot = arguments.screenshot;
+    options.measureTicks = arguments.timing;
+    options.log = say;
+    orvane::e2e::WindowRun run(options);
+
+    int programArgc = int(arguments.rest.size()) - 1;
+    bool timedOut = false;
+    const int code = dj::main::run(programArgc, arguments.rest.data(), [&](QtGenericApplication& app) {
+        auto* guard = new QTimer(&app);
+        guard->setSingleShot(true);
+        QObject::connect(guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            say(QStringLiteral("orvane-e2e: the run took longer than %1 s").arg(arguments.timeoutSeconds));
+            QCoreApplication::exit(kExitTimedOut);
+        });
+        guard->start(arguments.timeoutSeconds * 1000);
+        QTimer::singleShot(0, &app, [&] {
+            if (!run.play(mainWindow()))
+                QCoreApplication::exit(kExitStepFailed);
+        });
+    });
+    bool passed = !timedOut && run.failure().isEmpty();
+    if (passed)
+        passed = run.checkEnd(code, dj::settings_manager::settings_file_path());
+    say(passed ? QStringLiteral("orvane-e2e: PASSED") : QStringLiteral("orvane-e2e: FAILED"));
+    return passed ? 0 : kExitFailed;
+}

@@ -1,0 +1,142 @@
+#pragma once
+// A run of the program from its main window, as a user plays it: a WAV
+// dropped on deck 1, played, heard on the output, faded with the crossfader
+// and the deck's volume fader, then the window closed through its quit
+// question. Each step checks what reaches the engine's command entry, what
+// the window shows and what the output renders, logs its figures, and fails
+// the run with its name.
+//
+// The run finds the widgets by their object names below a named container
+// (deck 2's forms reuse deck 1's names) and acts with QTest mouse events on
+// the live window. It hears the no-sound output of the master route through
+// the sound layer's capture. With a manual clock on that output it grants
+// the audio it needs in 100 ms steps; without one it waits in real time and
+// may time the GUI thread's engine ticks.
+#include "capture_meter.h"
+#include "tick_times.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtGui/QImage>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QWidget;
+
+namespace snd {
+class ManualClock;
+}
+
+namespace dj::audio {
+class BassControl;
+}
+
+namespace dj::view {
+class slider_view;
+}
+
+namespace orvane::e2e {
+
+struct RunOptions {
+    QString folder;                           // where the track is written
+    QString screenshot;                       // the whole window's PNG at step 7 (empty: none); one
+                                              // with the crossfader at B goes beside it ("-crossfader-b")
+    std::shared_ptr<snd::ManualClock> clock;  // the master output's clock; null: real time
+    bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
+    std::function<void(const QString&)> log;  // each report line as it is made
+};
+
+class WindowRun : public QObject {
+public:
+    explicit WindowRun(RunOptions options);
+    ~WindowRun() override;
+
+    // Steps 1 to 7 up to the accepted quit question; the event loop then
+    // ends the program. False when a step failed (see failure()).
+    bool play(QWidget* window);
+    // After the program ended: its exit code and the settings file it wrote.
+    bool checkEnd(int exitCode, const QString& settingsFile);
+
+    const QString& failure() const { return m_failure; }
+    const QStringList& report() const { return m_report; }
+    const TickFigures& idleTicks() const { return m_idleTicks; }
+    const TickFigures& playingTicks() const { return m_playingTicks; }
+
+private:
+    struct Command {
+        int action = 0;
+        int channel = 0;
+        double value = 0.0;
+    };
+
+    bool windowIsUp();
+    bool dropTrack();
+    bool playDeck();
+    bool hearTone();
+    bool moveCrossfader();
+    bool fadeDeckVolume();
+    bool grabAndQuit();
+
+    // The whole window as a PNG.
+    bool saveWindow(const QString& path);
+    QString crossfaderShotPath() const;
+
+    bool fail(const QString& why);
+    void log(const QString& line);
+    void beginStep(int number, const QString& name);
+
+    // Widgets below a named container: exactly one of each.
+    QWidget* find(const char* container, const char* name);
+    template <class T>
+    T* find(const char* container, const char* name);
+
+    // Audio time: real waits, or grants of the manual clock.
+    void pass(int ms);
+    void waitMs(int ms);
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs);
+    // Lets `ms` of audio play, then hears the last second of it.
+    Hearing listen(int ms);
+    void takeCapture();
+    QString describe(const Hearing& h) const;
+
+    // The engine's command entry.
+    void installProbe();
+    void removeProbe();
+    void inEngine(const std::function<void()>& f);
+    std::vector<Command> commandsSince(std::size_t mark);
+    std::size_t commandMark();
+    bool reached(std::size_t mark, int action, int channel, std::vector<Command>* seen = nullptr);
+
+    // A slider drag with the button held, one pixel at a time, until
+    // `done` holds or `limit` pixels were passed.
+    bool drag(dj::view::slider_view* slider, QPoint step, int limit, const std::function<bool()>& done);
+
+    RunOptions m_options;
+    QPointer<QWidget> m_window;
+    dj::audio::BassControl* m_engine = nullptr;
+    QString m_step;
+    QString m_failure;
+    QStringList m_report;
+
+    std::mutex m_commandsMutex;
+    std::vector<Command> m_commands;
+    int m_deck1Side = 0;  // deck 1's crossfader side, read on the engine thread
+
+    int m_device = -1;  // the master route's output
+    int m_channels = 2;
+    int m_rate = 44100;
+    std::vector<float> m_heard;  // the latest seconds of capture
+
+    int m_playReports = 0;
+    TickFigures m_idleTicks;
+    TickFigures m_playingTicks;
+    double m_centreLevel = 0.0;
+    bool m_questionSeen = false;
+    QString m_questionText;
+};
+
+}  // namespace orvane::e2e
