@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/core/repeater_buttons.h"
 #include "controllers/input_value_processing.h"
+#include "controllers/master_console.h"
 #include "controllers/midi_controller.h"
 #include "platform/hid/hid.h"
 #include "platform/midi/midi.h"
@@ -24,15 +25,6 @@ constexpr int reportBufferSize = 2048;
 constexpr int monitoredMessages = 10;  // the last messages of a batch the monitor sees
 // Active sensing, clock and SysEx messages are not read.
 constexpr std::int32_t inputFilter = ::midi::PM_FILT_ACTIVE | ::midi::PM_FILT_CLOCK | ::midi::PM_FILT_SYSEX;
-
-// The identity of the pseudo console whose bindings serve MIDI channels 10 to
-// 12 of a master console.
-dj::console_id masterConsole()
-{
-    dj::console_id id;
-    id.names = QStringList{QStringLiteral("Master")};
-    return id;
-}
 
 // The console's MIDI channel: the device-id byte of its identity reply
 // (characters 5 and 6 as hexadecimal digits), else 0.
@@ -72,13 +64,6 @@ QList<ConsoleAction> loopBindings(const QList<ConsoleAction>& configured)
         bindings.append(prepared);
     }
     return bindings;
-}
-
-// MIDI channels 10 to 12 of a master console go to the "Master" bindings.
-bool isMasterChannel(::midi::PmMessage message)
-{
-    const int channel = message & 0x0F;
-    return channel >= 9 && channel <= 11;
 }
 
 // A note-off is read as a note-on with velocity 0.
@@ -303,7 +288,7 @@ void MidiInputThread::processMidiBatch(Loop& loop, int count, bool takeover)
         QList<InputAction> actions;
         {
             QMutexLocker lock(&m_bindingLock);
-            const bool toMaster = loop.master && isMasterChannel(event.message);
+            const bool toMaster = loop.master && isMasterChannel(event.message & 0x0F);
             for (const ConsoleAction& binding : toMaster ? loop.masterBindings : m_bindings) {
                 const BindingResult result = processBinding(binding, InputMessage::midi(loop.events.data(), count, i),
                                                             turn, loop.repeater, loop.holds);

@@ -28,15 +28,15 @@ protected:
     {
         FakeMidiPorts::SetUp();
         fake->addPort("Deck Console", true, true);
-        midi::Pm_Initialize();
+        ::midi::Pm_Initialize();
         stream = openOutput("Deck Console");
         clock.countWrites = true;
         clock.install();
     }
 
-    std::vector<midi::FakeBackend::Write> writes() const { return fake->writes(); }
+    std::vector<::midi::FakeBackend::Write> writes() const { return fake->writes(); }
 
-    midi::PortMidiStream* stream = nullptr;
+    ::midi::PortMidiStream* stream = nullptr;
     orvane::test::UtilsClock clock{fake};
 };
 
@@ -74,7 +74,7 @@ TEST_F(MessageUtilities, MasterStateFramesCarryTheChecksumAndThePayloadUnchanged
         const std::size_t before = writes().size();
         clock.sleeps.clear();
         clock.writesAtSleep.clear();
-        EXPECT_EQ(MidiUtils::sendMasterSysex(stream, payload), midi::pmNoError);
+        EXPECT_EQ(MidiUtils::sendMasterSysex(stream, payload), ::midi::pmNoError);
 
         const auto all = writes();
         ASSERT_EQ(all.size() - before, c.carried.size());
@@ -140,11 +140,11 @@ TEST_F(MessageUtilities, HexadecimalLinesAreSentOnlyWhenTheyHoldOneMessage)
         const QString line = QString::fromUtf8(c.line);
         const int result = c.sysex ? MidiUtils::sendSysex(stream, line) : MidiUtils::sendMIDI(stream, line);
         if (!c.written) {
-            EXPECT_EQ(result, midi::pmBadData);
+            EXPECT_EQ(result, ::midi::pmBadData);
             EXPECT_EQ(writes().size(), before) << "a refused line writes nothing";
             continue;
         }
-        EXPECT_EQ(result, midi::pmNoError);
+        EXPECT_EQ(result, ::midi::pmNoError);
         ASSERT_EQ(writes().size(), before + 1);
         EXPECT_EQ(writes().back().sysex, c.sysex);
         EXPECT_EQ(writes().back().bytes, hexBytes(c.written));
@@ -153,12 +153,12 @@ TEST_F(MessageUtilities, HexadecimalLinesAreSentOnlyWhenTheyHoldOneMessage)
 
 TEST_F(MessageUtilities, TalkoverOpensSendsAndClosesTheOutputPort)
 {
-    midi::Pm_Close(stream);
+    ::midi::Pm_Close(stream);
     const int opensBefore = fake->opens();
     EXPECT_EQ(MidiUtils::sendTalkover(-1), -1);
     EXPECT_EQ(fake->opens(), opensBefore);
 
-    EXPECT_EQ(MidiUtils::sendTalkover(idOf("Deck Console", false)), midi::pmNoError);
+    EXPECT_EQ(MidiUtils::sendTalkover(idOf("Deck Console", false)), ::midi::pmNoError);
     ASSERT_EQ(writes().size(), 1u);
     EXPECT_EQ(writes()[0].port, "Deck Console");
     EXPECT_EQ(writes()[0].bytes, hexBytes("F07D00000E020C00000000000000F7"));
@@ -180,7 +180,7 @@ TEST_F(MessageUtilities, LsbSwitchCarriesTheDeviceByteAndTheSwitch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        EXPECT_EQ(MidiUtils::setLsbit(stream, QString::fromLatin1(c.device), c.on), midi::pmNoError);
+        EXPECT_EQ(MidiUtils::setLsbit(stream, QString::fromLatin1(c.device), c.on), ::midi::pmNoError);
         EXPECT_EQ(writes().back().bytes, hexBytes(c.written));
         EXPECT_EQ(writes().back().bytes.size(), 15u);
     }

@@ -20,10 +20,10 @@ public:
     struct Delivery {
         double at = 0;
         std::string port;
-        std::vector<midi::PmEvent> events;
+        std::vector<::midi::PmEvent> events;
     };
 
-    explicit UtilsClock(std::shared_ptr<midi::FakeBackend> fake) : m_fake(std::move(fake)) {}
+    explicit UtilsClock(std::shared_ptr<::midi::FakeBackend> fake) : m_fake(std::move(fake)) {}
 
     // Installs the clock for the utilities; the destructor restores the default.
     void install()
@@ -35,7 +35,7 @@ public:
     UtilsClock& operator=(const UtilsClock&) = delete;
 
     // Events the port sends at a time of this clock.
-    void deliver(double at, const std::string& port, const std::vector<midi::PmEvent>& events)
+    void deliver(double at, const std::string& port, const std::vector<::midi::PmEvent>& events)
     {
         m_pending.push_back({at, port, events});
         std::stable_sort(m_pending.begin(), m_pending.end(),
@@ -61,37 +61,37 @@ private:
         }
     }
 
-    std::shared_ptr<midi::FakeBackend> m_fake;
+    std::shared_ptr<::midi::FakeBackend> m_fake;
     std::vector<Delivery> m_pending;
 };
 
 // The fake installed in the MIDI layer with the ports a test adds.
 class FakeMidiPorts : public ::testing::Test {
 protected:
-    void SetUp() override { midi::setBackend(fake); }
-    void TearDown() override { midi::setBackend(nullptr); }
+    void SetUp() override { ::midi::setBackend(fake); }
+    void TearDown() override { ::midi::setBackend(nullptr); }
 
     // The PortMidi id of a port's input or output after Pm_Initialize.
-    static midi::PmDeviceID idOf(const std::string& name, bool input)
+    static ::midi::PmDeviceID idOf(const std::string& name, bool input)
     {
-        for (int id = 0; id < midi::Pm_CountDevices(); ++id) {
-            const midi::PmDeviceInfo* info = midi::Pm_GetDeviceInfo(id);
+        for (int id = 0; id < ::midi::Pm_CountDevices(); ++id) {
+            const ::midi::PmDeviceInfo* info = ::midi::Pm_GetDeviceInfo(id);
             if (info && name == info->name && info->input == int(input))
                 return id;
         }
         ADD_FAILURE() << "no " << (input ? "input" : "output") << " named " << name;
-        return midi::pmNoDevice;
+        return ::midi::pmNoDevice;
     }
 
     // An output stream of the port (the fake goes with the fixture).
-    midi::PortMidiStream* openOutput(const std::string& name)
+    ::midi::PortMidiStream* openOutput(const std::string& name)
     {
-        midi::PortMidiStream* stream = nullptr;
-        EXPECT_EQ(midi::Pm_OpenOutput(&stream, idOf(name, false), nullptr, 0, nullptr, nullptr, 0), midi::pmNoError);
+        ::midi::PortMidiStream* stream = nullptr;
+        EXPECT_EQ(::midi::Pm_OpenOutput(&stream, idOf(name, false), nullptr, 0, nullptr, nullptr, 0), ::midi::pmNoError);
         return stream;
     }
 
-    std::shared_ptr<midi::FakeBackend> fake = std::make_shared<midi::FakeBackend>();
+    std::shared_ptr<::midi::FakeBackend> fake = std::make_shared<::midi::FakeBackend>();
 };
 
 }  // namespace orvane::test

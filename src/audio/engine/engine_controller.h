@@ -355,6 +355,18 @@ private:
     void togglePfl(int channel);
     void toggleCrossfaderSide(int channel, int side);
 
+    // Sample slot and sequencer commands (engine_controller_samples.cpp).
+    void slotAction(UIActionEnum action, int channel, control_value& value);
+    void playSlot(BassStream* deck, int slot, bool restart, const control_value& value);
+    void sequencerAction(UIActionEnum action, int channel, control_value& value);
+    void sendSampleError(int channel, bool tooLong);
+    void loopToSlot(int channel, BassStream* deck, const control_value& value);
+    void extractLoop(UIActionEnum action, int channel, BassStream* deck, const control_value& value);
+    bool extractLoopOnBothDecks(UIActionEnum action, const control_value& value);
+    void moveSequencerCursor(const control_value& value);
+    void toggleBeatAtCursor(int channel, const control_value& value);
+    void renameSample(const control_value& value);
+
     // Automix steps (engine_controller_automix.cpp) and the mix and automix
     // commands (engine_controller_automix_commands.cpp).
     bool reportAutomixStartError(int playlist, const AUDIOTrackInfo& first);
@@ -388,6 +400,9 @@ private:
     int m_activeDeck = 0;
     BassStream* m_automixDeck = nullptr;
     std::array<int, kDecks> m_selectedSample{1, 1};
+    AudioProperty m_sampleVelocityVolume{0.0, 1.0, 0.5};  // a pad's velocity as a slot volume
+    AudioProperty m_sequencerVolume{0.0, 1.0, 0.5};
+    int m_sequencerCursor = 0;  // the step (0..15) that toggle_crt_arranger_beat edits
     std::array<bool, kDecks> m_syncShown{};
     std::array<bool, kDecks> m_songEndShown{};
     int m_songEndAlertTime = 0;  // seconds
