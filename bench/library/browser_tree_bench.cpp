@@ -6,6 +6,8 @@
 // - DirReady of a folder node for a listing of 10,000 sub-folders (the child
 //   nodes made); baseline: the listing thread's entryInfoList of the same
 //   folder.
+#include "artist_library.h"
+
 #include "library/db/playlist_database.h"
 #include "library/models/browser_tree_item.h"
 
@@ -37,19 +39,7 @@ HPlaylistDatabase* library()
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static QTemporaryDir home;
-    static HPlaylistDatabase* made = [] {
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
-        for (int i = 0; i < kTracks; ++i) {
-            const QString path = QStringLiteral("/music/%1/track %2.mp3").arg(i % 97).arg(i);
-            TrackPtr track(new Track(QFileInfo(path), false, false));
-            // Scattered so that the sort has work to do.
-            track->setColumn(COLUMN_artist, QStringLiteral("Artist %1").arg((i * 7919) % kArtists));
-            db->m_allTracksInsert(path, track);
-        }
-        return db;
-    }();
+    static HPlaylistDatabase* made = orvane::bench::libraryWithArtists(home.path(), kTracks, kArtists);
     return made;
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/startup_resources.h"
 #include "app/main_controller.h"
 #include "app/signal_shutdown.h"
+#include "library/models/browser_model.h"
 #include "platform/sound/sound_hw.h"
 
 #include <QtCore/QDateTime>
@@ -18,6 +19,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTranslator>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,11 @@ int run(int& argc, char** argv, const std::function<void(QtGenericApplication&)>
 
     QCoreApplication::setApplicationVersion(MainController::version());
     register_application_fonts(get_application_directory() + QStringLiteral("/font"));
+    // The library's models have no widgets: their notices come here.
+    dj::dbase::BrowserModel::setNotImplementedNotice([](const QString& text) {
+        QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), text);
+        box.exec();
+    });
 
     auto* splash = new dj::common::SplashScreen(nullptr, QPixmap(QStringLiteral(":/main/res/splashscreen.png")));
     splash->show();

@@ -4,11 +4,16 @@
 //
 // Each scene makes a generated track (a short tone written as a WAV file,
 // with tags and a drawn cover) in a temporary folder, shows its widget and
-// saves it with grab(). The scenes are the names of the table below. HOME and
+// saves it with grab(); the "tree" scene shows the browser's source tree over
+// a generated library (artists, genres, playlists and a favourite folder)
+// with Sound Libraries > Artist and the favourite folder expanded. The
+// scenes are the names of the table below. HOME and
 // the XDG folders point into the temporary folder, so nothing of the user's
 // is read or written. Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_library_gallery file-infos fi.png
+#include "library/db/playlist_database.h"
 #include "library/db/track/track.h"
+#include "library/models/browser_model.h"
 #include "library/models/widgets/edit_bpm_dialog.h"
 #include "library/models/widgets/file_infos_dialog.h"
 
@@ -17,8 +22,13 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QLinearGradient>
+#include <QtCore/QDeadlineTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
+
+#include "app/base/folders.h"
 
 #include <cmath>
 #include <cstdio>
@@ -83,6 +93,69 @@ TrackPtr generatedTrack(const QString& folder)
     return track;
 }
 
+// The library behind the "tree" scene: tracks by a dozen artists, a few
+// playlists and a favourite folder of crates, all in the temporary HOME.
+void generateLibrary(const QString& home)
+{
+    using namespace dj::dbase;
+    HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
+    db->CheckDatabase(dj::get_user_directory() + QStringLiteral("/ORVANE.db"));
+    const char* artists[] = {"Aurora Lane", "Bassline Unit", "Cold Harbour", "Deep Tide", "Echo Park",
+                             "Fader Kings", "Golden Hour", "Hollow Sun", "Ivory Coast", "Jade Motel",
+                             "Kilo Delta", "Luna Verde"};
+    const char* genres[] = {"House", "Techno", "Disco", "Ambient"};
+    int n = 0;
+    for (const char* artist : artists) {
+        for (int k = 0; k < 3; ++k, ++n) {
+            const QString path = home + QStringLiteral("/Music/track %1.mp3").arg(n);
+            TrackPtr track(new Track(QFileInfo(path), false, false));
+            track->setColumn(COLUMN_artist, QLatin1String(artist));
+            track->setColumn(COLUMN_genre, QLatin1String(genres[n % 4]));
+            db->m_allTracksInsert(path, track);
+        }
+    }
+    const QString playlists = dj::get_user_directory() + QStringLiteral("/Playlist");
+    QDir().mkpath(playlists);
+    for (const char* name : {"Friday warm up.m3u", "Peak time.m3u", "Sunday morning.m3u"}) {
+        QFile file(playlists + QLatin1Char('/') + QLatin1String(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("#EXTM3U\n");
+    }
+    for (const char* crate : {"Crates/Acid", "Crates/Balearic", "Crates/Detroit", "Crates/Edits"})
+        QDir(home).mkpath(QLatin1String(crate));
+    db->AddFavoriteFolder(home + QStringLiteral("/Crates"), QStringLiteral("Crates"));
+}
+
+// Runs the event loop until `done` holds (ten seconds at most).
+void waitFor(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::unique_ptr<QWidget> browserTree()
+{
+    generateLibrary(QDir::homePath());
+    auto view = std::make_unique<QTreeView>();
+    auto* model = new dj::dbase::BrowserModel(view.get(), 0);
+    view->setModel(model);
+    view->setStyleSheet(QStringLiteral("QTreeView { background: #1F1F1D; color: #E0E0E0; border: none; }"
+                                       "QTreeView::item:selected { background: #3A5F8F; }"
+                                       "QHeaderView::section { background: #2B2B29; color: white; border: none;"
+                                       " padding: 4px; font-weight: bold; }"));
+    view->resize(360, 620);
+    view->show();
+    const QModelIndex sound = model->index(model->GetRowForNodeName(QStringLiteral("Sound Libraries")), 0);
+    view->expand(sound);
+    view->expand(model->index(0, 0, sound));
+    const QModelIndex crates = model->index(model->rowCount() - 1, 0);
+    view->expand(crates);
+    waitFor([&] { return model->rowCount(crates) == 4; });
+    view->setCurrentIndex(model->index(3, 0, model->index(0, 0, sound)));
+    return view;
+}
+
 // A scene shows its widget for the track and returns it.
 using Scene = std::function<std::unique_ptr<QWidget>(const TrackPtr& track)>;
 
@@ -99,6 +172,7 @@ const std::map<std::string, Scene>& scenes()
          [](const TrackPtr& track) {
              return std::unique_ptr<QWidget>(std::make_unique<dj::dbase::EditBPMDialog>(track, nullptr));
          }},
+        {"tree", [](const TrackPtr&) { return browserTree(); }},
     };
     return table;
 }
@@ -128,10 +202,12 @@ int main(int argc, char** argv)
         std::fputs("cannot write the generated track\n", stderr);
         return 1;
     }
-    const std::unique_ptr<QWidget> shown = scenes().at(argv[1])(track);
+    std::unique_ptr<QWidget> shown = scenes().at(argv[1])(track);
     shown->show();
     QApplication::processEvents();
     const QPixmap picture = shown->grab();
+    shown.reset();
+    dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
     if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;

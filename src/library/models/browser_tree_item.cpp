@@ -13,6 +13,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 namespace dj::dbase {
 
@@ -154,6 +155,8 @@ void BrowserTreeItem::setItemData(const QVariant& value) { itemData = value; }
 void BrowserTreeItem::clearChildren() { children.clear(); }
 
 void BrowserTreeItem::deleteChildren() { qDeleteAll(children); }
+
+QList<BrowserTreeItem*> BrowserTreeItem::takeDetached() { return std::exchange(m_detached, {}); }
 
 QFileInfoList BrowserTreeItem::entryInfoList(const QString& dirPath) const
 {

@@ -7,8 +7,9 @@
 //
 // Ownership: a node owns its children and its importer. Children taken out
 // by a rebuild stay alive (views may still hold indexes to them) in the
-// node's detached list and are deleted with the node; children taken out by
-// removeItem, replaceItem or clearChildren belong to the caller.
+// node's detached list until the tree model takes them (takeDetached) or the
+// node is deleted; children taken out by removeItem, replaceItem or
+// clearChildren belong to the caller.
 #include "library/db/track/track.h"
 #include "library/models/listing/browser_tree_info.h"
 #include "library/models/types/browser_category.h"
@@ -56,6 +57,9 @@ public:
     void setItemData(const QVariant& value);
     void clearChildren();
     void deleteChildren();
+    // The children that rebuilds took out since the last call; the caller
+    // owns them from now on.
+    QList<BrowserTreeItem*> takeDetached();
     QFileInfoList entryInfoList(const QString& dirPath) const;
 
     void populate(bool force);

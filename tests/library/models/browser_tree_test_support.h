@@ -28,6 +28,26 @@ inline QStringList& fakeVolumes()
     return volumes;
 }
 
+// The Artist node's shown set and the two rebuild requests as at start.
+inline void resetArtistState()
+{
+    {
+        const QMutexLocker lock(&BrowserTreeItem::artist_mutex);
+        BrowserTreeItem::artist_set.clear();
+    }
+    BrowserTreeItem::repopulate_artists = false;
+    BrowserTreeItem::repopulate_genres = false;
+}
+
+// A library track with these texts.
+inline void addLibraryTrack(const QString& path, const QString& artist, const QString& genre = QString())
+{
+    dj::dbase::TrackPtr track(new dj::dbase::Track(QFileInfo(path), false, false));
+    track->setColumn(dj::dbase::COLUMN_artist, artist);
+    track->setColumn(dj::dbase::COLUMN_genre, genre);
+    HPlaylistDatabase::getInstance()->m_allTracksInsert(path, track);
+}
+
 class BrowserTree : public library_db_test::LibraryDatabase {
 protected:
     void SetUp() override
@@ -49,23 +69,10 @@ protected:
         resetArtists();
         LibraryDatabase::TearDown();
     }
-    static void resetArtists()
-    {
-        {
-            const QMutexLocker lock(&BrowserTreeItem::artist_mutex);
-            BrowserTreeItem::artist_set.clear();
-        }
-        BrowserTreeItem::repopulate_artists = false;
-        BrowserTreeItem::repopulate_genres = false;
-    }
-
-    // A library track with these texts.
+    static void resetArtists() { resetArtistState(); }
     static void addTrack(const QString& path, const QString& artist, const QString& genre)
     {
-        dj::dbase::TrackPtr track(new dj::dbase::Track(QFileInfo(path), false, false));
-        track->setColumn(dj::dbase::COLUMN_artist, artist);
-        track->setColumn(dj::dbase::COLUMN_genre, genre);
-        library()->m_allTracksInsert(path, track);
+        addLibraryTrack(path, artist, genre);
     }
 
     // Runs the event loop until `done` holds (a minute at most).
