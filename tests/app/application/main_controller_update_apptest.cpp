@@ -97,7 +97,7 @@ TEST_F(UpdateOffer, AVersionDeclinedForGoodIsNotOfferedAndANewerOneIs)
 class ClosingPage : public dj::settings_panel {
 public:
     ClosingPage()
-        : dj::settings_panel(dj::SETTINGS_browser)
+        : dj::settings_panel(dj::SETTINGS_skin)
     {
     }
     void close_settings() override { ++closes; }
@@ -108,8 +108,10 @@ using InstallUpdate = ControllerTest;
 
 TEST_F(InstallUpdate, AWorkingHandOverClosesTheSettingsAndTheApplication)
 {
+    // A category that the start-up leaves free, so that no page of its own
+    // replaces (and deletes) this one.
     auto* page = new ClosingPage();
-    store()->register_settings_panel(dj::SETTINGS_browser, page);
+    store()->register_settings_panel(dj::SETTINGS_skin, page);
     dj::view::resizable_skin_view* window = start();
     window->resize(1100, 650);
     store()->show_settings_window(true);
