@@ -192,11 +192,28 @@ bool BassRecordThread::encoderHealthy()
     return true;
 }
 
+// A backlog larger than a part of a file goes in pieces, so that the split
+// check sees every piece and no file grows past its size by more than a piece.
 bool BassRecordThread::remove_item(std::size_t floats)
 {
-    floats -= floats % std::size_t(m_mixerChannels);
-    if (floats == 0)
-        return true;
+    const std::size_t channels = std::size_t(m_mixerChannels);
+    floats -= floats % channels;
+    const double frameBytes = double(m_recordChannels) * sizeof(float);
+    const double quarterFrames = m_settings.splitBytes / frameBytes / 4.0;
+    const std::size_t piece = quarterFrames >= 1.0 && quarterFrames * double(channels) < double(floats)
+                                  ? std::size_t(quarterFrames) * channels
+                                  : std::max(channels, floats);
+    while (floats > 0) {
+        const std::size_t taken = std::min(piece, floats);
+        if (!removePiece(taken))
+            return false;
+        floats -= taken;
+    }
+    return true;
+}
+
+bool BassRecordThread::removePiece(std::size_t floats)
+{
     if (m_encoder) {
         const std::int64_t fed = snd::encoderGetCount(m_encoder, snd::EncoderCount::Fed);
         const std::int64_t queued = snd::encoderGetCount(m_encoder, snd::EncoderCount::Queued);

@@ -90,6 +90,7 @@ private:
     bool round();
     bool remove_item(std::size_t bytes);
     bool encoderHealthy();
+    bool removePiece(std::size_t floats);
     void feed(std::size_t floats);
     bool switchToNewFile();
     bool startEncoder(const QString& path);
