@@ -102,8 +102,7 @@ TEST_F(CueRowTest, TheNextButtonsRequestAndTheEnginesAnswerShiftsTheRow)
         EXPECT_EQ(sent[0].action, dj::ACTION_shift_cue_panel);
         EXPECT_EQ(sent[0].channel, 1);
         EXPECT_EQ(sent[0].value.value, 1.0);
-        // The engine's answer, on its property signal through the window.
-        engine.report(dj::AUDIO_shift_cue_panel, 1, 1);
+        // The engine answers with its shift report, through the window.
     }
     EXPECT_EQ(row->firstVisible(), 2);
     EXPECT_EQ(shownIndexes(row->elements()), range(2, 6));
