@@ -17,4 +17,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$root/scripts/build.sh" "$root/build/asan" Debug -DORVANE_SANITIZE=address \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_UNITY_BUILD=ON -DORVANE_BUILD_BENCH="${ORVANE_BUILD_BENCH:-OFF}"
-(cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 600)
+status=0
+(cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
+if [ "$status" -ne 0 ]; then
+  python3 "$root/scripts/failed-output.py" "$root/build/asan" 40
+  exit "$status"
+fi

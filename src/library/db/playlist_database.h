@@ -245,6 +245,8 @@ public:
     // database. Once the worker has ended at shut-down a track is dropped
     // with a debug line naming its path.
     void UpdateTracksToSave(TrackList tracks);
+    // Nothing handed to the save worker waits or is being written.
+    bool savesSettled();
     // Writes one track into the database of its path (the main database when
     // no root occurs in it): its beat row, cue rows and tracks row, inserted,
     // updated, moved to its new path or deleted, in one transaction. The

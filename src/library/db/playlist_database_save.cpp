@@ -65,6 +65,12 @@ void HPlaylistDatabase::UpdateTracksToSave(TrackList tracks)
     reportNotSaved(tracks);
 }
 
+bool HPlaylistDatabase::savesSettled()
+{
+    const QMutexLocker locker(&m_libraryMutex);
+    return !m_saveThread || m_saveThread->idle();
+}
+
 void HPlaylistDatabase::startSaveThread()
 {
     const QMutexLocker locker(&m_libraryMutex);

@@ -72,10 +72,24 @@ bool SaveToDatabaseThread::waitForTracks()
     return !m_saveQueue.isEmpty();
 }
 
+bool SaveToDatabaseThread::idle()
+{
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
+    return m_saveQueue.isEmpty() && !m_writingBatch;
+}
+
 TrackList SaveToDatabaseThread::takeBatch()
 {
     const std::lock_guard<std::mutex> locker(m_saveMutex);
+    m_writingBatch = true;
     return std::exchange(m_saveQueue, TrackList());
+}
+
+void SaveToDatabaseThread::endBatch(const TrackList& rest)
+{
+    const std::lock_guard<std::mutex> locker(m_saveMutex);
+    m_saveQueue = rest + m_saveQueue;
+    m_writingBatch = false;
 }
 
 bool SaveToDatabaseThread::reportProgress(int& done, int& total, qsizetype leftInBatch)
@@ -115,13 +129,17 @@ void SaveToDatabaseThread::run()
         callHook(HookPoint::QueueFound, TrackPtr());
         const TrackList batch = takeBatch();
         for (qsizetype i = 0; i < batch.size(); ++i) {
-            if (m_stopRequested && !reportProgress(done, total, batch.size() - i))
+            if (m_stopRequested && !reportProgress(done, total, batch.size() - i)) {
+                // Given up: the rest is handed back, so that takeQueue() names it.
+                endBatch(batch.mid(i));
                 return;
+            }
             callHook(HookPoint::BeforeWrite, batch[i]);
             if (batch[i])
                 write(batch[i]);
             callHook(HookPoint::Written, batch[i]);
         }
+        endBatch(TrackList());
     }
 }
 

@@ -36,6 +36,8 @@ public:
     bool stopRequested() const { return m_stopRequested.load(); }
     // The tracks no pass took (queued after the thread ended, or given up).
     TrackList takeQueue();
+    // Nothing queued and no batch being written (any thread).
+    bool idle();
 
     // Test and benchmark hooks: called once the thread has found the queue
     // non-empty, before it takes it, and before and after each track is
@@ -55,6 +57,8 @@ private:
     // requested (false).
     bool waitForTracks();
     TrackList takeBatch();
+    // Ends the batch in hand; `rest` (given up) goes back to the queue's head.
+    void endBatch(const TrackList& rest);
     // The progress step before a track once the stop is requested; false ends
     // the thread.
     bool reportProgress(int& done, int& total, qsizetype leftInBatch);
@@ -68,6 +72,7 @@ private:
     std::mutex m_saveMutex;
     std::condition_variable m_queueChanged;
     TrackList m_saveQueue;
+    bool m_writingBatch = false;
     ProgressCallback m_progressCallback = nullptr;
     void* m_progressContext = nullptr;
     bool m_callbackTaken = false;

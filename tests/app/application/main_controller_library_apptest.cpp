@@ -92,8 +92,10 @@ TEST_F(LibraryStartUp, ClosingWritesTheQueuedTracksAndEndsTheLibrary)
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
         EXPECT_EQ(query.value(0).toString(), QStringLiteral("wal"));
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT absolutepath FROM tracks")) && query.next());
-        EXPECT_EQ(query.value(0).toString(), QStringLiteral("/music/queued at exit.mp3"));
+        // The start-up's sample kit may be saved as well, before or after it.
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM tracks WHERE absolutepath = "
+                                              "'/music/queued at exit.mp3'")) && query.next());
+        EXPECT_EQ(query.value(0).toInt(), 1);
         query.finish();
         db.close();
     }

@@ -8,9 +8,12 @@
 #include "app/core/splash_screen.h"
 #include "app/main_controller.h"
 #include "audio/engine/engine_controller.h"
+#include "library/db/playlist_database.h"
 #include "ui/skin/resizable_skin_view.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 
@@ -105,6 +108,24 @@ protected:
         make();
         EXPECT_TRUE(controller->show());
         return controller->main_window();
+    }
+
+    // Runs the event loop until the library has been idle for half a second:
+    // no analysis waiting or running, nothing waiting to be saved (the
+    // start-up's sample kit is analysed and saved in the background).
+    static void settleLibrary()
+    {
+        auto* library = dj::dbase::HPlaylistDatabase::getInstance();
+        QElapsedTimer bound;
+        bound.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 500 && bound.elapsed() < 20000) {
+            QCoreApplication::processEvents();
+            if (!library->pendingAnalysis().isEmpty() || library->analysisRunning() || !library->savesSettled())
+                quiet.restart();
+            QThread::msleep(10);
+        }
     }
 
     std::unique_ptr<dj::common::SplashScreen> splash;

@@ -111,6 +111,7 @@ using ShutdownDialog = ControllerTest;
 TEST_F(ShutdownDialog, AShutDownWithNothingToSaveNeverShowsIt)
 {
     start();
+    settleLibrary();
     ShowCounter counter;
     controller->shutdown_progress().installEventFilter(&counter);
     controller.reset();

@@ -123,6 +123,7 @@ TEST_F(SaveThread, WritesATrackQueuedTwiceTwiceInOrder)
     m_thread->stop(recordPercent, nullptr);
     EXPECT_EQ(written(), (std::vector<const Track*>{a.get(), b.get(), a.get()}));
     EXPECT_EQ(rowCount(QStringLiteral("tracks")), 2);
+    EXPECT_TRUE(m_thread->idle());
 }
 
 TEST_F(SaveThread, ReportsProgressBeforeEachOfTheWaitingTracks)
@@ -136,10 +137,14 @@ TEST_F(SaveThread, ReportsProgressBeforeEachOfTheWaitingTracks)
 
 TEST_F(SaveThread, WritesNothingMoreWhenGivenUpOrDeletedWithoutStop)
 {
-    queueHeld({queuedTrack(1), queuedTrack(2)});
+    const TrackList held{queuedTrack(1), queuedTrack(2)};
+    queueHeld(held);
+    EXPECT_FALSE(m_thread->idle());
     m_thread->stop(giveUp, nullptr);
     EXPECT_EQ(g_percents, std::vector<int>{0});
     EXPECT_TRUE(written().empty());
+    EXPECT_EQ(m_thread->takeQueue(), held) << "the tracks given up are handed back";
+    EXPECT_TRUE(m_thread->idle());
 
     delete m_thread;
     m_thread = new SaveToDatabaseThread(library());
