@@ -167,6 +167,8 @@ void settings_about::hide_update_button()
     ui->check_update_button->show();
 }
 
+// The settings window may be made only now, after the download started:
+// its Ok is switched off again while the download runs.
 void settings_about::show_about_window()
 {
     ui->check_update_button->hide();
@@ -175,6 +177,8 @@ void settings_about::show_about_window()
     store->show_settings_window(true);
     if (auto* window = qobject_cast<settings_window*>(store->settings_window()))
         window->enableWindow(this);
+    if (!ui->progress_download->isHidden())
+        emit set_apply_button_enable(false);
 }
 
 void settings_about::error_received(QString message)

@@ -177,6 +177,7 @@ protected:
     }
     void TearDown() override
     {
+        dj::main::MainController::setStepObserver({});
         ControllerTest::TearDown();
         qunsetenv("ORVANE_UPDATE_URL");
     }
@@ -206,20 +207,26 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedConfirmedDownloadedAndHandedOver)
     server.answer(kFolder + QStringLiteral("/orvane_linux.txt"), {200, "text/plain", "ORVANE 2.0.100 orvane-2.0.100.deb\n"});
     server.answer(kFolder + QStringLiteral("/orvane-2.0.100.deb"), {200, "application/octet-stream", installer});
 
-    start();
+    // The answer may come while the start-up still runs: every box is
+    // answered from the first step on.
+    make();
     ASSERT_TRUE(controller->update_checker());
-    dj::settings_about* page = aboutPage();
-    ASSERT_TRUE(page) << "the start-up registers the about page";
     QStringList questions;
     controller->setMessageBoxRunner([&](QMessageBox& box) {
         questions << box.informativeText();
         answer(box, QStringLiteral("Yes"));
     });
     QStringList pageBoxes;
-    page->setMessageBoxRunner([&](QMessageBox& box) {
-        pageBoxes << box.text();
-        answer(box, QStringLiteral("Yes"));
+    dj::main::MainController::setStepObserver([&](const QString&) {
+        if (dj::settings_about* about = aboutPage())
+            about->setMessageBoxRunner([&](QMessageBox& box) {
+                pageBoxes << box.text();
+                answer(box, QStringLiteral("Yes"));
+            });
     });
+    ASSERT_TRUE(controller->show());
+    dj::settings_about* page = aboutPage();
+    ASSERT_TRUE(page) << "the start-up registers the about page";
     QStringList handed;
     bool aboutShownWhileDownloading = false;
     bool okOffWhileDownloading = false;
@@ -250,9 +257,10 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedConfirmedDownloadedAndHandedOver)
 TEST_F(UpdateRoad, AFailedStartUpCheckShowsNoBoxWritesNoFileAndTheCheckButtonTellsWhy)
 {
     const QStringList tempBefore = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    start();
+    make();
     int controllerBoxes = 0;
     controller->setMessageBoxRunner([&](QMessageBox&) { ++controllerBoxes; });
+    ASSERT_TRUE(controller->show());
     dj::common::updateChecker* checker = controller->update_checker();
     EXPECT_TRUE(QTest::qWaitFor([checker] { return checker->get_status() != dj::common::updateChecker::Checking; }, 10000));
     EXPECT_EQ(checker->get_status(), dj::common::updateChecker::Failed);
