@@ -7,6 +7,7 @@
 #include "library/db/scan_tracks_folder_worker.h"
 #include "library/db/track/track_dates.h"
 #include "library/models/track_table_fixture.h"
+#include "library/models/types/playlist_formats.h"
 #include "library/playlists/m3u_playlist.h"
 
 #include <QtCore/QCoreApplication>

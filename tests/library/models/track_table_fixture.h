@@ -9,7 +9,18 @@
 #include <QtTest/QAbstractItemModelTester>
 
 #include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
+
+namespace dj::dbase {
+// A track in failure messages as the file name of its Absolute Path.
+inline void PrintTo(const TrackPtr& track, std::ostream* out)
+{
+    *out << (track ? track->column(COLUMN_absolute_path).section(QLatin1Char('/'), -1).toStdString()
+                   : std::string("<null>"));
+}
+}  // namespace dj::dbase
 
 namespace library_models_test {
 
