@@ -210,12 +210,15 @@ void SearchTableModel::shuffle()
 {
     QRandomGenerator& random = shuffleGenerator();
     random.seed(shuffleSeed());
-    const TrackList source = m_list;
+    // The entries are moved out of a copy of their own, so that no track's
+    // reference count is touched in the random order.
+    TrackList source = m_list;
+    source.detach();
     RemainingPositions remaining(int(source.size()));
     TrackList result;
     result.reserve(source.size());
     for (int left = int(source.size()); left > 0; --left)
-        result.append(source.at(remaining.take(int(drawBelow(random, quint32(left))))));
+        result.append(std::move(source[remaining.take(int(drawBelow(random, quint32(left))))]));
     showLists(std::move(result), m_searchTracks);
     announceLayout();
     HPlaylistDatabase::getInstance()->UpdateAutomixTracks(0);
