@@ -153,8 +153,10 @@ void SearchTableModel::showLists(TrackList main, TrackList search)
     }
     m_list = std::move(main);
     m_totalStale = true;
-    m_searchTotalSeconds = searchListSeconds(search);
-    m_searchTracks = std::move(search);
+    if (!search.isSharedWith(m_searchTracks)) {
+        m_searchTotalSeconds = searchListSeconds(search);
+        m_searchTracks = std::move(search);
+    }
     endResetModel();
 }
 
