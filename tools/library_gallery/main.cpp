@@ -198,7 +198,7 @@ dj::dbase::TrackList generateTableLibrary(const QString& home, int count)
                            {COLUMN_bpm, QString::number(118 + (n * 7) % 14) + QStringLiteral(".0")},
                            {COLUMN_key, QString::number((n * 5) % 24)},
                            {COLUMN_length, QString::number(180 + (n * 37) % 240)},
-                           {COLUMN_rating, QString::number((n * 3) % 6)}});
+                           {COLUMN_rating, QString::number((n * 5) % 6)}});
         db->m_allTracksInsert(path, track);
         QImage cover(100, 20, QImage::Format_RGB32);
         QPainter painter(&cover);

@@ -78,7 +78,7 @@ void TrackItemPainter::paint(QPainter* painter, const QRect& rect, const QPalett
         painter->drawRoundedRect(QRectF(rect.left(), rect.top() + kBadgeTop, kBadgeSide, kBadgeSide), kBadgeRadius,
                                  kBadgeRadius, Qt::AbsoluteSize);
         painter->setPen(textPen);
-        painter->drawText(rect.adjusted(kBadgeTextOffset, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter), m_text);
+        painter->drawText(rect.adjusted(kBadgeTextOffset, 0, 0, 0), int(Qt::AlignLeft), m_text);
         break;
     }
     case Picture:

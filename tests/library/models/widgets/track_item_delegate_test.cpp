@@ -6,7 +6,6 @@
 // separators of cells and header sections by the library's visible columns
 // and column order (also a column order shorter than the visible columns),
 // and the size hints.
-#include "library/db/covers/cover_image_manager.h"
 #include "library/models/track_item_painter.h"
 #include "library/models/widgets/track_table_view_support.h"
 
@@ -135,7 +134,6 @@ TEST_F(TrackItemDelegateView, TheSelectionStaysUnderStarsBadgesAndCovers)
 {
     QImage cover(100, 20, QImage::Format_RGB32);
     cover.fill(QColor(30, 160, 220));
-    dj::CoverImageManager::getInstance()->resetForTests();
     dj::CoverImageManager::getInstance()->addImage(tracks.at(1)->column(COLUMN_absolute_path),
                                                    SearchTableModel::CoverSize, cover, false);
     makeView();
@@ -170,7 +168,6 @@ TEST_F(TrackItemDelegateView, TheSelectionStaysUnderStarsBadgesAndCovers)
     EXPECT_EQ(image.pixelColor(huge.left() + 5 + 64 + 4, huge.top() + 4), star.pixelColor(4, 4));
     const QRect negative = cell(5, COLUMN_rating);
     EXPECT_NE(image.pixelColor(negative.left() + 5 + 4, negative.top() + 4), star.pixelColor(4, 4));
-    dj::CoverImageManager::getInstance()->resetForTests();
 }
 
 TEST_F(TrackItemDelegateView, SeparatorsOnEveryColumnButTheLastVisibleOne)

@@ -4,6 +4,7 @@
 // handful of known tracks under key 0, the library's column order and
 // visible columns set as the table view sets them, and the viewport's
 // pixels.
+#include "library/db/covers/cover_image_manager.h"
 #include "library/models/track_table_fixture.h"
 #include "library/models/widgets/track_header_view.h"
 #include "library/models/widgets/track_item_delegate.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         TrackTableFixture::SetUp();
+        // The cover cells ask the cover finder of each test's library.
+        dj::CoverImageManager::getInstance()->resetForTests();
         setColumns(orvane::bench::trackTableColumnsInOrder(), kShownColumns);
         ASSERT_EQ(library()->GetVisibleColumnList(), kShownColumns);
         library()->SetGenreColor(QStringLiteral("House"));
@@ -50,6 +53,7 @@ protected:
     {
         view.reset();
         TrackTableFixture::TearDown();
+        dj::CoverImageManager::getInstance()->resetForTests();
     }
 
     // The header position of each column and the shown columns, as the
