@@ -2,8 +2,9 @@
 // which editor, the star under the pointer, the stars lit by the pointer,
 // the editor's start from a rating read from outside, and a click on the
 // third star in an offscreen table, which commits and writes "3" into the
-// clicked row's own track, also while the table shows a filtered and
-// reordered subset of the list.
+// clicked row's own track, also while the model shows a search list (even
+// one longer than the list under key 0) or a proxy shows a filtered and
+// reordered subset.
 #include "library/models/track_item_painter.h"
 #include "library/models/widgets/track_item_editor.h"
 #include "library/models/widgets/track_table_view_support.h"
@@ -153,16 +154,29 @@ TEST_F(TrackRatingEditing, AClickOnTheThirdStarCommitsThreeIntoTheClickedRowsTra
     struct Case {
         const char* name;
         QAbstractItemModel* shown;
+        QList<int> search;  // the model's search list (tracks by index); empty for none
         int row;
         int track;  // the index of the clicked row's track
     };
     const Case cases[] = {
-        {"whole list", model.get(), 3, 3},
-        {"subset", &subset, 0, 5},
-        {"subset", &subset, 2, 1},
+        {"whole list", model.get(), {}, 3, 3},
+        {"search", model.get(), {4, 2, 0}, 0, 4},
+        {"search longer than the list", model.get(), {5, 4, 3, 2, 1, 0, 1, 2}, 7, 2},
+        {"proxy subset", &subset, {}, 0, 5},
+        {"proxy subset", &subset, {}, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << ", row " << c.row);
+        if (c.search.isEmpty()) {
+            show(tracks);
+        } else {
+            // The list under key 0 is shorter than the search list.
+            show(tracks.mid(0, 2));
+            TrackList found;
+            for (const int k : c.search)
+                found.append(tracks.at(k));
+            model->showSearchResult(found, QStringLiteral("a"));
+        }
         QStringList before;
         for (const TrackPtr& track : tracks)
             before.append(track->column(COLUMN_rating));
