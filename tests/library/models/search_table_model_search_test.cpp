@@ -160,12 +160,14 @@ TEST_F(TrackTableSearch, TypingOverAResultGivesTheAnswersOfWholeWalks)
                          SEARCHBY_track_number,
                          0x7FF};
     const QString typed = QString::fromUtf8("nigNhté 1#m");
+    const QString digits = QStringLiteral("0123456789.1");
     QString text;
     int mask = SEARCHBY_title;
     for (int step = 0; step < 2000; ++step) {
         const int action = random.bounded(100);
         if (action < 50) {
-            text += typed.at(random.bounded(int(typed.size())));
+            const QString& keys = (mask & (SEARCHBY_bpm | SEARCHBY_track_number)) ? digits : typed;
+            text += keys.at(random.bounded(int(keys.size())));
         } else if (action < 78) {
             text.chop(1);
         } else if (action < 86) {
