@@ -146,11 +146,31 @@ std::optional<FoldedText> textKey(const QString& text)
     return foldedForCompare(text);
 }
 
-// Whole numbers as QString::toInt reads them; 0 (also for a text that is no
-// number) counts as no key.
+// A text read as QString::toInt (base 10) reads it; `ok` tells whether it
+// is a whole number. Texts of one to nine plain digits, the usual counts and
+// ratings of a library, are read without the locale machinery.
+int wholeNumber(const QString& text, bool* ok)
+{
+    constexpr qsizetype kPlainDigits = 9;  // no int overflow
+    const qsizetype size = text.size();
+    if (size == 0 || size > kPlainDigits)
+        return text.toInt(ok);
+    int value = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return text.toInt(ok);
+        value = value * 10 + int(c - u'0');
+    }
+    *ok = true;
+    return value;
+}
+
+// Whole numbers; 0 (also for a text that is no number) counts as no key.
 std::optional<int> wholeKey(const QString& text)
 {
-    const int value = text.toInt();
+    bool ok = false;
+    const int value = wholeNumber(text, &ok);
     return value == 0 ? std::nullopt : std::optional<int>(value);
 }
 
@@ -159,7 +179,7 @@ std::optional<int> wholeKey(const QString& text)
 std::optional<int> keyIndexKey(const QString& text)
 {
     bool ok = false;
-    const int value = text.toInt(&ok);
+    const int value = wholeNumber(text, &ok);
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 

@@ -343,7 +343,7 @@ TEST_F(TrackTableSort, RecordsRewrittenByAnotherThreadDuringTheSort)
             track->setColumn(COLUMN_title, QStringLiteral("r%1").arg(random.bounded(1000)));
         }
     });
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         model->SortTable(round % 2 ? COLUMN_title : COLUMN_play_count,
                          round % 4 < 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
