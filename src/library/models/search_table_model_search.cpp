@@ -41,13 +41,7 @@ LocalResult matchingTracks(const TrackList& source, const QString& text, int mas
         if (!track)
             continue;
         QString length;
-        const bool found = track->readLocked([&search, &length](const TrackColumns& columns, bool, bool) {
-            if (!search.matches(columns))
-                return false;
-            length = columns[COLUMN_length];
-            return true;
-        });
-        if (found) {
+        if (search.matches(*track, &length)) {
             result.tracks.append(track);
             result.totalSeconds = addShownLength(result.totalSeconds, length);
         }

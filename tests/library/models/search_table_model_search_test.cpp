@@ -40,13 +40,6 @@ protected:
         TrackTableFixture::TearDown();
     }
 
-    TrackList shownRows() const
-    {
-        TrackList rows;
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows.append(model->index(row, 0).data(SearchTableModel::TrackRole).value<TrackPtr>());
-        return rows;
-    }
     // The status text of `count` tracks of `seconds`.
     static QString totalText(qsizetype count, int seconds)
     {
@@ -83,7 +76,7 @@ TEST_F(TrackTableSearch, CaseTableInTheOrderOfTheMainList)
         model->SearchTrack(text, c.mask);
         EXPECT_EQ(resets.count(), 1);
         if (text.isEmpty()) {  // the search ends: the whole list again
-            EXPECT_EQ(titlesOf(shownRows()), titlesOf(mainList));
+            EXPECT_EQ(titlesOf(shownTracks()), titlesOf(mainList));
             EXPECT_EQ(model->GetTotalTimeString(), mainTotal);
             continue;
         }
@@ -92,7 +85,7 @@ TEST_F(TrackTableSearch, CaseTableInTheOrderOfTheMainList)
             if (c.expected.contains(track->column(COLUMN_title)))
                 expected.append(track);
         }
-        EXPECT_EQ(titlesOf(shownRows()), titlesOf(expected));
+        EXPECT_EQ(titlesOf(shownTracks()), titlesOf(expected));
         EXPECT_EQ(model->GetTotalTimeString(), totalText(expected.size(), c.total));
     }
 }
@@ -119,7 +112,7 @@ TEST_F(TrackTableSearch, TheWholeLibrarySwitch)
         SCOPED_TRACE(global);
         setGlobalSearch(global);
         model->SearchTrack(QStringLiteral("NIGHT"), SEARCHBY_title);
-        QStringList found = titlesOf(shownRows());
+        QStringList found = titlesOf(shownTracks());
         found.sort();
         EXPECT_EQ(found, global ? QStringList({"Night one", "night two"}) : QStringList({"Night one"}));
         EXPECT_EQ(model->GetTotalTimeString(), global ? totalText(2, 90) : totalText(1, 60));
@@ -199,7 +192,7 @@ TEST_F(TrackTableSearch, TypingOverAResultGivesTheAnswersOfWholeWalks)
             std::copy_if(mainList.cbegin(), mainList.cend(), std::back_inserter(expected),
                          [&search](const TrackPtr& track) { return search.matches(*track); });
         }
-        const TrackList shown = shownRows();
+        const TrackList shown = shownTracks();
         ASSERT_TRUE(shown == expected);
     }
 }

@@ -204,14 +204,6 @@ protected:
         return tracks;
     }
 
-    TrackList shownRows() const
-    {
-        TrackList rows;
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows.append(model->index(row, 0).data(SearchTableModel::TrackRole).value<TrackPtr>());
-        return rows;
-    }
-
     // The notices the model sent, in order.
     void recordNotices()
     {
@@ -254,7 +246,7 @@ TEST_F(TrackTableSort, EveryColumnInBothOrdersMatchesTheReference)
             notices.clear();
             model->SortTable(column, order);
             EXPECT_EQ(paths(library()->trackList(0)), paths(expected));
-            EXPECT_EQ(paths(shownRows()), paths(expected));
+            EXPECT_EQ(paths(shownTracks()), paths(expected));
             EXPECT_EQ(notices, column == 0 ? QStringList() : sortNotices);
         }
     }
@@ -316,15 +308,15 @@ TEST_F(TrackTableSort, ASortWhileSearchingOrdersBothLists)
     const TrackList tracks = mixedTracks();
     show(tracks);
     model->SearchTrack(QStringLiteral("a"), SEARCHBY_title);
-    const TrackList found = shownRows();
+    const TrackList found = shownTracks();
     ASSERT_FALSE(found.isEmpty());
     ASSERT_LT(found.size(), tracks.size());
     model->SortTable(COLUMN_play_count, Qt::DescendingOrder);
-    EXPECT_EQ(paths(shownRows()), paths(referenceSort(found, COLUMN_play_count, Qt::DescendingOrder)));
+    EXPECT_EQ(paths(shownTracks()), paths(referenceSort(found, COLUMN_play_count, Qt::DescendingOrder)));
     const TrackList sortedMain = referenceSort(tracks, COLUMN_play_count, Qt::DescendingOrder);
     EXPECT_EQ(paths(library()->trackList(0)), paths(sortedMain));
     model->SearchTrack(QString(), SEARCHBY_title);
-    EXPECT_EQ(paths(shownRows()), paths(sortedMain));
+    EXPECT_EQ(paths(shownTracks()), paths(sortedMain));
 }
 
 TEST_F(TrackTableSort, RecordsRewrittenByAnotherThreadDuringTheSort)
