@@ -32,6 +32,10 @@ namespace dj::view {
 class resizable_skin_view;
 }
 
+namespace dj::dbase {
+class VolumeWatcher;
+}
+
 namespace dj::main {
 
 class MainController : public QThread {
@@ -125,6 +129,7 @@ private:
     void loadMidiControllers();
     void checkForUpdates();
     void connectLibrary();
+    void watchVolumes();
     // Full screen for no stored size or the screen's own size; otherwise the
     // stored size, cut to the available area and centred on it.
     void placeWindow();
@@ -138,6 +143,7 @@ private:
     void showMessage(const QString& text);
 
     QPointer<dj::view::resizable_skin_view> m_mainWindow;
+    QPointer<dj::dbase::VolumeWatcher> m_volumeWatcher;
     dj::common::SplashScreen* m_splash;
     ShutdownProgress m_shutdownProgress;
     bool m_starting = false;
