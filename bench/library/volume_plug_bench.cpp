@@ -91,6 +91,7 @@ void BM_PlugInVolume(benchmark::State& state)
     dj::dbase::setVolumeLister(listVolumes);
     const dj::dbase::RemovableProbe previousProbe = dj::dbase::setRemovableProbe(onVolume);
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    library->CheckDatabase(orvane::bench::generatedLibraryFile());
     plugged() = false;
     library->LoadTracksFromDb(nullptr, nullptr);
     // Warm: the volume's file read once, its quick check done.
@@ -126,10 +127,16 @@ void BM_LoadMainOfSameRows(benchmark::State& state)
         return;
     }
     HPlaylistDatabase::Cleanup(nullptr, nullptr);
-    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    library->LoadTracksFromDb(nullptr, nullptr);  // warm
+    HPlaylistDatabase::getInstance()->LoadTracksFromDb(nullptr, nullptr);  // warm
     int loaded = 0;
+    // As library_load_bench: each load by a fresh library object whose main
+    // connection is open.
     for (auto _ : state) {
+        state.PauseTiming();
+        HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+        library->MainDatabasePtr();
+        state.ResumeTiming();
         library->LoadTracksFromDb(nullptr, nullptr);
         state.PauseTiming();
         loaded = library->m_allTracksSize();

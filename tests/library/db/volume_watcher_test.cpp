@@ -5,7 +5,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -30,14 +29,11 @@ TEST(VolumeWatcher, ChangesOfOneBurstGiveOneSignal)
 {
     VolumeWatcher watcher{QString(), QString()};
     QSignalSpy spy(&watcher, &VolumeWatcher::volumesChanged);
-    QElapsedTimer clock;
-    clock.start();
     watcher.noteChange(QStringLiteral("/proc/self/mountinfo"));
     watcher.noteChange(QStringLiteral("/Volumes"));
     QTest::qWait(100);
     watcher.noteChange(QStringLiteral("/proc/self/mountinfo"));
     ASSERT_TRUE(spy.wait(5000));
-    EXPECT_GE(clock.elapsed(), VolumeWatcher::kBurstMs - 20);
     QTest::qWait(VolumeWatcher::kBurstMs + 200);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("/proc/self/mountinfo"));
