@@ -131,6 +131,16 @@ protected:
         dj::dbase::clearVolumeRoots();
     }
 
+    // The stick "Stick" holding its library, plugged in and loaded; its root.
+    QString plugStickWithLibrary()
+    {
+        const QString stick = plug(QStringLiteral("Stick"));
+        makeStickLibrary(stick);
+        library()->CheckDatabase(mainFile());
+        update();
+        return stick;
+    }
+
     // Root -> drive type of every registered connection.
     static QMap<QString, unsigned int> registry()
     {
@@ -314,10 +324,7 @@ TEST_F(VolumeChanges, EachUpdateFollowsTheVolumesListedAtThatMoment)
 // the volume's rows again as new records.
 TEST_F(VolumeChanges, TracksOfAnUnpluggedVolumeAreNotSavedIntoTheMainLibrary)
 {
-    const QString stick = plug(QStringLiteral("Stick"));
-    makeStickLibrary(stick);
-    library()->CheckDatabase(mainFile());
-    update();
+    const QString stick = plugStickWithLibrary();
     const TrackPtr loaded = library()->m_allTracksValue(stick + kStickTrack);
     ASSERT_TRUE(loaded);
     unplug(stick);
@@ -421,10 +428,7 @@ bool holdFirstBegin(const char* step)
 
 TEST_F(VolumeChanges, ASaveUnderWayWhenItsVolumeIsRemovedEndsOnItsOwnConnection)
 {
-    const QString stick = plug(QStringLiteral("Stick"));
-    makeStickLibrary(stick);
-    library()->CheckDatabase(mainFile());
-    update();
+    const QString stick = plugStickWithLibrary();
     const TrackPtr track = library()->m_allTracksValue(stick + kStickTrack);
     ASSERT_TRUE(track);
     track->setCue(cueAt(2, 30.0));
