@@ -479,7 +479,8 @@ void MainController::install_update(QString setup_name)
         return;
     }
     settings()->hide_settings_window(true);
-    receive_test_skin_close(ACTION_close, 0, control_value());
+    // Also when the download ends while the start-up still runs.
+    requestShutdown();
 }
 
 void MainController::showMessage(const QString& text)

@@ -224,19 +224,21 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedConfirmedDownloadedAndHandedOver)
                 answer(box, QStringLiteral("Yes"));
             });
     });
-    ASSERT_TRUE(controller->show());
-    dj::settings_about* page = aboutPage();
-    ASSERT_TRUE(page) << "the start-up registers the about page";
+    // Installed before the start-up too: the download may end while it runs.
     QStringList handed;
     bool aboutShownWhileDownloading = false;
     bool okOffWhileDownloading = false;
     controller->setInstallerLauncher([&](const QString& path) {
         handed << path;
         auto* window = qobject_cast<dj::settings_window*>(store()->settings_window());
-        aboutShownWhileDownloading = window && window->isVisible() && window->tab_widget()->currentWidget() == page;
+        aboutShownWhileDownloading =
+            window && window->isVisible() && window->tab_widget()->currentWidget() == aboutPage();
         okOffWhileDownloading = window && !window->ok_button()->isEnabled();
         return true;
     });
+    ASSERT_TRUE(controller->show());
+    dj::settings_about* page = aboutPage();
+    ASSERT_TRUE(page) << "the start-up registers the about page";
 
     EXPECT_EQ(runEventLoop(), 0) << "the hand-over closes the application";
     ASSERT_EQ(questions.size(), 1);
