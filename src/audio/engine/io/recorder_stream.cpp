@@ -185,7 +185,7 @@ int BassRecordStream::encodeVorbisStart(bool share)
     const QStringList files = m_thread->getRecordedFiles();
     if (files.isEmpty())
         return 0;
-    if (m_thread->isRunning() || (m_vorbis && m_vorbis->isRunning())) {
+    if (m_thread->isRunning() || m_encodePending || (m_vorbis && m_vorbis->isRunning())) {
         const QString text =
             tr("The recording cannot be compressed now and was kept as WAV files in %1.")
                 .arg(QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath()));
@@ -200,6 +200,7 @@ int BassRecordStream::encodeVorbisStart(bool share)
         connect(m_vorbis.get(), &QThread::finished, this, &BassRecordStream::received_vorbis_thread_finished);
     }
     m_shareRequested = share;
+    m_encodePending = true;
     m_encodeFinished = false;
     m_encodedFiles = files;
     m_vorbis->init(files, unsigned(dj::global_settings.record.get().quality),
@@ -224,6 +225,7 @@ void BassRecordStream::received_vorbis_thread_finished()
     const bool share = m_shareRequested && finished;
     m_shareRequested = false;
     m_encodeFinished = false;
+    m_encodePending = false;
     if (!finished)
         return;
     m_lastFile = m_vorbis->getEncPath();

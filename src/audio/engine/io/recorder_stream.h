@@ -72,6 +72,8 @@ public:
 
     // Whether the recorder thread runs.
     bool isThreadRunning() const;
+    // Whether a re-encoding runs or its end has not been handled yet.
+    bool isEncoding() const { return m_encodePending; }
     // The last sampler recording, or the Ogg file of the last re-encoding.
     QString lastFile() const { return m_lastFile; }
     // The gain applied to every recorded sample, 0..1.
@@ -114,6 +116,7 @@ private:
     snd::Handle m_dspStream = 0;
     std::atomic<float> m_recordingVolume{1.0f};
     bool m_shareRequested = false;
+    bool m_encodePending = false;
     bool m_encodeFinished = false;  // the running re-encoding reported its Ogg file
     QStringList m_encodedFiles;     // the files handed to the re-encoder
     bool m_finishPending = false;

@@ -123,6 +123,7 @@ void VorbisEncodeThread::run()
     }
     m_error = false;
     m_lastPercent = 0.0f;
+    m_framesEncoded = 0;
     const QStringList files = m_files;
     if (files.isEmpty())
         return;
@@ -204,6 +205,10 @@ VorbisEncodeThread::Outcome VorbisEncodeThread::encodeFiles(OggVorbisFile& ogg, 
         done += reader.bytesConsumed();
         reader.close();
     }
+    if (m_framesEncoded == 0) {
+        *error = tr("The recording holds no samples.");
+        return Outcome::Failed;
+    }
     if (!ogg.finish()) {
         *error = ogg.error();
         return Outcome::Failed;
@@ -231,6 +236,7 @@ VorbisEncodeThread::Outcome VorbisEncodeThread::encodeOneFile(OggVorbisFile& ogg
             *error = ogg.error();
             return Outcome::Failed;
         }
+        m_framesEncoded += std::uint64_t(frames);
         reportProgress(target, done + reader.bytesConsumed(), total);
     }
 }

@@ -15,6 +15,8 @@
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 
+#include <cstdint>
+
 namespace dj::audio {
 
 class OggVorbisFile;
@@ -71,6 +73,7 @@ private:
     QStringList m_files;
     QString m_outputPath;
     float m_lastPercent = 0.0f;
+    std::uint64_t m_framesEncoded = 0;
 };
 
 }  // namespace dj::audio
