@@ -3,10 +3,9 @@
 // button and Escape that keep the files after saying where they are.
 #include "app/base/app_settings.h"
 #include "audio/engine/pages/encoding_options.h"
+#include "support/scripted_modals.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -24,63 +23,14 @@ namespace {
 
 using dj::audio::Encoding_options;
 
-// Acts on the modal windows in turn: each step waits for a modal window of
-// its class that is not the one the previous step acted on.
-class ScriptedModals : public QObject {
-public:
-    struct Step {
-        const char* className;
-        std::function<void(QWidget*)> act;
-    };
-
-    explicit ScriptedModals(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ScriptedModals::look);
-        m_timer.start(5);
-    }
-    std::size_t done() const { return m_next; }
-    QStringList boxTexts() const { return m_boxTexts; }
-
-private:
-    void look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || m_next >= m_steps.size() || !modal->inherits(m_steps[m_next].className))
-            return;
-        m_last = modal;
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            m_boxTexts << box->text();
-        m_steps[m_next++].act(modal);
-    }
-
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    QPointer<QWidget> m_last;
-    QStringList m_boxTexts;
-    QTimer m_timer;
-};
-
-QPushButton* buttonNamed(QWidget* dialog, const QString& text)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
+using orvane::test::ScriptedModals;
 
 ScriptedModals::Step press(const char* text)
 {
-    return {"dj::audio::Encoding_options", [text](QWidget* dialog) {
-                QPushButton* button = buttonNamed(dialog, QString::fromUtf8(text));
-                ASSERT_NE(button, nullptr) << text;
-                QTest::mouseClick(button, Qt::LeftButton);
-            }};
+    return ScriptedModals::clickButton("dj::audio::Encoding_options", QString::fromUtf8(text));
 }
 
-ScriptedModals::Step answerBox(QMessageBox::StandardButton which)
-{
-    return {"QMessageBox", [which](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(which)->click(); }};
-}
+ScriptedModals::Step answerBox(QMessageBox::StandardButton which) { return ScriptedModals::answerBox(which); }
 
 const ScriptedModals::Step kEscape{"dj::audio::Encoding_options",
                                    [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }};
