@@ -65,7 +65,13 @@ private:
         m_last = modal;
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             m_boxTexts << box->text();
-        m_steps[m_next++].act(modal);
+        // Acted on from a timer of its own: a step that opens a modal window
+        // waits in that window's loop, and this timer (which Qt does not fire
+        // again while its slot runs) must stay free for the next step.
+        QTimer::singleShot(0, this, [act = m_steps[m_next++].act, target = QPointer<QWidget>(modal)] {
+            if (target)
+                act(target);
+        });
     }
 
     std::vector<Step> m_steps;

@@ -7,6 +7,8 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace dj::audio {

@@ -77,6 +77,9 @@ void VorbisEncodeThread::init(const QStringList& files, unsigned int quality, in
     m_quality = quality;
     m_rate = rate;
     m_channels = channels;
+    // A stop asked before the run begins (the thread being destroyed) holds.
+    QMutexLocker lock(&m_mutex);
+    m_stop = false;
 }
 
 void VorbisEncodeThread::init(const QString& file, unsigned int quality, int rate, int channels)
@@ -118,7 +121,6 @@ void VorbisEncodeThread::run()
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_stop = false;
         m_outputPath.clear();
     }
     m_error = false;

@@ -69,8 +69,10 @@ bool WavFloatReader::open(const QString& path)
     m_file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!m_file)
         return fail(tr("%1 cannot be opened.").arg(path));
-    if (fseeko(m_file, 0, SEEK_END) != 0 || (m_fileBytes = std::uint64_t(ftello(m_file)), fseeko(m_file, 0, SEEK_SET)) != 0)
+    const off_t end = fseeko(m_file, 0, SEEK_END) == 0 ? ftello(m_file) : -1;
+    if (end < 0 || fseeko(m_file, 0, SEEK_SET) != 0)
         return fail(tr("%1 cannot be read.").arg(path));
+    m_fileBytes = std::uint64_t(end);
 
     unsigned char riff[12];
     if (!readExactly(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)

@@ -277,19 +277,22 @@ TEST_F(VorbisEncodeTest, ThreePartsBecomeOneCompleteOggNamedAfterTheFirst)
 
 TEST_F(VorbisEncodeTest, HigherQualityGivesALargerFileAndAnExistingOggIsNeverReplaced)
 {
-    QStringList files;
-    writeThreeParts(&files);
-    const QString ogg = VorbisEncodeThread::oggPathFor(files.first());
-    const EncodeRun five = encode(files, 5);
+    // Noise, which a higher quality keeps in more detail (a pure tone costs
+    // little at any quality).
+    const QString wav = path(QStringLiteral("mix.rec.wav"));
+    writeFloatWav(wav, orvane::test::sound::whiteNoise(48000 * 2 * 2), 2, 48000);
+    const QString ogg = path(QStringLiteral("mix.rec.ogg"));
+    const EncodeRun five = encode({wav}, 5);
     ASSERT_EQ(five.encPath, ogg);
     const Bytes first = fileBytes(ogg);
-    const EncodeRun ten = encode(files, 10);
-    const QString second = path(QStringLiteral("2026-03-03_21h07m05s_0rec_1.ogg"));
+    const EncodeRun ten = encode({wav}, 10);
+    const QString second = path(QStringLiteral("mix.rec_1.ogg"));
     ASSERT_EQ(ten.encPath, second);
     EXPECT_EQ(ten.last().file, second);
     EXPECT_EQ(fileBytes(ogg), first) << "the earlier file is left as it was";
     EXPECT_GT(QFileInfo(second).size(), QFileInfo(ogg).size() * 5 / 4);
-    EXPECT_EQ(encode(files, 5).encPath, path(QStringLiteral("2026-03-03_21h07m05s_0rec_2.ogg")));
+    EXPECT_EQ(encode({wav}, 5).encPath, path(QStringLiteral("mix.rec_2.ogg")));
+    expectOnly({wav, ogg, second, path(QStringLiteral("mix.rec_2.ogg"))});
 }
 
 TEST_F(VorbisEncodeTest, TheRateAndChannelsOfTheRecordingAreKept)
@@ -468,8 +471,8 @@ TEST_F(VorbisEncodeTest, HostileHeadersFailCleanlyWhereverThePartStands)
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         byte = std::uint8_t(x);
     }
-    Bytes cutInFmt = riff({fmtChunk(3, 2, 32)});
-    cutInFmt.resize(cutInFmt.size() - 9);
+    const Bytes wholeFmt = riff({fmtChunk(3, 2, 32)});
+    const Bytes cutInFmt(wholeFmt.begin(), wholeFmt.begin() + 27);  // 7 bytes into the fmt chunk
     struct Case {
         const char* name;
         Bytes bytes;
