@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QFont>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -56,6 +57,8 @@ Encoding_options::Encoding_options() : QDialog(nullptr)
     m_titleLabel = new QLabel(tr("Save the record"), this);
     m_titleLabel->setFixedSize(130, 30);
     m_titleLabel->setStyleSheet(kTitleStyle);
+    // A narrow face, so that the title fits its 130 pixels at 16 pixels.
+    m_titleLabel->setFont(QFont(QStringLiteral("Arial")));
     header->addWidget(m_iconLabel);
     header->addWidget(m_titleLabel);
     m_mainLayout->addLayout(header);

@@ -129,6 +129,8 @@ TEST_F(EncodingOptionsTest, TheDialogHoldsItsTitlePictureAndFourButtonsAtAFixedS
     }
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(200, 230));
+    // The title is shown whole.
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
 }
 
 }  // namespace
