@@ -6,16 +6,25 @@
 // with tags and a drawn cover) in a temporary folder, shows its widget and
 // saves it with grab(); the "tree" scene shows the browser's source tree over
 // a generated library (artists, genres, playlists and a favourite folder)
-// with Sound Libraries > Artist and the favourite folder expanded. The
-// scenes are the names of the table below. HOME and
+// with Sound Libraries > Artist and the favourite folder expanded; "table"
+// shows the track table (the track delegate and header over the table
+// model) of a generated library with covers in the cover cache, Match
+// scores against the first track and one selected row; "rating" shows a
+// smaller table with the star editor open on one Rating cell, the pointer
+// over its fourth star. The scenes are the names of the table below. HOME and
 // the XDG folders point into the temporary folder, so nothing of the user's
 // is read or written. Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_library_gallery file-infos fi.png
 #include "library/db/playlist_database.h"
 #include "library/db/track/track.h"
+#include "library/db/covers/cover_image_manager.h"
 #include "library/models/browser_model.h"
+#include "library/models/search_table_model.h"
 #include "library/models/widgets/edit_bpm_dialog.h"
 #include "library/models/widgets/file_infos_dialog.h"
+#include "library/models/widgets/track_header_view.h"
+#include "library/models/widgets/track_item_delegate.h"
+#include "library/models/widgets/track_item_editor.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -23,12 +32,15 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QLinearGradient>
 #include <QtCore/QDeadlineTimer>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeView>
 
 #include "app/base/folders.h"
+#include "track_table_columns.h"
 
 #include <cmath>
 #include <cstdio>
@@ -156,6 +168,112 @@ std::unique_ptr<QWidget> browserTree()
     return view;
 }
 
+// The track table's library: tracks with titles, artists, albums, genres
+// (each with its colour), tempos, keys, lengths and ratings, a drawn cover
+// in the cover cache for every track, shown under key 0.
+dj::dbase::TrackList generateTableLibrary(const QString& home, int count)
+{
+    using namespace dj::dbase;
+    HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
+    db->LoadDatabase(dj::get_user_directory() + QStringLiteral("/ORVANE.db"));
+    const char* titles[] = {"Night Drive", "Glass Harbour", "Paper Moons", "Velvet Signal", "Low Orbit",
+                            "Salt & Neon", "After Hours", "Blue Static", "Cinder Bloom", "Quiet Engines",
+                            "Tidal Lines", "Amber Grid", "Hollow Light", "Northern Loop", "Soft Machines"};
+    const char* artists[] = {"Aurora Lane", "Bassline Unit", "Cold Harbour", "Deep Tide", "Echo Park",
+                             "Fader Kings", "Golden Hour"};
+    const char* albums[] = {"Test Tones, Vol. 1", "Late Signals", "Harbour Sessions", "Orbit EP"};
+    const char* genres[] = {"House", "Techno", "Disco", "Ambient", "Deep House"};
+    const QColor coverColours[] = {QColor(0xE0, 0x40, 0x30), QColor(0x30, 0x90, 0xE0), QColor(0x40, 0xC0, 0x70),
+                                   QColor(0xD0, 0xA0, 0x20), QColor(0x90, 0x40, 0xD0)};
+    for (const char* genre : genres)
+        db->SetGenreColor(QLatin1String(genre));
+    TrackList tracks;
+    for (int n = 0; n < count; ++n) {
+        const QString path = home + QStringLiteral("/Music/track %1.mp3").arg(n, 2, 10, QLatin1Char('0'));
+        auto track = TrackPtr::create(QFileInfo(path), false, false);
+        track->setColumns({{COLUMN_title, QStringLiteral("%1 (Mix %2)").arg(QLatin1String(titles[n % 15])).arg(n / 15 + 1)},
+                           {COLUMN_artist, QLatin1String(artists[n % 7])},
+                           {COLUMN_album, QLatin1String(albums[n % 4])},
+                           {COLUMN_genre, QLatin1String(genres[(n * 3) % 5])},
+                           {COLUMN_bpm, QString::number(118 + (n * 7) % 14) + QStringLiteral(".0")},
+                           {COLUMN_key, QString::number((n * 5) % 24)},
+                           {COLUMN_length, QString::number(180 + (n * 37) % 240)},
+                           {COLUMN_rating, QString::number((n * 5) % 6)}});
+        db->m_allTracksInsert(path, track);
+        QImage cover(100, 20, QImage::Format_RGB32);
+        QPainter painter(&cover);
+        QLinearGradient gradient(0, 0, 100, 0);
+        gradient.setColorAt(0, coverColours[n % 5]);
+        gradient.setColorAt(1, coverColours[(n + 2) % 5].darker(160));
+        painter.fillRect(cover.rect(), gradient);
+        painter.end();
+        dj::CoverImageManager::getInstance()->addImage(path, SearchTableModel::CoverSize, cover, false);
+        tracks.append(track);
+    }
+    db->setTrackList(0, tracks);
+    return tracks;
+}
+
+// The track table as the browser shows it: the default columns and Key,
+// Cover and Rating, in the table's dark look.
+std::unique_ptr<QTableView> trackTable(int rows, const QSize& size)
+{
+    using namespace dj::dbase;
+    const TrackList tracks = generateTableLibrary(QDir::homePath(), rows);
+    const QList<int> shown = {COLUMN_title, COLUMN_artist, COLUMN_bpm,        COLUMN_length, COLUMN_genre,
+                              COLUMN_match, COLUMN_key,    COLUMN_album,      COLUMN_coverimage, COLUMN_rating};
+    const QList<int> widths = {220, 150, 70, 70, 120, 80, 50, 160, 115, 100};
+    if (!orvane::bench::storeTrackTableColumns(orvane::bench::trackTableColumnsInOrder(), shown))
+        std::fputs("the library did not take the table's columns\n", stderr);
+    auto view = std::make_unique<QTableView>();
+    auto* header = new TrackHeaderView(Qt::Horizontal, view.get());
+    view->setHorizontalHeader(header);
+    view->setItemDelegate(new TrackItemDelegate(view.get(), -1, QColor(Qt::transparent), 0, false));
+    auto* model = new SearchTableModel(view.get(), 0);
+    view->setModel(model);
+    for (int column = 0; column < ColumnCount; ++column)
+        view->setColumnHidden(column, !shown.contains(column));
+    for (qsizetype k = 0; k < shown.size(); ++k)
+        view->setColumnWidth(shown.at(k), widths.at(k));
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(24);
+    view->setShowGrid(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setStyleSheet(QStringLiteral("QTableView { background: #000000; color: #E0E0E0; border: none;"
+                                       " selection-background-color: #3A5F8F; selection-color: white; }"
+                                       "QHeaderView { background: #1B1B1B; }"
+                                       "QHeaderView::section { background: transparent; color: white; border: none;"
+                                       " padding: 4px; font-weight: bold; }"));
+    view->resize(size);
+    model->SmartAdvise(tracks.front()->column(COLUMN_absolute_path), dj::CHANNEL_deck1);
+    return view;
+}
+
+std::unique_ptr<QWidget> tableScene()
+{
+    auto view = trackTable(34, QSize(1140, 850));
+    view->selectRow(3);
+    return view;
+}
+
+std::unique_ptr<QWidget> ratingScene()
+{
+    auto view = trackTable(12, QSize(1140, 320));
+    view->show();
+    QApplication::processEvents();
+    const QModelIndex cell = view->model()->index(5, dj::dbase::COLUMN_rating);
+    view->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    view->edit(cell);
+    if (auto* editor = qobject_cast<dj::dbase::TrackItemEditor*>(view->indexWidget(cell))) {
+        const QPointF over(16 * 3 + 8, 4);  // the fourth star
+        QMouseEvent move(QEvent::MouseMove, over, editor->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(editor, &move);
+    }
+    return view;
+}
+
 // A scene shows its widget for the track and returns it.
 using Scene = std::function<std::unique_ptr<QWidget>(const TrackPtr& track)>;
 
@@ -173,6 +291,8 @@ const std::map<std::string, Scene>& scenes()
              return std::unique_ptr<QWidget>(std::make_unique<dj::dbase::EditBPMDialog>(track, nullptr));
          }},
         {"tree", [](const TrackPtr&) { return browserTree(); }},
+        {"table", [](const TrackPtr&) { return tableScene(); }},
+        {"rating", [](const TrackPtr&) { return ratingScene(); }},
     };
     return table;
 }

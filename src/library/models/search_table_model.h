@@ -34,6 +34,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace dj::dbase {
 
@@ -154,6 +155,45 @@ public:
     // Does nothing.
     void filterTracks();
 
+    // Playlist operations (search_table_model_playlist.cpp).
+    // Saves the library's tracks of the given rows (audio files only, in the
+    // given order) as the new playlist `name` in format 0 M3U, 1 PLS or 2
+    // XSPF; the table then shows those tracks. Returns the file written.
+    QString createPlaylist(QString name, int format, QList<QModelIndex> rows);
+    // Shows a ready track list (an iTunes playlist): tracks the library holds
+    // are shown as its records, the others enter its table; new tracks and
+    // tracks whose file changed since their tags were read are queued for
+    // tag reading. Null tracks and tracks without a path are skipped. A
+    // background load still pending is given up.
+    void ReplaceTracks(QList<QSharedPointer<dj::dbase::Track> >& tracks);
+    // Empties the table; automix follows.
+    void clearPlaylist();
+    // Shows the tracks of the database playlist `id` that exist and that the
+    // library holds; a failed query leaves the rows as they were.
+    void filterPlaylist(QString& id);
+    void renamePlaylist(QString oldName, QString newName);
+    // Empties the table and deletes the playlist; automix follows.
+    void deletePlaylist(QString name);
+
+    // Row editing (search_table_model_editing.cpp); automix follows each.
+    // Removes the tracks at the listed rows of the shown list, each row
+    // counted at its position before the removal; rows outside the list are
+    // ignored. With a search shown, the listed search rows go and every
+    // entry of their tracks leaves the main list. `controlKey` (the table
+    // view's Control flag) changes nothing.
+    void RemoveItem(QList<int> rows, bool controlKey);
+    // Keeps the first entry of each track record of the main list, in order.
+    void RemoveDuplicateItems();
+    // Puts the main list in a random order.
+    void shuffle();
+    // A random int from the lower to the higher bound, both included.
+    int randomize(int low, int high);
+    // Tests: shuffle seeds its generator with `seed` in place of the clock's
+    // milliseconds; no value restores the clock.
+    static void setShuffleSeed(std::optional<quint32> seed);
+    // Tests: shows `tracks` as the search result of `text`.
+    void showSearchResult(TrackList tracks, QString text);
+
     // "Now" of the library queries (tests); null restores the system clock.
     using Clock = QDateTime (*)();
     static void setClock(Clock clock);
@@ -186,6 +226,11 @@ private:
     void showList(TrackList list);
     // A reset that takes the copy of key 0 again.
     void reloadList();
+    // Replaces the main list and the search list within one reset.
+    void showLists(TrackList main, TrackList search);
+    // Shows the library's records of a playlist at once (a pending
+    // background load is given up), then queues `reread` for tag reading.
+    void showRecords(TrackList records, const QStringList& reread);
     // Library queries: the load tag cleared, then the list shown.
     void showQueryResult(TrackList list);
     void announceLayout();

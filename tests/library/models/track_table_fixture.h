@@ -9,7 +9,18 @@
 #include <QtTest/QAbstractItemModelTester>
 
 #include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
+
+namespace dj::dbase {
+// A track in failure messages as the file name of its Absolute Path.
+inline void PrintTo(const TrackPtr& track, std::ostream* out)
+{
+    *out << (track ? track->column(COLUMN_absolute_path).section(QLatin1Char('/'), -1).toStdString()
+                   : std::string("<null>"));
+}
+}  // namespace dj::dbase
 
 namespace library_models_test {
 
@@ -46,6 +57,25 @@ protected:
     }
     // The shown list under key 0.
     static void show(const dj::dbase::TrackList& tracks) { library()->setTrackList(0, tracks); }
+    // A track of the library's table for a new empty file `name` in
+    // `folder`, its File date that of the file.
+    static dj::dbase::TrackPtr knownFile(const QString& folder, const QString& name)
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        auto track = dj::dbase::TrackPtr::create(QFileInfo(path), false, false);
+        library()->m_allTracksInsert(path, track);
+        return track;
+    }
+    // The track of every shown row, through the model.
+    dj::dbase::TrackList shownTracks() const
+    {
+        dj::dbase::TrackList tracks;
+        for (int row = 0; row < model->rowCount(); ++row)
+            tracks.append(model->index(row, 0).data(dj::dbase::SearchTableModel::TrackRole).value<dj::dbase::TrackPtr>());
+        return tracks;
+    }
 
     std::unique_ptr<CheckerFailureLog> checkerLog;
     std::unique_ptr<dj::dbase::SearchTableModel> model;

@@ -1,0 +1,30 @@
+#include "library/models/widgets/track_table_separators.h"
+
+#include "library/db/playlist_database.h"
+
+#include <QtGui/QColor>
+
+namespace dj::dbase {
+
+QPen trackSeparatorPen(bool plain)
+{
+    return QPen(QColor(plain ? QStringLiteral("#515E67") : QStringLiteral("#698198")), 1);
+}
+
+bool hasTrackSeparator(int column, const QList<int>& visibleColumns, const QList<int>& columnPositions)
+{
+    if (visibleColumns.isEmpty())
+        return false;
+    const int last = visibleColumns.constLast();
+    if (last < 0 || last >= columnPositions.size() || column < 0 || column >= columnPositions.size())
+        return true;
+    return columnPositions.at(column) != columnPositions.at(last);
+}
+
+bool hasTrackSeparator(int column)
+{
+    const HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    return hasTrackSeparator(column, library->GetVisibleColumnList(), library->columnOrder());
+}
+
+}  // namespace dj::dbase
