@@ -197,7 +197,8 @@ TEST_F(EngineRecordingTest, CompressionReplacesOnlyTheFilesItWasGiven)
     inEngine([&] {
         engine->received_ui_action(dj::ACTION_encode_start, 0, answer(2));
         EXPECT_TRUE(orvane::test::audio::waitUntil([&] { return QFileInfo::exists(ogg); }));
-        QThread::msleep(100);
+        // B's files are named after a later second than A's.
+        QThread::msleep(1100);
         engine->received_ui_action(dj::ACTION_record, 0, {});
         renderSteps(10);
         engine->received_ui_action(dj::ACTION_record, 0, {});
@@ -233,7 +234,10 @@ TEST_F(EngineRecordingTest, SharingIsOfferedOnlyForACompleteOggFile)
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
             f.write("JUNK");
         }
-        const QString ogg = dj::audio::VorbisEncodeThread::oggPathFor(files[0]);
+        const auto oggFiles = [this] {
+            return QDir(folder).entryList({QStringLiteral("*.ogg"), QStringLiteral("*.part")}, QDir::Files);
+        };
+        const QStringList oggsBefore = oggFiles();
         log.take();
         command(dj::ACTION_encode_start, 0, answer(3));
         std::vector<Emission> sent;
@@ -251,12 +255,14 @@ TEST_F(EngineRecordingTest, SharingIsOfferedOnlyForACompleteOggFile)
         for (Emission& e : log.take())
             sent.push_back(std::move(e));
         const std::vector<Emission> shared = matching(sent, dj::AUDIO_encode_finished);
-        EXPECT_EQ(encodeReports(sent).back().status, broken ? 3 : 2);
+        const dj::AudioEncodeData result = encodeReports(sent).back();
+        EXPECT_EQ(result.status, broken ? 3 : 2);
         EXPECT_EQ(exists(files), broken);
-        EXPECT_EQ(QFileInfo::exists(ogg), !broken);
+        EXPECT_EQ(oggFiles().size(), oggsBefore.size() + (broken ? 0 : 1));
         ASSERT_EQ(shared.size(), broken ? 0u : 1u);
         if (!broken) {
-            EXPECT_EQ(shared[0].value.toString(), ogg);
+            EXPECT_TRUE(QFileInfo::exists(result.file));
+            EXPECT_EQ(shared[0].value.toString(), result.file);
         }
     }
 }
