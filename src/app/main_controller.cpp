@@ -5,6 +5,7 @@
 #include "app/core/dark_theme.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/settings_panel_group.h"
+#include "app/core/settings_window.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
@@ -13,11 +14,13 @@
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/playlist_database.h"
+#include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
 #include "settings/settings_keyboard_control.h"
 #include "settings/settings_mixer_ui.h"
 #include "settings/types/cfg_mixer.h"
+#include "settings/update_checker.h"
 #include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QCoreApplication>
@@ -59,19 +62,22 @@ const QString kLatestVersionKey = QStringLiteral("latest_version");
 MainController::MainController(dj::common::SplashScreen* splash, QWidget* parent)
     : QThread(parent)
     , m_splash(splash)
+    , m_updateChecker(new dj::common::updateChecker())
     , m_runBox([](QMessageBox& box) { box.exec(); })
     , m_openInstaller([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
-    // The update checker is created here once it exists.
     connect(this, &MainController::sendShutdownProgress, &m_shutdownProgress, &ShutdownProgress::SetProgress);
     connect(this, &MainController::sendDatabaseBeginUnload, this, &MainController::databaseBeginUnload);
     connect(this, &MainController::sendDatabaseEndUnload, this, &MainController::databaseEndUnload);
 }
 
-// The skin document and the update checker go first, and the controller
-// engine after the activation window, once they exist.
+// The skin document goes first, and the controller engine after the
+// activation window, once they exist. The about page (owned by the settings
+// store) outlives the checker and forgets it.
 MainController::~MainController()
 {
+    delete m_updateChecker;
+    m_updateChecker = nullptr;
     dj::audio::BassControl::release();
     releaseMainWindow();
     runFinalCleanup();
@@ -178,6 +184,29 @@ void MainController::loadSettings()
     // The mixer page reads, stores and publishes its options as it is built.
     settings()->register_settings_panel(SETTINGS_mixer, new dj::settings_mixer_ui(nullptr));
     settings()->register_settings_panel(SETTINGS_browser, new dj::settings_browser(nullptr));
+    auto* about = new dj::settings_about(m_updateChecker, nullptr);
+    settings()->register_settings_panel(SETTINGS_about, about);
+    connectUpdateOffer(about);
+}
+
+// The order matters: the page learns of a new version before the question is
+// asked, and the installer is handed over before the page shows it as done.
+void MainController::connectUpdateOffer(dj::settings_about* page)
+{
+    // The settings window is made on first use: looked up at each change.
+    connect(page, &dj::settings_about::set_apply_button_enable, this, [](bool enable) {
+        if (auto* window = qobject_cast<dj::settings_window*>(settings()->settings_window()))
+            window->receive_apply_button_enable(enable);
+    });
+    connect(this, &MainController::get_update, page, &dj::settings_about::get_update);
+    connect(this, &MainController::get_update, page, &dj::settings_about::show_about_window);
+    dj::common::updateChecker* checker = m_updateChecker;
+    connect(checker, &dj::common::updateChecker::new_version_found, page, &dj::settings_about::show_update_button);
+    connect(checker, &dj::common::updateChecker::new_version_found, this, &MainController::show_update_popup);
+    connect(checker, &dj::common::updateChecker::setup_downloaded, this, &MainController::install_update);
+    connect(checker, &dj::common::updateChecker::setup_downloaded, page, &dj::settings_about::hide_update_button);
+    connect(checker, &dj::common::updateChecker::transfer_progress, page, &dj::settings_about::update_progress_bar);
+    connect(checker, &dj::common::updateChecker::send_error, page, &dj::settings_about::error_received);
 }
 
 void MainController::createAudioEngine()
@@ -274,11 +303,12 @@ void MainController::loadMidiControllers()
 }
 
 // The window is shown before the splash is finished on it: finishing waits
-// until the window is on screen. The update checker starts here once it
-// exists.
+// until the window is on screen. The version check answers later, through the
+// connections of connectUpdateOffer().
 void MainController::checkForUpdates()
 {
     showSplashMessage(tr("Checking for updates..."));
+    m_updateChecker->get_new_version();
     connect(m_mainWindow.data(), &dj::view::GUIView::send_ui_action, this, &MainController::receive_test_skin_close,
             Qt::QueuedConnection);
     m_mainWindow->setWindowModality(Qt::WindowModal);

@@ -10,8 +10,8 @@
 // installer to the desktop.
 //
 // The steps that are not built yet (the settings pages, the library, the
-// controllers, the update check, the skin document) join the step functions
-// below where their comments say.
+// controllers, the skin document) join the step functions below where their
+// comments say.
 #include "app/shutdown_progress.h"
 #include "app/vocabulary/control_value.h"
 
@@ -26,6 +26,11 @@ class QWidget;
 
 namespace dj::common {
 class SplashScreen;
+class updateChecker;
+}
+
+namespace dj {
+class settings_about;
 }
 
 namespace dj::view {
@@ -58,6 +63,9 @@ public:
     void showSplashMessage(const QString& message);
 
     dj::view::resizable_skin_view* main_window() const;
+    // The update checker, made with the controller (its server: the
+    // ORVANE_UPDATE_URL of the environment, else of the build).
+    dj::common::updateChecker* update_checker() const { return m_updateChecker; }
     ShutdownProgress& shutdown_progress() { return m_shutdownProgress; }
 
     static QString version();
@@ -124,6 +132,7 @@ private:
     void initializeAudioEngine();
     void loadMidiControllers();
     void checkForUpdates();
+    void connectUpdateOffer(dj::settings_about* page);
     void connectLibrary();
     // Full screen for no stored size or the screen's own size; otherwise the
     // stored size, cut to the available area and centred on it.
@@ -139,6 +148,7 @@ private:
 
     QPointer<dj::view::resizable_skin_view> m_mainWindow;
     dj::common::SplashScreen* m_splash;
+    dj::common::updateChecker* m_updateChecker;
     ShutdownProgress m_shutdownProgress;
     bool m_starting = false;
     bool m_stopRequested = false;

@@ -9,11 +9,27 @@ namespace {
 
 // Requests of the tests are a line and a few headers.
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
+constexpr qsizetype kChunkSize = 4096;
+
+QByteArray chunkOf(const QByteArray& data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+QByteArray chunkedBody(const QByteArray& body)
+{
+    QByteArray message;
+    message.reserve(body.size() + body.size() / kChunkSize * 16 + 16);
+    for (qsizetype at = 0; at < body.size(); at += kChunkSize)
+        message += chunkOf(body.mid(at, kChunkSize));
+    return message + chunkOf({});
+}
 
 QByteArray reasonOf(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 404: return "Not Found";
     default: return "Status";
     }
@@ -72,11 +88,39 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Answer& answer)
 {
     QByteArray message = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonOf(answer.status) + "\r\n";
     message += "Content-Type: " + answer.contentType + "\r\n";
-    message += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-    message += "Connection: close\r\n\r\n";
-    message += answer.body;
+    for (const auto& [name, value] : answer.headers)
+        message += name + ": " + value + "\r\n";
+    if (answer.chunked && answer.chunkPauseMs > 0) {
+        socket->write(message + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        sendChunks(socket, answer.body, answer.chunkPauseMs);
+        return;
+    }
+    if (answer.chunked) {
+        message += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunkedBody(answer.body);
+    } else {
+        const qint64 length = answer.announcedLength >= 0 ? answer.announcedLength : answer.body.size();
+        message += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        message += "Connection: close\r\n\r\n";
+        message += answer.body;
+    }
     socket->write(message);
     socket->disconnectFromHost();
+}
+
+// One chunk now, the rest after a pause each; the empty chunk ends the body.
+void LoopbackHttpServer::sendChunks(QTcpSocket* socket, const QByteArray& body, int pauseMs)
+{
+    socket->write(chunkOf(body.left(kChunkSize)));
+    if (body.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QPointer<QTcpSocket> guard(socket);
+    const QByteArray rest = body.mid(kChunkSize);
+    QTimer::singleShot(pauseMs, this, [this, guard, rest, pauseMs] {
+        if (guard)
+            sendChunks(guard, rest, pauseMs);
+    });
 }
 
 }  // namespace orvane::test

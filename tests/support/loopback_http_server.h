@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
 
@@ -20,6 +21,10 @@ public:
         QByteArray body;
         bool silent = false;  // read the request, never answer
         int delayMs = 0;      // answer after this long
+        QList<QPair<QByteArray, QByteArray>> headers{};  // further header lines ("Location", ...)
+        bool chunked = false;          // the body in chunks, with no length announced
+        int chunkPauseMs = 0;          // a pause before each further chunk
+        qint64 announcedLength = -1;   // a Content-Length other than the body's (a cut answer)
     };
     struct Request {
         QByteArray method;
@@ -40,6 +45,7 @@ public:
 private:
     void serve(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const Answer& answer);
+    void sendChunks(QTcpSocket* socket, const QByteArray& body, int pauseMs);
 
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;

@@ -48,6 +48,8 @@ void isolateEnvironment()
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setEnv("XDG_RUNTIME_DIR", runtime);
     setEnv("TMPDIR", makeFolder(root, QStringLiteral("tmp")));
+    // No test reaches an update server other than its own loopback one.
+    qunsetenv("ORVANE_UPDATE_URL");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

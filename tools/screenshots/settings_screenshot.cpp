@@ -4,8 +4,9 @@
 //   orvane_settings_screenshot <page> <output.png>
 //
 // <page> is a category name of the settings window ("audio", "record", "mixer",
-// "general", "browser"), or "save-record" for the dialog that asks what becomes
-// of a finished recording, over the main window. Run it on a display, e.g. under Xvfb:
+// "general", "browser", "about"), or "save-record" for the dialog that asks
+// what becomes of a finished recording, over the main window. Run it on a
+// display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
@@ -18,9 +19,11 @@
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/playlist_database.h"
+#include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
 #include "settings/settings_mixer_ui.h"
+#include "settings/update_checker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -61,7 +64,8 @@ int categoryNamed(const QString& name)
 }
 
 // The program's pages that exist so far, each in the slot the start-up gives it.
-void registerPages(dj::settings_manager* store)
+// The about page's checker has no update server: nothing is asked.
+void registerPages(dj::settings_manager* store, dj::common::updateChecker* checker)
 {
     store->register_settings_panel(dj::SETTINGS_audio, new dj::audio::settings_audio(nullptr));
     auto* recordGroup = new dj::settings_panel_group();
@@ -73,6 +77,7 @@ void registerPages(dj::settings_manager* store)
     store->register_settings_panel(dj::SETTINGS_general, generalGroup);
     // The browser page points the library at the (temporary) main database.
     store->register_settings_panel(dj::SETTINGS_browser, new dj::settings_browser(nullptr));
+    store->register_settings_panel(dj::SETTINGS_about, new dj::settings_about(checker, nullptr));
 }
 
 // The save dialog of a recording in the middle of the main window.
@@ -127,7 +132,8 @@ int main(int argc, char** argv)
         return code;
     }
     dj::settings_manager* store = dj::settings_manager::instance();
-    registerPages(store);
+    dj::common::updateChecker checker{QUrl()};
+    registerPages(store, &checker);
     const int category = categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;

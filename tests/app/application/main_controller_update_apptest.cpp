@@ -1,8 +1,19 @@
 // The update offer (answered through the controller's box runner) and the
-// hand-over of a downloaded installer (through its launcher).
+// hand-over of a downloaded installer (through its launcher); the whole road
+// from the start-up's version check against a loopback update server.
 #include "main_controller_test_support.h"
 
 #include "app/core/settings_panel.h"
+#include "app/core/settings_window.h"
+#include "app/core/vertical_tab_widget.h"
+#include "settings/settings_about.h"
+#include "settings/update_checker.h"
+#include "support/loopback_http_server.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QCheckBox>
@@ -149,6 +160,123 @@ TEST_F(InstallUpdate, AFailedHandOverSaysWhereTheFileIsAndKeepsRunning)
     EXPECT_EQ(runEventLoop(), 5) << "the application did not quit";
     EXPECT_EQ(texts, QStringList{QStringLiteral("The update was saved as %1 but could not be opened.").arg(setup)});
     EXPECT_EQ(setting(dj::SETTINGS_general, QStringLiteral("resolution")), QString());
+}
+
+// The start-up's checker asks a loopback server (the environment names it;
+// nothing else is ever handed out).
+class UpdateRoad : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ASSERT_TRUE(server.isListening());
+        const QUrl base = server.url(kFolder);
+        ASSERT_EQ(base.host(), QStringLiteral("127.0.0.1"));
+        qputenv("ORVANE_UPDATE_URL", base.toEncoded());
+        QDir(downloads()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        dj::main::MainController::setStepObserver({});
+        ControllerTest::TearDown();
+        qunsetenv("ORVANE_UPDATE_URL");
+    }
+    static QString downloads() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+    static dj::settings_about* aboutPage()
+    {
+        return qobject_cast<dj::settings_about*>(store()->getSettingsPannel(dj::SETTINGS_about));
+    }
+    // Clicks the button of `box` labelled `text`.
+    static void answer(QMessageBox& box, const QString& text)
+    {
+        box.show();
+        QAbstractButton* button = buttonNamed(box, text);
+        ASSERT_TRUE(button) << text.toStdString();
+        button->click();
+    }
+
+    const QString kFolder = QStringLiteral("/pub/webupdate/ORVANE40");
+    LoopbackHttpServer server;
+};
+
+TEST_F(UpdateRoad, ANewerVersionIsOfferedConfirmedDownloadedAndHandedOver)
+{
+    QByteArray installer(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < installer.size(); ++i)
+        installer[i] = char((i * 7 + i / 251) & 0xff);
+    server.answer(kFolder + QStringLiteral("/orvane_linux.txt"), {200, "text/plain", "ORVANE 2.0.100 orvane-2.0.100.deb\n"});
+    server.answer(kFolder + QStringLiteral("/orvane-2.0.100.deb"), {200, "application/octet-stream", installer});
+
+    // The answer may come while the start-up still runs: every box is
+    // answered from the first step on.
+    make();
+    ASSERT_TRUE(controller->update_checker());
+    QStringList questions;
+    controller->setMessageBoxRunner([&](QMessageBox& box) {
+        questions << box.informativeText();
+        answer(box, QStringLiteral("Yes"));
+    });
+    QStringList pageBoxes;
+    dj::main::MainController::setStepObserver([&](const QString&) {
+        if (dj::settings_about* about = aboutPage())
+            about->setMessageBoxRunner([&](QMessageBox& box) {
+                pageBoxes << box.text();
+                answer(box, QStringLiteral("Yes"));
+            });
+    });
+    ASSERT_TRUE(controller->show());
+    dj::settings_about* page = aboutPage();
+    ASSERT_TRUE(page) << "the start-up registers the about page";
+    QStringList handed;
+    bool aboutShownWhileDownloading = false;
+    bool okOffWhileDownloading = false;
+    controller->setInstallerLauncher([&](const QString& path) {
+        handed << path;
+        auto* window = qobject_cast<dj::settings_window*>(store()->settings_window());
+        aboutShownWhileDownloading = window && window->isVisible() && window->tab_widget()->currentWidget() == page;
+        okOffWhileDownloading = window && !window->ok_button()->isEnabled();
+        return true;
+    });
+
+    EXPECT_EQ(runEventLoop(), 0) << "the hand-over closes the application";
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("A new version is available for download")));
+    EXPECT_EQ(pageBoxes, QStringList{QStringLiteral("Are you sure you want to update to version 2.0.100 ?")});
+    const QString saved = QDir(downloads()).filePath(QStringLiteral("orvane-2.0.100.deb"));
+    EXPECT_EQ(handed, QStringList{saved});
+    EXPECT_TRUE(aboutShownWhileDownloading);
+    EXPECT_TRUE(okOffWhileDownloading);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == installer);
+    auto* version = page->findChild<QLabel*>(QStringLiteral("labelVersion"));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->text(), QStringLiteral("Version: 2.0.100"));
+}
+
+TEST_F(UpdateRoad, AFailedStartUpCheckShowsNoBoxWritesNoFileAndTheCheckButtonTellsWhy)
+{
+    const QStringList tempBefore = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    make();
+    int controllerBoxes = 0;
+    controller->setMessageBoxRunner([&](QMessageBox&) { ++controllerBoxes; });
+    ASSERT_TRUE(controller->show());
+    dj::common::updateChecker* checker = controller->update_checker();
+    EXPECT_TRUE(QTest::qWaitFor([checker] { return checker->get_status() != dj::common::updateChecker::Checking; }, 10000));
+    EXPECT_EQ(checker->get_status(), dj::common::updateChecker::Failed);
+    EXPECT_EQ(controllerBoxes, 0);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), tempBefore);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].target, QByteArray("/pub/webupdate/ORVANE40/orvane_linux.txt"));
+
+    dj::settings_about* page = aboutPage();
+    ASSERT_TRUE(page);
+    QStringList boxes;
+    page->setMessageBoxRunner([&](QMessageBox& box) { boxes << box.text(); });
+    page->check_update();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The update check failed: "))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("404"))) << boxes[0].toStdString();
 }
 
 } // namespace
