@@ -275,6 +275,24 @@ public:
     // the main database). The backslash repair runs first; then the rows,
     // beats and cues are read in one read transaction.
     void loadTracksTables(bool (*progress)(int, void*), void* context, QSqlDatabase* db, const QString& root);
+    // Tests: called with the root (empty for the main database) each time
+    // loadTracksTables starts reading an open database; null for none.
+    using LoadTablesHook = void (*)(const QString& root);
+    static void setLoadTablesHook(LoadTablesHook hook);
+
+    // Volumes mounted and unmounted while the program runs
+    // (playlist_database_volumes.cpp), object's thread. Lists the volume
+    // folders again: a removable one without a registry entry is registered,
+    // opened, checked and loaded; a registered volume root (drive type 1)
+    // that is no longer listed as removable or missing is removed, its tracks
+    // staying in the all-tracks table. The main root is never removed.
+    void UpdateDataBaseMap();
+    // Forgets a volume root: its drive type, the object's thread's handle
+    // (closed, with that thread's prepared statements) and its place in the
+    // volume-root list. Other threads drop their own connections to it on
+    // their next connectDB. An unknown root, or the main root, is only
+    // warned about.
+    void removeDatabase(const QString& root);
     // The stored beat grid and cues of one track, by the id its rows carry
     // (slashes or backslashes). Beats are appended to the track's own.
     void ReadBeatsTable(QSqlDatabase* db, QString id);
@@ -599,6 +617,11 @@ private:
 
     // Loading steps (playlist_database_load.cpp).
     void loadVolume(const QString& folder, bool (*progress)(int, void*), void* context);
+    // The kind of a volume folder (GetDriveType), logged; `root` gets the
+    // folder with "/" separators and a final "/".
+    int probeVolume(const QString& folder, QString& root);
+    // Registers a removable volume's root, opens, checks and loads it.
+    void connectVolume(const QString& root, bool (*progress)(int, void*), void* context);
     TrackPtr trackOfStoredId(QSqlDatabase* db, const QString& id);
     // Room in the all-tracks table for `more` tracks (before a load).
     void reserveTracks(qsizetype more);

@@ -22,6 +22,7 @@
 #include <QtSql/QSqlDatabase>
 
 #include <algorithm>
+#include <atomic>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -49,6 +50,8 @@ bool readRowsOf(QSqlDatabase* db, const QString& columns, const QString& table, 
         rows.append(read(query, 1));
     return true;
 }
+
+std::atomic<HPlaylistDatabase::LoadTablesHook> g_loadTablesHook{nullptr};
 
 const QString kBeatFields = QStringLiteral("beatpos, timesignature, bpmoffset");
 const QString kCueFields = QStringLiteral("cuename, cuenumber, cuepos");
@@ -179,6 +182,11 @@ void HPlaylistDatabase::LoadTracksFromDb(bool (*progress)(int, void*), void* con
 #endif
 }
 
+void HPlaylistDatabase::setLoadTablesHook(LoadTablesHook hook)
+{
+    g_loadTablesHook = hook;
+}
+
 void HPlaylistDatabase::reserveTracks(qsizetype more)
 {
     const QMutexLocker lock(&m_allTracksMutex);
@@ -187,12 +195,22 @@ void HPlaylistDatabase::reserveTracks(qsizetype more)
 
 void HPlaylistDatabase::loadVolume(const QString& folder, bool (*progress)(int, void*), void* context)
 {
+    QString root;
+    if (probeVolume(folder, root) == 1)
+        connectVolume(root, progress, context);
+}
+
+int HPlaylistDatabase::probeVolume(const QString& folder, QString& root)
+{
     const QString path = toUniversalSeparators(folder);
     const int kind = GetDriveType(path);
-    const QString root = path + QLatin1Char('/');
+    root = path + QLatin1Char('/');
     qDebug() << "Drive at path: " << root << (kind != 0 ? QStringLiteral(" is Removable") : QStringLiteral(" is NOT Removable"));
-    if (kind != 1)
-        return;
+    return kind;
+}
+
+void HPlaylistDatabase::connectVolume(const QString& root, bool (*progress)(int, void*), void* context)
+{
     addDatabase(root, 1);
     registerVolumeRoot(root);
     QSqlDatabase* db = connectDB(root, true);
@@ -220,6 +238,8 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
 {
     if (!db || !db->isOpen())
         return;
+    if (const LoadTablesHook hook = g_loadTablesHook.load())
+        hook(root);
     // Before the rows are read: changing a table while a statement steps
     // through it is undefined in SQLite. The repair runs only where a stored
     // path or id holds a backslash (found by the bulk read of the beat and

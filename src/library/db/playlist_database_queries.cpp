@@ -74,13 +74,7 @@ int HPlaylistDatabase::SearchTrack(TrackList& list, QString text, int mask)
     int total = 0;
     walk(copy.tracks, [&](const TrackPtr& track) {
         QString length;
-        const bool found = track->readLocked([&search, &length](const TrackColumns& columns, bool, bool) {
-            if (!search.matches(columns))
-                return false;
-            length = columns[COLUMN_length];
-            return true;
-        });
-        if (found) {
+        if (search.matches(*track, &length)) {
             list.append(track);
             total = addTrackLength(total, length);
         }

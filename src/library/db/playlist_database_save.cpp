@@ -116,6 +116,15 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
     if (snapshot.deletePending && !snapshot.inDatabase)
         return;
     QString root = rootForPath(path);
+    if (root.isEmpty() && snapshot.pathIsRelative && !snapshot.column(COLUMN_drive).isEmpty()) {
+        // Its volume is not connected (unplugged): its rows live in the
+        // volume's own database, which the load replaces when it returns.
+        // The change stays in memory; a connection of this thread to the
+        // vanished root goes.
+        qDebug() << "Not saved while its volume is away:" << path;
+        connectDB(snapshot.column(COLUMN_drive), false);
+        return;
+    }
     if (root.isEmpty())
         root = m_mainDatabaseRoot;
     TrackMove move;

@@ -72,6 +72,16 @@ bool TrackSearch::matches(const Track& track) const
     return track.readLocked([this](const TrackColumns& columns, bool, bool) { return matches(columns); });
 }
 
+bool TrackSearch::matches(const Track& track, QString* length) const
+{
+    return track.readLocked([this, length](const TrackColumns& columns, bool, bool) {
+        if (!matches(columns))
+            return false;
+        *length = columns[COLUMN_length];
+        return true;
+    });
+}
+
 bool TrackSearch::fieldMatches(int bit, const TrackColumns& columns) const
 {
     const auto column = [&columns](int k) -> const QString& { return columns[static_cast<std::size_t>(k)]; };

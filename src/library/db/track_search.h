@@ -43,6 +43,9 @@ public:
     bool matches(const TrackColumns& columns) const;
     // The same on the track's own texts, in one locked step (readLocked).
     bool matches(const Track& track) const;
+    // The same, and for a match the track's Length text read in the same
+    // step into `length`.
+    bool matches(const Track& track, QString* length) const;
 
 private:
     bool fieldMatches(int bit, const TrackColumns& columns) const;

@@ -4,6 +4,7 @@
 #include "library/db/scan_tracks_folder_worker.h"
 #include "library/db/track_search.h"
 #include "library/models/library_models_log.h"
+#include "library/models/shown_length.h"
 #include "library/models/track_item_painter.h"
 
 #include "app/base/app_settings.h"
@@ -25,24 +26,14 @@ constexpr int kCoverColumn = COLUMN_coverimage;
 
 HPlaylistDatabase* library() { return HPlaylistDatabase::getInstance(); }
 
-// The running total after one more track; a Length that has no int value
-// (beyond the range, not finite) adds nothing.
-int addLength(int total, const QString& lengthText)
-{
-    const float seconds = lengthFloat(lengthText);
-    if (!std::isfinite(seconds) || std::fabs(double(seconds)) > double(std::numeric_limits<int>::max()))
-        return total;
-    return addTrackSeconds(total, seconds);
-}
-
 int summedLength(const TrackList& tracks)
 {
     int total = 0;
     for (const TrackPtr& track : tracks) {
         if (!track)
             continue;
-        total =
-            addLength(total, track->readLocked([](const auto& columns, bool, bool) { return columns[COLUMN_length]; }));
+        total = addShownLength(
+            total, track->readLocked([](const auto& columns, bool, bool) { return columns[COLUMN_length]; }));
     }
     return total;
 }
@@ -90,6 +81,7 @@ void SearchTableModel::UpdateData() { announceLayout(); }
 
 void SearchTableModel::UpdateData(TrackList tracks)
 {
+    m_lastSearch.valid = false;  // the searched texts may have changed
     const TrackList rows = m_channel == 0 ? m_list : library()->trackList(m_channel);
     QHash<QString, int> rowOfPath;
     rowOfPath.reserve(rows.size());

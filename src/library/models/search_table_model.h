@@ -155,6 +155,22 @@ public:
     // Does nothing.
     void filterTracks();
 
+    // Sorting (search_table_model_sort.cpp). Sorts the shown list by a
+    // column (1 to 27), and the main list with it while a search is shown;
+    // tracks without a key in that column keep their order at the end. A
+    // column of 0, or the column and order of the last sort, change nothing.
+    // A reset follows, then a layout change.
+    void SortTable(int column, Qt::SortOrder order);
+
+    // Search (search_table_model_search.cpp). Shows the tracks whose fields
+    // of the mask (SearchField bits) contain the text: those of the whole
+    // library when the browser's "global-search" is on, else those of the
+    // main list, in its order. An empty text with a mask ends the search.
+    // Resets the model.
+    void SearchTrack(QString text, int mask);
+    // An empty list; touches nothing.
+    TrackList SearchDb(QString, QString);
+
     // Playlist operations (search_table_model_playlist.cpp).
     // Saves the library's tracks of the given rows (audio files only, in the
     // given order) as the new playlist `name` in format 0 M3U, 1 PLS or 2
@@ -247,6 +263,18 @@ private:
     void refreshMatch(const TrackPtr& track) const;
     // Announces column `column` of every row as changed (no rows: nothing).
     void announceColumn(int column);
+    // Sorts the main list under key 0 and shows it (one reset).
+    void SortChannelTracks(int column, Qt::SortOrder order);
+    // The result of the last local search, which the next one may walk
+    // instead of the main list when its text begins with this one's.
+    struct LocalSearch {
+        QString text;
+        int mask = 0;
+        TrackList mainList;  // the main list it walked
+        TrackList result;
+        bool valid = false;
+    };
+    const TrackList& searchSource(const QString& text, int mask, const TrackList& mainList) const;
 
     TrackList m_searchTracks;
     int m_sortColumn = 0;
@@ -255,6 +283,7 @@ private:
     int m_searchTotalSeconds = 0;
     int m_channel = 0;
     QString m_searchText;
+    LocalSearch m_lastSearch;
     std::unique_ptr<ScanTracksFolderWorker> m_scanWorker;
     QString m_referencePath;
     std::array<QString, 2> m_deckReferencePaths;
