@@ -38,6 +38,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # library: tag reading and writing (TagLib 1.13)
   libtag1-dev
+  # engine: re-encoding finished recordings into Ogg Vorbis
+  libvorbis-dev libogg-dev
 )
 
 missing=()

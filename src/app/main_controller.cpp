@@ -10,6 +10,7 @@
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/hwcontrol/zkv_manager.h"
+#include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/playlist_database.h"
@@ -278,6 +279,8 @@ void MainController::connectMainWindow()
     connect(engine, &dj::audio::BassControl::send_audio_property_changed, window,
             &dj::view::GUIView::received_audio_property_changed);
     connect(engine, &dj::audio::BassControl::send_error, window, &dj::view::GUIView::received_error);
+    // A finished recording asks what becomes of its files.
+    dj::view::GUIView::setRecordSaveChoice(&dj::audio::Encoding_options::showDialog);
 }
 
 void MainController::initializeAudioEngine()

@@ -4,7 +4,9 @@
 //   orvane_settings_screenshot <page> <output.png>
 //
 // <page> is a category name of the settings window ("audio", "record", "mixer",
-// "general", "browser", "about"). Run it on a display, e.g. under Xvfb:
+// "general", "browser", "about"), or "save-record" for the dialog that asks
+// what becomes of a finished recording, over the main window. Run it on a
+// display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
@@ -13,6 +15,7 @@
 #include "app/core/gui_services.h"
 #include "app/core/settings_panel_group.h"
 #include "app/core/settings_window.h"
+#include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "library/db/playlist_database.h"
@@ -26,6 +29,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -76,6 +80,26 @@ void registerPages(dj::settings_manager* store, dj::common::updateChecker* check
     store->register_settings_panel(dj::SETTINGS_about, new dj::settings_about(checker, nullptr));
 }
 
+// The save dialog of a recording in the middle of the main window.
+int saveRecordScene(QApplication& app, QWidget& mainWindow, const QString& output)
+{
+    mainWindow.show();
+    dj::audio::Encoding_options dialog;
+    dialog.show();
+    int code = 1;
+    QTimer::singleShot(500, &app, [&] {
+        QPixmap scene = mainWindow.grab();
+        QPainter painter(&scene);
+        painter.drawPixmap((scene.width() - dialog.width()) / 2, (scene.height() - dialog.height()) / 2,
+                           dialog.grab());
+        painter.end();
+        code = scene.save(output, "PNG") ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +126,11 @@ int main(int argc, char** argv)
     mainWindow.setStyleSheet(QStringLiteral("QWidget#resizable_skin{background:#2b2f33;}"));
     mainWindow.resize(1100, 780);
 
+    if (pageName == QLatin1String("save-record")) {
+        const int code = saveRecordScene(app, mainWindow, output);
+        dj::settings_manager::release();
+        return code;
+    }
     dj::settings_manager* store = dj::settings_manager::instance();
     dj::common::updateChecker checker{QUrl()};
     registerPages(store, &checker);

@@ -69,13 +69,14 @@ void BassControl::relayTrackEnd(int channel, const QVariant& value)
         automixTrackEnded(deckId);
 }
 
-// A finished re-encoding replaces the recorded files by the encoded one.
+// A finished re-encoding replaces the files it was given by the encoded one;
+// a recording made meanwhile is not touched.
 void BassControl::relayEncodeProgress(const QVariant& value)
 {
     const AudioEncodeData report = value.value<AudioEncodeData>();
     if (report.status != kEncodeFinished)
         return;
-    m_recorder.removeRecordedFiles();
+    m_recorder.removeEncodedFiles();
     const AudioRecord record{report.file, m_recorder.isThreadRunning() ? 1 : 0};
     emit send_audio_property_changed(AUDIO_record, 0, QVariant::fromValue(record));
 }

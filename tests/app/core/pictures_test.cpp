@@ -21,6 +21,7 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/closeDialog/res/btn_hover.png", 75, 23},
         {":/closeDialog/res/btn_pressed.png", 75, 23},
         {":/closeDialog/res/warning_sign.png", 48, 48},
+        {":/encodeOptions/res/info_icon.png", 33, 33},
         {":/sampler/checkbox_normal_settings.png", 15, 15},
         {":/sampler/checkbox_selected_settings.png", 15, 15},
         {":/sampler/btn_ok_nornal_settings.png", 75, 75},

@@ -9,12 +9,15 @@
 #include "audio/engine/io/recording_sample_slot.h"
 #include "audio/engine/io/vorbis_encode_thread.h"
 #include "audio/engine/types/audio_record.h"
+#include "audio/engine/types/encode_data.h"
 #include "audio/engine/types/error_line.h"
 #include "platform/sound/sound_encode.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QtGlobal>
 
 namespace dj::audio {
@@ -22,6 +25,8 @@ namespace dj::audio {
 namespace {
 
 constexpr double kDefaultSplitKilobytes = 4194303.0;
+constexpr int kEncodeStatusFinished = 2;
+constexpr int kRefusalPriority = 20;
 
 QString storedAudioSetting(const QString& key)
 {
@@ -166,35 +171,64 @@ bool BassRecordStream::removeRecordedFiles()
     return removed;
 }
 
+bool BassRecordStream::removeEncodedFiles()
+{
+    bool removed = false;
+    for (const QString& file : std::as_const(m_encodedFiles))
+        removed = QFile::remove(file) || removed;
+    m_encodedFiles.clear();
+    return removed;
+}
+
 int BassRecordStream::encodeVorbisStart(bool share)
 {
-    if (m_thread->isRunning() || !m_mixer || (m_vorbis && m_vorbis->isRunning()))
-        return 0;
     const QStringList files = m_thread->getRecordedFiles();
     if (files.isEmpty())
         return 0;
+    if (m_thread->isRunning() || m_encodePending || (m_vorbis && m_vorbis->isRunning())) {
+        const QString text =
+            tr("The recording cannot be compressed now and was kept as WAV files in %1.")
+                .arg(QDir::toNativeSeparators(QFileInfo(files.first()).absolutePath()));
+        emit recorder_property_changed(DJERROR_message, 0,
+                                       QVariant::fromValue(UIDJError{DJERROR_message, text, kRefusalPriority, 0}));
+        return 0;
+    }
     if (!m_vorbis) {
         m_vorbis = std::make_unique<VorbisEncodeThread>();
         connect(m_vorbis.get(), &VorbisEncodeThread::encode_progress, this,
-                &BassRecordStream::send_audio_property_changed);
+                &BassRecordStream::received_encode_progress);
         connect(m_vorbis.get(), &QThread::finished, this, &BassRecordStream::received_vorbis_thread_finished);
     }
-    if (share)
-        m_shareRequested = true;
+    m_shareRequested = share;
+    m_encodePending = true;
+    m_encodeFinished = false;
+    m_encodedFiles = files;
     m_vorbis->init(files, unsigned(dj::global_settings.record.get().quality),
                    dj::global_settings.sound_params.get().sample_rate, 2);
     m_vorbis->start(QThread::LowestPriority);
     return 0;
 }
 
+void BassRecordStream::received_encode_progress(dj::AUDIOEnum property, int channel, QVariant value)
+{
+    if (value.value<AudioEncodeData>().status == kEncodeStatusFinished)
+        m_encodeFinished = true;
+    emit send_audio_property_changed(property, channel, value);
+}
+
 void BassRecordStream::received_vorbis_thread_finished()
 {
     qDebug() << "ogg encoding finished";
-    m_lastFile = m_vorbis->getEncPath();
     qDebug() << "VorbisEncodeThread  " << m_vorbis.get() << "stopped!";
-    // Nothing to share when the run made no file.
-    const bool share = m_shareRequested && !m_lastFile.isEmpty();
+    // Only a complete Ogg file becomes the last file and is offered for sharing.
+    const bool finished = m_encodeFinished;
+    const bool share = m_shareRequested && finished;
     m_shareRequested = false;
+    m_encodeFinished = false;
+    m_encodePending = false;
+    if (!finished)
+        return;
+    m_lastFile = m_vorbis->getEncPath();
     if (share)
         emit send_audio_property_changed(AUDIO_encode_finished, 0, m_lastFile);
 }

@@ -50,11 +50,15 @@ public:
     // Stops the recording and removes the recorder from the master mixer.
     void close();
     // Hands the last recording's files to the Ogg re-encoder (sharing the
-    // result when asked). 0.
+    // result when asked). Refused while the re-encoder or a recording runs:
+    // the user is told that the recording stays as WAV files. 0.
     int encodeVorbisStart(bool share);
     // Deletes the files of the last master recording; nothing while one
     // runs. True when one was deleted.
     bool removeRecordedFiles();
+    // Deletes the files handed to the last re-encoding (once its Ogg file is
+    // complete), whatever recording runs now. True when one was deleted.
+    bool removeEncodedFiles();
     QStringList recordedFiles() const;
     // Records `channel` (the deck's mix) into the slot; true when started.
     bool recordSampleStart(RecordingSampleSlot* slot, snd::Handle channel);
@@ -68,6 +72,8 @@ public:
 
     // Whether the recorder thread runs.
     bool isThreadRunning() const;
+    // Whether a re-encoding runs or its end has not been handled yet.
+    bool isEncoding() const { return m_encodePending; }
     // The last sampler recording, or the Ogg file of the last re-encoding.
     QString lastFile() const { return m_lastFile; }
     // The gain applied to every recorded sample, 0..1.
@@ -91,6 +97,7 @@ signals:
 public slots:
     void received_recorder_thread_finished();
     void received_vorbis_thread_finished();
+    void received_encode_progress(dj::AUDIOEnum property, int channel, QVariant value);
 
 private:
     friend void EncodingDSP(snd::Handle, snd::Handle, float*, std::uint32_t, void*);
@@ -109,6 +116,9 @@ private:
     snd::Handle m_dspStream = 0;
     std::atomic<float> m_recordingVolume{1.0f};
     bool m_shareRequested = false;
+    bool m_encodePending = false;
+    bool m_encodeFinished = false;  // the running re-encoding reported its Ogg file
+    QStringList m_encodedFiles;     // the files handed to the re-encoder
     bool m_finishPending = false;
     LibraryAdder m_libraryAdder;
 };

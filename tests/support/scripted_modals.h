@@ -1,0 +1,84 @@
+#pragma once
+// Acts on the modal windows that come up while it lives, one step each in
+// turn: a step waits for an active modal window of its class that is not the
+// one the previous step acted on (a dialog that stays after a message box it
+// opened gets the next step again). The texts of the message boxes met are
+// kept.
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace orvane::test {
+
+class ScriptedModals : public QObject {
+public:
+    struct Step {
+        const char* className;
+        std::function<void(QWidget*)> act;
+    };
+
+    explicit ScriptedModals(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ScriptedModals::look);
+        m_timer.start(5);
+    }
+    // How many steps were taken.
+    std::size_t done() const { return m_next; }
+    QStringList boxTexts() const { return m_boxTexts; }
+
+    // A step that clicks the button showing `text` in a modal window of the class.
+    static Step clickButton(const char* className, const QString& text)
+    {
+        return {className, [text](QWidget* modal) {
+                    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+                        if (button->text() == text) {
+                            QTest::mouseClick(button, Qt::LeftButton);
+                            return;
+                        }
+                    }
+                    ADD_FAILURE() << "no button " << text.toStdString();
+                    modal->close();
+                }};
+    }
+    // A step that clicks the message box's button.
+    static Step answerBox(QMessageBox::StandardButton which)
+    {
+        return {"QMessageBox", [which](QWidget* modal) { static_cast<QMessageBox*>(modal)->button(which)->click(); }};
+    }
+
+private:
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || m_next >= m_steps.size() || !modal->inherits(m_steps[m_next].className))
+            return;
+        m_last = modal;
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            m_boxTexts << box->text();
+        // Acted on from a timer of its own: a step that opens a modal window
+        // waits in that window's loop, and this timer (which Qt does not fire
+        // again while its slot runs) must stay free for the next step.
+        QTimer::singleShot(0, this, [act = m_steps[m_next++].act, target = QPointer<QWidget>(modal)] {
+            if (target)
+                act(target);
+        });
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QStringList m_boxTexts;
+    QTimer m_timer;
+};
+
+}  // namespace orvane::test
