@@ -9,6 +9,7 @@
 #include "app/base/universal_separators.h"
 #include "library/db/playlist_database.h"
 #include "settings/genre_widget.h"
+#include "settings/radio_pair.h"
 
 #include "ui_settings_browser.h"
 
@@ -72,8 +73,6 @@ settings_manager* browserStore() { return settings_manager::instance(); }
 void storeBrowserText(const QString& key, const QString& value) { browserStore()->set_property(SETTINGS_browser, key, value); }
 
 QString storedBrowserText(const QString& key) { return browserStore()->get_property(SETTINGS_browser, key); }
-
-void checkYesNo(QAbstractButton* yes, QAbstractButton* no, bool on) { (on ? yes : no)->setChecked(true); }
 
 QString browserFlagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -332,12 +331,12 @@ void settings_browser::selectPrelistenTime()
 
 void settings_browser::showFlags()
 {
-    checkYesNo(form->radioShowExplorerYes, form->radioShowExplorerNo, m_current.show_explorer);
-    checkYesNo(form->radioShowSoundLbYes, form->radioShowSoundLbNo, m_current.show_sound_lib);
-    checkYesNo(form->radioShowPlaylistYes, form->radioShowPlaylistNo, m_current.show_playlists);
-    checkYesNo(form->radioShowRecordYes, form->radioShowRecordNo, m_current.show_recordings);
-    checkYesNo(form->radioShowItunesYes, form->radioShowItunesNo, m_current.show_itunes);
-    checkYesNo(form->radioShowHistoryYes, form->radioShowHistoryNo, m_current.show_history);
+    checkRadioPair(form->radioShowExplorerYes, form->radioShowExplorerNo, m_current.show_explorer);
+    checkRadioPair(form->radioShowSoundLbYes, form->radioShowSoundLbNo, m_current.show_sound_lib);
+    checkRadioPair(form->radioShowPlaylistYes, form->radioShowPlaylistNo, m_current.show_playlists);
+    checkRadioPair(form->radioShowRecordYes, form->radioShowRecordNo, m_current.show_recordings);
+    checkRadioPair(form->radioShowItunesYes, form->radioShowItunesNo, m_current.show_itunes);
+    checkRadioPair(form->radioShowHistoryYes, form->radioShowHistoryNo, m_current.show_history);
 }
 
 void settings_browser::showLook()
@@ -351,7 +350,7 @@ void settings_browser::showFileInfo()
     QAbstractButton* covers[] = {form->radioCoverSrchLocal, form->radioCoverDownload, form->radioCoverNothing};
     if (m_current.track_cover >= 0 && m_current.track_cover <= 2)
         covers[m_current.track_cover]->setChecked(true);
-    checkYesNo(form->radioWriteTagsYes, form->radioWriteTagsNo, m_current.write_tags);
+    checkRadioPair(form->radioWriteTagsYes, form->radioWriteTagsNo, m_current.write_tags);
 }
 
 void settings_browser::fillGenreTable()

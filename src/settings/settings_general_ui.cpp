@@ -1,5 +1,7 @@
 #include "settings/settings_general_ui.h"
 
+#include "settings/radio_pair.h"
+
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
 #include "app/base/settings_manager.h"
@@ -31,11 +33,6 @@ const QString kHighPerformanceKey = QStringLiteral("high_performance");
 settings_manager* generalStore() { return settings_manager::instance(); }
 
 void storeValue(const QString& key, int value) { generalStore()->set_property(SETTINGS_general, key, QString::number(value)); }
-
-void checkPair(QAbstractButton* first, QAbstractButton* second, bool firstOn)
-{
-    (firstOn ? first : second)->setChecked(true);
-}
 
 }  // namespace
 
@@ -191,19 +188,19 @@ void settings_general_ui::showRecord()
     UpdateSliderScratchSensitivity(m_current.scratch_sensitivity);
     UpdateSliderCueSensitivity(m_current.cue_sensitivity);
 
-    checkPair(ui->radioSkinResizeFast, ui->radioSkinResizeQuality, m_current.skin_resizing_fast);
-    checkPair(ui->radio_picth_reset_yes, ui->radio_picth_reset_no, m_current.pitch_reset);
-    checkPair(ui->radio_EQ_reset_yes, ui->radio_EQ_reset_no, m_current.eq_reset);
-    checkPair(ui->radio_FX_reset_yes, ui->radio_FX_reset_no, m_current.fx_reset);
-    checkPair(ui->radio_auto_pitch_match_yes, ui->radio_auto_pitch_match_no, m_current.auto_pitch_matching);
-    checkPair(ui->_HPYesRadioButton, ui->_HPNoRadioButton, m_current.high_performance.toBool());
-    checkPair(ui->radioAutoCueFirstBeatYes, ui->radioAutoCueFirstBeatNo, m_current.auto_cue_first_beat);
-    checkPair(ui->_dododUvodEnabledRadioButton, ui->_dododUvodDisabledRadioButton, m_current.magic_fade_pitch_reset);
-    checkPair(ui->radioAutoSeqSyncYes, ui->radioAutoSeqSyncNo, m_current.sequencer_auto_sync);
-    checkPair(ui->radio_auto_headphones_yes, ui->radio_auto_headphones_no, m_current.auto_headphones);
-    checkPair(ui->radio_cpu_optimization_yes, ui->radio_cpu_optimization_no, m_current.cpu_optimization);
-    checkPair(ui->radio_use_dynamic_tempo_yes, ui->radio_use_dynamic_tempo_no, global_settings.dynamic_tempo);
-    checkPair(ui->radio_standard, ui->radio_clock, m_current.tonality_standard_notation);
+    checkRadioPair(ui->radioSkinResizeFast, ui->radioSkinResizeQuality, m_current.skin_resizing_fast);
+    checkRadioPair(ui->radio_picth_reset_yes, ui->radio_picth_reset_no, m_current.pitch_reset);
+    checkRadioPair(ui->radio_EQ_reset_yes, ui->radio_EQ_reset_no, m_current.eq_reset);
+    checkRadioPair(ui->radio_FX_reset_yes, ui->radio_FX_reset_no, m_current.fx_reset);
+    checkRadioPair(ui->radio_auto_pitch_match_yes, ui->radio_auto_pitch_match_no, m_current.auto_pitch_matching);
+    checkRadioPair(ui->_HPYesRadioButton, ui->_HPNoRadioButton, m_current.high_performance.toBool());
+    checkRadioPair(ui->radioAutoCueFirstBeatYes, ui->radioAutoCueFirstBeatNo, m_current.auto_cue_first_beat);
+    checkRadioPair(ui->_dododUvodEnabledRadioButton, ui->_dododUvodDisabledRadioButton, m_current.magic_fade_pitch_reset);
+    checkRadioPair(ui->radioAutoSeqSyncYes, ui->radioAutoSeqSyncNo, m_current.sequencer_auto_sync);
+    checkRadioPair(ui->radio_auto_headphones_yes, ui->radio_auto_headphones_no, m_current.auto_headphones);
+    checkRadioPair(ui->radio_cpu_optimization_yes, ui->radio_cpu_optimization_no, m_current.cpu_optimization);
+    checkRadioPair(ui->radio_use_dynamic_tempo_yes, ui->radio_use_dynamic_tempo_no, global_settings.dynamic_tempo);
+    checkRadioPair(ui->radio_standard, ui->radio_clock, m_current.tonality_standard_notation);
 }
 
 void settings_general_ui::hideFrames()
@@ -263,7 +260,7 @@ bool settings_general_ui::apply_settings()
 
 void settings_general_ui::cancel_settings()
 {
-    checkPair(ui->radio_use_dynamic_tempo_yes, ui->radio_use_dynamic_tempo_no, global_settings.dynamic_tempo);
+    checkRadioPair(ui->radio_use_dynamic_tempo_yes, ui->radio_use_dynamic_tempo_no, global_settings.dynamic_tempo);
     m_accepted = false;
 }
 
