@@ -55,7 +55,7 @@ void storeGenres(const Map& genres)
 
 const Map kDefaultGenres = {{"Jazz", "#000000"}, {"Rap", "#ffff00"}, {"Rock", "#0000ff"}, {"Techno", "#008000"}};
 
-class BrowserPage : public orvane::test::SettingsStoreTest {
+class BrowserPage : public orvane::test::SettingsPageTest<settings_browser> {
 protected:
     void SetUp() override
     {
@@ -80,20 +80,7 @@ protected:
         built = std::make_unique<settings_browser>();
         return *built;
     }
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* found = built->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    void ok()
-    {
-        built->apply_settings();
-        built->close_settings();
-    }
 
-    std::unique_ptr<settings_browser> built;
 };
 
 TEST_F(BrowserPage, FirstStartStoresAndPublishesEveryDefault)

@@ -86,7 +86,7 @@ const Key kKeys[] = {
     {"high_performance", 1, true, [](const dj::cfg_general& g) { return int(g.high_performance.toBool()); }},
 };
 
-class GeneralPage : public orvane::test::SettingsStoreTest {
+class GeneralPage : public orvane::test::SettingsPageTest<settings_general_ui> {
 protected:
     void SetUp() override
     {
@@ -119,27 +119,9 @@ protected:
         built = std::make_unique<settings_general_ui>(themeDir.path(), locale);
         return *built;
     }
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* found = built->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    void ok()
-    {
-        built->apply_settings();
-        built->close_settings();
-    }
-    void cancel()
-    {
-        built->cancel_settings();
-        built->close_settings();
-    }
 
     QTemporaryDir themeDir;
     WaveformColorTable savedColors;
-    std::unique_ptr<settings_general_ui> built;
 };
 
 TEST_F(GeneralPage, EveryKeyMissingDoubledOrBroken)

@@ -53,7 +53,7 @@ QList<QPointF> halved(const QPolygonF& editorPoints)
 const Map kMixA = {{"L0", "0,0"}, {"L1", "120,0"}, {"L2", "166,200"}, {"L3", "200,200"}};
 const Map kMixB = {{"R0", "0,200"}, {"R1", "33,200"}, {"R2", "80,0"}, {"R3", "200,0"}};
 
-class MixerPage : public orvane::test::SettingsStoreTest {
+class MixerPage : public orvane::test::SettingsPageTest<settings_mixer_ui> {
 protected:
     void SetUp() override
     {
@@ -76,22 +76,8 @@ protected:
         built = std::make_unique<settings_mixer_ui>();
         return *built;
     }
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* found = built->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
     MixerWidget* canvas() const { return control<MixerWidget>("m_CrossFader"); }
-    // Ok without the window: the page's two steps.
-    void ok()
-    {
-        built->apply_settings();
-        built->close_settings();
-    }
 
-    std::unique_ptr<settings_mixer_ui> built;
 };
 
 TEST_F(MixerPage, FirstStartStoresAndPublishesTheMixDefaults)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvane::test {
 
@@ -107,6 +108,33 @@ protected:
 
     QString path;
     QStringList messages;
+};
+
+// One settings page under test in a fresh store: the fixture's build() makes
+// `built`; control() finds one of its widgets by object name; ok() and
+// cancel() are the window's two steps on the page alone.
+template <typename Page>
+class SettingsPageTest : public SettingsStoreTest {
+protected:
+    template <typename T>
+    T* control(const char* name) const
+    {
+        T* found = built->template findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void ok()
+    {
+        built->apply_settings();
+        built->close_settings();
+    }
+    void cancel()
+    {
+        built->cancel_settings();
+        built->close_settings();
+    }
+
+    std::unique_ptr<Page> built;
 };
 
 } // namespace orvane::test

@@ -50,7 +50,7 @@ QString recordsFolder() { return dj::get_user_directory() + QStringLiteral("/Rec
 
 // A fresh store and hub, no Records folder, and an existing folder of the
 // test's own for the recordings.
-class RecordPage : public orvane::test::SettingsStoreTest {
+class RecordPage : public orvane::test::SettingsPageTest<settings_record_ui> {
 protected:
     void SetUp() override
     {
@@ -73,19 +73,11 @@ protected:
         return *built;
     }
 
-    template <typename T>
-    T* control(const char* name) const
-    {
-        T* found = built->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
     QLineEdit* fileField() const { return control<QLineEdit>("recordFile"); }
     QLineEdit* encoderField() const { return control<QLineEdit>("recordEncoder"); }
     QString inFolder(const QString& name) const { return folder.path() + QLatin1Char('/') + name; }
 
     QTemporaryDir folder;
-    std::unique_ptr<settings_record_ui> built;
 };
 
 TEST_F(RecordPage, FirstStartWritesEveryKeyMakesTheFoldersAndPublishesTheRecord)
