@@ -20,6 +20,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -103,13 +104,14 @@ QPixmap tableScene()
 QPixmap tableMenuScene()
 {
     auto table = allSongsByArtist();
+    // Tall enough for the whole menu below the header.
+    QMenu* menu = table->headerMenu();
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(dj::dbase::COLUMN_genre) + 20, header->height() + 10);
+    table->resize(table->width(), std::max(table->height(), at.y() + menu->sizeHint().height() + 10));
     table->show();
     QApplication::processEvents();
     QPixmap picture = table->grab();
-    // The menu opens where the header's right click asks for it.
-    QHeaderView* header = table->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(dj::dbase::COLUMN_genre) + 20, 120);
-    QMenu* menu = table->headerMenu();
     menu->popup(table->mapToGlobal(at));
     QApplication::processEvents();
     const QPixmap shown = menu->grab();
