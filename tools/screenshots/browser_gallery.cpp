@@ -5,13 +5,10 @@
 //   table-menu   the same with the header's column menu open over it
 #include "ui/browser/track_list_view.h"
 
-#include "library_database_generator.h"
+#include "generated_library_loaded.h"
 
 #include "library/db/playlist_database.h"
-#include "library/db/volume_listing.h"
 #include "library/models/search_table_model.h"
-
-#include "app/base/folders.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
@@ -48,19 +45,12 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
 // The generated library, loaded into the library object.
 bool generateLibrary()
 {
-    dj::dbase::setVolumeLister([] { return QStringList(); });
-    const QString file = dj::get_user_directory() + QStringLiteral("/ORVANE.db");
-    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    library->CheckDatabase(file);
-    if (!orvane::bench::fillLibraryDatabase(*library->MainDatabasePtr(), kTracks))
+    if (!orvane::bench::generateAndLoadLibrary(kTracks))
         return false;
-    HPlaylistDatabase::Cleanup(nullptr, nullptr);
-    library = HPlaylistDatabase::getInstance();
-    library->MainDatabasePtr();
-    library->LoadTracksFromDb(nullptr, nullptr);
+    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
     for (const char* genre : {"House", "Techno", "Trance", "Drum & Bass", "Disco", "Ambient"})
         library->SetGenreColor(QString::fromUtf8(genre));
-    return library->m_allTracksSize() == kTracks;
+    return true;
 }
 
 // The table as the browser shows it: All Songs, sorted by Artist, a few

@@ -9,15 +9,12 @@
 //   BM_HeaderSort    a header click on Title or Bpm to the first sorted
 //                    frame; baseline std::sort over the same keys
 #include "call_times.h"
-#include "library_database_generator.h"
+#include "generated_library_loaded.h"
 
 #include "ui/browser/track_list_view.h"
 
 #include "library/db/playlist_database.h"
-#include "library/db/volume_listing.h"
 #include "library/models/search_table_model.h"
-
-#include "app/base/folders.h"
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QFile>
@@ -62,17 +59,11 @@ const TrackList& generatedTracks()
     static const TrackList tracks = [] {
         application();
         static QTemporaryDir home;
-        setVolumeLister([] { return QStringList(); });
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
-        db->CheckDatabase(dj::get_user_directory() + QStringLiteral("/ORVANE.db"));
-        if (!orvane::bench::fillLibraryDatabase(*db->MainDatabasePtr(), kTracks))
+        if (!orvane::bench::generateAndLoadLibrary(kTracks))
             return TrackList();
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        db = HPlaylistDatabase::getInstance();
-        db->MainDatabasePtr();
-        db->LoadTracksFromDb(nullptr, nullptr);
+        HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
         HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
         TrackList list = db->m_allTracksValues();
         std::sort(list.begin(), list.end(), [](const TrackPtr& a, const TrackPtr& b) {
