@@ -16,15 +16,6 @@
 namespace browser_test {
 namespace {
 
-// Selects the rows in this order with Control-clicks.
-void controlClickRows(TrackListViewTest* test, dj::view::TrackListView* table, const QList<int>& rows,
-                      const std::function<QPoint(int)>& centre)
-{
-    (void)test;
-    for (int row : rows)
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(row));
-}
-
 struct StartedDrag {
     bool seen = false;
     Qt::DropActions actions;
@@ -51,7 +42,8 @@ TEST_F(TrackListViewTest, ADragCarriesTheSelectedFilesAndOffersCopyOnly)
         tracks.append(knownTrack(QStringLiteral("T%1").arg(n), {}, QStringLiteral(".live.mp3")));
     show(tracks);
     makeTable();
-    controlClickRows(this, table.get(), {4, 1, 2}, [this](int row) { return cellCentre(row); });
+    for (int row : {4, 1, 2})
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(row));
     ASSERT_EQ(table->selectedRows(), (QList<int>{4, 1, 2}));
 
     const QList<QUrl> expected = {QUrl::fromLocalFile(path(tracks[4])), QUrl::fromLocalFile(path(tracks[1])),

@@ -132,6 +132,21 @@ TEST_F(TrackListViewTest, ReturnIsConsumedEnterIsNot)
     EXPECT_TRUE(table->lastKeyWasControl());
 }
 
+TEST_F(TrackListViewTest, DoubleClickReportsTheIndexUnderThePointerOnly)
+{
+    show(knownTracks(3));
+    makeTable();
+    table->setColumnHidden(COLUMN_rating, false);
+    QSignalSpy doubleClicked(table.get(), &QAbstractItemView::doubleClicked);
+    const QModelIndex rating = table->model()->index(1, COLUMN_rating);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(rating).center());
+    ASSERT_EQ(doubleClicked.count(), 1);
+    EXPECT_EQ(doubleClicked.at(0).at(0).value<QModelIndex>(), rating);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, QPoint(10, table->viewport()->height() - 5));
+    ASSERT_EQ(doubleClicked.count(), 2);
+    EXPECT_FALSE(doubleClicked.at(1).at(0).value<QModelIndex>().isValid());
+}
+
 TEST_F(TrackListViewTest, TargetIndexWalksToTheNearestShownRow)
 {
     show(knownTracks(5));
