@@ -243,12 +243,14 @@ void whileGuiThreadRuns(bool busy, const std::function<void()>& measure)
 }
 
 // `count` times: a random pause of 0 to 5 ms, `send`, and the latency to
-// the arrival in microseconds (a lost one counts in `lost`).
+// the arrival in microseconds. A lost one counts in `lost`; after ten lost
+// ones the road is taken as closed and the rest is not sent.
 void measure(Arrival& arrival, const std::function<void(int)>& send, int count, std::mt19937& random,
              std::vector<double>& out, int& lost)
 {
+    constexpr int closedAfter = 10;
     std::uniform_int_distribution<int> phase(0, 5000);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && lost < closedAfter; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
         const Clock::time_point sent = Clock::now();
         send(i);
