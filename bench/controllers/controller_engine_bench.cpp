@@ -225,7 +225,7 @@ void runGuiThread(bool busy, const std::atomic<bool>& done)
             while (Clock::now() < rest)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         } else {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
 }
@@ -237,6 +237,8 @@ void whileGuiThreadRuns(bool busy, const std::function<void()>& measure)
     std::thread sender([&] {
         measure();
         done = true;
+        // Wakes an idle GUI thread waiting for events.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     runGuiThread(busy, done);
     sender.join();
