@@ -10,6 +10,7 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_checklib_screenshot checklib.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings and library are never touched.
+#include "isolated_home.h"
 #include "app/base/folders.h"
 #include "app/core/dark_theme.h"
 #include "library/db/analize_database_thread.h"
@@ -27,23 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-// Points HOME and the XDG folders into `root`.
-void isolateHome(const QString& root)
-{
-    const auto point = [&root](const char* variable, const QString& folder) {
-        const QString path = root + QLatin1Char('/') + folder;
-        QDir().mkpath(path);
-        qputenv(variable, QFile::encodeName(path));
-    };
-    point("HOME", QStringLiteral("home"));
-    point("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
-    point("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
-    point("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
-    point("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
-    point("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 // Stores a track of a small file in `folder`; an analysed one has its BPM,
 // key and tags, a missing one loses its file again.
@@ -78,7 +62,7 @@ int main(int argc, char** argv)
         std::fputs("orvane_checklib_screenshot: no temporary folder\n", stderr);
         return 1;
     }
-    isolateHome(home.path());
+    screenshots::isolateHome(home.path());
     QApplication app(argc, argv);
     dj::apply_dark_theme();
     const QString output = QString::fromLocal8Bit(argv[1]);

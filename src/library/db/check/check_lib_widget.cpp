@@ -133,6 +133,12 @@ void CheckLibWidget::startThread(dbase::AnalizeDBJobs job)
     m_thread->start(QThread::NormalPriority);
 }
 
+void CheckLibWidget::startShown(dbase::AnalizeDBJobs job)
+{
+    SetWorkingLabels(job);
+    startThread(job);
+}
+
 void CheckLibWidget::StartJob(dbase::AnalizeDBJobs job)
 {
     startThread(job);
@@ -187,20 +193,17 @@ void CheckLibWidget::SetWorkingLabels(dbase::AnalizeDBJobs job)
 
 void CheckLibWidget::StartCountFilesToProcess()
 {
-    SetWorkingLabels(dbase::JOB_COUNT);
-    startThread(dbase::JOB_COUNT);
+    startShown(dbase::JOB_COUNT);
 }
 
 void CheckLibWidget::checkAnalizeClicked()
 {
-    SetWorkingLabels(dbase::JOB_ANALYZE);
-    startThread(dbase::JOB_ANALYZE);
+    startShown(dbase::JOB_ANALYZE);
 }
 
 void CheckLibWidget::checkRemoveClicked()
 {
-    SetWorkingLabels(dbase::JOB_REMOVE);
-    startThread(dbase::JOB_REMOVE);
+    startShown(dbase::JOB_REMOVE);
 }
 
 void CheckLibWidget::checkRelocateClicked()
@@ -216,8 +219,7 @@ void CheckLibWidget::checkRelocateClicked()
 
 void CheckLibWidget::ReanalyzeLib()
 {
-    SetWorkingLabels(dbase::JOB_REANALYZE);
-    startThread(dbase::JOB_REANALYZE);
+    startShown(dbase::JOB_REANALYZE);
 }
 
 void CheckLibWidget::importLibrary()

@@ -69,6 +69,8 @@ private:
     // first, so that the thread's inputs are never written while it runs.
     void startThread(dj::dbase::AnalizeDBJobs job);
     void waitForIdleThread();
+    // The job's working state, then the job.
+    void startShown(dj::dbase::AnalizeDBJobs job);
     void showResult(dj::dbase::AnalizeDBJobs job);
     void showCount();
     void showAnalysisDone(int checked);
