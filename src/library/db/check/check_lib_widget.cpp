@@ -119,15 +119,9 @@ void CheckLibWidget::show()
 
 // ---- Starting and stopping
 
-void CheckLibWidget::waitForIdleThread()
-{
-    if (m_thread->isRunning())
-        m_thread->stop();
-}
-
 void CheckLibWidget::startThread(dbase::AnalizeDBJobs job)
 {
-    waitForIdleThread();
+    StopJobAndReset();
     m_thread->m_job = job;
     ++m_runsStarted;
     m_thread->start(QThread::NormalPriority);
@@ -146,7 +140,7 @@ void CheckLibWidget::StartJob(dbase::AnalizeDBJobs job)
 
 void CheckLibWidget::StopJobAndReset()
 {
-    if (m_thread && m_thread->isRunning())
+    if (m_thread->isRunning())
         m_thread->stop();
 }
 
@@ -212,7 +206,7 @@ void CheckLibWidget::checkRelocateClicked()
     if (folder.isEmpty())
         return;
     SetWorkingLabels(dbase::JOB_RELOCATE);
-    waitForIdleThread();
+    StopJobAndReset();
     m_thread->m_relocateFolder = folder;
     startThread(dbase::JOB_RELOCATE);
 }
@@ -228,7 +222,7 @@ void CheckLibWidget::importLibrary()
     // A cancelled question imports "" (nothing) and still shows the outcome.
     const QString file = m_dialogs->openFileName(this, QStringLiteral("Database to import"), QStringLiteral("./"),
                                                  QStringLiteral("*.db"));
-    waitForIdleThread();
+    StopJobAndReset();
     m_thread->m_importFile = file;
     startThread(dbase::JOB_MERGE);
 }

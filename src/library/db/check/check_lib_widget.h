@@ -68,7 +68,6 @@ private:
     // Sets the job and starts the thread; a job still running is stopped
     // first, so that the thread's inputs are never written while it runs.
     void startThread(dj::dbase::AnalizeDBJobs job);
-    void waitForIdleThread();
     // The job's working state, then the job.
     void startShown(dj::dbase::AnalizeDBJobs job);
     void showResult(dj::dbase::AnalizeDBJobs job);
