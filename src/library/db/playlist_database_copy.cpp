@@ -11,7 +11,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QUrl>
 #include <QtSql/QSqlDatabase>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -23,6 +26,19 @@ QString copyConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("orvane-database-copy-%1").arg(counter++);
+}
+
+// The name VACUUM INTO is given for `file`. The copy is written through the
+// source's file system layer: from the in-memory fallback it would land in
+// memory too, so there the disk's layer is named in a URI.
+QString intoName(const ConnectionTarget& target, const QString& file)
+{
+    if (target.kind != ConnectionTarget::Memory)
+        return file;
+    const sqlite3_vfs* disk = sqlite3_vfs_find(nullptr);
+    return QStringLiteral("file:%1?vfs=%2")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(file, "/")),
+             QString::fromUtf8(disk && disk->zName ? disk->zName : "unix"));
 }
 
 // Runs VACUUM INTO `file` (an empty file or none) on a new connection to
@@ -37,7 +53,7 @@ bool vacuumInto(const ConnectionTarget& target, const QString& file)
             QSqlQueryDebugOnError query(db);
             written = query.prepare(QStringLiteral("VACUUM INTO ?"));
             if (written) {
-                query.addBindValue(file);
+                query.addBindValue(intoName(target, file));
                 written = query.exec();
             }
             query.finish();
