@@ -113,6 +113,9 @@ void BassControl::loadTrack(int channel, BassStream* deck, const QString& path)
     const QMap<int, AudioCue> cues = library->GetTrackCueInfo(path);
     if (!deck->OpenStream(path, info))
         return;
+    // The deck has decoded the whole file's length: the library's may be the
+    // tag reader's estimate.
+    library->SetExactLength(path, deck->getOriginalLength());
     library->UpdateTrackPlayCount(path);
     for (const AudioCue& cue : cues) {
         deck->setCue(cue.number, cue.seconds);

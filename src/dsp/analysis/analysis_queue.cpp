@@ -67,6 +67,7 @@ struct BassDetectBPMThread::Track {
     int rate = 0;
     int channels = 0;
     qint64 total = 0;    // bytes of the whole track as 32-bit floats
+    double seconds = 0.0;  // the whole track's exact length (pre-scanned)
     qint64 decoded = 0;  // bytes read so far
     CTempoTrack_If::eTempoModes_t mode = CTempoTrack_If::kTempoModeStraight;
     DspInstance<CTempoTrack_If> tempo;
@@ -262,7 +263,9 @@ bool BassDetectBPMThread::openTrack(Track& track)
     track.rate = info.rate;
     track.channels = info.channels;
     const qint64 bytesPerSample = (info.flags & snd::kFloat) ? 4 : 2;
-    track.total = std::max<qint64>(snd::channelGetLength(decodeStream.get()), 0) * 4 / bytesPerSample;
+    const std::int64_t bytes = std::max<std::int64_t>(snd::channelGetLength(decodeStream.get()), 0);
+    track.total = bytes * 4 / bytesPerSample;
+    track.seconds = bytes > 0 ? std::max(snd::channelBytes2Seconds(decodeStream.get(), bytes), 0.0) : 0.0;
     if (!createEngines(track))
         return false;
     const std::size_t block = dspbeat::kAnalysisBlockFrames;
@@ -442,6 +445,7 @@ void BassDetectBPMThread::sendOutcome(const Track& track)
     data.key = track.keyResults.key;
     data.force = currentForce;
     data.loudness = track.loudness;
+    data.length = track.seconds;
     sendAnalyzeData(data);
 }
 

@@ -263,6 +263,17 @@ public:
     // committed. A track without a row and with the delete flag writes
     // nothing. The save worker and the sample slots call it.
     void SaveTrackToDB(TrackPtr track);
+    // Like UpdateTracksToSave, for many tracks at once (a merge's, the tag
+    // reader's): the save worker writes them with SaveTracksToDB, in groups.
+    void UpdateTracksToSaveTogether(TrackList tracks);
+    // Writes the tracks as SaveTrackToDB does, those of the main database in
+    // one transaction with a savepoint per track: each track is written whole
+    // or not at all, and a kill loses at most the uncommitted group. The
+    // tracks' in-database flags change once the group is committed; when its
+    // commit fails nothing of it is written and every track of it is named in
+    // a "not saved" debug line. A track of another database, or one that
+    // moves, is saved on its own after the group so far is committed.
+    void SaveTracksToDB(const TrackList& tracks);
     // Lists the path in the samples / recordings table of the main database
     // unless it is there (exact text); an empty path lists nothing.
     void SaveSampleToDB(QString path);
@@ -389,6 +400,13 @@ public:
     // The tag reading thread (null before the first ProcessTracks and after
     // Cleanup).
     FileInfoThread* fileInfoThread() const;
+    // The decoded length of a file in seconds (the analysis, a deck's load:
+    // playlist_database_exact_length.cpp) replaces the Length the tag reader
+    // took from the file's headers, the Bitrate following it; the track is
+    // saved and announced when they changed, and later tag reads keep them.
+    // Any thread; a length that is not positive or an unknown path changes
+    // nothing.
+    void SetExactLength(const QString& path, double seconds);
 
     // Folder import (playlist_database_import.cpp). GUI thread. Imports the
     // folder with its subfolders: every new audio file becomes a track,
@@ -644,6 +662,13 @@ private:
 
     // Save steps (playlist_database_save.cpp), on one track's snapshot.
     struct TrackSave;
+    // The open transaction of SaveTracksToDB (playlist_database_save_group.cpp).
+    struct SaveGroup;
+    // SaveTrackToDB within `group` (null: a transaction of its own).
+    void saveTrack(const TrackPtr& track, SaveGroup* group);
+    // Commits the group's transaction when one is open, then applies the
+    // tracks' flags; rolls it back and reports its tracks when that fails.
+    void endSaveGroup(SaveGroup& group);
     void FillBeatsTable(TrackSave& save);
     void FillCuesTable(TrackSave& save);
     // Updates the stored cue rows of the track's numbers and deletes the

@@ -265,8 +265,10 @@ void HPlaylistDatabase::analyze_track_finished(AUDIOEnum property, int channel, 
         if (track)
             track->setMaxValGain(data.loudness);
     }
-    if (track)
-        UpdateTracksToSave(TrackList{track});
+    if (!track)
+        return;
+    UpdateTracksToSave(TrackList{track});
+    SetExactLength(data.path, data.length);
 }
 
 void HPlaylistDatabase::analysisThreadEnded(const char* text)

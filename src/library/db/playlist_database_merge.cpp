@@ -5,9 +5,11 @@
 // and cues are of one moment. Its values are taken by column name, so an
 // older layout or another column order lands in the right fields. The new
 // tracks enter the table through the insert-if-absent accessor and go to the
-// save worker in batches; the worker writes each track whole in its own
-// transaction, so a merge killed anywhere leaves whole tracks, and a second
-// merge imports the rest (known paths are skipped).
+// save worker in batches; the worker writes each track whole, so a merge
+// killed anywhere leaves whole tracks, and a second
+// merge imports the rest (known paths are skipped). The worker writes the
+// merge's tracks in groups, one transaction each with a savepoint per track:
+// a kill loses the uncommitted group, never a part of a track.
 #include "library/db/loudness_version.h"
 #include "library/db/playlist_database.h"
 #include "library/db/sql_query_debug_on_error.h"
@@ -319,14 +321,14 @@ int HPlaylistDatabase::mergeRows(MergeSource& source)
         ++imported;
         batch.append(track);
         if (batch.size() >= kSaveBatch) {
-            UpdateTracksToSave(batch);
+            UpdateTracksToSaveTogether(batch);
             batch.clear();
         }
     }
     if (rows.stepFailed() && !stopJobRequested())
         qDebug() << "The rest of the other library could not be read; imported until row" << i;
     if (!batch.isEmpty())
-        UpdateTracksToSave(batch);
+        UpdateTracksToSaveTogether(batch);
     return imported;
 }
 

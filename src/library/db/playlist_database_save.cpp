@@ -99,6 +99,11 @@ void HPlaylistDatabase::stopSaveThread(bool (*progress)(int, void*), void* conte
 
 void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
 {
+    saveTrack(track, nullptr);
+}
+
+void HPlaylistDatabase::saveTrack(const TrackPtr& track, SaveGroup* group)
+{
     if (!track)
         return;
     // Held until the result is written back into the track: a second save of
@@ -130,6 +135,12 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
     TrackMove move;
     TrackSnapshot moved;
     const bool moving = !snapshot.deletePending && !snapshot.newPath.isEmpty();
+    // A track that moves or lives in another database is saved on its own,
+    // after the group so far.
+    if (group && (moving || root != group->root)) {
+        endSaveGroup(*group);
+        group = nullptr;
+    }
     if (moving) {
         move = moveOf(snapshot, root);
         moved = movedSnapshot(snapshot, move);
@@ -143,7 +154,16 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
         return;
     TrackSave save{TrackSaveStatements::of(*db, openedAs(root).generation), moving ? moved : snapshot,
                    moving ? move.oldStored : snapshot.absolutepath_2_db(), moving ? move.stored : QString()};
-    if (!stepAllowed("begin") || !save.statements.run(SaveStatement::Begin, {})) {
+    if (group && !group->statements) {
+        if (!stepAllowed("begin") || !save.statements.run(SaveStatement::Begin, {})) {
+            TRACE(QStringLiteral("Unable to begin saving track %s"), path.toLocal8Bit().constData());
+            return;
+        }
+        group->statements = &save.statements;
+    }
+    const SaveStatement begin = group ? SaveStatement::Savepoint : SaveStatement::Begin;
+    const SaveStatement commit = group ? SaveStatement::ReleaseSavepoint : SaveStatement::Commit;
+    if (!stepAllowed("begin") || !save.statements.run(begin, {})) {
         TRACE(QStringLiteral("Unable to begin saving track %s"), path.toLocal8Bit().constData());
         return;
     }
@@ -155,13 +175,26 @@ void HPlaylistDatabase::SaveTrackToDB(TrackPtr track)
         movedTo = UpdateDBTracksTags(save);
     else
         inserted = insertTrackRow(save);
-    if (!stepAllowed("commit") || !save.statements.run(SaveStatement::Commit, {})) {
+    if (!stepAllowed("commit") || !save.statements.run(commit, {})) {
         TRACE(QStringLiteral("Unable to commit saving track %s"), path.toLocal8Bit().constData());
-        save.statements.run(SaveStatement::Rollback, {});
+        if (group) {
+            // The track's statements are undone; the group goes on.
+            save.statements.run(SaveStatement::RollbackToSavepoint, {});
+            save.statements.run(SaveStatement::ReleaseSavepoint, {});
+        } else {
+            save.statements.run(SaveStatement::Rollback, {});
+        }
         return;
     }
     if (inserted)
         track->SetTrackExistsInDatabase(true);
+    if (group) {
+        // Undone (with the flag) should the group's commit fail.
+        group->paths.append(path);
+        if (inserted)
+            group->inserted.append(track);
+        return;
+    }
     if (!movedTo.isEmpty())
         commitMove(*track, move, movedTo);
 }

@@ -96,7 +96,7 @@ void HPlaylistDatabase::updateTracksSlot(TrackList tracks, bool /*bOnlyCover*/)
         merged.append(track);
     }
     if (!merged.isEmpty())
-        UpdateTracksToSave(merged);
+        UpdateTracksToSaveTogether(merged);
     emit updateTracksTable(tracks, false);
 }
 
@@ -110,8 +110,11 @@ void HPlaylistDatabase::mergeReadTags(const Track& read, Track& track)
     // deck's first load of an unknown file writes, takes the tag's.
     if (!(track.column(COLUMN_bpm).toDouble() > 0.0))
         changes.append({COLUMN_bpm, read.column(COLUMN_bpm)});
-    changes.append({COLUMN_length, read.column(COLUMN_length)});
-    changes.append({COLUMN_bitrate, read.column(COLUMN_bitrate)});
+    // The headers' length never replaces the decoded one.
+    if (!track.lengthExact()) {
+        changes.append({COLUMN_length, read.column(COLUMN_length)});
+        changes.append({COLUMN_bitrate, read.column(COLUMN_bitrate)});
+    }
     track.setColumns(changes);
     track.setTagsLoaded(true);
     track.setTagsRead(true);

@@ -18,6 +18,15 @@ struct HPlaylistDatabase::TrackSave {
     QString newStored;   // the key the rows move to in the same database ("" when they stay)
 };
 
+// The transaction SaveTracksToDB keeps open over several tracks of one
+// database, and what the tracks become once it is committed.
+struct HPlaylistDatabase::SaveGroup {
+    QString root;                      // the database the group writes into
+    TrackSaveStatements* statements = nullptr;  // set while the transaction is open
+    TrackList inserted;                // tracks whose rows the group inserted (flagged already)
+    QStringList paths;                 // every track of the group, for the report
+};
+
 // Where the rows of a track with a new path go.
 struct HPlaylistDatabase::TrackMove {
     QString root;           // the database of the new path

@@ -40,9 +40,13 @@ void SaveToDatabaseThread::callHook(HookPoint point, const TrackPtr& track)
         hook(this, point, track);
 }
 
-void SaveToDatabaseThread::UpdateTracksList(TrackList tracks)
+void SaveToDatabaseThread::UpdateTracksList(TrackList tracks, bool together)
 {
     const std::lock_guard<std::mutex> locker(m_saveMutex);
+    if (together) {
+        for (const TrackPtr& track : std::as_const(tracks))
+            m_together.insert(track.get());
+    }
     m_saveQueue.append(tracks);
     m_queueChanged.notify_all();
 }
@@ -78,11 +82,20 @@ bool SaveToDatabaseThread::idle()
     return m_saveQueue.isEmpty() && !m_writingBatch;
 }
 
-TrackList SaveToDatabaseThread::takeBatch()
+TrackList SaveToDatabaseThread::takeBatch(QSet<const Track*>& together)
 {
     const std::lock_guard<std::mutex> locker(m_saveMutex);
     m_writingBatch = true;
+    together = std::exchange(m_together, QSet<const Track*>());
     return std::exchange(m_saveQueue, TrackList());
+}
+
+qsizetype SaveToDatabaseThread::groupEnd(const TrackList& batch, qsizetype from, const QSet<const Track*>& together)
+{
+    qsizetype end = from;
+    while (end < batch.size() && end - from < kGroupSize && batch[end] && together.contains(batch[end].get()))
+        ++end;
+    return end;
 }
 
 void SaveToDatabaseThread::endBatch(const TrackList& rest)
@@ -127,12 +140,23 @@ void SaveToDatabaseThread::run()
     int total = -1;
     while (waitForTracks()) {
         callHook(HookPoint::QueueFound, TrackPtr());
-        const TrackList batch = takeBatch();
+        QSet<const Track*> together;
+        const TrackList batch = takeBatch(together);
         for (qsizetype i = 0; i < batch.size(); ++i) {
             if (m_stopRequested && !reportProgress(done, total, batch.size() - i)) {
                 // Given up: the rest is handed back, so that takeQueue() names it.
                 endBatch(batch.mid(i));
                 return;
+            }
+            if (const qsizetype end = m_stopRequested ? i : groupEnd(batch, i, together); end > i + 1) {
+                const TrackList group = batch.mid(i, end - i);
+                for (const TrackPtr& track : group)
+                    callHook(HookPoint::BeforeWrite, track);
+                m_library->SaveTracksToDB(group);
+                for (const TrackPtr& track : group)
+                    callHook(HookPoint::Written, track);
+                i = end - 1;
+                continue;
             }
             callHook(HookPoint::BeforeWrite, batch[i]);
             if (batch[i])

@@ -5,6 +5,7 @@
 // progress callback reports the percentage and may give up.
 #include "library/db/track/track.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 
 #include <atomic>
@@ -29,7 +30,11 @@ public:
     SaveToDatabaseThread& operator=(const SaveToDatabaseThread&) = delete;
 
     // Appends to the queue (any thread); a track may be queued more than once.
-    void UpdateTracksList(TrackList tracks);
+    // Tracks queued `together` (a merge's) are written in groups of up to
+    // kGroupSize per transaction through the library's SaveTracksToDB, except
+    // once the stop is requested.
+    void UpdateTracksList(TrackList tracks, bool together = false);
+    static constexpr qsizetype kGroupSize = 250;
     // Saves the rest of the queue, calling `callback(percent, context)` before
     // each track (false gives up), and returns once the thread has ended.
     void stop(ProgressCallback callback, void* context);
@@ -56,7 +61,10 @@ private:
     // Blocks until the queue has tracks (true) or it is empty with the stop
     // requested (false).
     bool waitForTracks();
-    TrackList takeBatch();
+    // The queue, and which of its tracks were queued together.
+    TrackList takeBatch(QSet<const Track*>& together);
+    // The tracks from `from` on that were queued together, up to kGroupSize.
+    static qsizetype groupEnd(const TrackList& batch, qsizetype from, const QSet<const Track*>& together);
     // Ends the batch in hand; `rest` (given up) goes back to the queue's head.
     void endBatch(const TrackList& rest);
     // The progress step before a track once the stop is requested; false ends
@@ -72,6 +80,7 @@ private:
     std::mutex m_saveMutex;
     std::condition_variable m_queueChanged;
     TrackList m_saveQueue;
+    QSet<const Track*> m_together;
     bool m_writingBatch = false;
     ProgressCallback m_progressCallback = nullptr;
     void* m_progressContext = nullptr;

@@ -41,6 +41,9 @@ const char* const kStatements[] = {
     "INSERT INTO samples (sampleId) VALUES (:sampleId)",
     "SELECT recordId FROM recordings WHERE recordId=:recordId",
     "INSERT INTO recordings (recordId) VALUES (:recordId)",
+    "SAVEPOINT track",
+    "RELEASE track",
+    "ROLLBACK TO track",
 };
 static_assert(std::size(kStatements) == static_cast<std::size_t>(SaveStatement::Count));
 

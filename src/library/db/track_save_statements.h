@@ -38,6 +38,10 @@ enum class SaveStatement : int {
     InsertSample,
     SelectRecording,
     InsertRecording,
+    // One track within a group's transaction (SaveTracksToDB).
+    Savepoint,
+    ReleaseSavepoint,
+    RollbackToSavepoint,
     Count
 };
 

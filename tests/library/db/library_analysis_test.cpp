@@ -3,6 +3,11 @@
 // cancelling one deck, stopping, the end of a run racing a new request, the
 // whole trip from GetMediaInfo and back, and the shut-down during a run.
 #include "library/db/library_db_test_support.h"
+#include "library/db/media_info_columns.h"
+#include "library/models/tags/tag_test_files.h"
+#include "library/models/tags/tags_management.h"
+
+#include "audio/deck/probe/media_probe.h"
 
 #include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/bpm_results.h"
@@ -369,6 +374,79 @@ TEST_F(LibraryAnalysis, GetMediaInfoQueuesATrackAndReturnsItsResults)
     const auto finished = finishedPaths();
     EXPECT_EQ(finished, std::vector<std::string>{path.toStdString()});
     EXPECT_EQ(actions.back().channel, 1);
+}
+
+// The tag reader stores the length an MP3's headers give (encoder delay and
+// padding included); the analysis decodes the file and its exact length
+// replaces it, with the Bitrate following, is saved, and stays through a
+// later tag read.
+TEST_F(LibraryAnalysis, TheAnalysisReplacesTheHeadersLengthWithTheDecodedOne)
+{
+    const QString wav = folder.filePath(QStringLiteral("beat.wav"));
+    writeBeatTrack(wav, 6);
+    const QString path = folder.filePath(QStringLiteral("beat.mp3"));
+    ASSERT_TRUE(tags_test::runFfmpeg(QStringLiteral("-i '%1' -c:a libmp3lame -b:a 128k '%2'").arg(wav, path)));
+    dj::AudioMediaInfo read;
+    dj::audio::TagsManagement().readTags(path, &read, false);
+    dj::AudioMediaInfo exact;
+    ASSERT_TRUE(dj::audio::probe::updateMediaInfo(path, &exact));
+    const QString exactLength = dj::dbase::columnNumberText(exact.length);
+    const QString exactBitrate = dj::dbase::columnNumberText(exact.bitrate);
+    ASSERT_NE(dj::dbase::columnNumberText(read.length), exactLength);  // else this test shows nothing
+
+    const TrackPtr track = addTrack(QStringLiteral("beat.mp3"), 0, dj::dbase::mediaInfoColumns(read));
+    analyze(path, 1, dj::ANALYZE_urgent);
+    runUntilEnds(1);
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_length), exactLength);
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_bitrate), exactBitrate);
+    EXPECT_TRUE(track->lengthExact());
+    EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), path), refreshed.end());
+    const QString rows = QStringLiteral("SELECT length, bitrate FROM tracks");
+    const QStringList expectedRow{exactLength + QLatin1Char('|') + exactBitrate};
+    while (rowTexts(library()->MainDatabasePtr(), rows) != expectedRow)
+        std::this_thread::yield();
+
+    // A later tag read brings the tags, never the headers' length back.
+    library()->ProcessTracks({path}, true);
+    library()->fileInfoThread()->wait();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(track->tagsRead());
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_length), exactLength);
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_bitrate), exactBitrate);
+}
+
+TEST_F(LibraryAnalysis, ExactLengthsChangeOnlyKnownTracksByPositiveLengths)
+{
+    const TrackPtr track = addTrack(QStringLiteral("a.wav"), 1.0,
+                                    {{dj::dbase::COLUMN_length, QStringLiteral("0.9")},
+                                     {dj::dbase::COLUMN_bitrate, QStringLiteral("350")}});
+    const QString path = folder.filePath(QStringLiteral("a.wav"));
+    const qint64 bytes = QFileInfo(path).size();
+    struct Case {
+        const char* name;
+        QString path;
+        double seconds;
+        const char* length;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"unknown path", folder.filePath(QStringLiteral("b.wav")), 1.0, "0.9", false},
+        {"empty path", QString(), 1.0, "0.9", false},
+        {"zero", path, 0.0, "0.9", false},
+        {"negative", path, -1.0, "0.9", false},
+        {"not a number", path, std::nan(""), "0.9", false},
+        {"decoded", path, 1.0, "1", true},
+        {"the same again", path, 1.0, "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        refreshed.clear();
+        library()->SetExactLength(c.path, c.seconds);
+        EXPECT_EQ(track->column(dj::dbase::COLUMN_length), QString::fromLatin1(c.length));
+        EXPECT_EQ(refreshed.size(), c.refreshed ? 1u : 0u);
+    }
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_bitrate),
+              QString::number(dj::audio::probe::bitrateKbps(double(bytes), 1.0)));
 }
 
 TEST_F(LibraryAnalysis, CleanupDuringARunStopsTheThreadFirst)

@@ -7,8 +7,10 @@
 #include "library/db/search_type.h"
 #include "library/db/track/track_dates.h"
 #include "library/db/track_search.h"
+#include "library/db/track/scoped_time_zone.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -205,6 +207,67 @@ TEST_F(LibraryQueries, PlayedIncludesBothEndsAddedExcludesThemNewestFirst)
             walk.append(track->getTitle());
     }
     EXPECT_EQ((QStringList{added.at(1)->getTitle(), added.at(2)->getTitle()}), walk);
+}
+
+// Last Played texts of every kind: the written form at random moments of
+// the last three years and at every quarter hour around a clock switch, and
+// texts that only look like it. The date selections read the written form
+// by position; they must select exactly what Qt's date parser selects.
+TEST_F(LibraryQueries, PlayedSelectionsOverOddDatesAreThoseOfQtsParser)
+{
+    const track_test::ScopedTimeZone zone("Europe/Berlin");
+    HPlaylistDatabase* db = library();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList texts = {QString(), QStringLiteral("yesterday"), QStringLiteral("Tue Jan 5 14:03:01 2015"),
+                         QStringLiteral("Mon Jan 05 14:03:01 2015"), QStringLiteral("Mon Jan 5 14:03:01 2015"),
+                         QStringLiteral("Thu Feb 30 12:00:00 2020"), QStringLiteral("Sun Mar 29 02:30:00 2020"),
+                         QStringLiteral("Mon Jan 5 14:03:01 2015 GMT"), QStringLiteral(" Mon Jan 5 14:03:01 2015")};
+    for (int minute = 0; minute < 3 * 24 * 60; minute += 15) {
+        for (const QDate& day : {QDate(2020, 3, 28), QDate(2020, 10, 24)}) {
+            const QDateTime local(day.addDays(minute / (24 * 60)), QTime((minute / 60) % 24, minute % 60, 30),
+                                  Qt::UTC);
+            texts.append(local.toString(QStringLiteral("ddd MMM d hh:mm:ss yyyy")));
+        }
+    }
+    // The periods' ends and what lies a second beside them.
+    const QDateTime today(now.date(), QTime(0, 0));
+    for (const QDateTime& end : {now.addSecs(-1), today, today.addSecs(-1), today.addDays(-7),
+                                 QDateTime(today.date().addMonths(-1), QTime(0, 0)),
+                                 QDateTime(today.date().addMonths(-1), QTime(0, 0)).addSecs(-1)})
+        texts.append(trackDateText(end));
+    QRandomGenerator random(7);
+    for (int i = 0; i < 3000; ++i)
+        texts.append(trackDateText(now.addSecs(-qint64(random.bounded(3 * 365 * 86400)))));
+    QStringList paths;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString path = QStringLiteral("/p/%1.mp3").arg(i);
+        paths.append(path);
+        db->m_allTracksInsert(path, trackWith(path, {{COLUMN_title, QString::number(i)},
+                                                     {COLUMN_last_played, texts[i]},
+                                                     {COLUMN_length, QStringLiteral("1")}}));
+    }
+    const std::pair<QDateTime, QDateTime> ranges[] = {
+        {now.addYears(-100), now},                                    // Most Played
+        {today, now},                                                 // Today
+        {today.addDays(-7), now},                                     // Last 7 days
+        {now.addYears(-100), QDateTime(today.date().addMonths(-1), QTime(0, 0))},  // Older
+        {QDateTime(QDate(2020, 3, 29), QTime(0, 0)), QDateTime(QDate(2020, 10, 26), QTime(0, 0))},
+    };
+    for (const auto& [from, to] : ranges) {
+        SCOPED_TRACE((from.toString() + QStringLiteral(" .. ") + to.toString()).toStdString());
+        QSet<QString> expected;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QDateTime played = QDateTime::fromString(texts[i], Qt::TextDate);
+            if (played.isValid() && played >= from && played <= to)
+                expected.insert(QString::number(i));
+        }
+        ASSERT_FALSE(expected.isEmpty());
+        TrackList list;
+        int total = 0;
+        EXPECT_EQ(db->m_allTracksSelectAccordingToDate(list, total, from, to, SEARCH_PLAYED, {}), expected.size());
+        EXPECT_EQ(described(titlesOf(list)), described(expected));
+        EXPECT_EQ(total, expected.size());
+    }
 }
 
 TEST_F(LibraryQueries, AllSongsGenreArtistAndUnknownTypes)

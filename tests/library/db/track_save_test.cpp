@@ -4,6 +4,7 @@
 #include "library/db/save_to_database_thread.h"
 #include "library/db/track/beat_grid.h"
 #include "library/db/volume_listing.h"
+#include "support/debug_lines.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlRecord>
@@ -313,6 +314,78 @@ TEST_F(TrackSave, AFailedCommitLeavesTheTrackForItsNextSave)
     EXPECT_EQ(fresh->column(dj::dbase::COLUMN_absolute_path), kB);
     EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{kB});
     EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT trackId FROM trackCues")), QStringList{kB});
+}
+
+int g_commitSteps = 0;
+int g_failCommitStep = 0;  // the n-th "commit" step fails (0: none)
+bool failNthCommit(const char* step)
+{
+    return QByteArray(step) != "commit" || ++g_commitSteps != g_failCommitStep;
+}
+
+// Tracks saved together (a merge's): each track whole or not at all, a track
+// of another database saved on its own in between, the in-database flags set
+// only for what was committed, and every track of a group whose commit fails
+// named as not saved.
+TEST_F(TrackSave, TracksSavedTogetherAreWrittenWholeOrNotAtAll)
+{
+    HPlaylistDatabase::setSaveStepHook(failNthCommit);
+    struct Case {
+        const char* name;
+        int failCommitStep;  // steps: each track's savepoint, then the group's commit
+        const char* mainRows;
+        const char* notSaved;
+    };
+    const Case cases[] = {
+        {"all", 0, "/m/x.mp3|/m/y.mp3|/m/z.mp3", ""},
+        {"one track's savepoint", 2, "/m/x.mp3|/m/z.mp3", ""},
+        {"the group's commit", 4, "", "/m/x.mp3|/m/y.mp3|/m/z.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"tracks", "trackBeats", "trackCues"})
+            runSql(mainDb, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        const TrackPtr x = newTrack(QStringLiteral("/m/x.mp3"));
+        const TrackPtr y = newTrack(QStringLiteral("/m/y.mp3"));
+        y->setBeatGrid({0.5}, 4, 0.0);
+        y->setCue(cueOf(y, 1, 1.0, QStringLiteral("c")));
+        const TrackPtr z = newTrack(QStringLiteral("/m/z.mp3"));
+        g_commitSteps = 0;
+        g_failCommitStep = c.failCommitStep;
+        orvane::test::DebugLines lines;
+        library()->SaveTracksToDB({x, y, z});
+        const QStringList saved = rowTexts(mainDb, QStringLiteral("SELECT absolutepath FROM tracks ORDER BY absolutepath"));
+        EXPECT_EQ(saved.join(QLatin1Char('|')), QLatin1String(c.mainRows));
+        for (const TrackPtr& t : {x, y, z})
+            EXPECT_EQ(t->IsTrackInDB(), saved.contains(t->column(dj::dbase::COLUMN_absolute_path)));
+        // The cue and beat rows only with their track.
+        EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT count(*) FROM trackCues")).join(QString()),
+                  saved.contains(QStringLiteral("/m/y.mp3")) ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT count(*) FROM trackBeats")).join(QString()),
+                  saved.contains(QStringLiteral("/m/y.mp3")) ? QStringLiteral("1") : QStringLiteral("0"));
+        QStringList notSaved;
+        for (const QString& line : orvane::test::DebugLines::lines()) {
+            if (line.contains(QStringLiteral("not saved")))
+                notSaved.append(line.section(QLatin1Char(' '), -1).remove(QLatin1Char('"')));
+        }
+        EXPECT_EQ(notSaved.join(QLatin1Char('|')), QLatin1String(c.notSaved));
+    }
+    g_failCommitStep = 0;
+
+    // A track saved twice in one group is updated by its second save; a
+    // track of the volume is saved on its own between two groups.
+    const TrackPtr a = newTrack(kA);
+    const QString onVolume = volumeRoot + QStringLiteral("v.mp3");
+    const TrackPtr v = newTrack(onVolume);
+    v->setColumn(dj::dbase::COLUMN_drive, volumeRoot);
+    v->Set_Path_is_relative(true);
+    const TrackPtr b = newTrack(kB);
+    library()->SaveTracksToDB({a, a, v, b});
+    EXPECT_EQ(rowTexts(mainDb, QStringLiteral("SELECT absolutepath FROM tracks WHERE absolutepath IN ('%1', '%2')")
+                                   .arg(kA, kB)),
+              (QStringList{kA, kB}));
+    EXPECT_EQ(rowTexts(volumeDb, QStringLiteral("SELECT absolutepath FROM tracks")), QStringList{QStringLiteral("#v.mp3")});
+    EXPECT_TRUE(a->IsTrackInDB() && v->IsTrackInDB() && b->IsTrackInDB());
 }
 
 // A second rename made while a save is moving the rows stays pending.

@@ -18,6 +18,7 @@ struct AudioAnalyzeData {
     int trackNumber = 0;    // from 1
     int trackCount = 0;
     float loudness = 0.0f;  // with state 2, LUFS
+    double length = 0.0;    // with state 2, seconds of audio decoded (exact)
 
     bool operator==(const AudioAnalyzeData&) const = default;
 };

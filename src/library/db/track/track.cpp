@@ -399,6 +399,16 @@ void Track::setTagsRead(bool read)
     setLocked(m_tagsRead, read);
 }
 
+bool Track::lengthExact() const
+{
+    return locked(m_lengthExact);
+}
+
+void Track::setLengthExact(bool exact)
+{
+    setLocked(m_lengthExact, exact);
+}
+
 bool Track::deletePending() const
 {
     return locked(m_deletePending);

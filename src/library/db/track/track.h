@@ -105,6 +105,10 @@ public:
     void setTagsLoaded(bool loaded);
     bool tagsRead() const;
     void setTagsRead(bool read);
+    // Length and Bitrate come from the decoded file (not from the headers the
+    // tag reader reads): a later tag read leaves them. Not stored.
+    bool lengthExact() const;
+    void setLengthExact(bool exact);
     bool deletePending() const;
     void setDeletePending(bool pending);
     bool isAnalyzed() const;
@@ -204,6 +208,7 @@ private:
     bool m_analyzed = false;
     float m_maxValGain = -9999.0f;
     bool m_tagsRead = false;
+    bool m_lengthExact = false;
     std::array<qint64, 4> m_dateSortValues{};  // by the order of kDateColumns
     QString m_newPath;
     QString m_matchReference;

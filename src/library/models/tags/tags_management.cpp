@@ -10,6 +10,7 @@
 #include <QtCore/QFileInfo>
 
 #include <taglib/aifffile.h>
+#include <taglib/audioproperties.h>
 #include <taglib/asffile.h>
 #include <taglib/flacfile.h>
 #include <taglib/opusfile.h>
@@ -148,6 +149,7 @@ bool readXiphComment(TagLib::Ogg::XiphComment* tag, AudioMediaInfo* info, bool r
 void TagsManagement::readTags(const QString& path, AudioMediaInfo* info, bool readCover)
 {
     m_readCover = readCover;
+    m_header = HeaderProperties();
     if (!info)
         return;
     info->path = path;
@@ -179,7 +181,7 @@ void TagsManagement::readTags(const QString& path, AudioMediaInfo* info, bool re
             getId3v1(path, info);
         break;
     }
-    if (!m_readCover)
+    if (!m_readCover && !applyHeaderProperties(path, info))
         probe::updateMediaInfo(path, info);
     // Written this way so that a BPM that is not a number becomes 0 too.
     if (!(info->bpm >= kLowestBpm && info->bpm <= kHighestBpm))
@@ -192,6 +194,7 @@ bool TagsManagement::getId3v2(const QString& path, AudioMediaInfo* info)
     if (!info || !stream.isOpen())
         return false;
     TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
     return readId3v2Tag(tag, info);
 }
@@ -202,6 +205,7 @@ bool TagsManagement::getId3v1(const QString& path, AudioMediaInfo* info)
     if (!info || !stream.isOpen())
         return false;
     TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     const TagLib::ID3v1::Tag* tag = file.isValid() && file.hasID3v1Tag() ? file.ID3v1Tag() : nullptr;
     if (!tag || tag->isEmpty())
         return false;
@@ -221,6 +225,7 @@ bool TagsManagement::getWAV(const QString& path, AudioMediaInfo* info)
     if (!info || !stream.isOpen())
         return false;
     TagLib::RIFF::WAV::File file(stream.get(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
     if (!tag || tag->isEmpty())
         return false;
@@ -239,6 +244,7 @@ bool TagsManagement::getAsf(const QString& path, AudioMediaInfo* info)
     if (!info || !stream.isOpen())
         return false;
     TagLib::ASF::File file(stream.get(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     const TagLib::ASF::Tag* tag = file.isValid() ? file.tag() : nullptr;
     if (!tag || tag->isEmpty())
         return false;
@@ -266,11 +272,14 @@ bool TagsManagement::getOgg(const QString& path, AudioMediaInfo* info)
         return false;
     {
         TagLib::Ogg::Vorbis::File file(stream.get(), true, tags::kReadStyle);
-        if (file.isValid())
+        if (file.isValid()) {
+            noteProperties(file.audioProperties());
             return readXiphComment(file.tag(), info, m_readCover);
+        }
     }
     // An ".ogg" file may hold Opus as well.
     TagLib::Ogg::Opus::File file(stream.get(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     return file.isValid() && readXiphComment(file.tag(), info, m_readCover);
 }
 
@@ -282,6 +291,7 @@ bool TagsManagement::getFlac(const QString& path, AudioMediaInfo* info)
     TagLib::FLAC::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true, tags::kReadStyle);
     if (!file.isValid())
         return false;
+    noteProperties(file.audioProperties());
     if (file.hasXiphComment() && readXiphComment(file.xiphComment(), info, false)) {
         if (m_readCover)
             info->cover = firstPicture(file.pictureList());
@@ -297,6 +307,7 @@ bool TagsManagement::getAiff(const QString& path, AudioMediaInfo* info)
     if (!info || !stream.isOpen())
         return false;
     TagLib::RIFF::AIFF::File file(stream.get(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     TagLib::ID3v2::Tag* tag = file.isValid() && file.hasID3v2Tag() ? file.tag() : nullptr;
     return readId3v2Tag(tag, info);
 }
@@ -312,6 +323,7 @@ bool TagsManagement::getMp4(const QString& path, AudioMediaInfo* info)
         return false;
     stream.get()->seek(0);
     TagLib::MP4::File file(stream.get(), true, tags::kReadStyle);
+    noteProperties(file.isValid() ? file.audioProperties() : nullptr);
     const TagLib::MP4::Tag* tag = file.isValid() ? file.tag() : nullptr;
     if (!tag || tag->isEmpty())
         return false;
@@ -327,6 +339,28 @@ bool TagsManagement::getMp4(const QString& path, AudioMediaInfo* info)
             hasMp4Item(*tag, "covr") ? tag->item("covr").toCoverArtList() : TagLib::MP4::CoverArtList();
         info->cover = covers.isEmpty() ? QImage() : tags::loadCover(covers.front().data());
     }
+    return true;
+}
+
+void TagsManagement::noteProperties(const TagLib::AudioProperties* properties)
+{
+    // The first reader that knows the file's format gives them: a later
+    // reader (the MP3 readers after a FLAC reader that found no tag) may take
+    // the same bytes for something they are not.
+    if (!properties || m_header.seconds > 0.0)
+        return;
+    const int milliseconds = properties->lengthInMilliseconds();
+    if (milliseconds > 0 && properties->sampleRate() > 0)
+        m_header = {double(milliseconds) / 1000.0, properties->sampleRate()};
+}
+
+bool TagsManagement::applyHeaderProperties(const QString& path, AudioMediaInfo* info) const
+{
+    if (!(m_header.seconds > 0.0))
+        return false;
+    info->length = m_header.seconds;
+    info->bitrate = probe::bitrateKbps(double(QFileInfo(path).size()), m_header.seconds);
+    info->sampleRate = float(m_header.sampleRate);
     return true;
 }
 

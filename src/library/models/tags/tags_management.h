@@ -19,6 +19,7 @@
 #include <taglib/tstring.h>
 
 namespace TagLib {
+class AudioProperties;
 namespace ASF {
 class Tag;
 }
@@ -38,8 +39,17 @@ public:
 
     // Fills `info` from the file at `path`: path and file name always; the
     // tag fields the format's reader finds; with `readCover` clear the length,
-    // bitrate and sample rate read from the audio itself, with it set the
-    // embedded cover instead. A BPM outside 40..300 becomes 0.
+    // bitrate and sample rate, with it set the embedded cover instead. A BPM
+    // outside 40..300 becomes 0.
+    //
+    // The length is the one the file's headers give (TagLib's audio
+    // properties: the frame count of an MP3's Xing or VBRI header, else its
+    // size over the first frame's bitrate; an MP4's track duration; a FLAC's
+    // sample count), read with the tags and without decoding: the first value
+    // the library stores. Only where the headers give none is the file
+    // decoded through the file probe. The decoded, exact length replaces it
+    // where the file is decoded anyway (the analysis, a deck's load). The
+    // bitrate follows the length by the probe's rule (file size over length).
     void readTags(const QString& path, AudioMediaInfo* info, bool readCover);
 
     // The format readers: true when the file is valid and holds a tag that is
@@ -94,7 +104,19 @@ public:
                 const TagLib::String& composer);
 
 private:
+    // The length and sample rate from the headers of the first format reader
+    // that found the file valid; a length of 0 when none gave one.
+    struct HeaderProperties {
+        double seconds = 0.0;
+        int sampleRate = 0;
+    };
+    void noteProperties(const TagLib::AudioProperties* properties);
+    // Fills length, bitrate and sample rate from the noted properties; false
+    // (nothing changed) when they give no length.
+    bool applyHeaderProperties(const QString& path, AudioMediaInfo* info) const;
+
     bool m_readCover = false;
+    HeaderProperties m_header;
 };
 
 } // namespace dj::audio

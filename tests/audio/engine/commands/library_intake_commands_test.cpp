@@ -6,7 +6,10 @@
 #include "engine_commands_fixture.h"
 
 #include "app/base/app_settings.h"
+#include "library/db/media_info_columns.h"
 #include "library/db/sql_query_debug_on_error.h"
+
+#include "audio/deck/probe/media_probe.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -121,6 +124,27 @@ TEST_F(LibraryIntakeTest, CuesSetAndDeletedOnADeckAndPlayCountsAreStored)
     EXPECT_EQ(stored->column(COLUMN_play_count), QStringLiteral("2"));
     EXPECT_EQ(cueNumbers(stored), QList<int>{3});
     EXPECT_FALSE(stored->column(dj::dbase::COLUMN_first_played).isEmpty());
+}
+
+// The tag reader stores the length the file's headers give; the deck's load
+// decodes the whole file, and its exact length (and the bitrate by it)
+// replaces the stored one.
+TEST_F(LibraryIntakeTest, ALoadStoresTheDecodedLength)
+{
+    auto track = libraryTrack(file, {{COLUMN_bpm, QStringLiteral("120")},
+                                     {COLUMN_length, QStringLiteral("3.05")},
+                                     {dj::dbase::COLUMN_bitrate, QStringLiteral("190")}});
+    dj::AudioMediaInfo exact;
+    ASSERT_TRUE(dj::audio::probe::updateMediaInfo(file, &exact));
+    load(1, file);
+    ASSERT_TRUE(deliverUntil([&] { return track->lengthExact(); }));
+    EXPECT_EQ(track->column(COLUMN_length), dj::dbase::columnNumberText(exact.length));
+    EXPECT_EQ(track->column(dj::dbase::COLUMN_bitrate), dj::dbase::columnNumberText(exact.bitrate));
+    EXPECT_TRUE(track->lengthExact());
+    engine.reset();
+    HPlaylistDatabase::Cleanup(keepSaving, nullptr);
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT length FROM tracks WHERE absolutepath NOT LIKE '%.m4a'")),
+              QStringList{dj::dbase::columnNumberText(exact.length)});
 }
 
 }  // namespace
