@@ -8,8 +8,8 @@
 #include "controllers/led_output_rows.h"
 #include "controllers/level_output_rows.h"
 #include "controllers/midi_output_device.h"
-#include "controllers/output_payloads.h"
 #include "controllers/meter_platter_outputs.h"
+#include "controllers/output_payloads.h"
 
 #include <algorithm>
 #include <array>
@@ -52,7 +52,8 @@ void MidiOutputDevice::received_audio_property_changed(dj::AUDIOEnum property, i
 void MidiOutputDevice::writeStateOutputs(dj::AUDIOEnum property, int channel, const QVariant& value)
 {
     std::array<std::span<const LedRow>, std::size(ledStages)> stageRows;
-    bool anyRow = levelRow(property) != nullptr || property == AUDIO_active_deck;
+    const LevelRow* level = levelRow(property);
+    bool anyRow = level != nullptr || property == AUDIO_active_deck;
     for (LedStage stage : ledStages) {
         stageRows[std::size_t(stage)] = ledRows(stage, property);
         anyRow = anyRow || !stageRows[std::size_t(stage)].empty();
@@ -60,13 +61,15 @@ void MidiOutputDevice::writeStateOutputs(dj::AUDIOEnum property, int channel, co
     if (!anyRow)
         return;
     for (ConsoleAction& binding : m_bindings) {
-        handleSlidingControlOutput(property, channel, binding, value);
+        if (level && level->reaches(binding, channel))
+            handleSlidingControlOutput(property, channel, binding, value);
         if (binding.channel != channel && property == AUDIO_active_deck && binding.action == ACTION_select)
             writeLed(*this, binding, false);
         for (LedStage stage : ledStages) {
-            if (!ledStageReaches(stage, binding, channel))
+            const std::span<const LedRow> rows = stageRows[std::size_t(stage)];
+            if (rows.empty() || !ledStageReaches(stage, binding, channel))
                 continue;
-            for (const LedRow& row : stageRows[std::size_t(stage)]) {
+            for (const LedRow& row : rows) {
                 if (!row.names(binding.action))
                     continue;
                 const LedOutput output = row.rule(binding, channel, value);
@@ -80,10 +83,8 @@ void MidiOutputDevice::writeStateOutputs(dj::AUDIOEnum property, int channel, co
 int MidiOutputDevice::handleSlidingControlOutput(dj::AUDIOEnum property, int channel, dj::ConsoleAction& binding,
                                                  QVariant value)
 {
-    if (!hasOutputOfType(binding, CONSOLE_MESSAGE_interval))
-        return 0;
     const LevelRow* row = levelRow(property);
-    if (!row || !row->reaches(binding, channel))
+    if (!row || !row->reaches(binding, channel) || !hasOutputOfType(binding, CONSOLE_MESSAGE_interval))
         return 0;
     if (const std::optional<double> position = row->rule(binding, channel, value))
         setMidiOutWithValue(MIDIValueFromUIValue(*position), binding, CONSOLE_MESSAGE_interval);

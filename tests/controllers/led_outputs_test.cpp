@@ -67,10 +67,7 @@ struct RowCase {
 
 QString bind(int channel, const char* action, const QString& value = {})
 {
-    QString text = QStringLiteral("chann=%1  action=%2").arg(channel).arg(QLatin1String(action));
-    if (!value.isNull())
-        text += QStringLiteral(" value=\"%1\"").arg(value);
-    return text;
+    return orvane::test::actionText(channel, action, value);
 }
 
 QList<RowCase> rowCases()
@@ -256,13 +253,13 @@ TEST_F(LedOutputs, EveryRowLightsItsBindingsAsItsRuleSays)
                          .arg(c.channel)
                          .arg(c.binding)
                          .toStdString());
-        auto& out = open({{QStringLiteral("led"), c.binding}});
-        ASSERT_EQ(out.bindings().size(), 1);
-        covered.insert({int(c.property), int(out.bindings()[0].action)});
-        send({c.property, c.channel, c.payload});
+        UIActionEnum action = ACTION_nothing;
+        const QStringList seen =
+            changesOfOne({QStringLiteral("led"), c.binding}, {c.property, c.channel, c.payload}, action);
+        covered.insert({int(c.property), int(action)});
         const QStringList expected =
             *c.expected ? QStringList{QStringLiteral("led ") + QLatin1String(c.expected)} : QStringList{};
-        EXPECT_EQ(changes(), expected);
+        EXPECT_EQ(seen, expected);
     }
     // Every action a row names has a case (a row of every action, some case).
     for (dj::midi::LedStage stage : dj::midi::ledStages) {

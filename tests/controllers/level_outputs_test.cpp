@@ -21,10 +21,7 @@ using namespace dj;
 
 QString bind(int channel, const char* action, const QString& value = {})
 {
-    QString text = QStringLiteral("chann=%1  action=%2").arg(channel).arg(QLatin1String(action));
-    if (!value.isNull())
-        text += QStringLiteral(" value=\"%1\"").arg(value);
-    return text;
+    return orvane::test::actionText(channel, action, value);
 }
 
 StateBinding ring(const QString& name, const QString& action)
@@ -115,13 +112,13 @@ TEST_F(LevelOutputs, EveryRowWritesTheLevelItsRuleGives)
                          .arg(c.channel)
                          .arg(c.binding)
                          .toStdString());
-        auto& out = open({ring(QStringLiteral("ring"), c.binding)});
-        ASSERT_EQ(out.bindings().size(), 1);
-        covered.insert({int(c.property), int(out.bindings()[0].action)});
-        send({c.property, c.channel, c.payload});
+        UIActionEnum action = ACTION_nothing;
+        const QStringList seen =
+            changesOfOne(ring(QStringLiteral("ring"), c.binding), {c.property, c.channel, c.payload}, action);
+        covered.insert({int(c.property), int(action)});
         const QStringList expected =
             c.expected >= 0 ? QStringList{QStringLiteral("ring %1").arg(c.expected)} : QStringList{};
-        EXPECT_EQ(changes(), expected);
+        EXPECT_EQ(seen, expected);
     }
     for (const dj::midi::LevelRow& row : dj::midi::levelRows()) {
         for (int action = row.firstAction; action <= row.lastAction; ++action)

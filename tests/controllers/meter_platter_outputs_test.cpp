@@ -21,13 +21,12 @@ using dj::midi::platterTurnSeconds;
 
 StateBinding meter(const char* name, int channel, const char* range)
 {
-    return {QString::fromLatin1(name), QStringLiteral("chann=%1  action=level value=\"range:%2\"").arg(channel).arg(range)};
+    return {QString::fromLatin1(name), orvane::test::actionText(channel, "level", QStringLiteral("range:") + range)};
 }
 
 StateBinding platter(const char* name, int channel, const char* range)
 {
-    return {QString::fromLatin1(name),
-            QStringLiteral("chann=%1  action=led_jog value=\"range:%2\"").arg(channel).arg(range)};
+    return {QString::fromLatin1(name), orvane::test::actionText(channel, "led_jog", QStringLiteral("range:") + range)};
 }
 
 class MeterPlatterOutputs : public orvane::test::StateOutputTest {

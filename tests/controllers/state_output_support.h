@@ -45,6 +45,16 @@ struct StateBinding {
     QString outputRange;  // extra attributes of the output, e.g. min="a" max="14"
 };
 
+// An action string "chann=<channel>  action=<action>", with value="<value>"
+// when a value is given.
+inline QString actionText(int channel, const char* action, const QString& value = {})
+{
+    QString text = QStringLiteral("chann=%1  action=%2").arg(channel).arg(QLatin1String(action));
+    if (!value.isNull())
+        text += QStringLiteral(" value=\"%1\"").arg(value);
+    return text;
+}
+
 // One engine signal: property, channel, payload.
 struct EngineSignal {
     dj::AUDIOEnum property;
@@ -157,6 +167,17 @@ protected:
         EXPECT_TRUE(device->isOpen());
         m_mark = midiFake->writes().size();
         return *device;
+    }
+
+    // One binding alone on a fresh device, one property: the changes it
+    // sees; `action` receives the binding's action as the reader read it.
+    QStringList changesOfOne(const StateBinding& binding, const EngineSignal& s, dj::UIActionEnum& action)
+    {
+        auto& out = open({binding});
+        EXPECT_EQ(out.bindings().size(), 1);
+        action = out.bindings().isEmpty() ? dj::ACTION_nothing : out.bindings()[0].action;
+        send(s);
+        return changes();
     }
 
     void send(const EngineSignal& s) { device->received_audio_property_changed(s.property, s.channel, s.payload); }
