@@ -248,14 +248,10 @@ TEST_F(LedOutputs, EveryRowLightsItsBindingsAsItsRuleSays)
 {
     std::set<std::pair<int, int>> covered;  // property, binding action
     for (const RowCase& c : rowCases()) {
-        SCOPED_TRACE(QStringLiteral("property %1 on channel %2, binding %3")
-                         .arg(int(c.property))
-                         .arg(c.channel)
-                         .arg(c.binding)
-                         .toStdString());
+        const orvane::test::EngineSignal signal{c.property, c.channel, c.payload};
+        SCOPED_TRACE(orvane::test::caseTrace(signal, c.binding));
         UIActionEnum action = ACTION_nothing;
-        const QStringList seen =
-            changesOfOne({QStringLiteral("led"), c.binding}, {c.property, c.channel, c.payload}, action);
+        const QStringList seen = changesOfOne({QStringLiteral("led"), c.binding}, signal, action);
         covered.insert({int(c.property), int(action)});
         const QStringList expected =
             *c.expected ? QStringList{QStringLiteral("led ") + QLatin1String(c.expected)} : QStringList{};

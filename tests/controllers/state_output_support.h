@@ -25,6 +25,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace orvane::test {
@@ -132,6 +133,16 @@ inline QVariant positions(double deck1, double deck2 = -1.0)
     pos.decks[0] = deck1;
     pos.decks[1] = deck2;
     return QVariant::fromValue(pos);
+}
+
+// "property <code> on channel <n>, binding <action string>", for traces.
+inline std::string caseTrace(const EngineSignal& s, const QString& binding)
+{
+    return QStringLiteral("property %1 on channel %2, binding %3")
+        .arg(int(s.property))
+        .arg(s.channel)
+        .arg(binding)
+        .toStdString();
 }
 
 class StateOutputTest : public OutputDeviceTest {
