@@ -1,10 +1,11 @@
 // The GUI thread's time for the output devices' engine-state slots, which run
 // for every property the engine sends and for the visuals and position
 // signals every 33 ms:
-//   - the property slot over 600 bindings (two consoles of 300), for a
-//     property that lights a row (play and pause in turn, so LEDs change) and
-//     for properties that light none (a condition no binding uses, and a
-//     property without rows);
+//   - the property slot over 600 bindings (two consoles of 300, each both
+//     decks' LEDs and rings twice over, as a shift layer gives them), for a
+//     property that lights a row (play and pause in turn, so LEDs change; and
+//     pause again, so none changes) and for properties that light none (a
+//     condition no binding uses, and a property without rows);
 //   - the visuals and position slots of a console with 64 meter and 32 ring
 //     bindings, the deck playing;
 //   - beside a bare loop over the same bindings that compares only action and
@@ -35,31 +36,59 @@ constexpr int calls = 5000;
 constexpr int bindingsPerConsole = 300;
 constexpr double signalsPerSecond = 1000.0 / 33.0;
 
-// A console's bindings as a mapping gives them: decks 1 and 2, the mixer and
-// the samplers, LEDs and rings.
+dj::ConsoleAction outputBinding(dj::UIActionEnum action, int channel, double number, bool ring)
+{
+    dj::ConsoleAction b;
+    b.action = action;
+    b.channel = channel;
+    b.value.value = number;
+    dj::OutputConsoleMessage out;
+    out.type = ring ? dj::CONSOLE_MESSAGE_interval : dj::CONSOLE_MESSAGE_toggle;
+    out.max = 127;
+    out.midiMessage = QStringLiteral("9010{value}");
+    b.control.outputs = {out};
+    return b;
+}
+
+// One deck's layer of a DJ controller's LEDs and rings: transport, 32 hot
+// cues, loops, sample slots, effects, kills, beats and the deck's knobs.
+QList<dj::ConsoleAction> deckLayer(int deck)
+{
+    QList<dj::ConsoleAction> layer;
+    for (dj::UIActionEnum a : {dj::ACTION_play, dj::ACTION_play_n_loop, dj::ACTION_pause, dj::ACTION_stop,
+                               dj::ACTION_sync, dj::ACTION_play_pause, dj::ACTION_cue_stop, dj::ACTION_smart_cue,
+                               dj::ACTION_select, dj::ACTION_pfl_select, dj::ACTION_toggle_keylock,
+                               dj::ACTION_reverse, dj::ACTION_pitch_reset, dj::ACTION_scratch_mode,
+                               dj::ACTION_kill_bass, dj::ACTION_kill_medium, dj::ACTION_kill_high,
+                               dj::ACTION_loop_in, dj::ACTION_loop_out})
+        layer << outputBinding(a, deck, 0, false);
+    for (int n = 1; n <= 32; ++n)
+        layer << outputBinding(dj::ACTION_hot_cue, deck, n, false);
+    for (double beats : {0.0, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0})
+        layer << outputBinding(dj::ACTION_loop, deck, beats, false);
+    for (int n = 1; n <= 4; ++n) {
+        layer << outputBinding(dj::ACTION_sample_play, 1000 * deck, n, false);
+        layer << outputBinding(dj::ACTION_sample_loop, 1000 * deck, n, false);
+        layer << outputBinding(dj::ACTION_track_beat, deck, n - 1, false);
+        layer << outputBinding(dj::ACTION_toggle_effect, deck, n - 1, false);
+    }
+    for (dj::UIActionEnum a : {dj::ACTION_pitch, dj::ACTION_gain, dj::ACTION_bass, dj::ACTION_medium,
+                               dj::ACTION_high, dj::ACTION_level, dj::ACTION_key, dj::ACTION_set_effect_param1,
+                               dj::ACTION_set_effect_param2, dj::ACTION_set_effect_param3})
+        layer << outputBinding(a, deck, 0, true);
+    return layer;
+}
+
+// A console of `count` bindings: both decks' layers, the mixer's rings, and
+// again the decks' layers (a shift layer) until the count is reached.
 QList<dj::ConsoleAction> consoleBindings(int count)
 {
-    const dj::UIActionEnum leds[] = {dj::ACTION_play,    dj::ACTION_pause,       dj::ACTION_stop,
-                                     dj::ACTION_cue_stop, dj::ACTION_hot_cue,    dj::ACTION_loop,
-                                     dj::ACTION_sync,    dj::ACTION_sample_play, dj::ACTION_toggle_effect,
-                                     dj::ACTION_select,  dj::ACTION_kill_bass,   dj::ACTION_track_beat};
-    const dj::UIActionEnum rings[] = {dj::ACTION_pitch, dj::ACTION_bass, dj::ACTION_high, dj::ACTION_gain};
-    QList<dj::ConsoleAction> bindings;
-    for (int i = 0; i < count; ++i) {
-        dj::ConsoleAction b;
-        const bool ring = i % 5 == 4;
-        b.action = ring ? rings[i % std::size(rings)] : leds[i % std::size(leds)];
-        b.channel = b.action == dj::ACTION_sample_play ? 1000 * (1 + i % 2) : 1 + i % 2;
-        b.value.value = i % 8;
-        dj::OutputConsoleMessage out;
-        out.type = ring ? dj::CONSOLE_MESSAGE_interval : dj::CONSOLE_MESSAGE_toggle;
-        out.max = 127;
-        out.midiMessage = QStringLiteral("90%1{value}").arg(i % 128, 2, 16, QLatin1Char('0'));
-        b.control.name = QStringLiteral("c%1").arg(i);
-        b.control.outputs = {out};
-        bindings << b;
-    }
-    return bindings;
+    QList<dj::ConsoleAction> mixer;
+    for (dj::UIActionEnum a : {dj::ACTION_master_volume, dj::ACTION_crossfader, dj::ACTION_headphone_volume,
+                               dj::ACTION_headphone_mix, dj::ACTION_mic_volume})
+        mixer << outputBinding(a, 0, 0, true);
+    const QList<dj::ConsoleAction> all = deckLayer(1) + deckLayer(2) + mixer + deckLayer(1) + deckLayer(2);
+    return all.mid(0, count);
 }
 
 dj::ConsoleAction rangeBinding(dj::UIActionEnum action, int channel, float min, float max)
@@ -158,16 +187,31 @@ void BM_PropertySlot600Bindings(benchmark::State& state)
             device->received_audio_property_changed(property, channel, payload);
     };
     for (auto _ : state) {
+        const std::size_t writesBefore = bench.fake->writes().size();
         const Timings lights =
             timeCalls([&](int i) { all(i % 2 ? dj::AUDIO_pause : dj::AUDIO_play, 1, QVariant()); });
+        state.counters["lights_row_writes_per_call"] =
+            double(bench.fake->writes().size() - writesBefore) / double(calls);
+        const Timings repeated = timeCalls([&](int) { all(dj::AUDIO_pause, 1, QVariant()); });
+        // The write path alone: as many changed values written straight to
+        // bindings as one call above writes (the fake back end records each).
+        const int writesPerCall = int(state.counters["lights_row_writes_per_call"] + 0.5);
+        const Timings writesAlone = timeCalls([&](int i) {
+            dj::midi::MidiOutputDevice& device = *bench.devices.front();
+            for (int w = 0; w < writesPerCall; ++w)
+                device.setMidiOutWithValue(i % 2 ? 127 : 0, device.bindings()[w], dj::CONSOLE_MESSAGE_toggle);
+        });
         const Timings unused = timeCalls([&](int) { all(dj::AUDIO_condition_five, 1, QVariant(true)); });
         const Timings noRow = timeCalls([&](int) { all(dj::AUDIO_length, 1, QVariant(12.5)); });
         const Timings bare = bareLoop(bench, dj::ACTION_play, 1);
         report(state, "lights_row", lights);
+        report(state, "lights_row_unchanged", repeated);
+        report(state, "write_path_alone", writesAlone);
         report(state, "unused_row", unused);
         report(state, "no_row", noRow);
         report(state, "bare_loop", bare);
         state.counters["ratio_lights_to_bare"] = lights.median / bare.median;
+        state.counters["ratio_unchanged_to_bare"] = repeated.median / bare.median;
         state.counters["ratio_unused_to_bare"] = unused.median / bare.median;
         // Steady state: the same property again and again.
         all(dj::AUDIO_play, 1, QVariant());
