@@ -21,7 +21,7 @@ packages=(
   fonts-dejavu-core
   # fonts: what the skin's captions and texts get in place of the families
   # they ask for (Liberation Sans for "Arial", DejaVu Sans Condensed and others)
-  fonts-liberation2 fonts-dejavu-extra
+  fonts-liberation fonts-liberation2 fonts-dejavu-extra
   # screenshots of windows on a virtual display
   xvfb xauth
   # signal processing

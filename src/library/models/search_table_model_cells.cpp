@@ -3,6 +3,7 @@
 #include "library/db/playlist_database.h"
 #include "library/models/library_models_log.h"
 #include "library/models/search_table_model.h"
+#include "library/models/track_cell_texts.h"
 #include "library/models/track_item_painter.h"
 #include "library/models/types/text_formatting.h"
 
@@ -10,8 +11,6 @@
 #include <QtGui/QBrush>
 
 #include <array>
-#include <climits>
-#include <cmath>
 #include <utility>
 
 namespace dj::dbase {
@@ -32,27 +31,6 @@ QVariant bpmText(const QString& text)
     if (text.isEmpty() || bpm == 0.0f)
         return QString();
     return QString::asprintf("%.2f", double(bpm));
-}
-
-// Whole seconds, truncated; a length with no int value (beyond the range,
-// not finite) shows nothing.
-QVariant lengthText(const QString& text)
-{
-    if (text.isEmpty())
-        return QString();
-    const double seconds = std::trunc(text.toDouble());
-    if (!std::isfinite(seconds) || seconds < double(INT_MIN) || seconds > double(INT_MAX))
-        return QString();
-    return secToPrettyTime(int(seconds));
-}
-
-// A negative size (a damaged row) shows nothing rather than a huge number.
-QVariant fileSizeText(const QString& text)
-{
-    const qlonglong bytes = text.toLongLong();
-    if (bytes < 0)
-        return QString();
-    return prettyFilesize(static_cast<unsigned long long>(bytes));
 }
 
 QVariant matchText(const QString& text)
@@ -111,11 +89,11 @@ QVariant SearchTableModel::displayText(const TrackPtr& track, int row, int colum
 {
     switch (column) {
     case COLUMN_bpm: return bpmText(track->column(column));
-    case COLUMN_length: return lengthText(track->column(column));
+    case COLUMN_length: return lengthCellText(track->column(column));
     case COLUMN_match: refreshMatch(track); return matchText(track->column(column));
     case COLUMN_key: return keyText(track->column(column));
     case COLUMN_coverimage: return coverCell(track, row);
-    case COLUMN_file_size: return fileSizeText(track->column(column));
+    case COLUMN_file_size: return fileSizeCellText(track->column(column));
     case COLUMN_rating: return ratingStars(track->column(column));
     default: return track->column(column);
     }

@@ -5,6 +5,7 @@
 
 #include "library/db/playlist_database.h"
 #include "library/db/track_search.h"
+#include "library/models/track_list_rows.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QScopedValueRollback>
@@ -82,29 +83,6 @@ private:
     int m_top = 0;
 };
 
-// The rows of `rows` that lie inside a list of `count` entries, marked.
-std::vector<bool> markedRows(const QList<int>& rows, qsizetype count)
-{
-    std::vector<bool> marked(std::size_t(count), false);
-    for (const int row : rows) {
-        if (row >= 0 && row < count)
-            marked[std::size_t(row)] = true;
-    }
-    return marked;
-}
-
-// The entries of `list` whose positions are not marked.
-TrackList unmarked(const TrackList& list, const std::vector<bool>& marked)
-{
-    TrackList kept;
-    kept.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (!marked[std::size_t(i)])
-            kept.append(list.at(i));
-    }
-    return kept;
-}
-
 int searchListSeconds(const TrackList& tracks)
 {
     int total = 0;
@@ -178,7 +156,7 @@ void SearchTableModel::RemoveItem(QList<int> rows, bool)
         }
         showLists(std::move(main), unmarked(m_searchTracks, marked));
     } else {
-        showLists(unmarked(m_list, markedRows(rows, m_list.size())), m_searchTracks);
+        showLists(withoutRows(m_list, rows), m_searchTracks);
     }
     announceLayout();
     HPlaylistDatabase::getInstance()->UpdateAutomixTracks(0);
@@ -186,17 +164,7 @@ void SearchTableModel::RemoveItem(QList<int> rows, bool)
 
 void SearchTableModel::RemoveDuplicateItems()
 {
-    QSet<const Track*> seen;
-    seen.reserve(m_list.size());
-    TrackList kept;
-    kept.reserve(m_list.size());
-    for (const TrackPtr& track : std::as_const(m_list)) {
-        // Null entries are no record; each stays where it is.
-        if (!track || !std::as_const(seen).contains(track.data())) {
-            seen.insert(track.data());
-            kept.append(track);
-        }
-    }
+    TrackList kept = firstOfEachRecord(m_list);
     // Without a repeated path the list stays as it is; the views are still
     // reset.
     if (kept.size() == m_list.size() && !pathRepeats(m_list)) {

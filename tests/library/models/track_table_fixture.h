@@ -5,6 +5,7 @@
 #include "library/db/library_db_test_support.h"
 #include "library/models/model_checker_failures.h"
 #include "library/models/search_table_model.h"
+#include "library/models/track_print.h"
 
 #include <QtTest/QAbstractItemModelTester>
 
@@ -12,15 +13,6 @@
 #include <ostream>
 #include <string>
 #include <utility>
-
-namespace dj::dbase {
-// A track in failure messages as the file name of its Absolute Path.
-inline void PrintTo(const TrackPtr& track, std::ostream* out)
-{
-    *out << (track ? track->column(COLUMN_absolute_path).section(QLatin1Char('/'), -1).toStdString()
-                   : std::string("<null>"));
-}
-}  // namespace dj::dbase
 
 namespace library_models_test {
 

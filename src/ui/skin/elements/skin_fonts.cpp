@@ -7,11 +7,11 @@ namespace dj::view {
 const std::vector<std::pair<QString, QString>>& skin_font_substitutes()
 {
     static const QString sans = QStringLiteral("DejaVu Sans");
-    static const QString condensed = QStringLiteral("DejaVu Sans Condensed");
+    static const QString narrow = QStringLiteral("Liberation Sans Narrow");
     static const std::vector<std::pair<QString, QString>> table = {
         {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("OSP-DIN"), condensed},
-        {QStringLiteral("DIN"), condensed},
+        {QStringLiteral("OSP-DIN"), narrow},
+        {QStringLiteral("DIN"), narrow},
         {QStringLiteral("Hartland Regular"), sans},
         {QStringLiteral("MS Shell Dlg 2"), sans},
         {QStringLiteral("Macro Fx"), sans},

@@ -5,7 +5,8 @@
 // is installed everywhere the program is, so that a text zone's fitting
 // gives the same point sizes on every machine:
 //   "Arial"                                -> "Liberation Sans" (same metrics)
-//   "OSP-DIN", "DIN"                       -> "DejaVu Sans Condensed" (narrow readouts)
+//   "OSP-DIN", "DIN"                       -> "Liberation Sans Narrow" (the deck
+//                                             times fit their 64-pixel zones)
 //   "Hartland Regular", "MS Shell Dlg 2",
 //   "Macro Fx", "MacroFx"                  -> "DejaVu Sans"
 // Call once before the first skin element is built; calling again changes

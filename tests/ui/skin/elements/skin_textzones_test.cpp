@@ -207,6 +207,12 @@ TEST_F(SkinTextsTest, DeckTimesTitleArtistAndTempoChange)
     EXPECT_EQ(drawn(elapsed), QStringLiteral(" 0:03:25 "));
     EXPECT_EQ(drawn(remaining), QStringLiteral("-0:00:05 "));
     EXPECT_EQ(drawn(otherDeck), QStringLiteral(" 0:00:00 "));
+    // The times' digits and sign fit their zones at the fitted size: only the
+    // padding spaces may fall outside.
+    for (auto* zone : {elapsed, remaining}) {
+        const QFontMetrics metrics(zone->lines().front().font);
+        EXPECT_LE(metrics.horizontalAdvance(drawn(zone).trimmed()), zone->width()) << drawn(zone).toStdString();
+    }
     EXPECT_EQ(drawn(title), QStringLiteral("NIGHT DRIVE"));
     EXPECT_EQ(drawn(author), QStringLiteral("ANA LEE"));
     EXPECT_EQ(title->toolTip(), QStringLiteral("Song Title"));
