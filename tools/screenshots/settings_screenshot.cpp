@@ -10,6 +10,7 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
+#include "isolated_home.h"
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/gui_services.h"
@@ -35,23 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-// Points HOME and the XDG folders into `root`.
-void isolateHome(const QString& root)
-{
-    const auto point = [&root](const char* variable, const QString& folder) {
-        const QString path = root + QLatin1Char('/') + folder;
-        QDir().mkpath(path);
-        qputenv(variable, QFile::encodeName(path));
-    };
-    point("HOME", QStringLiteral("home"));
-    point("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
-    point("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
-    point("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
-    point("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
-    point("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 // The category named `name`, or -1.
 int categoryNamed(const QString& name)
@@ -113,7 +97,7 @@ int main(int argc, char** argv)
         std::fputs("orvane_settings_screenshot: no temporary folder\n", stderr);
         return 1;
     }
-    isolateHome(home.path());
+    screenshots::isolateHome(home.path());
     dj::settings_manager::set_read_only(true);
     dj::install_settings_window();
     QApplication app(argc, argv);

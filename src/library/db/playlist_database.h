@@ -823,6 +823,9 @@ public:
     // Tests: called after each request of an analysis job (the count so far).
     using AnalyzePassHook = std::function<void(int requests)>;
     static void setAnalyzePassHook(AnalyzePassHook hook);
+    // Tests: called by the count job in the job thread before its first query.
+    using CountJobHook = std::function<void()>;
+    static void setCountJobHook(CountJobHook hook);
 
 private:
     void reportJobProgress(int& last, int i, int n, const QString& text);

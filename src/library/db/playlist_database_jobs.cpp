@@ -19,8 +19,9 @@ namespace dj::dbase {
 
 namespace {
 
-QMutex s_passHookMutex;
+QMutex s_passHookMutex;  // guards the two test hooks
 HPlaylistDatabase::AnalyzePassHook s_passHook;
+HPlaylistDatabase::CountJobHook s_countHook;
 
 const QString kNotFound = QStringLiteral("NOT FOUND");
 
@@ -35,6 +36,17 @@ void callPassHook(int requests)
         hook(requests);
 }
 
+void callCountHook()
+{
+    HPlaylistDatabase::CountJobHook hook;
+    {
+        const QMutexLocker lock(&s_passHookMutex);
+        hook = s_countHook;
+    }
+    if (hook)
+        hook();
+}
+
 QString lastElement(const QString& path) { return path.section(QLatin1Char('/'), -1); }
 
 }  // namespace
@@ -43,6 +55,12 @@ void HPlaylistDatabase::setAnalyzePassHook(AnalyzePassHook hook)
 {
     const QMutexLocker lock(&s_passHookMutex);
     s_passHook = std::move(hook);
+}
+
+void HPlaylistDatabase::setCountJobHook(CountJobHook hook)
+{
+    const QMutexLocker lock(&s_passHookMutex);
+    s_countHook = std::move(hook);
 }
 
 void HPlaylistDatabase::reportJobProgress(int& last, int i, int n, const QString& text)
@@ -85,6 +103,7 @@ int HPlaylistDatabase::GetDBTrackCount()
 
 void HPlaylistDatabase::CountFilesJob(QStringList* missing, QStringList* notAnalysed, int* total)
 {
+    callCountHook();
     const int n = GetDBTrackCount();
     {
         const QMutexLocker lock(&m_jobMutex);
