@@ -13,6 +13,7 @@
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "controllers/midi_controller.h"
 #include "library/db/playlist_database.h"
 #include "library/db/volume_watcher.h"
 #include "settings/settings_about.h"
@@ -72,15 +73,17 @@ MainController::MainController(dj::common::SplashScreen* splash, QWidget* parent
     connect(this, &MainController::sendDatabaseEndUnload, this, &MainController::databaseEndUnload);
 }
 
-// The skin document goes first, and the controller engine after the
-// activation window, once they exist. The about page (owned by the settings
-// store) outlives the checker and forgets it.
+// The skin document goes first once it exists. The controller engine goes
+// after the main window (its consoles send their on-exit lines then). The
+// about page (owned by the settings store) outlives the checker and forgets
+// it.
 MainController::~MainController()
 {
     delete m_updateChecker;
     m_updateChecker = nullptr;
     dj::audio::BassControl::release();
     releaseMainWindow();
+    dj::midi::MidiController::release();
     runFinalCleanup();
     settings_manager::release();
 }
@@ -289,10 +292,10 @@ void MainController::initializeAudioEngine()
     dj::audio::BassControl::instance()->init();
 }
 
-// The controller pages and the controller engine join this step. Until the
-// keyboard page exists, this step fills the shortcut list as the page will:
-// from the user's file (or the application folder's), else the built-in
-// shortcuts; then the main window builds its live shortcuts.
+// The controller pages join this step. Until the keyboard page exists, this
+// step fills the shortcut list as the page will: from the user's file (or the
+// application folder's), else the built-in shortcuts; then the main window
+// builds its live shortcuts. Then the controller engine starts.
 void MainController::loadMidiControllers()
 {
     showSplashMessage(tr("Loading MIDI controllers..."));
@@ -301,6 +304,25 @@ void MainController::loadMidiControllers()
         settings_keyboard_control::addDefaultShortcuts();
     if (m_mainWindow)
         m_mainWindow->app_settings_changed(SETTINGS_keyboard);
+    startControllerEngine();
+}
+
+// The controllers' actions go from their input threads straight into the
+// engine's queue (the controller engine relays them in the input thread);
+// the engine's state comes back to the controller engine in the GUI thread.
+void MainController::startControllerEngine()
+{
+    dj::midi::MidiController* controllers = dj::midi::MidiController::instance();
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    connect(controllers, &dj::midi::MidiController::send_midi_action, engine,
+            &dj::audio::BassControl::received_ui_action, Qt::QueuedConnection);
+    connect(engine, &dj::audio::BassControl::send_audio_property_changed, controllers,
+            &dj::midi::MidiController::received_audio_property_changed);
+    connect(engine, &dj::audio::BassControl::send_audio_visuals_changed, controllers,
+            &dj::midi::MidiController::receive_audio_visuals_changed);
+    connect(engine, &dj::audio::BassControl::send_audio_position_changed, controllers,
+            &dj::midi::MidiController::received_audio_position_changed);
+    controllers->Init();
 }
 
 // The window is shown before the splash is finished on it: finishing waits

@@ -9,8 +9,8 @@
 // the main window, offers a newly found version and hands its downloaded
 // installer to the desktop.
 //
-// The steps that are not built yet (the settings pages, the library, the
-// controllers, the skin document) join the step functions below where their
+// The steps that are not built yet (the settings pages, the controller
+// pages, the skin document) join the step functions below where their
 // comments say.
 #include "app/shutdown_progress.h"
 #include "app/vocabulary/control_value.h"
@@ -135,6 +135,7 @@ private:
     void connectMainWindow();
     void initializeAudioEngine();
     void loadMidiControllers();
+    void startControllerEngine();
     void checkForUpdates();
     void connectUpdateOffer(dj::settings_about* page);
     void connectLibrary();

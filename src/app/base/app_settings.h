@@ -61,6 +61,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 
 #include <atomic>
@@ -105,6 +106,10 @@ public:
     Guarded<SlowMap<console_id, QList<ConsoleAction>>> controller_actions;
     // The mapping of each controller.
     Guarded<SlowMap<console_id, ConsoleMapping>> controller_mappings;
+    // The lines each controller's mapping sends when its output opens and
+    // when it closes (hexadecimal text).
+    Guarded<SlowMap<console_id, QStringList>> midi_onstart;
+    Guarded<SlowMap<console_id, QStringList>> midi_onexit;
     // One switch per controller, stored with its mapping.
     Guarded<SlowMap<console_id, bool>> controller_switches;
 

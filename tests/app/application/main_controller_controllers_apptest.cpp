@@ -1,0 +1,242 @@
+// The controller side in the real start-up and shut-down: a fake controller
+// configured before the start, its bindings read from a mapping file; its
+// buttons reach the engine's command entry without passing the GUI thread;
+// the status report when no controller is present; the on-exit lines at the
+// shut-down.
+#include "app/base/app_settings.h"
+#include "controllers/fake_controller_devices.h"
+#include "controllers/mapping/mapping_file.h"
+#include "controllers/midi_controller.h"
+#include "controllers/midi_input_thread.h"
+#include "main_controller_test_support.h"
+#include "platform/midi/fake_backend.h"
+#include "platform/midi/midi.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+using namespace orvane::test;
+using namespace orvane::test::controller;
+
+const QByteArray mappingFile = R"(<!DOCTYPE VivoZI>
+<midi>
+ <onexit>B07F00</onexit>
+ <midi-device>
+  <control name="Play"><input type="toggle" message="90 3C {value}"/></control>
+  <control name="Gain"><input type="interval" message="B0 07 {value}"/></control>
+ </midi-device>
+ <midi-map>
+  <map name="Play" action="chann=1  action=play"/>
+  <map name="Gain" action="chann=1  action=gain"/>
+ </midi-map>
+</midi>
+)";
+
+struct Command {
+    dj::UIActionEnum action;
+    int channel;
+    double value;
+    QString text;
+};
+
+// The commands of the given actions that reach the engine's command entry,
+// gathered in the engine thread.
+class CommandLog {
+public:
+    explicit CommandLog(std::initializer_list<dj::UIActionEnum> actions)
+        : m_engine(dj::audio::BassControl::instance()), m_actions(actions)
+    {
+        inEngine([this] {
+            m_engine->setCommandProbe([this](dj::audio::CommandFamily, dj::UIActionEnum action, int channel,
+                                           dj::audio::BassStream*, const dj::control_value& value) {
+                if (!m_actions.contains(action))
+                    return;
+                std::lock_guard lock(m_mutex);
+                m_commands.push_back({action, channel, value.value, value.text});
+            });
+        });
+    }
+    // Takes the probe out of an engine that still runs.
+    ~CommandLog()
+    {
+        if (m_engine)
+            inEngine([this] { m_engine->setCommandProbe({}); });
+    }
+    CommandLog(const CommandLog&) = delete;
+    CommandLog& operator=(const CommandLog&) = delete;
+
+    // The commands of one action so far.
+    std::vector<Command> commands(dj::UIActionEnum action) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Command> of;
+        for (const Command& command : m_commands) {
+            if (command.action == action)
+                of.push_back(command);
+        }
+        return of;
+    }
+    int count(dj::UIActionEnum action) const { return int(commands(action).size()); }
+
+private:
+    void inEngine(const std::function<void()>& f)
+    {
+        EXPECT_TRUE(QMetaObject::invokeMethod(m_engine.data(), f, Qt::BlockingQueuedConnection));
+    }
+
+    QPointer<dj::audio::BassControl> m_engine;
+    QList<dj::UIActionEnum> m_actions;
+    mutable std::mutex m_mutex;
+    std::vector<Command> m_commands;
+};
+
+class ControllerStartup : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        midi::setBackend(fake);
+        clearHub();
+        dj::midi::MidiController::instance()->setTimings(statusDelay, std::chrono::milliseconds(50));
+        // From the step that starts the controller engine on, every command
+        // of these actions is logged.
+        dj::main::MainController::setStepObserver([this](const QString& step) {
+            if (step == QStringLiteral("Loading MIDI controllers..."))
+                log = std::make_unique<CommandLog>(
+                    std::initializer_list<dj::UIActionEnum>{dj::ACTION_play, dj::ACTION_gain, dj::ACTION_midi_status});
+        });
+    }
+    void TearDown() override
+    {
+        dj::main::MainController::setStepObserver({});
+        log.reset();
+        ControllerTest::TearDown();
+        dj::midi::MidiController::release();
+        midi::setBackend(nullptr);
+        clearHub();
+    }
+    static void clearHub()
+    {
+        dj::global_settings.controllers.set({});
+        dj::global_settings.controller_actions.set({});
+        dj::global_settings.midi_onexit.set({});
+    }
+
+    // The controller "Deck A" plugged in and configured, its bindings and
+    // on-exit lines read from a mapping file as the controller list page
+    // does.
+    void configureDeck()
+    {
+        fake->addPort("Deck A", true, true);
+        responder.answer("Deck A", deckReply);
+        dj::console_id deck;
+        deck.names = QStringList{QStringLiteral("Deck A")};
+        const QString path = dir.filePath(QStringLiteral("deck.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(mappingFile);
+        file.close();
+        QString picture, sysex;
+        QStringList onStart, onExit;
+        QHash<QString, dj::ConsoleControl> controls;
+        QList<dj::ConsoleAction> actions;
+        dj::ConsoleMapping header;
+        bool master = false;
+        ASSERT_TRUE(dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master, deck,
+                                         path, true));
+        ASSERT_EQ(actions.size(), 2);
+        dj::global_settings.controllers.set({deck});
+        dj::global_settings.controller_actions.update([&](auto& map) { map[deck] = actions; });
+        dj::global_settings.midi_onexit.update([&](auto& map) { map[deck] = onExit; });
+    }
+    bool deckRunning() const
+    {
+        const auto& threads = dj::midi::MidiController::instance()->inputThreads();
+        return threads.size() == 1 && threads.constFirst().thread->isRunning() && fake->openStreams() == 2;
+    }
+    static bool waitFor(const std::function<bool()>& done, qint64 timeout = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < timeout) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return done();
+    }
+    static void runFor(std::chrono::milliseconds time) { waitFor([] { return false; }, time.count()); }
+    void send(int status, int data1, int data2) { fake->send("Deck A", {{midi::Pm_Message(status, data1, data2), 0}}); }
+
+    static constexpr std::chrono::milliseconds statusDelay{400};
+    std::shared_ptr<midi::FakeBackend> fake = std::make_shared<midi::FakeBackend>();
+    IdentityResponder responder{fake};
+    QTemporaryDir dir;
+    std::unique_ptr<CommandLog> log;  // gone with the engine
+};
+
+TEST_F(ControllerStartup, ButtonsReachTheEngineWithoutWaitingForTheGuiThread)
+{
+    configureDeck();
+    start();
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(waitFor([this] { return deckRunning(); }));
+    send(0x90, 0x3C, 0x7F);
+    ASSERT_TRUE(waitFor([&] { return log->count(dj::ACTION_play) >= 1; }));
+    const std::vector<Command> play = log->commands(dj::ACTION_play);
+    ASSERT_EQ(play.size(), 1u);
+    EXPECT_EQ(play[0].channel, 1);
+    // The status report comes and says nothing: the deck is reading.
+    QElapsedTimer wait;
+    wait.start();
+    waitFor([&] { return wait.elapsed() > statusDelay.count() * 2; });
+    EXPECT_EQ(log->count(dj::ACTION_midi_status), 0);
+
+    // A burst of fader moves while a slot holds the GUI thread until all of
+    // them have reached the engine (or 10 s have passed).
+    constexpr int burst = 50;
+    bool heldUntilAllArrived = false;
+    later([&] {
+        for (int i = 0; i < burst; ++i)
+            send(0xB0, 0x07, i);
+        QElapsedTimer held;
+        held.start();
+        while (log->count(dj::ACTION_gain) < burst && held.elapsed() < 10000)
+            QThread::msleep(1);
+        heldUntilAllArrived = log->count(dj::ACTION_gain) == burst;
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(runEventLoop(), 0);
+    EXPECT_TRUE(heldUntilAllArrived);
+    const std::vector<Command> gain = log->commands(dj::ACTION_gain);
+    ASSERT_EQ(gain.size(), std::size_t(burst));
+    for (int i = 1; i < burst; ++i)
+        EXPECT_LT(gain[std::size_t(i - 1)].value, gain[std::size_t(i)].value) << "out of order at " << i;
+
+    const std::size_t before = fake->writes().size();
+    controller.reset();
+    QStringList afterShutdown;
+    const auto writes = fake->writes();
+    for (std::size_t i = before; i < writes.size(); ++i)
+        afterShutdown << hexText(writes[i].bytes);
+    EXPECT_TRUE(afterShutdown.contains(exitLine)) << afterShutdown.join(u' ').toStdString();
+    EXPECT_EQ(fake->openStreams(), 0);
+}
+
+TEST_F(ControllerStartup, WithoutAControllerTheStatusSaysSo)
+{
+    start();
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(waitFor([&] { return log->count(dj::ACTION_midi_status) >= 1; }));
+    runFor(statusDelay);
+    const std::vector<Command> status = log->commands(dj::ACTION_midi_status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].channel, 0);
+    EXPECT_EQ(status[0].text, QStringLiteral("MIDI input device not present"));
+}
+
+}  // namespace
