@@ -10,6 +10,7 @@
 #include "library/db/playlist_database.h"
 #include "settings/genre_widget.h"
 #include "settings/radio_pair.h"
+#include "settings/sample_table_view_item_delegate.h"
 
 #include "ui_settings_browser.h"
 
@@ -113,10 +114,16 @@ settings_browser::settings_browser(QWidget* parent)
     connect(form->btnDefault, &QPushButton::clicked, this, &settings_browser::default_settings);
     connect(form->btnRemoveGenre, &QPushButton::clicked, this, &settings_browser::RemoveGenreColor);
     connect(form->btnAddGenre, &QPushButton::clicked, this, &settings_browser::AddGenreColor);
+    connect(form->btnDbImport, &QPushButton::clicked, this, &settings_browser::ImportDatabase);
+    connect(form->btnDbExport, &QPushButton::clicked, this, &settings_browser::ExportDatabase);
+    connect(form->btnDbCheck, &QPushButton::clicked, this, &settings_browser::CheckDatabase);
+    connect(form->btnDbClean, &QPushButton::clicked, this, &settings_browser::CleanDatabase);
     form->btnReset->hide();
     form->btnAddGenre->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     form->btnRemoveGenre->setAttribute(Qt::WA_LayoutUsesWidgetRect);
     createButtonGroups();
+    m_previewDelegate = std::make_unique<sampleTableViewItemDelegate>();
+    form->sampleTableView->setItemDelegate(m_previewDelegate.get());
     for (const int seconds : prelisten_time)
         form->comboPreListenTime->addItem(QString::number(seconds) + QStringLiteral("s"));
     form->comboPreListenTime->setCurrentIndex(0);
@@ -130,13 +137,16 @@ settings_browser::settings_browser(QWidget* parent)
     m_ready = true;
     m_applied = false;
 
-    QPixmap swatch(kSwatchSize, kSwatchSize);
-    swatch.fill(QColor::fromString(m_current.highlight_color));
-    form->btnColorPick->setIcon(QIcon(swatch));
+    showSwatch();
+    setupSampleTable();
     form->frame->setFrameShape(QFrame::NoFrame);
 }
 
-settings_browser::~settings_browser() { delete form; }
+settings_browser::~settings_browser()
+{
+    form->sampleTableView->setItemDelegate(nullptr);
+    delete form;
+}
 
 GenreWidget* settings_browser::genreTable() const { return form->tableViewGenreColor; }
 
@@ -231,6 +241,7 @@ void settings_browser::open_settings()
     showLook();
     showFileInfo();
     fillGenreTable();
+    refreshSampleTable();
 }
 
 void settings_browser::readDatabasePath()
@@ -339,9 +350,23 @@ void settings_browser::showFlags()
     checkRadioPair(form->radioShowHistoryYes, form->radioShowHistoryNo, m_current.show_history);
 }
 
+// The slider shows the intensity in hundredths, rounded: truncating would
+// turn 0.53 (52.99999 in single precision) into 52.
 void settings_browser::showLook()
 {
-    form->horizontalIntensitySlider->setValue(int(m_current.color_intensity * 100));
+    m_previewDelegate->setColor(m_current.highlight_color);
+    const int percent = qRound(m_current.color_intensity * 100.0f);
+    form->horizontalIntensitySlider->setValue(percent);
+    ColorIntensityChanged(percent);
+    m_previewDelegate->setIntensity(m_current.color_intensity);
+    showSwatch();
+}
+
+void settings_browser::showSwatch()
+{
+    QPixmap swatch(kSwatchSize, kSwatchSize);
+    swatch.fill(QColor::fromString(m_current.highlight_color));
+    form->btnColorPick->setIcon(QIcon(swatch));
 }
 
 // A cover source other than 0, 1 and 2 checks no cover radio.
@@ -456,6 +481,7 @@ void settings_browser::default_settings()
     m_defaultsShown = true;
     showFileInfo();
     fillGenreTable();
+    refreshSampleTable();
     form->comboPreListenTime->setCurrentIndex(kDefaultPrelistenIndex);
 }
 

@@ -118,6 +118,15 @@ public:
     void CloseDatabase(const QString& root);
     // Empties every table of the main database but the options.
     void CleanDatabase();
+    // Whether `path` names the open main database as GetDatabasePath gives
+    // it (its file, or ":memory:" after the fallback). Any thread.
+    bool isMainDatabase(const QString& path) const;
+    // Writes a consistent copy of the main database to the new file `target`
+    // through a connection of its own: every transaction committed before the
+    // copy began, none half-written, while other threads keep writing. False
+    // (and nothing at `target`) when the main database is not open, the target
+    // exists or the copy fails. Any thread.
+    bool writeMainDatabaseCopy(const QString& target);
 
     void AddMusicFileType(QString suffix);
     QStringList musicFileTypes() const { return GetMusicTypeFileList(); }
