@@ -356,20 +356,6 @@ void MidiOutputDevice::setChecked(bool on, dj::ConsoleAction& binding)
     setMidiOutWithValue(on ? 127 : 0, binding, CONSOLE_MESSAGE_toggle);
 }
 
-void MidiOutputDevice::received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value)
-{
-    if (property == AUDIO_media_info && m_master)
-        sendMediaMessage(channel, value);
-}
-
-void MidiOutputDevice::receive_audio_visuals_changed(dj::AUDIOEnum, int, QVariant) {}
-
-void MidiOutputDevice::received_audio_position_changed(dj::AUDIOEnum property, int, QVariant value)
-{
-    if (property == AUDIO_song_position && m_master)
-        sendPositionMessage(value);
-}
-
 void MidiOutputDevice::sendMediaMessage(int channel, const QVariant& value)
 {
     if (!m_stream)

@@ -81,6 +81,10 @@ public:
     // Switches the LEDs off, sends the on-exit lines and closes the port.
     void DisconnectConsole();
 
+    // Writes the binding's level outputs (0..127 on its interval messages) for
+    // one engine property; always 0. See midi_output_state.cpp.
+    int handleSlidingControlOutput(dj::AUDIOEnum property, int channel, dj::ConsoleAction& binding, QVariant value);
+
     bool isCheckable() const { return true; }
     void setChecked(bool on, dj::ConsoleAction& binding);
 
@@ -112,6 +116,19 @@ private:
     void sendMediaMessage(int channel, const QVariant& value);
     void sendPositionMessage(const QVariant& value);
     void closeStream();
+    // The LEDs, meters and platter ring that follow the engine's state
+    // (midi_output_state.cpp).
+    void writeStateOutputs(dj::AUDIOEnum property, int channel, const QVariant& value);
+    void writeMeters(const QVariant& value);
+    void writePlatterRing(const QVariant& value);
+
+    // The last four level samples of a deck's meter, each a quarter of the
+    // level, and the next one to replace.
+    struct LevelHistory {
+        float quarters[4] = {};
+        int next = 0;
+        float smoothed = 0.0f;
+    };
 
     bool m_open = false;
     QMutex m_lock;  // taken and released before each write
@@ -129,6 +146,7 @@ private:
     int m_midiChannel = -1;
     MidiEndpoint m_endpoint;
     std::unique_ptr<MidiOutputSender> m_sender;  // a master MIDI console's writes
+    LevelHistory m_levelHistory[2];              // deck 1, deck 2
 };
 
 }  // namespace dj::midi
