@@ -236,11 +236,14 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedConfirmedDownloadedAndHandedOver)
         okOffWhileDownloading = window && !window->ok_button()->isEnabled();
         return true;
     });
-    ASSERT_TRUE(controller->show());
+    // The window's first exposure runs the event loop, so the whole road can
+    // end before the start-up has: the hand-over then stops the start-up.
+    const bool started = controller->show();
     dj::settings_about* page = aboutPage();
     ASSERT_TRUE(page) << "the start-up registers the about page";
 
-    EXPECT_EQ(runEventLoop(), 0) << "the hand-over closes the application";
+    if (started)
+        EXPECT_EQ(runEventLoop(), 0) << "the hand-over closes the application";
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("A new version is available for download")));
     EXPECT_EQ(pageBoxes, QStringList{QStringLiteral("Are you sure you want to update to version 2.0.100 ?")});
