@@ -8,6 +8,7 @@
 #include "app/core/splash_screen.h"
 #include "app/main_controller.h"
 #include "audio/engine/engine_controller.h"
+#include "library/db/file_info_thread.h"
 #include "library/db/playlist_database.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -111,8 +112,9 @@ protected:
     }
 
     // Runs the event loop until the library has been idle for half a second:
-    // no analysis waiting or running, nothing waiting to be saved (the
-    // start-up's sample kit is analysed and saved in the background).
+    // no tags being read, no analysis waiting or running, nothing waiting to
+    // be saved (the start-up's sample kit is read, analysed and saved in the
+    // background).
     static void settleLibrary()
     {
         auto* library = dj::dbase::HPlaylistDatabase::getInstance();
@@ -122,7 +124,9 @@ protected:
         quiet.start();
         while (quiet.elapsed() < 500 && bound.elapsed() < 20000) {
             QCoreApplication::processEvents();
-            if (!library->pendingAnalysis().isEmpty() || library->analysisRunning() || !library->savesSettled())
+            const dj::dbase::FileInfoThread* tags = library->fileInfoThread();
+            if ((tags && tags->isRunning()) || !library->pendingAnalysis().isEmpty() || library->analysisRunning() ||
+                !library->savesSettled())
                 quiet.restart();
             QThread::msleep(10);
         }
