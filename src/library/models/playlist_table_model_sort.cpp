@@ -6,6 +6,7 @@
 #include "library/models/playlist_table_model.h"
 
 #include "library/db/track/track_dates.h"
+#include "library/models/column_sort_groups.h"
 
 #include <QtCore/QStringView>
 
@@ -23,19 +24,11 @@ enum class SortFamily { None, Text, Int, Bpm, Length, Date };
 
 SortFamily familyOf(int column)
 {
+    if (isFreeTextColumn(column))
+        return SortFamily::Text;
+    if (isDateColumn(column))
+        return SortFamily::Date;
     switch (column) {
-    case COLUMN_title:
-    case COLUMN_artist:
-    case COLUMN_genre:
-    case COLUMN_album:
-    case COLUMN_comment:
-    case COLUMN_composer:
-    case COLUMN_album_artist:
-    case COLUMN_drive:
-    case COLUMN_file_path:
-    case COLUMN_file_name:
-    case COLUMN_absolute_path:
-    case COLUMN_file_type: return SortFamily::Text;
     case COLUMN_bitrate:
     case COLUMN_tracknumber:
     case COLUMN_file_size:
@@ -44,10 +37,6 @@ SortFamily familyOf(int column)
     case COLUMN_play_count: return SortFamily::Int;
     case COLUMN_bpm: return SortFamily::Bpm;
     case COLUMN_length: return SortFamily::Length;
-    case COLUMN_file_date:
-    case COLUMN_first_played:
-    case COLUMN_last_played:
-    case COLUMN_first_seen: return SortFamily::Date;
     default: return SortFamily::None;  // Id, Match, Key, Coverimage, others
     }
 }

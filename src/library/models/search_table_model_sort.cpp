@@ -10,6 +10,7 @@
 #include "library/db/covers/cover_image_manager.h"
 #include "library/db/playlist_database.h"
 #include "library/db/track_search.h"
+#include "library/models/column_sort_groups.h"
 
 #include <QtCore/QChar>
 
@@ -61,19 +62,11 @@ enum class KeyFamily { None, Text, Cover, Int, FileSize, Key, Decimal, Date };
 
 KeyFamily familyOf(int column)
 {
+    if (isFreeTextColumn(column))
+        return KeyFamily::Text;
+    if (isDateColumn(column))
+        return KeyFamily::Date;
     switch (column) {
-    case COLUMN_title:
-    case COLUMN_artist:
-    case COLUMN_genre:
-    case COLUMN_album:
-    case COLUMN_comment:
-    case COLUMN_composer:
-    case COLUMN_album_artist:
-    case COLUMN_drive:
-    case COLUMN_file_path:
-    case COLUMN_file_name:
-    case COLUMN_absolute_path:
-    case COLUMN_file_type: return KeyFamily::Text;
     case COLUMN_coverimage: return KeyFamily::Cover;
     case COLUMN_match:
     case COLUMN_bitrate:
@@ -85,10 +78,6 @@ KeyFamily familyOf(int column)
     case COLUMN_file_size: return KeyFamily::FileSize;
     case COLUMN_bpm:
     case COLUMN_length: return KeyFamily::Decimal;
-    case COLUMN_file_date:
-    case COLUMN_first_played:
-    case COLUMN_last_played:
-    case COLUMN_first_seen: return KeyFamily::Date;
     default: return KeyFamily::None;
     }
 }
