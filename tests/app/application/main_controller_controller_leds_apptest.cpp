@@ -4,16 +4,8 @@
 // no-sound output, and the window's play on channel 1. The controller is
 // written the play LED on, the pause LED off, and its ring turns with the
 // position signal.
-#include "app/base/app_settings.h"
-#include "controllers/fake_controller_devices.h"
-#include "controllers/mapping/mapping_file.h"
-#include "controllers/midi_controller.h"
-#include "main_controller_test_support.h"
-#include "platform/midi/fake_backend.h"
-#include "platform/midi/midi.h"
+#include "fake_controller_app_test.h"
 #include "platform/sound/file_fixtures.h"
-
-#include <QtCore/QTemporaryDir>
 
 #include <cstdio>
 #include <set>
@@ -49,62 +41,9 @@ QByteArray mappingFile()
            " </midi-map>\n</midi>\n";
 }
 
-class ControllerLeds : public ControllerTest {
+class ControllerLeds : public FakeControllerAppTest {
 protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        midi::setBackend(fake);
-        clearHub();
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        dj::midi::MidiController::release();
-        midi::setBackend(nullptr);
-        clearHub();
-    }
-    static void clearHub()
-    {
-        dj::global_settings.controllers.set({});
-        dj::global_settings.controller_actions.set({});
-        dj::global_settings.midi_onexit.set({});
-    }
-    // "Deck A" plugged in and configured, its bindings read from the mapping
-    // file as the controller list page reads them.
-    void configureDeck()
-    {
-        fake->addPort("Deck A", true, true);
-        responder.answer("Deck A", deckReply);
-        dj::console_id deck;
-        deck.names = QStringList{QStringLiteral("Deck A")};
-        const QString path = dir.filePath(QStringLiteral("deck.xml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(mappingFile());
-        file.close();
-        QString picture, sysex;
-        QStringList onStart, onExit;
-        QHash<QString, dj::ConsoleControl> controls;
-        QList<dj::ConsoleAction> actions;
-        dj::ConsoleMapping header;
-        bool master = false;
-        ASSERT_TRUE(dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master, deck,
-                                         path, true));
-        ASSERT_EQ(actions.size(), 2 + ringLeds);
-        dj::global_settings.controllers.set({deck});
-        dj::global_settings.controller_actions.update([&](auto& map) { map[deck] = actions; });
-    }
-    static bool waitFor(const std::function<bool()>& done, qint64 timeout = 20000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < timeout) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return done();
-    }
+    void configureDeck() { FakeControllerAppTest::configureDeck(mappingFile(), 2 + ringLeds); }
     // The notes the controller was written with their values, from `from` on.
     std::vector<std::pair<int, int>> notes(std::size_t from = 0) const
     {
@@ -124,10 +63,6 @@ protected:
             value = n == note ? v : value;
         return value;
     }
-
-    std::shared_ptr<midi::FakeBackend> fake = std::make_shared<midi::FakeBackend>();
-    IdentityResponder responder{fake};
-    QTemporaryDir dir;
 };
 
 TEST_F(ControllerLeds, PlayFromTheWindowLightsThePlayLedAndTurnsThePlatterRing)

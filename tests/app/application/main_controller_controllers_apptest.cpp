@@ -3,17 +3,11 @@
 // buttons reach the engine's command entry without passing the GUI thread;
 // the status report when no controller is present; the on-exit lines at the
 // shut-down.
-#include "app/base/app_settings.h"
-#include "controllers/fake_controller_devices.h"
-#include "controllers/mapping/mapping_file.h"
-#include "controllers/midi_controller.h"
 #include "controllers/midi_input_thread.h"
-#include "main_controller_test_support.h"
-#include "platform/midi/fake_backend.h"
+#include "fake_controller_app_test.h"
 #include "platform/midi/midi.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryDir>
 
 #include <atomic>
 #include <mutex>
@@ -95,13 +89,11 @@ private:
     std::vector<Command> m_commands;
 };
 
-class ControllerStartup : public ControllerTest {
+class ControllerStartup : public FakeControllerAppTest {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        midi::setBackend(fake);
-        clearHub();
+        FakeControllerAppTest::SetUp();
         dj::midi::MidiController::instance()->setTimings(statusDelay, std::chrono::milliseconds(50));
         // From the step that starts the controller engine on, every command
         // of these actions is logged.
@@ -115,67 +107,22 @@ protected:
     {
         dj::main::MainController::setStepObserver({});
         log.reset();
-        ControllerTest::TearDown();
-        dj::midi::MidiController::release();
-        midi::setBackend(nullptr);
-        clearHub();
-    }
-    static void clearHub()
-    {
-        dj::global_settings.controllers.set({});
-        dj::global_settings.controller_actions.set({});
-        dj::global_settings.midi_onexit.set({});
+        FakeControllerAppTest::TearDown();
     }
 
     // The controller "Deck A" plugged in and configured, its bindings and
     // on-exit lines read from a mapping file as the controller list page
     // does.
-    void configureDeck()
-    {
-        fake->addPort("Deck A", true, true);
-        responder.answer("Deck A", deckReply);
-        dj::console_id deck;
-        deck.names = QStringList{QStringLiteral("Deck A")};
-        const QString path = dir.filePath(QStringLiteral("deck.xml"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(mappingFile);
-        file.close();
-        QString picture, sysex;
-        QStringList onStart, onExit;
-        QHash<QString, dj::ConsoleControl> controls;
-        QList<dj::ConsoleAction> actions;
-        dj::ConsoleMapping header;
-        bool master = false;
-        ASSERT_TRUE(dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master, deck,
-                                         path, true));
-        ASSERT_EQ(actions.size(), 2);
-        dj::global_settings.controllers.set({deck});
-        dj::global_settings.controller_actions.update([&](auto& map) { map[deck] = actions; });
-        dj::global_settings.midi_onexit.update([&](auto& map) { map[deck] = onExit; });
-    }
+    void configureDeck() { FakeControllerAppTest::configureDeck(mappingFile, 2); }
     bool deckRunning() const
     {
         const auto& threads = dj::midi::MidiController::instance()->inputThreads();
         return threads.size() == 1 && threads.constFirst().thread->isRunning() && fake->openStreams() == 2;
     }
-    static bool waitFor(const std::function<bool()>& done, qint64 timeout = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < timeout) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return done();
-    }
     static void runFor(std::chrono::milliseconds time) { waitFor([] { return false; }, time.count()); }
     void send(int status, int data1, int data2) { fake->send("Deck A", {{midi::Pm_Message(status, data1, data2), 0}}); }
 
     static constexpr std::chrono::milliseconds statusDelay{400};
-    std::shared_ptr<midi::FakeBackend> fake = std::make_shared<midi::FakeBackend>();
-    IdentityResponder responder{fake};
-    QTemporaryDir dir;
     std::unique_ptr<CommandLog> log;  // gone with the engine
 };
 
