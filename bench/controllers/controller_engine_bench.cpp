@@ -19,6 +19,7 @@
 // Counters in microseconds (median, 99th percentile, worst) and the ratios
 // of each road to its baseline.
 #include "app/base/app_settings.h"
+#include "bare_midi_poller.h"
 #include "app/base/settings_manager.h"
 #include "audio/engine/engine_controller.h"
 #include "controllers/midi_controller.h"
@@ -108,44 +109,6 @@ dj::audio::BassControl& benchEngine()
     }();
     return *engine;
 }
-
-// The bare road: polls its port every 5 ms and emits one signal per message.
-class BarePoller : public QThread {
-    Q_OBJECT
-public:
-    ~BarePoller() override
-    {
-        stopping = true;
-        wait();
-    }
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> opened{false};
-
-signals:
-    void received(dj::UIActionEnum action, int channel, dj::control_value value);
-
-protected:
-    void run() override
-    {
-        midi::PortMidiStream* stream = nullptr;
-        for (int id = 0; id < midi::Pm_CountDevices(); ++id) {
-            const midi::PmDeviceInfo* info = midi::Pm_GetDeviceInfo(id);
-            if (info && info->input && std::string(info->name) == barePort)
-                midi::Pm_OpenInput(&stream, id, nullptr, 100, nullptr, nullptr);
-        }
-        opened = stream != nullptr;
-        midi::PmEvent events[200];
-        while (!stopping) {
-            if (midi::Pm_Poll(stream) == midi::pmGotData) {
-                const int n = midi::Pm_Read(stream, events, 200);
-                for (int i = 0; i < n; ++i)
-                    emit received(dj::ACTION_play, 1, dj::control_value{});
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        midi::Pm_Close(stream);
-    }
-};
 
 dj::console_id padConsole()
 {
@@ -299,8 +262,8 @@ void BM_ControllerToEngine(benchmark::State& state)
     const auto fake = startControllers();
     Arrival arrival;
     commandArrival = &arrival;
-    BarePoller bare;
-    QObject::connect(&bare, &BarePoller::received, &benchEngine(), &dj::audio::BassControl::received_ui_action,
+    BareMidiPoller bare(barePort);
+    QObject::connect(&bare, &BareMidiPoller::received, &benchEngine(), &dj::audio::BassControl::received_ui_action,
                      Qt::QueuedConnection);
     bare.start();
     while (!bare.opened)

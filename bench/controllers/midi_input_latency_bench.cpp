@@ -7,6 +7,7 @@
 // 99th percentile, worst) and the ratios of the thread to the bare loop.
 // A second benchmark gives one idle input thread's CPU use in percent of a core.
 #include "app/base/app_settings.h"
+#include "bare_midi_poller.h"
 #include "controllers/midi_input_thread.h"
 #include "platform/midi/fake_backend.h"
 #include "platform/midi/midi.h"
@@ -75,44 +76,6 @@ public:
     int received = 0;
 };
 
-// The bare loop: polls the port every 5 ms and emits one signal per message.
-class BarePoller : public QThread {
-    Q_OBJECT
-public:
-    ~BarePoller() override
-    {
-        stopping = true;
-        wait();
-    }
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> opened{false};
-
-signals:
-    void received(dj::UIActionEnum action, int channel, dj::control_value value);
-
-protected:
-    void run() override
-    {
-        midi::PortMidiStream* stream = nullptr;
-        for (int id = 0; id < midi::Pm_CountDevices(); ++id) {
-            const midi::PmDeviceInfo* info = midi::Pm_GetDeviceInfo(id);
-            if (info && info->input && std::string(info->name) == port)
-                midi::Pm_OpenInput(&stream, id, nullptr, 100, nullptr, nullptr);
-        }
-        opened = stream != nullptr;
-        midi::PmEvent events[200];
-        while (!stopping) {
-            if (midi::Pm_Poll(stream) == midi::pmGotData) {
-                const int n = midi::Pm_Read(stream, events, 200);
-                for (int i = 0; i < n; ++i)
-                    emit received(dj::ACTION_play, 1, dj::control_value{});
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        midi::Pm_Close(stream);
-    }
-};
-
 dj::console_id console()
 {
     dj::console_id id;
@@ -173,10 +136,10 @@ void roundWithInputThread(midi::FakeBackend& fake, Sink& sink, std::mt19937& ran
 void roundWithBarePoller(midi::FakeBackend& fake, Sink& sink, std::mt19937& random, std::vector<double>& out)
 {
     Arrival arrival;
-    BarePoller bare;
-    QObject::connect(&bare, &BarePoller::received, &sink, &Sink::action, Qt::QueuedConnection);
+    BareMidiPoller bare(port);
+    QObject::connect(&bare, &BareMidiPoller::received, &sink, &Sink::action, Qt::QueuedConnection);
     QObject::connect(
-        &bare, &BarePoller::received, &bare, [&arrival] { arrival.mark(); }, Qt::DirectConnection);
+        &bare, &BareMidiPoller::received, &bare, [&arrival] { arrival.mark(); }, Qt::DirectConnection);
     bare.start();
     while (!bare.opened)
         std::this_thread::sleep_for(1ms);
