@@ -57,16 +57,22 @@ void writeId3v2(const QString& path, const Written& w, bool version4)
     });
 }
 
+// The fields every tag kind holds the same way.
+void writeCommonFields(TagLib::Tag* tag, const Written& w)
+{
+    tag->setTitle(utf8(w.title));
+    tag->setArtist(utf8(w.artist));
+    tag->setAlbum(utf8(w.album));
+    tag->setGenre(utf8(w.genre));
+    tag->setComment(utf8(w.comment));
+    tag->setYear(unsigned(w.year));
+    tag->setTrack(unsigned(w.track));
+}
+
 void writeMp4(const QString& path, const Written& w)
 {
     tagMp4(path, [&](TagLib::MP4::Tag* tag) {
-        tag->setTitle(utf8(w.title));
-        tag->setArtist(utf8(w.artist));
-        tag->setAlbum(utf8(w.album));
-        tag->setGenre(utf8(w.genre));
-        tag->setComment(utf8(w.comment));
-        tag->setYear(unsigned(w.year));
-        tag->setTrack(unsigned(w.track));
+        writeCommonFields(tag, w);
         tag->setItem(dj::audio::tags::mp4ComposerKey(), TagLib::StringList(utf8(w.composer)));
         tag->setItem("aART", TagLib::StringList(utf8(w.albumArtist)));
         tag->setItem("tmpo", TagLib::MP4::Item(w.bpm));
@@ -78,13 +84,7 @@ void writeFlac(const QString& path, const Written& w)
     TagLib::FLAC::File file(nativeName(path).constData());
     ASSERT_TRUE(file.isValid()) << path.toStdString();
     TagLib::Ogg::XiphComment* tag = file.xiphComment(true);
-    tag->setTitle(utf8(w.title));
-    tag->setArtist(utf8(w.artist));
-    tag->setAlbum(utf8(w.album));
-    tag->setGenre(utf8(w.genre));
-    tag->setComment(utf8(w.comment));
-    tag->setYear(unsigned(w.year));
-    tag->setTrack(unsigned(w.track));
+    writeCommonFields(tag, w);
     tag->addField("COMPOSER", utf8(w.composer));
     tag->addField("ALBUMARTIST", utf8(w.albumArtist));
     tag->addField("BPM", TagLib::String::number(w.bpm));
