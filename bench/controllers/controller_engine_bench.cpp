@@ -364,7 +364,9 @@ void BM_EngineToLed(benchmark::State& state)
                     arrival,
                     [&](int i) {
                         QMetaObject::invokeMethod(&engine, [&engine, i] {
-                            emit engine.send_audio_property_changed(dj::AUDIO_play, 1, QVariant(i % 2 == 0));
+                            // Play lights the play LED and pause puts it out.
+                            emit engine.send_audio_property_changed(i % 2 ? dj::AUDIO_pause : dj::AUDIO_play, 1,
+                                                                    QVariant(true));
                         });
                     },
                     messagesPerRound, random, road, lost);
