@@ -20,6 +20,7 @@
 // of each road to its baseline.
 #include "app/base/app_settings.h"
 #include "bare_midi_poller.h"
+#include "play_binding.h"
 #include "app/base/settings_manager.h"
 #include "audio/engine/engine_controller.h"
 #include "controllers/midi_controller.h"
@@ -110,23 +111,12 @@ dj::audio::BassControl& benchEngine()
     return *engine;
 }
 
-dj::console_id padConsole()
-{
-    dj::console_id id;
-    id.names = QStringList{QString::fromLatin1(padPort)};
-    return id;
-}
+dj::console_id padConsole() { return consoleNamed(padPort); }
 
 // Play on deck 1: note 3C in, and the play LED on the same note out.
 void bindPlay()
 {
-    dj::ConsoleAction play;
-    play.action = dj::ACTION_play;
-    play.channel = 1;
-    play.control.name = QStringLiteral("play");
-    dj::InputConsoleMessage input;
-    input.midiMessage = QStringLiteral("90 3C {value}");
-    play.control.inputs << input;
+    dj::ConsoleAction play = playFromNote3C();
     dj::OutputConsoleMessage led;
     led.type = dj::CONSOLE_MESSAGE_toggle;
     led.max = 127;

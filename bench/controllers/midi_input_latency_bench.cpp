@@ -8,6 +8,7 @@
 // A second benchmark gives one idle input thread's CPU use in percent of a core.
 #include "app/base/app_settings.h"
 #include "bare_midi_poller.h"
+#include "play_binding.h"
 #include "controllers/midi_input_thread.h"
 #include "platform/midi/fake_backend.h"
 #include "platform/midi/midi.h"
@@ -76,22 +77,11 @@ public:
     int received = 0;
 };
 
-dj::console_id console()
-{
-    dj::console_id id;
-    id.names = QStringList{QString::fromLatin1(port)};
-    return id;
-}
+dj::console_id console() { return consoleNamed(port); }
 
 void bindPlay()
 {
-    dj::ConsoleAction play;
-    play.action = dj::ACTION_play;
-    play.channel = 1;
-    play.control.name = QStringLiteral("play");
-    dj::InputConsoleMessage input;
-    input.midiMessage = QStringLiteral("90 3C {value}");
-    play.control.inputs << input;
+    const dj::ConsoleAction play = playFromNote3C();
     dj::global_settings.controller_actions.update([&](auto& map) { map[console()] = QList<dj::ConsoleAction>{play}; });
 }
 
