@@ -504,6 +504,11 @@ void BassSample3::sendProperties()
         emitLength(BassDetectPeaksThread::pointCount(m_length), true);
 }
 
+bool BassSample3::isScanningWaveform() const
+{
+    return m_scanner && m_scanner->isRunning();
+}
+
 void BassSample3::reAnalyzePeaks()
 {
     if (!m_scanner || !m_stream)

@@ -128,6 +128,8 @@ public:
     // Reporting.
     void sendProperties();
     void reAnalyzePeaks();
+    // The waveform scan's thread still runs; its reports may follow.
+    bool isScanningWaveform() const;
 
     // The recorder's side.
     int deckNumber() const override { return m_deck; }

@@ -7,6 +7,7 @@
 
 #include "app/vocabulary/control_value.h"
 #include "audio/deck/decoding_ring_buffer.h"
+#include "audio/deck/sample_slot.h"
 #include "library/db/playlist_database.h"
 #include "platform/sound/wav_header.h"
 
@@ -103,8 +104,11 @@ protected:
         log.connectTo(engine.get());
         capture();
         // The decks' sample slots asked for their default kit at start-up;
-        // the tests count what the commands ask for.
+        // the tests count what the commands ask for, and see none of the
+        // kit's waveform reports.
         analyzed.clear();
+        waitForSampleScans();
+        log.take();
     }
     void TearDown() override
     {
@@ -137,6 +141,25 @@ protected:
         if (ring) {
             ASSERT_TRUE(orvane::test::audio::waitUntil([&] { return ring->counters().passes >= 2; }));
         }
+    }
+    // Until the sample slots' waveform scans ended; the engine thread then
+    // passes on the reports they queued.
+    void waitForSampleScans()
+    {
+        const auto scanning = [this] {
+            bool any = false;
+            inEngine([&] {
+                for (int id : {1, 2}) {
+                    for (int n = 1; n <= 4; ++n) {
+                        const dj::audio::BassSample3* slot = deck(id)->sampleSlot(n);
+                        any = any || (slot && slot->isScanningWaveform());
+                    }
+                }
+            });
+            return any;
+        };
+        ASSERT_TRUE(orvane::test::audio::waitUntil([&] { return !scanning(); }));
+        inEngine([] {});
     }
     template <typename T>
     T onDeck(int id, const std::function<T(dj::audio::BassStream&)>& read)

@@ -208,14 +208,14 @@ TEST_F(TrackCommandsTest, DatabaseReports)
     analysedTrack(0.5);
     command(dj::ACTION_database, 1, analysis(file, 2));
     auto sent = log.take();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 1u) << describe(sent);
     EXPECT_EQ(sent[0].code, dj::AUDIO_analyze_status);
     // ... unless temporary: the key results follow.
     dj::control_value temporary = analysis(file, 2);
     temporary.temporary = true;
     command(dj::ACTION_database, 1, temporary);
     sent = log.take();
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 2u) << describe(sent);
     EXPECT_EQ(sent[1].code, dj::AUDIO_key_results);
     EXPECT_EQ(sent[1].value.value<dj::AUDIOKeyResults>().key, 7);
 

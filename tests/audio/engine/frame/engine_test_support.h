@@ -147,6 +147,15 @@ struct Emission {
     QVariant value;
 };
 
+// "signal code/channel" of each emission, for failure messages.
+inline std::string describe(const std::vector<Emission>& sent)
+{
+    std::string out;
+    for (const Emission& e : sent)
+        out += e.signal + " " + std::to_string(e.code) + "/" + std::to_string(e.channel) + "; ";
+    return out;
+}
+
 // The engine's signals, recorded in the engine thread as they are emitted.
 class SignalLog {
 public:
