@@ -115,15 +115,18 @@ TEST_F(ExplorerTreeViewTest, OnlyTheLatestCheckIsApplied)
 
 // A favourite folder "Crates" open, its sub-folder "House" asked to expand
 // while its listing and its check are both held; then the favourite goes
-// (its nodes are deleted) or the model resets. The late listing and check
-// result reach nothing, and nothing opens.
+// (removed, or all favourites cleared from the tree: its nodes are deleted)
+// or the model resets. The late listing and check result reach nothing, and
+// nothing opens.
 TEST_F(ExplorerTreeViewTest, RemovalOrResetWhileAnExpansionWaitsTouchesNothing)
 {
     const QString crates = home + QStringLiteral("/Crates");
     const QString house = crates + QStringLiteral("/House");
     writeFileBytes(playlistFolder() + QStringLiteral("/Warm up.m3u"), "#EXTM3U\n");
-    for (bool removal : {true, false}) {
-        SCOPED_TRACE(removal ? "removal" : "reset");
+    enum class Change { removal, clearing, reset };
+    for (Change change : {Change::removal, Change::clearing, Change::reset}) {
+        const bool removal = change != Change::reset;
+        SCOPED_TRACE(change == Change::removal ? "removal" : removal ? "clearing" : "reset");
         const QString id = library()->AddFavoriteFolder(crates, QStringLiteral("My crates"));
         heldPaths = {house};
         makeTree(true);
@@ -142,8 +145,11 @@ TEST_F(ExplorerTreeViewTest, RemovalOrResetWhileAnExpansionWaitsTouchesNothing)
         ASSERT_TRUE(checkEntered(house));
         ASSERT_EQ(tree->pendingCheckPaths(), QStringList{house});
 
-        if (removal) {
+        if (change == Change::removal) {
             model()->RemoveFavoriteFolder(favourite);
+            EXPECT_FALSE(child.isValid());
+        } else if (change == Change::clearing) {
+            model()->ClearFavoriteFolders();  // no layout change follows
             EXPECT_FALSE(child.isValid());
         } else {
             const QModelIndex playlists = rootRow(QStringLiteral("Playlists"));
