@@ -1,0 +1,288 @@
+#include "ui/browser/playlist_view.h"
+
+#include "library/db/playlist_database.h"
+#include "library/models/playlist_table_model.h"
+#include "library/models/widgets/track_item_delegate.h"
+
+#include "app/vocabulary/vocabulary.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QUrl>
+#include <QtGui/QCursor>
+#include <QtGui/QDrag>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
+
+#include <algorithm>
+
+namespace dj::view {
+
+namespace {
+
+using dj::dbase::HPlaylistDatabase;
+
+QString tempColumnKey(int column) { return QStringLiteral("SHOWTMPCOL%1").arg(column); }
+
+const QString kTempColumnGroup = QStringLiteral("BROWSER");
+const QColor kPlayingColour = QColor::fromRgb(16, 78, 139, 255);
+
+// Missing, empty and unreadable values all read as 0: hidden.
+int storedFlag(int column)
+{
+    return HPlaylistDatabase::getInstance()->GetSettingsKeyValue(tempColumnKey(column)).toInt();
+}
+
+bool carriesUrls(const QDropEvent* event)
+{
+    return event->mimeData() && event->mimeData()->hasUrls();
+}
+
+// A drop that may end as a copy. A drag that offers Move alone is refused:
+// accepting it would let its source remove the files.
+bool copyable(const QDropEvent* event)
+{
+    return carriesUrls(event) && (event->possibleActions() & Qt::CopyAction);
+}
+
+}  // namespace
+
+PlaylistView::PlaylistView(QWidget* parent) : QTableView(parent), m_headerMenu(std::make_unique<QMenu>())
+{
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    setState(QAbstractItemView::EditingState);
+    setSortingEnabled(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, &PlaylistView::OnClickHeader);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, qOverload<int>(&PlaylistView::sortByColumn));
+
+    m_model = new dbase::PlaylistTableModel(this);
+    setModel(m_model);
+    resizeRowsToContents();
+    verticalHeader()->hide();
+    setDragEnabled(true);
+
+    for (int column = 0; column < dbase::columnNames.size(); ++column)
+        m_columnVisibility.append(storedFlag(column));
+    showhideAllcolumns();
+    buildHeaderMenu();
+}
+
+PlaylistView::~PlaylistView()
+{
+    setItemDelegate(nullptr);
+    m_delegate.reset();
+}
+
+void PlaylistView::buildHeaderMenu()
+{
+    for (int column = 0; column < dbase::columnNames.size(); ++column) {
+        QAction* action = m_headerMenu->addAction(dbase::columnNames.at(column));
+        action->setCheckable(true);
+        action->setData(column);
+        action->setChecked(m_columnVisibility.value(column) != 0);
+        connect(action, &QAction::triggered, this, &PlaylistView::showhidecolumn);
+    }
+    m_headerMenu->addSeparator();
+    m_headerMenu->addAction(tr("Order..."));
+}
+
+// ---- Columns -----------------------------------------------------------
+
+void PlaylistView::showhideAllcolumns()
+{
+    const bool anyShown =
+        std::any_of(m_columnVisibility.cbegin(), m_columnVisibility.cend(), [](int flag) { return flag != 0; });
+    if (!anyShown && m_columnVisibility.size() > dbase::COLUMN_absolute_path)
+        m_columnVisibility[dbase::COLUMN_absolute_path] = 1;  // shown, not stored
+    for (int column = 0; column < m_columnVisibility.size(); ++column)
+        setColumnHidden(column, m_columnVisibility.at(column) == 0);
+    horizontalHeader()->setStretchLastSection(true);
+    clearSpans();
+}
+
+void PlaylistView::showhidecolumn()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const int column = action->data().toInt();
+    if (column < 0 || column >= m_columnVisibility.size())
+        return;
+    const auto shown = std::count_if(m_columnVisibility.cbegin(), m_columnVisibility.cend(),
+                                     [](int flag) { return flag != 0; });
+    if (shown <= 1 && m_columnVisibility.at(column) != 0) {
+        action->setChecked(true);
+        return;
+    }
+    m_columnVisibility[column] = m_columnVisibility.at(column) != 0 ? 0 : 1;
+    HPlaylistDatabase::getInstance()->SetSettingsKeyValues(
+        tempColumnKey(column), m_columnVisibility.at(column) != 0 ? QStringLiteral("1") : QStringLiteral("0"),
+        kTempColumnGroup);
+    setColumnHidden(column, m_columnVisibility.at(column) == 0);
+}
+
+void PlaylistView::OnClickHeader(QPoint)
+{
+    m_headerMenu->exec(QCursor::pos() - QPoint(10, 100));
+    resizeRowsToContents();
+}
+
+void PlaylistView::sortByColumn(int column)
+{
+    m_model->SortTable(column, horizontalHeader()->sortIndicatorOrder());
+    resizeRowsToContents();
+}
+
+// ---- List edits --------------------------------------------------------
+
+QList<int> PlaylistView::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    return rows;
+}
+
+void PlaylistView::shuffle()
+{
+    m_model->shuffle();
+    resizeRowsToContents();
+}
+
+void PlaylistView::clear()
+{
+    m_model->clear();
+    resizeRowsToContents();
+}
+
+void PlaylistView::RemoveItem()
+{
+    m_model->RemoveItem(selectedRows(), m_lastKeyControl);
+    resizeRowsToContents();
+}
+
+void PlaylistView::RemoveDuplicateItems()
+{
+    m_model->RemoveDuplicateItems();
+    resizeRowsToContents();
+}
+
+void PlaylistView::RemovedPlayedItems()
+{
+    m_model->RemovePlayedTracks();
+    resizeRowsToContents();
+}
+
+QModelIndex PlaylistView::GetSongToMixIndex() const
+{
+    return selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
+}
+
+int PlaylistView::sizeHintForRow(int) const
+{
+    const QFont& shown = font();
+    return (shown.pointSize() > 0 ? shown.pointSize() : shown.pixelSize()) + 2;
+}
+
+// ---- Mouse and keys ----------------------------------------------------
+
+void PlaylistView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressPosition = event->position().toPoint();
+    QTableView::mousePressEvent(event);
+}
+
+void PlaylistView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_playingRow = index.isValid() ? index.row() : -1;
+    m_model->ManagePlayedTracks(m_playingRow);
+    emit doubleClicked(index);
+    auto playing = std::make_unique<dbase::TrackItemDelegate>(nullptr, m_playingRow, kPlayingColour, 0, false);
+    setItemDelegate(playing.get());
+    m_delegate = std::move(playing);  // the previous one goes
+    viewport()->update();
+}
+
+QMimeData* PlaylistView::selectionDragData() const
+{
+    QList<QUrl> urls;
+    for (int row : selectedRows())
+        urls.append(QUrl::fromLocalFile(m_model->index(row, 0).data(dbase::PlaylistTableModel::PathRole).toString()));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void PlaylistView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::LeftButton)
+        return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() <= QApplication::startDragDistance())
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(selectionDragData());
+    // Copy only: a file manager offered Move would take the files away.
+    drag->exec(Qt::CopyAction);
+}
+
+void PlaylistView::keyPressEvent(QKeyEvent* event)
+{
+    m_lastKeyControl = event->key() == Qt::Key_Control;
+    event->accept();
+}
+
+// ---- Drops -------------------------------------------------------------
+
+void PlaylistView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!copyable(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PlaylistView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!copyable(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PlaylistView::dropEvent(QDropEvent* event)
+{
+    if (!copyable(event)) {
+        event->ignore();
+        return;
+    }
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // A reorder is known by the drag's source, not by its action.
+    if (event->source() == this)
+        m_model->AddTempTrack(urls, true, rowAt(event->position().toPoint().y()));
+    else
+        m_model->AddTempTrack(urls, false, -1);
+    resizeRowsToContents();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+}  // namespace dj::view
