@@ -1,5 +1,7 @@
 #include "ui/browser/playlist_view.h"
 
+#include "ui/browser/track_drag_data.h"
+
 #include "library/db/playlist_database.h"
 #include "library/models/playlist_table_model.h"
 #include "library/models/widgets/track_item_delegate.h"
@@ -8,11 +10,12 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
+#include <QtCore/QUuid>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QAction>
+#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
@@ -38,7 +41,7 @@ int storedFlag(int column)
 
 bool carriesUrls(const QDropEvent* event)
 {
-    return event->mimeData() && event->mimeData()->hasUrls();
+    return event->mimeData() && event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty();
 }
 
 // A drop that may end as a copy. A drag that offers Move alone is refused:
@@ -50,7 +53,8 @@ bool copyable(const QDropEvent* event)
 
 }  // namespace
 
-PlaylistView::PlaylistView(QWidget* parent) : QTableView(parent), m_headerMenu(std::make_unique<QMenu>())
+PlaylistView::PlaylistView(QWidget* parent)
+    : QTableView(parent), m_headerMenu(std::make_unique<QMenu>()), m_dragMark(QUuid::createUuid().toByteArray())
 {
     setEditTriggers(QAbstractItemView::SelectedClicked);
     setState(QAbstractItemView::EditingState);
@@ -220,12 +224,15 @@ void PlaylistView::mouseDoubleClickEvent(QMouseEvent* event)
 
 QMimeData* PlaylistView::selectionDragData() const
 {
-    QList<QUrl> urls;
+    QStringList paths;
     for (int row : selectedRows())
-        urls.append(QUrl::fromLocalFile(m_model->index(row, 0).data(dbase::PlaylistTableModel::PathRole).toString()));
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    return data;
+        paths.append(m_model->index(row, 0).data(dbase::PlaylistTableModel::PathRole).toString());
+    return trackDragMimeData(paths, m_dragMark);
+}
+
+bool PlaylistView::startedHere(const QDropEvent* event) const
+{
+    return event->source() == this || trackDragSourceMark(event->mimeData()) == m_dragMark;
 }
 
 void PlaylistView::mouseMoveEvent(QMouseEvent* event)
@@ -275,8 +282,9 @@ void PlaylistView::dropEvent(QDropEvent* event)
         return;
     }
     const QList<QUrl> urls = event->mimeData()->urls();
-    // A reorder is known by the drag's source, not by its action.
-    if (event->source() == this)
+    // A reorder is known by the drag's source (or its mark), not by its
+    // action.
+    if (startedHere(event))
         m_model->AddTempTrack(urls, true, rowAt(event->position().toPoint().y()));
     else
         m_model->AddTempTrack(urls, false, -1);

@@ -10,6 +10,7 @@
 // Drops end as copies and its own drags offer Copy only, so a file manager
 // never removes a file because of this table. Keys do nothing. GUI thread
 // only.
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QModelIndex>
 #include <QtCore/QPoint>
@@ -56,8 +57,8 @@ public:
     void RemovedPlayedItems();
     // The current index of the selection model.
     QModelIndex GetSongToMixIndex() const;
-    // The files of the selected rows, in selection order, as a URL list (the
-    // caller owns the data).
+    // The files of the selected rows, in selection order, as a URL list
+    // with the table's mark (the caller owns the data).
     QMimeData* selectionDragData() const;
 
 public slots:
@@ -82,6 +83,9 @@ protected:
 private:
     void buildHeaderMenu();
     QList<int> selectedRows() const;
+    // The drag came from this table: by its source, or by its mark when it
+    // comes back from elsewhere.
+    bool startedHere(const QDropEvent* event) const;
 
     dj::dbase::PlaylistTableModel* m_model = nullptr;
     std::unique_ptr<QMenu> m_headerMenu;
@@ -90,6 +94,7 @@ private:
     bool m_lastKeyControl = false;
     std::unique_ptr<dj::dbase::TrackItemDelegate> m_delegate;
     int m_playingRow = -1;
+    QByteArray m_dragMark;
 };
 
 }  // namespace dj::view

@@ -15,7 +15,6 @@ RenameDlg::RenameDlg(dj::dbase::TrackPtr track, QWidget* parent, QString title, 
     m_form->setupUi(this);
     m_form->cancelButton->setText(tr("Cancel"));
     m_form->okButton->setText(tr("Ok"));
-    m_form->nameEdit->setValidator(&m_validator);
     dj::view::applyNameDialogLook(this, m_form->nameEdit);
     if (m_track) {
         setWindowTitle(QString());
@@ -25,6 +24,9 @@ RenameDlg::RenameDlg(dj::dbase::TrackPtr track, QWidget* parent, QString title, 
         setWindowTitle(title);
         m_form->nameEdit->setText(m_text);
     }
+    // Installed after the text is placed, so the placed text stays as given
+    // until the first edit.
+    m_form->nameEdit->setValidator(&m_validator);
     m_form->nameEdit->selectAll();
     connect(m_form->okButton, &QPushButton::clicked, this, &RenameDlg::accept);
     connect(m_form->cancelButton, &QPushButton::clicked, this, &RenameDlg::reject);

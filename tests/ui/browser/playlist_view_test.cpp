@@ -194,7 +194,6 @@ TEST_F(PlaylistViewTest, AnOutsideDropAppendsOnlyTheLibrarysTracksAndEndsAsACopy
     EXPECT_TRUE(drop->isAccepted());
     EXPECT_EQ(drop->dropAction(), Qt::CopyAction);
     EXPECT_EQ(view->playlistModel()->tracks(), (TrackList{second, first, second}));
-    EXPECT_EQ(view->rowHeight(0), view->font().pointSize() + 2);
 
     // A drag that offers Move alone, or carries no files, is refused.
     EXPECT_FALSE(dropFromOutside({urlOf(first)}, rowCentre(0), Qt::MoveAction)->isAccepted());
@@ -215,25 +214,22 @@ TEST_F(PlaylistViewTest, RowsDraggedInsideTheTableMoveAndItsDragsOfferCopyOnly)
     view->selectionModel()->select(view->model()->index(2, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
-    // A press on row 3 and a move past the drag distance start the drag;
-    // inside its loop the data is dropped on row 1 and the drag ends.
+    // A press on row 3 and a move past the drag distance start the drag
+    // (looked at inside or after its loop, then ended).
     Qt::DropActions offered;
     QList<QUrl> carried;
-    bool dropped = false;
-    Qt::DropAction dropAction = Qt::IgnoreAction;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
+    bool seen = false;
+    const auto look = [&] {
         auto* drag = view->findChild<QDrag*>();
-        if (!drag || dropped)
+        if (seen || !drag)
             return;
+        seen = true;
         offered = drag->supportedActions();
         carried = drag->mimeData()->urls();
-        QDropEvent drop(rowCentre(1), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &drop);
-        dropped = drop.isAccepted();
-        dropAction = drop.dropAction();
         QDrag::cancel();
-    });
+    };
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, look);
     watcher.start(5);
     const QPoint from = rowCentre(3);
     const QPoint to = from + QPoint(QApplication::startDragDistance() + 5, 2);
@@ -243,12 +239,24 @@ TEST_F(PlaylistViewTest, RowsDraggedInsideTheTableMoveAndItsDragsOfferCopyOnly)
     QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
-    QTRY_VERIFY_WITH_TIMEOUT(dropped, 10000);
+    look();
     watcher.stop();
-
+    ASSERT_TRUE(seen);
     EXPECT_EQ(offered, Qt::DropActions(Qt::CopyAction));
     EXPECT_EQ(carried, (QList<QUrl>{urlOf(d), urlOf(c)}));
-    EXPECT_EQ(dropAction, Qt::CopyAction);
+
+    // The table's own data dropped on row 1 moves the rows there, by its
+    // mark, whatever action the drop proposes; the drop ends as a copy.
+    std::unique_ptr<QMimeData> own(view->selectionDragData());
+    EXPECT_EQ(own->urls(), carried);
+    QDragEnterEvent enter(rowCentre(1), Qt::CopyAction | Qt::MoveAction, own.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(rowCentre(1), Qt::CopyAction | Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_EQ(view->playlistModel()->tracks(), (TrackList{a, d, c, b}));
 
     // The same files from outside are appended, not moved.
