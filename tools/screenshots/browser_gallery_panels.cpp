@@ -105,43 +105,60 @@ QPixmap buttonColumn()
 
 QPixmap buttonsScene()
 {
-    constexpr int kScale = 3;
     constexpr int kNameWidth = 150;
     constexpr int kCellWidth = 190;
-    constexpr int kRowHeight = kScale * 32 + 26;
+    constexpr int kShown = 96;  // the larger side of a picture as shown, at most
+    // Each set shown enlarged by a whole factor (at most 6) that keeps its
+    // largest picture within kShown.
+    const auto scaleOf = [](const PictureSet& set) {
+        int largest = 1;
+        for (const QString& state : set.states) {
+            const QSize size = QPixmap(picturePath(state)).size();
+            largest = std::max({largest, size.width(), size.height()});
+        }
+        return std::clamp(kShown / largest, 1, 6);
+    };
+    const auto rowHeightOf = [&scaleOf](const PictureSet& set) {
+        int tallest = 1;
+        for (const QString& state : set.states)
+            tallest = std::max(tallest, QPixmap(picturePath(state)).height());
+        return scaleOf(set) * tallest + 26;
+    };
     const QPixmap column = buttonColumn();
     const int width = kNameWidth + 4 * kCellWidth + column.width() + 40;
-    const int height = std::max(30 + int(pictureSets().size()) * kRowHeight, column.height() + 60);
+    int rowsHeight = 0;
+    for (const PictureSet& set : pictureSets())
+        rowsHeight += rowHeightOf(set);
+    const int height = std::max(30 + rowsHeight, column.height() + 60);
     QPixmap sheet(width, height);
     sheet.fill(kSheet);
     QPainter painter(&sheet);
     painter.setPen(kInk);
     painter.setFont(labelFont(13));
     painter.drawText(QRect(8, 4, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Browser pictures (:/sampler/..., shown %1 x; actual size at the right of each)")
-                         .arg(kScale));
+                     QStringLiteral("Browser pictures (:/sampler/..., enlarged; actual size at the right of each)"));
     int y = 30;
     for (const PictureSet& set : pictureSets()) {
+        const int scale = scaleOf(set);
+        const int rowHeight = rowHeightOf(set);
         painter.setFont(labelFont(12));
         painter.setPen(kInk);
-        painter.drawText(QRect(8, y, kNameWidth - 10, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(8, y, kNameWidth - 10, rowHeight - 20), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromLatin1(set.name));
         int x = kNameWidth;
         for (const QString& state : set.states) {
             const QPixmap picture(picturePath(state));
-            QSize shown = picture.size() * kScale;
-            if (shown.width() > kCellWidth - 50)
-                shown.scale(kCellWidth - 50, kScale * 32, Qt::KeepAspectRatio);
+            const QSize shown = picture.size() * scale;
             painter.fillRect(QRect(x, y, shown.width(), shown.height()), QColor(0x33, 0x33, 0x33));
             painter.drawPixmap(QRect(QPoint(x, y), shown), picture);
             painter.drawPixmap(x + shown.width() + 6, y, picture);
             painter.setFont(labelFont(10));
             painter.setPen(QColor(0x8C, 0x8C, 0x8C));
-            painter.drawText(QRect(x, y + kScale * 32 + 2, kCellWidth - 6, 20), Qt::AlignLeft | Qt::AlignTop,
+            painter.drawText(QRect(x, y + rowHeight - 24, kCellWidth - 6, 20), Qt::AlignLeft | Qt::AlignTop,
                              QStringLiteral("%1 (%2 x %3)").arg(state).arg(picture.width()).arg(picture.height()));
             x += kCellWidth;
         }
-        y += kRowHeight;
+        y += rowHeight;
     }
     const int columnX = kNameWidth + 4 * kCellWidth + 20;
     painter.setFont(labelFont(11));
