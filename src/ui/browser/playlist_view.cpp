@@ -1,5 +1,6 @@
 #include "ui/browser/playlist_view.h"
 
+#include "ui/browser/track_column_state.h"
 #include "ui/browser/track_drag_data.h"
 
 #include "library/db/playlist_database.h"
@@ -12,7 +13,6 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 #include <QtGui/QCursor>
-#include <QtGui/QDrag>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QAction>
@@ -44,11 +44,18 @@ bool carriesUrls(const QDropEvent* event)
     return event->mimeData() && event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty();
 }
 
-// A drop that may end as a copy. A drag that offers Move alone is refused:
+// A drop of files ends as a copy. A drag that offers Move alone is refused:
 // accepting it would let its source remove the files.
-bool copyable(const QDropEvent* event)
+// Accepted as a copy, or refused; true when accepted.
+bool acceptAsCopy(QDropEvent* event)
 {
-    return carriesUrls(event) && (event->possibleActions() & Qt::CopyAction);
+    if (!carriesUrls(event) || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }
 
 }  // namespace
@@ -117,19 +124,9 @@ void PlaylistView::showhideAllcolumns()
 
 void PlaylistView::showhidecolumn()
 {
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
+    const int column = toggleColumnFlag(m_columnVisibility, qobject_cast<QAction*>(sender()));
+    if (column < 0)
         return;
-    const int column = action->data().toInt();
-    if (column < 0 || column >= m_columnVisibility.size())
-        return;
-    const auto shown = std::count_if(m_columnVisibility.cbegin(), m_columnVisibility.cend(),
-                                     [](int flag) { return flag != 0; });
-    if (shown <= 1 && m_columnVisibility.at(column) != 0) {
-        action->setChecked(true);
-        return;
-    }
-    m_columnVisibility[column] = m_columnVisibility.at(column) != 0 ? 0 : 1;
     HPlaylistDatabase::getInstance()->SetSettingsKeyValues(
         tempColumnKey(column), m_columnVisibility.at(column) != 0 ? QStringLiteral("1") : QStringLiteral("0"),
         kTempColumnGroup);
@@ -237,14 +234,8 @@ bool PlaylistView::startedHere(const QDropEvent* event) const
 
 void PlaylistView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() != Qt::LeftButton)
-        return;
-    if ((event->position().toPoint() - m_pressPosition).manhattanLength() <= QApplication::startDragDistance())
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(selectionDragData());
-    // Copy only: a file manager offered Move would take the files away.
-    drag->exec(Qt::CopyAction);
+    if (startsTrackDrag(event, m_pressPosition))
+        execTrackCopyDrag(this, selectionDragData());
 }
 
 void PlaylistView::keyPressEvent(QKeyEvent* event)
@@ -257,30 +248,18 @@ void PlaylistView::keyPressEvent(QKeyEvent* event)
 
 void PlaylistView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!copyable(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
 }
 
 void PlaylistView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!copyable(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    acceptAsCopy(event);
 }
 
 void PlaylistView::dropEvent(QDropEvent* event)
 {
-    if (!copyable(event)) {
-        event->ignore();
+    if (!acceptAsCopy(event))
         return;
-    }
     const QList<QUrl> urls = event->mimeData()->urls();
     // A reorder is known by the drag's source (or its mark), not by its
     // action.
@@ -289,8 +268,6 @@ void PlaylistView::dropEvent(QDropEvent* event)
     else
         m_model->AddTempTrack(urls, false, -1);
     resizeRowsToContents();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
 }
 
 }  // namespace dj::view

@@ -6,7 +6,7 @@
 
 #include "ui/support/views_bench.h"
 
-#include "library/db/library_db_test_support.h"
+#include "browser_library_fixture.h"
 
 #include "app/base/folders.h"
 
@@ -183,19 +183,12 @@ TEST(NameDialogs, TheFormsHoldTheRowOfEditCancelAndOk)
     }
 }
 
-class RenameTrackDialog : public library_db_test::LibraryDatabase {
+class RenameTrackDialog : public BrowserLibraryTest {
 protected:
     void SetUp() override
     {
-        LibraryDatabase::SetUp();
-        library()->LoadDatabase(library_db_test::mainFile());
-        dj::dbase::HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
+        BrowserLibraryTest::SetUp();
         ASSERT_TRUE(folder.isValid());
-    }
-    void TearDown() override
-    {
-        dj::dbase::HPlaylistDatabase::setProcessTracksHook({});
-        LibraryDatabase::TearDown();
     }
     // A real file of the test's folder, known to the library.
     dj::dbase::TrackPtr libraryTrack(const QString& fileName)

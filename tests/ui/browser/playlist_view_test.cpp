@@ -4,8 +4,8 @@
 // table's model.
 #include "ui/browser/playlist_view.h"
 
-#include "library/db/library_db_test_support.h"
-#include "library/models/model_checker_failures.h"
+#include "browser_library_fixture.h"
+
 #include "library/models/playlist_table_model.h"
 
 #include <QtCore/QDir>
@@ -24,23 +24,13 @@ namespace {
 
 using namespace dj::dbase;
 
-class PlaylistViewTest : public library_db_test::LibraryDatabase {
+class PlaylistViewTest : public BrowserLibraryTest {
 protected:
-    void SetUp() override
-    {
-        LibraryDatabase::SetUp();
-        library()->LoadDatabase(library_db_test::mainFile());
-        checkerLog = std::make_unique<library_models_test::CheckerFailureLog>();
-        HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
-    }
     void TearDown() override
     {
         tester.reset();
         view.reset();
-        HPlaylistDatabase::setProcessTracksHook({});
-        EXPECT_TRUE(checkerLog->text().isEmpty()) << checkerLog->text().toStdString();
-        checkerLog.reset();
-        LibraryDatabase::TearDown();
+        BrowserLibraryTest::TearDown();
     }
 
     dj::view::PlaylistView* makeView()
@@ -109,7 +99,6 @@ protected:
         view->playlistModel()->AddTempTrack(urls, false, -1);
     }
 
-    std::unique_ptr<library_models_test::CheckerFailureLog> checkerLog;
     std::unique_ptr<dj::view::PlaylistView> view;
     std::unique_ptr<QAbstractItemModelTester> tester;
     std::unique_ptr<QMimeData> dropData;
