@@ -6,8 +6,11 @@
 //   tree         the source tree: Explorer open over HOME with a folder
 //                reading "(Loading)", Sound Libraries with its artists,
 //                Playlists
+//   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
+
+#include "browser_gallery_panels.h"
 
 #include "generated_library_loaded.h"
 
@@ -190,6 +193,9 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
     static const std::map<std::string, std::function<QPixmap()>> table = {
         {"table", tableScene},
         {"table-menu", tableMenuScene},
+        {"buttons", orvane::gallery::buttonsScene},
+        {"dialogs", orvane::gallery::dialogsScene},
+        {"playlist-view", orvane::gallery::playlistViewScene},
         {"tree", treeScene},
     };
     return table;
