@@ -98,4 +98,49 @@ void CAllPass::Process(const float* in, float* out, int n)
     }
 }
 
+CAllPass::Runner::Runner(CAllPass& owner)
+    : m_owner(owner)
+    , m_pData(owner.m_pLine->GetRing()->m_pData)
+    , m_iMask(owner.m_pLine->GetRing()->m_iMask)
+    , m_iDown(owner.m_pLine->GetRing()->m_iCapacity - 1)
+    , m_iW(owner.m_pLine->GetRing()->m_iWriteIdx)
+    , m_iPrev(owner.m_pLine->GetRing()->m_iPrevIdx)
+    , m_fRate(owner.m_pLine->GetSampleRate())
+    , m_fDelay(owner.m_fDelay)
+    , m_fExcursion(owner.m_fExcursion)
+    , m_fCoeff(owner.m_fCoeff)
+    , m_fLast(owner.m_pLine->GetLastOutput())
+    , m_bModulated(owner.m_fExcursion != 0.f)
+    , m_lfo(owner.GetLFO()->GetRecursion())
+{
+    if (!m_bModulated) {
+        const Position p = At(m_fDelay * m_fRate + 1.f);
+        m_iK = p.k;
+        m_fF = p.f;
+        m_fH = p.h;
+    }
+}
+
+void CAllPass::Runner::Finish()
+{
+    CRingBuffer<float>& ring = *m_owner.m_pLine->GetRing();
+    ring.m_iWriteIdx = m_iW;
+    ring.m_iPrevIdx = m_iPrev;
+    m_owner.m_pLine->SetLastOutput(m_fLast);
+    m_owner.GetLFO()->Store(m_lfo);
+}
+
+void CAllPass::ProcessBlock(float* x, int n)
+{
+    if (m_pNested) {
+        Process(x, x, n);
+        return;
+    }
+    Runner run(*this);
+    for (int i = 0; i < n; ++i) {
+        x[i] = run.Step(x[i]);
+    }
+    run.Finish();
+}
+
 } // namespace fxreverb

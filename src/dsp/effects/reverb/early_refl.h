@@ -39,6 +39,8 @@ public:
 
     // Writes the output pair out[0], out[1].
     void ProcessSample(float x, float* out, LPFilterIntermediateOutput_t selector);
+    // ProcessSample over x[0 .. n - 1]: out0[i], out1[i] are sample i's pair.
+    void ProcessBlock(const float* x, float* out0, float* out1, int n, LPFilterIntermediateOutput_t selector);
 
     // Clears the three lines and the input and cross low-pass states.
     void Reset();

@@ -55,6 +55,13 @@ public:
     // Planar channels.
     void Process(float** in, float** out, int frames);
 
+    // The longest block ProcessPair takes at once (longer ones are cut).
+    static constexpr int kPairBlock = 64;
+    // Channel 0 of two filters, each over its own samples x0 / x1 (in place):
+    // the same arithmetic as Process, the two ladders stepped side by side.
+    // second may be null (first alone).
+    static void ProcessPair(CLowPass* first, float* x0, CLowPass* second, float* x1, int n);
+
     // The normalised cut-off of the last sample of channel c.
     float GetCurrentCutOff(int c) const { return m_pfCurrent[c]; }
 
@@ -62,6 +69,8 @@ private:
     CLowPass(float sampleRate, int channels);
     int allocate();
     void updateDepth();
+    struct LadderSteps; // per-sample coefficients of a block
+    void prepareLadder(LadderSteps& steps, int n);
     float processSample(int c, float x)
     {
         const float o = m_ppLFO[c]->GetVal();

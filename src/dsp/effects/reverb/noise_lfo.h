@@ -8,7 +8,7 @@
 
 namespace fxreverb {
 
-class CNoiseLFO : public CLFO {
+class CNoiseLFO final : public CLFO {
 public:
     explicit CNoiseLFO(float sampleRate);
 
@@ -21,6 +21,12 @@ public:
         m_fR = static_cast<float>(static_cast<int32_t>(m_uG)) * 4.656613e-10f;
         m_fY = m_fY * 0.999f + m_fR * 0.001f;
         return m_fY;
+    }
+    void Fill(float* out, int n) override
+    {
+        for (int i = 0; i < n; ++i) {
+            out[i] = CNoiseLFO::GetVal();
+        }
     }
 
 private:

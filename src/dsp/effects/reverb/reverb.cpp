@@ -140,6 +140,14 @@ int CReverb::build()
     if (result != kDspOk) {
         return result;
     }
+    // The tank's returns for a block are read before the block: its blocks
+    // may be at most the second delay long.
+    m_iStageFrames = kStageFrames;
+    for (int c = 0; c < m_iProcChannels; ++c) {
+        for (const CTank* half : m_apTank[c]) {
+            m_iStageFrames = std::min(m_iStageFrames, half->m_iD2);
+        }
+    }
     setPreDelayTime(0.005f);
     SetPreset(kReverbMediumConcertHall);
     m_fWetness = 0.2f;
@@ -228,6 +236,13 @@ int CReverb::Process(const float* in, float* out, int frames)
 
 void CReverb::processStereo(const float* in, float* out, int frames)
 {
+    if (m_iStageFrames > 0) {
+        for (int done = 0; done < frames; done += m_iStageFrames) {
+            const int n = std::min(m_iStageFrames, frames - done);
+            processStereoStages(in + 2 * done, out + 2 * done, n);
+        }
+        return;
+    }
     const float w = m_fChannelWeight;
     const float g = m_fWetness;
     const float lateGain = g * m_fLateOut;
@@ -247,6 +262,84 @@ void CReverb::processStereo(const float* in, float* out, int frames)
                      earlyGain * (w * er[0][0] + (1.f - w) * er[1][0]);
         out[2 * f + 1] = m_fDry * in1 + lateGain * ((1.f - w) * t1[0] + w * t1[1]) +
                          earlyGain * ((1.f - w) * er[0][1] + w * er[1][1]);
+    }
+}
+
+void CReverb::processTank(int c, const float* u, float* t0, float* t1, int n)
+{
+    CTank* first = m_apTank[c][0];
+    CTank* second = m_apTank[c][1];
+    float r1[kStageFrames];
+    float r2[kStageFrames];
+    float x1[kStageFrames];
+    float x2[kStageFrames];
+    float a1[kStageFrames];
+    float b1[kStageFrames];
+    float a2[kStageFrames];
+    float b2[kStageFrames];
+    first->Returns(r1, n);
+    second->Returns(r2, n);
+    x1[0] = m_afFeedback[c][1] + u[0];
+    x2[0] = m_afFeedback[c][0] + u[0];
+    for (int i = 1; i < n; ++i) {
+        x1[i] = r2[i - 1] + u[i];
+        x2[i] = r1[i - 1] + u[i];
+    }
+    first->ProcessBlock(x1, a1, b1, n);
+    second->ProcessBlock(x2, a2, b2, n);
+    m_afFeedback[c][0] = r1[n - 1];
+    m_afFeedback[c][1] = r2[n - 1];
+    for (int i = 0; i < n; ++i) {
+        t0[i] = a1[i] + b2[i];
+        t1[i] = b1[i] + a2[i];
+    }
+}
+
+void CReverb::processStereoStages(const float* in, float* out, int frames)
+{
+    const int n = frames;
+    float v[2][kStageFrames];
+    float er[2][2][kStageFrames]; // [channel][output]
+    float t0[2][kStageFrames];
+    float t1[2][kStageFrames];
+    const float delayPosition = m_fPreDelay * m_fSampleRate + 1.f;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < n; ++i) {
+            v[c][i] = in[2 * i + c] + m_pfNoise[(m_iNoiseIndex + 2 * i + c) & (kNoiseLength - 1)];
+        }
+        m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
+        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
+    }
+    m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
+    CLowPass::ProcessPair(m_apLowPass[0], v[0], m_apLowPass[1], v[1], n);
+    const bool hold = m_eHold == _HOLD_ON;
+    for (int c = 0; c < 2; ++c) {
+        CBassBoost* shelf = m_apBass[c];
+        if (shelf->m_iCoeffsDue) {
+            shelf->CalcCoeff();
+        }
+        shelf->ProcessBlock(v[c], n);
+        for (CAllPass* diffuser : m_apDiffuser[c]) {
+            diffuser->ProcessBlock(v[c], n);
+        }
+        if (hold) {
+            std::fill(v[c], v[c] + n, 0.f);
+            std::fill(er[c][0], er[c][0] + n, 0.f);
+            std::fill(er[c][1], er[c][1] + n, 0.f);
+        }
+        processTank(c, v[c], t0[c], t1[c], n);
+    }
+    const float w = m_fChannelWeight;
+    const float g = m_fWetness;
+    const float lateGain = g * m_fLateOut;
+    const float earlyGain = g * m_fEarlyOut;
+    for (int f = 0; f < n; ++f) {
+        const float in0 = in[2 * f];
+        const float in1 = in[2 * f + 1];
+        out[2 * f] = m_fDry * in0 + lateGain * (w * t0[0][f] + (1.f - w) * t0[1][f]) +
+                     earlyGain * (w * er[0][0][f] + (1.f - w) * er[1][0][f]);
+        out[2 * f + 1] = m_fDry * in1 + lateGain * ((1.f - w) * t1[0][f] + w * t1[1][f]) +
+                         earlyGain * ((1.f - w) * er[0][1][f] + w * er[1][1][f]);
     }
 }
 

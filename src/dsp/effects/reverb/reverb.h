@@ -63,6 +63,8 @@ public:
     // The planar entry point's chunk.
     static constexpr int kSplitFrames = 1024;
     static constexpr int kNoiseLength = 1024;
+    // The stereo path's block of stage-by-stage processing.
+    static constexpr int kStageFrames = 64;
 
     // out set to null first; 0, or kDspErrMemory with nothing made.
     static int CreateInstance(CReverb*& out, int sampleRate, int channels, _Quality_ quality);
@@ -141,6 +143,13 @@ private:
     // reflections into er[2], the tank's two outputs into t0, t1.
     void processChannel(int c, float v, float* er, float& t0, float& t1);
     void processStereo(const float* in, float* out, int frames);
+    // The stereo path over at most kStageFrames frames, one block after the
+    // other (pre-delay, reflections, low-pass, shelf, diffusers, tank), with
+    // each sample's arithmetic as processChannel's.
+    void processStereoStages(const float* in, float* out, int frames);
+    // The figure-eight tank of channel c over u[0 .. n - 1] (n at most the
+    // second delay of both halves).
+    void processTank(int c, const float* u, float* t0, float* t1, int n);
     void processMono(const float* in, float* out, int frames);
     float nextNoise()
     {
@@ -161,6 +170,7 @@ private:
     static constexpr float kTankExcursion[2][2] = {{0.00030880817f, 0.00024880815f},
                                                    {0.00022880816f, 0.00029880815f}};
 
+    int m_iStageFrames = 0; // 0: the stereo path goes sample by sample
     int m_iChannels;
     int m_iPreDelaySamples = 0;
     int m_iShift;

@@ -28,6 +28,13 @@ public:
     // Returns the decayed output toward the other half; leaves outputs A and B.
     float ProcessSample(float x);
 
+    // ProcessSample over x[0 .. n - 1]; outA[i], outB[i] are sample i's
+    // outputs A and B (the returns come from Returns).
+    void ProcessBlock(const float* x, float* outA, float* outB, int n);
+    // The values ProcessSample will return for the next n samples, n at most
+    // the second delay: they were pushed before the block begins.
+    void Returns(float* out, int n) const;
+
     // Clears the damping state, both lines, both all-pass lines and outputs A and B.
     void Reset();
 
