@@ -98,38 +98,6 @@ void CAllPass::Process(const float* in, float* out, int n)
     }
 }
 
-CAllPass::Runner::Runner(CAllPass& owner)
-    : m_owner(owner)
-    , m_pData(owner.m_pLine->GetRing()->m_pData)
-    , m_iMask(owner.m_pLine->GetRing()->m_iMask)
-    , m_iDown(owner.m_pLine->GetRing()->m_iCapacity - 1)
-    , m_iW(owner.m_pLine->GetRing()->m_iWriteIdx)
-    , m_iPrev(owner.m_pLine->GetRing()->m_iPrevIdx)
-    , m_fRate(owner.m_pLine->GetSampleRate())
-    , m_fDelay(owner.m_fDelay)
-    , m_fExcursion(owner.m_fExcursion)
-    , m_fCoeff(owner.m_fCoeff)
-    , m_fLast(owner.m_pLine->GetLastOutput())
-    , m_bModulated(owner.m_fExcursion != 0.f)
-    , m_lfo(owner.GetLFO()->GetRecursion())
-{
-    if (!m_bModulated) {
-        const Position p = At(m_fDelay * m_fRate + 1.f);
-        m_iK = p.k;
-        m_fF = p.f;
-        m_fH = p.h;
-    }
-}
-
-void CAllPass::Runner::Finish()
-{
-    CRingBuffer<float>& ring = *m_owner.m_pLine->GetRing();
-    ring.m_iWriteIdx = m_iW;
-    ring.m_iPrevIdx = m_iPrev;
-    m_owner.m_pLine->SetLastOutput(m_fLast);
-    m_owner.GetLFO()->Store(m_lfo);
-}
-
 void CAllPass::ProcessBlock(float* x, int n)
 {
     if (m_pNested) {
@@ -141,6 +109,57 @@ void CAllPass::ProcessBlock(float* x, int n)
         x[i] = run.Step(x[i]);
     }
     run.Finish();
+}
+
+bool CAllPass::ReadsBeforeBlock(int n) const
+{
+    if (m_pNested) {
+        return false;
+    }
+    // The sine's recursion keeps its amplitude within a hair of 1.
+    const float nearest = (m_fDelay - 1.01f * std::fabs(m_fExcursion)) * m_pLine->GetSampleRate();
+    return nearest >= static_cast<float>(n + 1);
+}
+
+void CAllPass::ProcessBlockAhead(const float* x, float* y, int n, const float* o)
+{
+    if (n <= 0) {
+        return;
+    }
+    CRingBuffer<float>& ring = *m_pLine->GetRing();
+    float* data = ring.m_pData;
+    const int mask = ring.m_iMask;
+    const int w = ring.m_iWriteIdx;
+    const float rate = m_pLine->GetSampleRate();
+    const float g = m_fCoeff;
+    float d = 0.f;
+    if (m_fExcursion != 0.f) {
+        const float delay = m_fDelay;
+        const float excursion = m_fExcursion;
+        for (int i = 0; i < n; ++i) {
+            const float position = (delay + o[i] * excursion) * rate + 1.f;
+            const int k = static_cast<int>(position);
+            const float f = position - static_cast<float>(k);
+            d = (1.f - f) * data[(w - i + k) & mask] + f * data[(w - i + k + 1) & mask];
+            const float v = x[i] - g * d;
+            data[(w - i) & mask] = v;
+            y[i] = d + g * v;
+        }
+    } else {
+        const float position = m_fDelay * rate + 1.f;
+        const int k = static_cast<int>(position);
+        const float f = position - static_cast<float>(k);
+        const float h = 1.f - f;
+        for (int i = 0; i < n; ++i) {
+            d = h * data[(w - i + k) & mask] + f * data[(w - i + k + 1) & mask];
+            const float v = x[i] - g * d;
+            data[(w - i) & mask] = v;
+            y[i] = d + g * v;
+        }
+    }
+    ring.m_iPrevIdx = (w - (n - 1)) & mask;
+    ring.m_iWriteIdx = (w - n) & mask;
+    m_pLine->SetLastOutput(d);
 }
 
 } // namespace fxreverb

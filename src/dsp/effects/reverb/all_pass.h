@@ -53,6 +53,14 @@ public:
     void Process(const float* in, float* out, int n);
     // ProcessSample over x[0 .. n - 1], in place.
     void ProcessBlock(float* x, int n);
+    // True when every read of the next n samples reaches a sample pushed
+    // before them (the delay less the excursion is at least n samples), so
+    // that the reads need not wait for the block's own pushes.
+    bool ReadsBeforeBlock(int n) const;
+    // ProcessSample over x[0 .. n - 1] into y (y may be x) when
+    // ReadsBeforeBlock(n): o[i] is sample i's sine value (the caller stepped
+    // the oscillator; unused and may be null when unmodulated).
+    void ProcessBlockAhead(const float* x, float* y, int n, const float* o);
 
     // Clears the delay line.
     void Reset() { m_pLine->Reset(); }
@@ -63,7 +71,28 @@ public:
     // GetDelayLine()->Read would.
     class Runner {
     public:
-        explicit Runner(CAllPass& owner);
+        explicit Runner(CAllPass& owner)
+            : m_owner(owner)
+            , m_pData(owner.m_pLine->GetRing()->m_pData)
+            , m_iMask(owner.m_pLine->GetRing()->m_iMask)
+            , m_iDown(owner.m_pLine->GetRing()->m_iCapacity - 1)
+            , m_iW(owner.m_pLine->GetRing()->m_iWriteIdx)
+            , m_iPrev(owner.m_pLine->GetRing()->m_iPrevIdx)
+            , m_fRate(owner.m_pLine->GetSampleRate())
+            , m_fDelay(owner.m_fDelay)
+            , m_fExcursion(owner.m_fExcursion)
+            , m_fCoeff(owner.m_fCoeff)
+            , m_fLast(owner.m_pLine->GetLastOutput())
+            , m_bModulated(owner.m_fExcursion != 0.f)
+            , m_lfo(owner.GetLFO()->GetRecursion())
+        {
+            if (!m_bModulated) {
+                const Position p = At(m_fDelay * m_fRate + 1.f);
+                m_iK = p.k;
+                m_fF = p.f;
+                m_fH = p.h;
+            }
+        }
         float Step(float x)
         {
             int k = m_iK;
@@ -101,7 +130,14 @@ public:
             return m_fLast;
         }
         float Rate() const { return m_fRate; }
-        void Finish();
+        void Finish()
+        {
+            CRingBuffer<float>& ring = *m_owner.m_pLine->GetRing();
+            ring.m_iWriteIdx = m_iW;
+            ring.m_iPrevIdx = m_iPrev;
+            m_owner.m_pLine->SetLastOutput(m_fLast);
+            m_owner.GetLFO()->Store(m_lfo);
+        }
 
     private:
         CAllPass& m_owner;

@@ -101,24 +101,28 @@ void CEarlyRefl::ProcessBlock(const float* x, float* out0, float* out1, int n, L
     COnePole lp0 = m_crossLP[0];
     COnePole lp1 = m_crossLP[1];
     for (int i = 0; i < n; ++i) {
-        float o[2] = {0.f, 0.f};
+        // op and oq are o[p] and o[q].
+        float op = 0.f;
+        float oq = 0.f;
         mainData[wm] = input.ProcessSample(x[i]);
         pm = wm;
         wm = (wm + mainDown) & mainMask;
-        o[p] += g[0] * mainData[(wm + k[0]) & mainMask];
-        o[q] += g[1] * mainData[(wm + k[1]) & mainMask];
-        o[p] += g[2] * mainData[(wm + k[2]) & mainMask];
-        o[q] += g[3] * mainData[(wm + k[3]) & mainMask];
-        o[p] += g[4] * mainData[(wm + k[4]) & mainMask];
-        o[q] += g[5] * mainData[(wm + k[5]) & mainMask];
-        data0[w0] = o[0];
+        op += g[0] * mainData[(wm + k[0]) & mainMask];
+        oq += g[1] * mainData[(wm + k[1]) & mainMask];
+        op += g[2] * mainData[(wm + k[2]) & mainMask];
+        oq += g[3] * mainData[(wm + k[3]) & mainMask];
+        op += g[4] * mainData[(wm + k[4]) & mainMask];
+        oq += g[5] * mainData[(wm + k[5]) & mainMask];
+        const float o0 = p == 0 ? op : oq;
+        const float o1 = p == 0 ? oq : op;
+        data0[w0] = o0;
         p0 = w0;
         w0 = (w0 + crossDown) & crossMask;
-        data1[w1] = o[1];
+        data1[w1] = o1;
         p1 = w1;
         w1 = (w1 + crossDown) & crossMask;
-        out0[i] = 0.7f * (o[1] + lp0.ProcessSample(data0[(w0 + c) & crossMask]));
-        out1[i] = 0.7f * (o[0] + lp1.ProcessSample(data1[(w1 + c) & crossMask]));
+        out0[i] = 0.7f * (o1 + lp0.ProcessSample(data0[(w0 + c) & crossMask]));
+        out1[i] = 0.7f * (o0 + lp1.ProcessSample(data1[(w1 + c) & crossMask]));
     }
     main.m_iWriteIdx = wm;
     main.m_iPrevIdx = pm;

@@ -24,9 +24,18 @@ public:
     }
     void Fill(float* out, int n) override
     {
+        uint32_t g = m_uG;
+        float r = m_fR;
+        float y = m_fY;
         for (int i = 0; i < n; ++i) {
-            out[i] = CNoiseLFO::GetVal();
+            g = g * 1664525u + 1013904223u;
+            r = static_cast<float>(static_cast<int32_t>(g)) * 4.656613e-10f;
+            y = y * 0.999f + r * 0.001f;
+            out[i] = y;
         }
+        m_uG = g;
+        m_fR = r;
+        m_fY = y;
     }
 
 private:

@@ -265,30 +265,94 @@ void CReverb::processStereo(const float* in, float* out, int frames)
     }
 }
 
-void CReverb::processTank(int c, const float* u, float* t0, float* t1, int n)
+void CReverb::stepTankSines(float (*out)[kStageFrames], int n)
 {
-    CTank* first = m_apTank[c][0];
-    CTank* second = m_apTank[c][1];
+    constexpr int kSines = 8;
+    CSineLFO::Recursion sine[kSines];
+    for (int j = 0; j < kSines; ++j) {
+        sine[j] = tankAllPass(j)->GetLFO()->GetRecursion();
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < kSines; ++j) {
+            out[j][i] = sine[j].Step();
+        }
+    }
+    for (int j = 0; j < kSines; ++j) {
+        if (tankAllPass(j)->GetExcursion() != 0.f) {
+            tankAllPass(j)->GetLFO()->Store(sine[j]);
+        }
+    }
+}
+
+void CReverb::tankInputs(int c, const float* u, float* x1, float* x2, int n)
+{
     float r1[kStageFrames];
     float r2[kStageFrames];
-    float x1[kStageFrames];
-    float x2[kStageFrames];
-    float a1[kStageFrames];
-    float b1[kStageFrames];
-    float a2[kStageFrames];
-    float b2[kStageFrames];
-    first->Returns(r1, n);
-    second->Returns(r2, n);
+    m_apTank[c][0]->Returns(r1, n);
+    m_apTank[c][1]->Returns(r2, n);
     x1[0] = m_afFeedback[c][1] + u[0];
     x2[0] = m_afFeedback[c][0] + u[0];
     for (int i = 1; i < n; ++i) {
         x1[i] = r2[i - 1] + u[i];
         x2[i] = r1[i - 1] + u[i];
     }
-    first->ProcessBlock(x1, a1, b1, n);
-    second->ProcessBlock(x2, a2, b2, n);
     m_afFeedback[c][0] = r1[n - 1];
     m_afFeedback[c][1] = r2[n - 1];
+}
+
+void CReverb::processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n)
+{
+    constexpr int kHalves = 4; // [channel x 2 + half]
+    float sines[2 * kHalves][kStageFrames];
+    stepTankSines(sines, n);
+    float x[kHalves][kStageFrames];
+    float e[kHalves][kStageFrames];
+    float a[kHalves][kStageFrames];
+    float b[kHalves][kStageFrames];
+    COnePole damping[kHalves] = {m_apTank[0][0]->m_damping, m_apTank[0][1]->m_damping, m_apTank[1][0]->m_damping,
+                                 m_apTank[1][1]->m_damping};
+    const CTank* halves[kHalves] = {m_apTank[0][0], m_apTank[0][1], m_apTank[1][0], m_apTank[1][1]};
+    for (int c = 0; c < 2; ++c) {
+        tankInputs(c, u[c], x[2 * c], x[2 * c + 1], n);
+    }
+    for (int j = 0; j < kHalves; ++j) {
+        m_apTank[j / 2][j & 1]->AheadIn(x[j], e[j], a[j], b[j], n, sines[2 * j]);
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < kHalves; ++j) {
+            e[j][i] = halves[j]->Damp(damping[j], e[j][i]);
+        }
+    }
+    for (int j = 0; j < kHalves; ++j) {
+        m_apTank[j / 2][j & 1]->m_damping = damping[j];
+        m_apTank[j / 2][j & 1]->AheadOut(e[j], a[j], b[j], n, sines[2 * j + 1]);
+    }
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < n; ++i) {
+            t0[c][i] = a[2 * c][i] + b[2 * c + 1][i];
+            t1[c][i] = b[2 * c][i] + a[2 * c + 1][i];
+        }
+    }
+}
+
+void CReverb::processTank(int c, const float* u, float* t0, float* t1, int n, const float (*sines)[kStageFrames])
+{
+    CTank* first = m_apTank[c][0];
+    CTank* second = m_apTank[c][1];
+    float x1[kStageFrames];
+    float x2[kStageFrames];
+    float a1[kStageFrames];
+    float b1[kStageFrames];
+    float a2[kStageFrames];
+    float b2[kStageFrames];
+    tankInputs(c, u, x1, x2, n);
+    if (sines != nullptr) {
+        first->ProcessBlockAhead(x1, a1, b1, n, sines[0], sines[1]);
+        second->ProcessBlockAhead(x2, a2, b2, n, sines[2], sines[3]);
+    } else {
+        first->ProcessBlock(x1, a1, b1, n);
+        second->ProcessBlock(x2, a2, b2, n);
+    }
     for (int i = 0; i < n; ++i) {
         t0[i] = a1[i] + b2[i];
         t1[i] = b1[i] + a2[i];
@@ -313,6 +377,10 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
     m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
     CLowPass::ProcessPair(m_apLowPass[0], v[0], m_apLowPass[1], v[1], n);
     const bool hold = m_eHold == _HOLD_ON;
+    bool ahead = true;
+    for (int c = 0; c < 2; ++c) {
+        ahead = ahead && m_apTank[c][0]->ReadsBeforeBlock(n) && m_apTank[c][1]->ReadsBeforeBlock(n);
+    }
     for (int c = 0; c < 2; ++c) {
         CBassBoost* shelf = m_apBass[c];
         if (shelf->m_iCoeffsDue) {
@@ -327,7 +395,12 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
             std::fill(er[c][0], er[c][0] + n, 0.f);
             std::fill(er[c][1], er[c][1] + n, 0.f);
         }
-        processTank(c, v[c], t0[c], t1[c], n);
+        if (!ahead) {
+            processTank(c, v[c], t0[c], t1[c], n, nullptr);
+        }
+    }
+    if (ahead) {
+        processTanksAhead(v, t0, t1, n);
     }
     const float w = m_fChannelWeight;
     const float g = m_fWetness;

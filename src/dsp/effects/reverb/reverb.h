@@ -149,7 +149,24 @@ private:
     void processStereoStages(const float* in, float* out, int frames);
     // The figure-eight tank of channel c over u[0 .. n - 1] (n at most the
     // second delay of both halves).
-    void processTank(int c, const float* u, float* t0, float* t1, int n);
+    // sines: the block's values of the channel's four tank all-pass sines
+    // ([half x 2 + all-pass], see stepTankSines), or null: the halves step
+    // their own, sample after sample.
+    void processTank(int c, const float* u, float* t0, float* t1, int n, const float (*sines)[kStageFrames]);
+    // processTank for both channels when every half reads ahead: the four
+    // halves' damping runs side by side.
+    void processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n);
+    // The inputs of channel c's two halves over the block (returns of the
+    // other half plus u), keeping the last returns as the feedback values.
+    void tankInputs(int c, const float* u, float* x1, float* x2, int n);
+    // The n next values of every tank all-pass sine, side by side: out[c x 4
+    // + half x 2 + all-pass]. Unmodulated all-passes' sines are left as they were.
+    void stepTankSines(float (*out)[kStageFrames], int n);
+    CAllPass* tankAllPass(int index) const
+    {
+        const CTank* half = m_apTank[index / 4][(index / 2) & 1];
+        return (index & 1) == 0 ? half->m_pAllPass1 : half->m_pAllPass2;
+    }
     void processMono(const float* in, float* out, int frames);
     float nextNoise()
     {
