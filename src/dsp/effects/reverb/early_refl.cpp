@@ -71,68 +71,11 @@ void CEarlyRefl::ProcessBlock(const float* x, float* out0, float* out1, int n, L
     if (n <= 0) {
         return;
     }
-    const int p = selector == kChannel0 ? 1 : 0;
-    const int q = 1 - p;
-    CRingBuffer<float>& main = *m_pMain;
-    CRingBuffer<float>& cross0 = *m_apCross[0];
-    CRingBuffer<float>& cross1 = *m_apCross[1];
-    float* mainData = main.m_pData;
-    float* data0 = cross0.m_pData;
-    float* data1 = cross1.m_pData;
-    const int mainMask = main.m_iMask;
-    const int mainDown = main.m_iCapacity - 1;
-    // Both cross lines have one capacity and move together.
-    const int crossMask = cross0.m_iMask;
-    const int crossDown = cross0.m_iCapacity - 1;
-    int wm = main.m_iWriteIdx;
-    int w0 = cross0.m_iWriteIdx;
-    int w1 = cross1.m_iWriteIdx;
-    int pm = main.m_iPrevIdx;
-    int p0 = cross0.m_iPrevIdx;
-    int p1 = cross1.m_iPrevIdx;
-    int k[kTaps];
-    float g[kTaps];
-    for (int t = 0; t < kTaps; ++t) {
-        k[t] = m_aiDelay[t] + 1;
-        g[t] = m_afGain[t];
-    }
-    const int c = m_iCross + 1;
-    COnePole input = m_inputLP;
-    COnePole lp0 = m_crossLP[0];
-    COnePole lp1 = m_crossLP[1];
+    Runner run(*this, selector);
     for (int i = 0; i < n; ++i) {
-        // op and oq are o[p] and o[q].
-        float op = 0.f;
-        float oq = 0.f;
-        mainData[wm] = input.ProcessSample(x[i]);
-        pm = wm;
-        wm = (wm + mainDown) & mainMask;
-        op += g[0] * mainData[(wm + k[0]) & mainMask];
-        oq += g[1] * mainData[(wm + k[1]) & mainMask];
-        op += g[2] * mainData[(wm + k[2]) & mainMask];
-        oq += g[3] * mainData[(wm + k[3]) & mainMask];
-        op += g[4] * mainData[(wm + k[4]) & mainMask];
-        oq += g[5] * mainData[(wm + k[5]) & mainMask];
-        const float o0 = p == 0 ? op : oq;
-        const float o1 = p == 0 ? oq : op;
-        data0[w0] = o0;
-        p0 = w0;
-        w0 = (w0 + crossDown) & crossMask;
-        data1[w1] = o1;
-        p1 = w1;
-        w1 = (w1 + crossDown) & crossMask;
-        out0[i] = 0.7f * (o1 + lp0.ProcessSample(data0[(w0 + c) & crossMask]));
-        out1[i] = 0.7f * (o0 + lp1.ProcessSample(data1[(w1 + c) & crossMask]));
+        run.Step(x[i], out0[i], out1[i]);
     }
-    main.m_iWriteIdx = wm;
-    main.m_iPrevIdx = pm;
-    cross0.m_iWriteIdx = w0;
-    cross0.m_iPrevIdx = p0;
-    cross1.m_iWriteIdx = w1;
-    cross1.m_iPrevIdx = p1;
-    m_inputLP = input;
-    m_crossLP[0] = lp0;
-    m_crossLP[1] = lp1;
+    run.Finish();
 }
 
 void CEarlyRefl::Reset()

@@ -162,94 +162,26 @@ void CLowPass::ClearLadders()
     }
 }
 
-struct CLowPass::LadderSteps {
-    float k[kPairBlock]; // feedback
-    float g[kPairBlock]; // input gain
-    float q[kPairBlock]; // 1 - p
-};
-
-// Steps 1 to 3 of processSample for channel 0 over n samples: they depend on
-// the oscillator only, never on the signal.
-void CLowPass::prepareLadder(LadderSteps& steps, int n)
-{
-    constexpr float e = 1e-25f;
-    float o[kPairBlock];
-    m_ppLFO[0]->Fill(o, n);
-    const CResLP& ladder = *m_ppState[0];
-    const float r = m_fResonance;
-    float fc = m_pfCurrent[0];
-    for (int i = 0; i < n; ++i) {
-        fc = m_fCutCoeff + m_fDepth * (o[i] + 1.f) * 0.5f + 1e-25f;
-        const float p = ladder.tune(fc);
-        const float p4 = p * p * p * p;
-        steps.k[i] = r * 0.25f * (3.26f - 0.4f * p4) + e;
-        steps.g[i] = 0.350127f * p4 + e;
-        steps.q[i] = 1.f - p;
-    }
-    m_pfCurrent[0] = fc;
-}
-
-namespace {
-
-// One ladder's running state as locals.
-struct Ladder {
-    explicit Ladder(const CResLP& s)
-        : i1(s.m_fI1), i2(s.m_fI2), i3(s.m_fI3), i4(s.m_fI4), y1(s.m_fY1), y2(s.m_fY2), y3(s.m_fY3), y4(s.m_fY4)
-        , out(s.m_fOutput)
-    {}
-    float step(float input, float k, float g, float q)
-    {
-        constexpr float e = 1e-25f;
-        const float x = (input - k * y4) * g;
-        y1 = x + 0.3f * i1 + q * y1 + e;
-        i1 = x;
-        y2 = y1 + 0.3f * i2 + q * y2 + e;
-        i2 = y1;
-        y3 = y2 + 0.3f * i3 + q * y3 + e;
-        i3 = y2;
-        y4 = y3 + 0.3f * i4 + q * y4 + e;
-        i4 = y3;
-        out = 0.9999f * y4 + e;
-        return out;
-    }
-    void store(CResLP& s, float k, float g, float q) const
-    {
-        s.m_fI1 = i1, s.m_fI2 = i2, s.m_fI3 = i3, s.m_fI4 = i4;
-        s.m_fY1 = y1, s.m_fY2 = y2, s.m_fY3 = y3, s.m_fY4 = y4;
-        s.m_fOutput = out;
-        s.m_fOneMinusP = q;
-        s.m_fFeedback = k;
-        s.m_fGain = g;
-    }
-    float i1, i2, i3, i4, y1, y2, y3, y4, out;
-};
-
-} // namespace
-
 void CLowPass::ProcessPair(CLowPass* first, float* x0, CLowPass* second, float* x1, int n)
 {
-    LadderSteps a;
-    LadderSteps b;
     for (int done = 0; done < n; done += kPairBlock) {
         const int m = std::min(kPairBlock, n - done);
-        first->prepareLadder(a, m);
-        Ladder la(*first->m_ppState[0]);
+        Runner a(*first, m);
         float* u = x0 + done;
         if (second == nullptr) {
             for (int i = 0; i < m; ++i) {
-                u[i] = la.step(u[i], a.k[i], a.g[i], a.q[i]);
+                u[i] = a.Step(i, u[i]);
             }
         } else {
-            second->prepareLadder(b, m);
-            Ladder lb(*second->m_ppState[0]);
+            Runner b(*second, m);
             float* v = x1 + done;
             for (int i = 0; i < m; ++i) {
-                u[i] = la.step(u[i], a.k[i], a.g[i], a.q[i]);
-                v[i] = lb.step(v[i], b.k[i], b.g[i], b.q[i]);
+                u[i] = a.Step(i, u[i]);
+                v[i] = b.Step(i, v[i]);
             }
-            lb.store(*second->m_ppState[0], b.k[m - 1], b.g[m - 1], b.q[m - 1]);
+            b.Finish();
         }
-        la.store(*first->m_ppState[0], a.k[m - 1], a.g[m - 1], a.q[m - 1]);
+        a.Finish();
     }
 }
 

@@ -4,6 +4,8 @@
 #include "dsp/effects/common/denormal_noise.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace fxreverb {
 namespace {
@@ -272,9 +274,31 @@ void CReverb::stepTankSines(float (*out)[kStageFrames], int n)
     for (int j = 0; j < kSines; ++j) {
         sine[j] = tankAllPass(j)->GetLFO()->GetRecursion();
     }
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < kSines; ++j) {
-            out[j][i] = sine[j].Step();
+    // The second channel's sines run in step with the first's (same rates,
+    // same starts) unless something set them apart: then each steps its own.
+    bool same = true;
+    for (int j = 0; j < kSines / 2; ++j) {
+        const CSineLFO::Recursion& a = sine[j];
+        const CSineLFO::Recursion& b = sine[j + kSines / 2];
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        same = same && bits(a.k) == bits(b.k) && bits(a.c) == bits(b.c) && bits(a.s) == bits(b.s) &&
+               bits(a.polarity) == bits(b.polarity) && a.selector == b.selector;
+    }
+    if (same) {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < kSines / 2; ++j) {
+                out[j][i] = sine[j].Step();
+            }
+        }
+        for (int j = 0; j < kSines / 2; ++j) {
+            std::copy(out[j], out[j] + n, out[j + kSines / 2]);
+            sine[j + kSines / 2] = sine[j];
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < kSines; ++j) {
+                out[j][i] = sine[j].Step();
+            }
         }
     }
     for (int j = 0; j < kSines; ++j) {
@@ -372,9 +396,11 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
             v[c][i] = in[2 * i + c] + m_pfNoise[(m_iNoiseIndex + 2 * i + c) & (kNoiseLength - 1)];
         }
         m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
-        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
     }
     m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
+    for (int c = 0; c < 2; ++c) {
+        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
+    }
     CLowPass::ProcessPair(m_apLowPass[0], v[0], m_apLowPass[1], v[1], n);
     const bool hold = m_eHold == _HOLD_ON;
     bool ahead = true;
@@ -388,7 +414,11 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
         }
         shelf->ProcessBlock(v[c], n);
         for (CAllPass* diffuser : m_apDiffuser[c]) {
-            diffuser->ProcessBlock(v[c], n);
+            if (diffuser->ReadsBeforeBlock(n)) {
+                diffuser->ProcessBlockAhead(v[c], v[c], n, nullptr);
+            } else {
+                diffuser->ProcessBlock(v[c], n);
+            }
         }
         if (hold) {
             std::fill(v[c], v[c] + n, 0.f);
