@@ -68,48 +68,18 @@ public:
             , m_fCut(filter.m_fCutCoeff)
             , m_fDepth(filter.m_fDepth)
             , m_fResonance(filter.m_fResonance)
+            , m_ladder(*filter.m_ppState[0])
         {
-            const CResLP& s = *filter.m_ppState[0];
-            for (int i = 0; i < CResLP::kTableSize; ++i) {
-                m_afTable[i] = s.m_afTable[i];
-            }
-            m_fI1 = s.m_fI1, m_fI2 = s.m_fI2, m_fI3 = s.m_fI3, m_fI4 = s.m_fI4;
-            m_fY1 = s.m_fY1, m_fY2 = s.m_fY2, m_fY3 = s.m_fY3, m_fY4 = s.m_fY4;
-            m_fOut = s.m_fOutput;
             filter.m_ppLFO[0]->Fill(m_afO, n);
         }
         float Step(int i, float input)
         {
-            constexpr float e = 1e-25f;
             m_fFc = m_fCut + m_fDepth * (m_afO[i] + 1.f) * 0.5f + 1e-25f;
-            int t = static_cast<int>(static_cast<double>(m_fFc) * 10.0);
-            t = t < 0 ? 0 : (t > CResLP::kTableSize - 2 ? CResLP::kTableSize - 2 : t);
-            const float p = (m_fFc - CResLP::kTenths[t]) * 10.f * (m_afTable[t + 1] - m_afTable[t]) + m_afTable[t];
-            const float p4 = p * p * p * p;
-            m_fK = m_fResonance * 0.25f * (3.26f - 0.4f * p4) + e;
-            m_fG = 0.350127f * p4 + e;
-            m_fQ = 1.f - p;
-            const float x = (input - m_fK * m_fY4) * m_fG;
-            m_fY1 = x + 0.3f * m_fI1 + m_fQ * m_fY1 + e;
-            m_fI1 = x;
-            m_fY2 = m_fY1 + 0.3f * m_fI2 + m_fQ * m_fY2 + e;
-            m_fI2 = m_fY1;
-            m_fY3 = m_fY2 + 0.3f * m_fI3 + m_fQ * m_fY3 + e;
-            m_fI3 = m_fY2;
-            m_fY4 = m_fY3 + 0.3f * m_fI4 + m_fQ * m_fY4 + e;
-            m_fI4 = m_fY3;
-            m_fOut = 0.9999f * m_fY4 + e;
-            return m_fOut;
+            return m_ladder.ProcessSample(input, m_fFc, m_fResonance);
         }
         void Finish()
         {
-            CResLP& s = *m_filter.m_ppState[0];
-            s.m_fI1 = m_fI1, s.m_fI2 = m_fI2, s.m_fI3 = m_fI3, s.m_fI4 = m_fI4;
-            s.m_fY1 = m_fY1, s.m_fY2 = m_fY2, s.m_fY3 = m_fY3, s.m_fY4 = m_fY4;
-            s.m_fOutput = m_fOut;
-            s.m_fOneMinusP = m_fQ;
-            s.m_fFeedback = m_fK;
-            s.m_fGain = m_fG;
+            *m_filter.m_ppState[0] = m_ladder;
             m_filter.m_pfCurrent[0] = m_fFc;
         }
 
@@ -118,13 +88,9 @@ public:
         float m_fCut;
         float m_fDepth;
         float m_fResonance;
-        float m_afTable[CResLP::kTableSize];
-        float m_afO[kPairBlock];
-        float m_fI1, m_fI2, m_fI3, m_fI4, m_fY1, m_fY2, m_fY3, m_fY4, m_fOut;
+        CResLP m_ladder;
         float m_fFc = 0.f;
-        float m_fK = 0.f;
-        float m_fG = 0.f;
-        float m_fQ = 0.f;
+        float m_afO[kPairBlock];
     };
 
     // Channel 0 of two filters, each over its own samples x0 / x1 (in place):
