@@ -249,18 +249,18 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
     const bool loudnessCurrent = keepCurrentLoudnessOnly(db);
     bool inTransaction = db->transaction();
     {
-        BulkRows<BeatRow> beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
-        BulkRows<CueRow> cues = readAllRows<CueRow>(db, kAllCues, bulkCueRow);
+        BulkRows<BeatRow> beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
+        BulkRows<CueRow> cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
         if (beats.anyBackslash || cues.anyBackslash) {
             if (inTransaction)
                 db->commit();
             CheckAndFixTrackIdinDB(db);
             inTransaction = db->transaction();
-            beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
-            cues = readAllRows<CueRow>(db, kAllCues, bulkCueRow);
+            beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
+            cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
         }
         const int total = progress ? countTracks(db) : 0;
-        reserveTracks(beats.byId.size());
+        reserveTracks(beats.byId.keyCount());
         QSet<QString> samples;
         {
             const QMutexLocker lock(&m_libraryMutex);

@@ -43,6 +43,15 @@ std::string_view utf8Of(sqlite3_stmt* statement, int column)
     return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(statement, column))) : std::string_view();
 }
 
+bool isAscii(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString TextPool::number(qint64 value)
@@ -117,6 +126,20 @@ QString SqliteRows::text(int column, TextPool* pool) const
     }
     default: return value(column).toString();
     }
+}
+
+QStringView SqliteRows::textView(int column, std::u16string& buffer) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
+        const std::string_view bytes = utf8Of(m_statement, column);
+        if (isAscii(bytes)) {
+            buffer.assign(bytes.begin(), bytes.end());
+            return QStringView(buffer);
+        }
+    }
+    const QString text = this->text(column);
+    buffer.assign(text.utf16(), text.utf16() + text.size());
+    return QStringView(buffer);
 }
 
 bool SqliteRows::isReal(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_FLOAT; }

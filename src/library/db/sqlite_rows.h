@@ -5,6 +5,7 @@
 // a variant per column. Same-text values may come from a TextPool, so that
 // the many tracks of a load share one copy of each repeated text.
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtCore/QVariant>
 
 #include <string>
@@ -68,6 +69,9 @@ public:
     // value(column).toString(), with texts and whole numbers from `pool`
     // when one is given.
     QString text(int column, TextPool* pool = nullptr) const;
+    // text(column) as a view of `buffer`, valid until the buffer changes;
+    // an ASCII text (the usual path) needs no string of its own.
+    QStringView textView(int column, std::u16string& buffer) const;
     // Whether the column holds a floating-point value.
     bool isReal(int column) const;
     double real(int column) const;
