@@ -34,6 +34,8 @@ public:
         return m_texts.emplace(std::move(key), std::move(made)).first->second;
     }
     QString number(qint64 value);
+    // QString::number(value, 'g', 6), one text per distinct value.
+    QString real(double value);
 
 private:
     struct Hash {
@@ -42,6 +44,7 @@ private:
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
     std::unordered_map<qint64, QString> m_numbers;
+    std::unordered_map<quint64, QString> m_reals;  // by the bits of the value
 };
 
 class SqliteRows {
@@ -72,6 +75,9 @@ public:
     // text(column) as a view of `buffer`, valid until the buffer changes;
     // an ASCII text (the usual path) needs no string of its own.
     QStringView textView(int column, std::u16string& buffer) const;
+    // Whether the bytes of a text or blob value hold `byte` (as SQLite's
+    // instr() finds it).
+    bool holdsByte(int column, char byte) const;
     // Whether the column holds a floating-point value.
     bool isReal(int column) const;
     double real(int column) const;

@@ -67,6 +67,13 @@ QString numberText(const SqliteRows& rows, int position, TextPool& pool)
     return rows.text(position, &pool);
 }
 
+QString sharedNumberText(const SqliteRows& rows, int position, TextPool& pool)
+{
+    if (rows.isReal(position))
+        return pool.real(rows.real(position));
+    return rows.text(position, &pool);
+}
+
 QString ownText(const SqliteRows& rows, int position, TextPool&)
 {
     return rows.text(position);

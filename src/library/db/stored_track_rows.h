@@ -161,6 +161,8 @@ QString valueText(const SqliteRows& rows, int position, TextPool& pool);
 // the shortest exact text of the double, and a tempo saved through a float
 // would read "127.30000305175781".
 QString numberText(const SqliteRows& rows, int position, TextPool& pool);
+// numberText(), repeated values sharing one text (a tempo).
+QString sharedNumberText(const SqliteRows& rows, int position, TextPool& pool);
 // A text that is nearly always the row's own: not worth a pool entry.
 QString ownText(const SqliteRows& rows, int position, TextPool& pool);
 
@@ -181,7 +183,7 @@ inline const StoredTextColumn kStoredTextColumns[] = {
     {"comment", 5, COLUMN_comment, valueText},
     {"composer", 6, COLUMN_composer, valueText},
     {"title", 8, COLUMN_title, ownText},
-    {"bpm", 10, COLUMN_bpm, numberText},
+    {"bpm", 10, COLUMN_bpm, sharedNumberText},
     {"tracknumber", 12, COLUMN_tracknumber, valueText},
     {"filetype", 17, COLUMN_file_type, valueText},
     {"key", 18, COLUMN_key, valueText},
