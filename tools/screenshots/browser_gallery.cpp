@@ -3,7 +3,10 @@
 // temporary HOME, saved with grab() (run on a display such as Xvfb).
 //   table        the track table showing All Songs, sorted by Artist
 //   table-menu   the same with the header's column menu open over it
+//   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 #include "ui/browser/track_list_view.h"
+
+#include "browser_gallery_panels.h"
 
 #include "generated_library_loaded.h"
 
@@ -116,6 +119,9 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
     static const std::map<std::string, std::function<QPixmap()>> table = {
         {"table", tableScene},
         {"table-menu", tableMenuScene},
+        {"buttons", orvane::gallery::buttonsScene},
+        {"dialogs", orvane::gallery::dialogsScene},
+        {"playlist-view", orvane::gallery::playlistViewScene},
     };
     return table;
 }

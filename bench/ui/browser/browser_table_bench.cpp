@@ -1,7 +1,8 @@
 // The browser's track table (TrackListView) over a generated library of
 // 100,000 tracks, offscreen at 1600 x 600 with the default columns, beside
 // the baseline: a plain QTableView with Qt's default delegate over a minimal
-// model of the same texts.
+// model of the same texts, with the track table's row height (the same rows
+// in each frame).
 //   BM_ScrollPaint   400 steps, single rows and pages in turn, each step
 //                    scrolled and painted at once (median and p99 per frame)
 //   BM_ShowList      100,000 rows put in place (the model's reset) to the
@@ -141,6 +142,8 @@ struct Subject {
             for (int column = 0; column < ColumnCount; ++column)
                 bare->setColumnHidden(column, !defaultcolumnsview.value(column));
             bare->verticalHeader()->hide();
+            // The track table's row height, so that both paint the same rows.
+            bare->verticalHeader()->setDefaultSectionSize(bare->verticalHeader()->fontMetrics().lineSpacing() + 4);
             bare->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         }
         view()->resize(kWindow);

@@ -1,7 +1,9 @@
 #include "ui/browser/track_column_state.h"
 
 #include <QtCore/QStringList>
+#include <QtGui/QAction>
 
+#include <algorithm>
 #include <vector>
 
 namespace dj::view {
@@ -48,6 +50,22 @@ QList<TrackColumnState> checkedTrackColumnStates(QList<TrackColumnState> states)
             states[column].position = int(column);
     }
     return states;
+}
+
+int toggleColumnFlag(QList<int>& flags, QAction* action)
+{
+    if (!action)
+        return -1;
+    const int column = action->data().toInt();
+    if (column < 0 || column >= flags.size())
+        return -1;
+    const auto shown = std::count_if(flags.cbegin(), flags.cend(), [](int flag) { return flag != 0; });
+    if (shown <= 1 && flags.at(column) != 0) {
+        action->setChecked(true);
+        return -1;
+    }
+    flags[column] = flags.at(column) != 0 ? 0 : 1;
+    return column;
 }
 
 }  // namespace dj::view

@@ -5,6 +5,8 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+class QAction;
+
 namespace dj::view {
 
 struct TrackColumnState {
@@ -33,5 +35,11 @@ QString trackColumnStateText(const TrackColumnState& state);
 // 0 to n - 1 each exactly once, every column takes its own number as
 // position and keeps its visibility and width.
 QList<TrackColumnState> checkedTrackColumnStates(QList<TrackColumnState> states);
+
+// A column's entry of a header menu was triggered: the column of the
+// action's data changes its flag in `flags` (0 hidden, else shown), except
+// the last shown column, whose entry is checked again. The column whose flag
+// changed; -1 when none did.
+int toggleColumnFlag(QList<int>& flags, QAction* action);
 
 }  // namespace dj::view

@@ -4,6 +4,9 @@
 #include <QtCore/QList>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
+#include <QtGui/QDrag>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 
 namespace dj::view {
 
@@ -26,6 +29,19 @@ QMimeData* trackDragMimeData(const QStringList& paths, const QByteArray& sourceM
 QByteArray trackDragSourceMark(const QMimeData* data)
 {
     return data ? data->data(QString::fromLatin1(kTrackTableDragMark)) : QByteArray();
+}
+
+bool startsTrackDrag(const QMouseEvent* move, QPoint pressedAt)
+{
+    return move->buttons() == Qt::LeftButton
+        && (move->position().toPoint() - pressedAt).manhattanLength() > QApplication::startDragDistance();
+}
+
+void execTrackCopyDrag(QObject* source, QMimeData* data)
+{
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
 }
 
 }  // namespace dj::view

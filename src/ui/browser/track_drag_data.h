@@ -7,6 +7,9 @@
 #include <QtCore/QStringList>
 
 class QMimeData;
+class QMouseEvent;
+class QObject;
+class QPoint;
 
 namespace dj::view {
 
@@ -19,5 +22,13 @@ QMimeData* trackDragMimeData(const QStringList& paths, const QByteArray& sourceM
 
 // The mark stored in `data`; empty when there is none.
 QByteArray trackDragSourceMark(const QMimeData* data);
+
+// A move with the left button alone held, further than the start-drag
+// distance from where that button was pressed.
+bool startsTrackDrag(const QMouseEvent* move, QPoint pressedAt);
+
+// Runs a drag of `data` (taken over) from `source`, offered as Copy only: a
+// file manager offered Move would take the files away.
+void execTrackCopyDrag(QObject* source, QMimeData* data);
 
 }  // namespace dj::view

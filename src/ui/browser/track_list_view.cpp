@@ -166,18 +166,9 @@ void TrackListView::OnClickHeader(QPoint)
 
 void TrackListView::showhidecolumn()
 {
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
+    const int column = toggleColumnFlag(m_columnVisibility, qobject_cast<QAction*>(sender()));
+    if (column < 0)
         return;
-    const int column = action->data().toInt();
-    if (column < 0 || column >= m_columnVisibility.size())
-        return;
-    const auto shown = std::count(m_columnVisibility.cbegin(), m_columnVisibility.cend(), 1);
-    if (shown <= 1 && m_columnVisibility.at(column) != 0) {
-        action->setChecked(true);
-        return;
-    }
-    m_columnVisibility[column] = m_columnVisibility.at(column) != 0 ? 0 : 1;
     storeColumn(column);
     setColumnHidden(column, m_columnVisibility.at(column) == 0);
 }
@@ -509,15 +500,9 @@ QMimeData* TrackListView::selectionDragData() const
 
 void TrackListView::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint position = event->position().toPoint();
-    if (!indexAt(position).isValid() || event->buttons() != Qt::LeftButton)
+    if (!indexAt(event->position().toPoint()).isValid() || !startsTrackDrag(event, m_pressPosition))
         return;
-    if ((position - m_pressPosition).manhattanLength() <= QApplication::startDragDistance())
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(selectionDragData());
-    // Copy only: a file manager offered Move would take the file away.
-    drag->exec(Qt::CopyAction);
+    execTrackCopyDrag(this, selectionDragData());
 }
 
 void TrackListView::keyPressEvent(QKeyEvent* event)

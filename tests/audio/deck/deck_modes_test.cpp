@@ -225,9 +225,13 @@ TEST_F(LiveInputChain, DirectRecordingPlaysTheInputOnlyThroughTheTimeShiftBuffer
     ASSERT_TRUE(deck.play());
     EXPECT_EQ(inputScratcher->playFactor(), 1.0);
     const qint64 playedFrom = pulled;
+    dj::audio::BassCircularBuffer* recordingRing = deck.scratcher().getFileBuffer();
+    ASSERT_NE(recordingRing, nullptr);
     while (pulled < playedFrom + kRate) {
         pullBlock();
-        QThread::usleep(300);  // lets the recording's ring buffer read ahead
+        // The recording's ring reads ahead in a whole pass begun after the block.
+        const qint64 passes = recordingRing->counters().passes;
+        ASSERT_TRUE(waitUntil([&] { return recordingRing->counters().passes >= passes + 2; }));
     }
     const qint64 lateFrom = playedFrom + kRate / 2;
     EXPECT_NEAR(peak(heard, lateFrom, pulled), kAmplitude, 0.02f);

@@ -1,11 +1,11 @@
 #pragma once
-// The browser's track table over a real library in the test's HOME: the
-// library's default options, tracks of the library's table under key 0, Qt's
-// model checker on the table's model for the whole test.
+// The browser's track table over a real library in the test's HOME
+// (browser_library_fixture.h): tracks of the library's table under key 0,
+// Qt's model checker on the table's model for the whole test.
 #include "ui/browser/track_list_view.h"
 
-#include "library/db/library_db_test_support.h"
-#include "library/models/model_checker_failures.h"
+#include "browser_library_fixture.h"
+
 #include "library/models/search_table_model.h"
 #include "library/models/widgets/track_header_view.h"
 
@@ -29,22 +29,12 @@ namespace browser_test {
 
 using namespace dj::dbase;  // the column numbers
 
-class TrackListViewTest : public library_db_test::LibraryDatabase {
+class TrackListViewTest : public BrowserLibraryTest {
 protected:
-    void SetUp() override
-    {
-        LibraryDatabase::SetUp();
-        library()->LoadDatabase(library_db_test::mainFile());
-        checkerLog = std::make_unique<library_models_test::CheckerFailureLog>();
-        HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
-    }
     void TearDown() override
     {
         destroyTable();
-        HPlaylistDatabase::setProcessTracksHook({});
-        EXPECT_TRUE(checkerLog->text().isEmpty()) << checkerLog->text().toStdString();
-        checkerLog.reset();
-        LibraryDatabase::TearDown();
+        BrowserLibraryTest::TearDown();
     }
 
     // A table as the browser makes it (channel 0, movable sections), shown.
@@ -104,7 +94,6 @@ protected:
         return table->visualRect(table->model()->index(row, column)).center();
     }
 
-    std::unique_ptr<library_models_test::CheckerFailureLog> checkerLog;
     std::unique_ptr<dj::view::TrackListView> table;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
