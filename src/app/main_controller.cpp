@@ -15,7 +15,6 @@
 #include "audio/engine/pages/settings_record_ui.h"
 #include "controllers/midi_controller.h"
 #include "library/db/playlist_database.h"
-#include "library/db/volume_watcher.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
@@ -352,17 +351,6 @@ void MainController::connectLibrary()
             Qt::QueuedConnection);
     connect(engine, &dj::audio::BassControl::send_audio_property_changed, library,
             &dj::dbase::HPlaylistDatabase::received_audio_property_changed, Qt::QueuedConnection);
-    watchVolumes();
-}
-
-// Until the browser's folder tree takes volume changes over, a mounted or
-// unmounted volume goes straight to the library's volume connections.
-void MainController::watchVolumes()
-{
-    delete m_volumeWatcher.data();
-    m_volumeWatcher = new dj::dbase::VolumeWatcher(this);
-    connect(m_volumeWatcher.data(), &dj::dbase::VolumeWatcher::volumesChanged,
-            dj::dbase::HPlaylistDatabase::getInstance(), &dj::dbase::HPlaylistDatabase::UpdateDataBaseMap);
 }
 
 void MainController::placeWindow()
@@ -396,8 +384,6 @@ void MainController::makeActivationWindow()
 
 void MainController::releaseMainWindow()
 {
-    // No volume update may reach the library while it shuts down.
-    delete m_volumeWatcher.data();
     delete m_mainWindow.data();
     if (dj::SingleApplication* app = singleApplication())
         app->setActivationWindow(nullptr, true);

@@ -37,10 +37,6 @@ namespace dj::view {
 class resizable_skin_view;
 }
 
-namespace dj::dbase {
-class VolumeWatcher;
-}
-
 namespace dj::main {
 
 class MainController : public QThread {
@@ -139,7 +135,6 @@ private:
     void checkForUpdates();
     void connectUpdateOffer(dj::settings_about* page);
     void connectLibrary();
-    void watchVolumes();
     // Full screen for no stored size or the screen's own size; otherwise the
     // stored size, cut to the available area and centred on it.
     void placeWindow();
@@ -153,7 +148,6 @@ private:
     void showMessage(const QString& text);
 
     QPointer<dj::view::resizable_skin_view> m_mainWindow;
-    QPointer<dj::dbase::VolumeWatcher> m_volumeWatcher;
     dj::common::SplashScreen* m_splash;
     dj::common::updateChecker* m_updateChecker;
     ShutdownProgress m_shutdownProgress;

@@ -4,6 +4,10 @@
 //   table        the track table showing All Songs, sorted by Artist
 //   table-menu   the same with the header's column menu open over it
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
+//   tree         the source tree: Explorer open over HOME with a folder
+//                reading "(Loading)", Sound Libraries with its artists,
+//                Playlists
+#include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_panels.h"
@@ -11,9 +15,15 @@
 #include "generated_library_loaded.h"
 
 #include "library/db/playlist_database.h"
+#include "library/models/browser_model.h"
+#include "library/models/listing/dir_thread.h"
 #include "library/models/search_table_model.h"
 
+#include "app/base/folders.h"
+
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -114,6 +124,70 @@ QPixmap tableMenuScene()
     return picture;
 }
 
+// The tree as the browser shows it, over folders and playlists made in the
+// temporary HOME; the listing of "Crates" is held back while an expansion
+// of it waits, so that it reads "(Loading)".
+QPixmap treeScene()
+{
+    using namespace dj::dbase;
+    const QString home = QDir::homePath();
+    for (const char* folder : {"Crates/House", "Crates/Techno", "Music/Albums", "Music/Singles", "Sets/2026"})
+        QDir(home).mkpath(QString::fromLatin1(folder));
+    const QString playlists = dj::get_user_directory() + QStringLiteral("/Playlist");
+    QDir().mkpath(playlists);
+    for (const char* name : {"Warm up.m3u", "Peak time.m3u", "Closing.pls"}) {
+        QFile file(playlists + QLatin1Char('/') + QLatin1String(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("#EXTM3U\n");
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    auto tree = std::make_unique<dj::view::ExplorerTreeView>(font, nullptr, dj::UIChannelIdEnum(0), false);
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Text, QColor(QStringLiteral("#E6E6E6")));
+    tree->setPalette(palette);
+    tree->resize(320, 760);
+    BrowserModel* model = tree->browserModel();
+    const QString held = home + QStringLiteral("/Crates");
+    QList<BrowserTreeInfoPtr> heldBack;
+    DirThread* lister = HPlaylistDatabase::getInstance()->dirThread();
+    QObject::disconnect(lister, &DirThread::itemReady, model, &BrowserModel::DirReady);
+    QObject relay;
+    QObject::connect(lister, &DirThread::itemReady, &relay, [&](BrowserTreeInfoPtr info) {
+        if (info->path == held)
+            heldBack.append(info);
+        else
+            model->DirReady(info);
+    });
+    tree->show();
+    const auto childNamed = [model](const QModelIndex& parent, const QString& name) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            if (model->name(model->index(row, 0, parent)) == name)
+                return model->index(row, 0, parent);
+        }
+        return QModelIndex();
+    };
+    const QModelIndex explorer = model->index(model->GetRowForNodeName(QStringLiteral("Explorer")), 0);
+    tree->expand(explorer);
+    waitFor([&] { return childNamed(explorer, QDir(home).dirName()).isValid(); });
+    const QModelIndex homeNode = childNamed(explorer, QDir(home).dirName());
+    tree->expand(homeNode);
+    waitFor([&] { return heldBack.size() == 1 && childNamed(homeNode, QStringLiteral("Sets")).isValid(); });
+    tree->addIndexToBeExpanded(childNamed(homeNode, QStringLiteral("Crates")));
+    const QModelIndex music = childNamed(homeNode, QStringLiteral("Music"));
+    tree->expand(music);
+    waitFor([&] { return model->rowCount(music) == 2; });
+    const QModelIndex sound = model->index(model->GetRowForNodeName(QStringLiteral("Sound Libraries")), 0);
+    tree->expand(sound);
+    const QModelIndex artists = model->index(0, 0, sound);
+    tree->expand(artists);
+    tree->expand(model->index(model->GetRowForNodeName(QStringLiteral("Playlists")), 0));
+    waitFor([&] { return model->rowCount(artists) > 0; });
+    tree->selectionModel()->setCurrentIndex(model->index(1, 0, artists), QItemSelectionModel::ClearAndSelect);
+    QApplication::processEvents();
+    return tree->grab();
+}
+
 const std::map<std::string, std::function<QPixmap()>>& scenes()
 {
     static const std::map<std::string, std::function<QPixmap()>> table = {
@@ -122,6 +196,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"buttons", orvane::gallery::buttonsScene},
         {"dialogs", orvane::gallery::dialogsScene},
         {"playlist-view", orvane::gallery::playlistViewScene},
+        {"tree", treeScene},
     };
     return table;
 }

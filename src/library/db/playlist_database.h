@@ -131,6 +131,8 @@ public:
     void AddMusicFileType(QString suffix);
     QStringList musicFileTypes() const { return GetMusicTypeFileList(); }
     void SetPlaylist(QString path, bool selected);
+    // The playlist file the browser selected last ("" when none).
+    QString currentPlaylist() const { return m_currentPlaylist; }
     // A copy of a table picture; a null picture outside 0..6.
     QImage GetSkinImg(skinImage which) const;
 
@@ -242,6 +244,9 @@ public:
     // The browser tree's folder lister (null after Cleanup) and genre loader.
     DirThread* dirThread() const { return m_dirThread; }
     GenresLoader* genresLoader() { return &m_genresLoader; }
+    // The folders of the browser tree's expanded folder nodes; nothing
+    // reacts to its change signals. GUI thread.
+    QFileSystemWatcher* folderWatcher() { return &m_folderWatcher; }
     // Some registered root of drive type 1 (a removable volume's database)
     // occurs in the path (case-sensitive, anywhere). Any thread.
     bool IsPathOnRemovableDrive(const QString& path);

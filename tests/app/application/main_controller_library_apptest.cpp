@@ -7,16 +7,12 @@
 #include "library/db/connection_target.h"
 #include "library/db/drive_type.h"
 #include "library/db/playlist_database.h"
-#include "library/db/volume_listing.h"
-#include "library/db/volume_watcher.h"
-#include "library/models/types/volume_roots.h"
 
 #include "library_database_generator.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QPointer>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QSignalSpy>
@@ -141,45 +137,6 @@ TEST_F(LibraryStartUp, TheEnginesReportsReachTheLibrary)
     EXPECT_EQ(track->cues().keys(), QList<int>{3});
     EXPECT_TRUE(QObject::disconnect(engine, &BassControl::send_audio_property_changed, library,
                                     &HPlaylistDatabase::received_audio_property_changed));
-}
-
-
-// Until the browser's tree takes them over, the volume watcher's changes go
-// to the library's volume connections; the watcher ends with the window.
-QString& stickFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-TEST_F(LibraryStartUp, AVolumeChangeUpdatesTheLibrarysVolumeConnections)
-{
-    stickFolder() = QDir::homePath() + QStringLiteral("/stick-at-start");
-    QDir().mkpath(stickFolder());
-    const dj::dbase::VolumeLister lister = dj::dbase::setVolumeLister([] { return QStringList(); });
-    const dj::dbase::RemovableProbe probe =
-        dj::dbase::setRemovableProbe([](const QString& path) { return path.startsWith(stickFolder()); });
-    ASSERT_TRUE(start());
-    const QList<dj::dbase::VolumeWatcher*> watchers = controller->findChildren<dj::dbase::VolumeWatcher*>();
-    ASSERT_EQ(watchers.size(), 1);
-    const QPointer<dj::dbase::VolumeWatcher> watcher = watchers.first();
-    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
-    const QString root = stickFolder() + QLatin1Char('/');
-    EXPECT_FALSE(library->databases().contains(root));
-
-    dj::dbase::setVolumeLister([] { return QStringList{stickFolder()}; });
-    emit watcher->volumesChanged(QStringLiteral("/proc/self/mountinfo"));
-    EXPECT_TRUE(library->databases().contains(root));
-    dj::dbase::setVolumeLister([] { return QStringList(); });
-    emit watcher->volumesChanged(QStringLiteral("/proc/self/mountinfo"));
-    EXPECT_FALSE(library->databases().contains(root));
-
-    controller.reset();
-    EXPECT_TRUE(watcher.isNull());
-    dj::dbase::setVolumeLister(lister);
-    dj::dbase::setRemovableProbe(probe);
-    dj::dbase::clearVolumeRoots();
-    QDir(stickFolder()).removeRecursively();
 }
 
 } // namespace
