@@ -9,6 +9,7 @@
 #include "library/db/playlist_database.h"
 #include "library/models/search_table_model.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QWidget>
@@ -31,8 +32,12 @@ QPixmap browserFrameScene()
     layout->addWidget(browser);
     window.show();
     dj::view::TrackListView* table = browser->table();
-    table->filterAllSongs();
-    for (int round = 0; round < 50; ++round)
+    bool loaded = false;
+    QObject::connect(table, &dj::view::TrackListView::updateTotalTime, [&loaded] { loaded = true; });
+    table->UpdateView(QString(), dj::dbase::CATEGORY_all_songs, QVariant());
+    QElapsedTimer clock;
+    clock.start();
+    while (!loaded && clock.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     table->selectRow(2);
     QApplication::processEvents();
