@@ -7,9 +7,11 @@
 //                reading "(Loading)", Sound Libraries with its artists,
 //                Playlists
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
+//   browser      the browser frame, see browser_gallery_frame.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
+#include "browser_gallery_frame.h"
 #include "browser_gallery_panels.h"
 
 #include "generated_library_loaded.h"
@@ -197,6 +199,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"dialogs", orvane::gallery::dialogsScene},
         {"playlist-view", orvane::gallery::playlistViewScene},
         {"tree", treeScene},
+        {"browser", orvane::gallery::browserFrameScene},
     };
     return table;
 }

@@ -1,36 +1,256 @@
 #pragma once
-// The library browser: the tree of sources, the track table, the search row
-// and their menus, built as one widget inside the main window.
+// The library browser: the source tree, the track table, a column of picture
+// buttons, the search column with the selected track's cover, and the
+// browser's menus, built as one widget inside the main window.
 //
-// So far the view only reads its descriptor of three ";"-separated fields
-// (missing fields read as empty) and paints its area black:
+// The descriptor has three ";"-separated fields; a missing field takes the
+// built-in value ("default", "Arial,8,-1,5,50,0,0,0,0,0", "#000000"):
 //   0 channel name ("default" is the application channel 0, "active" -1,
 //     otherwise a number)   1 font in QFont's text form   2 colour name
 // A font text that QFont cannot read leaves the default font; a colour name
-// that is not one leaves an invalid colour.
+// that is not one leaves an invalid colour (the palette's bright text).
+//
+// Layout (object names in brackets):
+//   browser: splitter [browser_splitter] | search column [search_column]
+//   splitter: left pane [left_pane] = button column [button_column] +
+//             folders column [folders_column] ("FOLDERS" over tree + slider)
+//             right pane [right_pane] = table + slider
+//   search column: "SEARCH:" label, search row (line edit, clear and options
+//             buttons of 9 x 9), cover label
+// The tree and the table keep their own vertical scroll bars hidden; a
+// slider beside each follows the scroll bar's range and value and scrolls
+// the view when moved (setting an equal value emits nothing, so the two
+// never loop).
+//
+// The browser finds the main window ("resizable_skin") among its ancestors
+// and sends its actions and errors there; the window's engine state and
+// actions come back to received_audio_property_changed and
+// received_ui_action. Without such a window the browser is isolated.
+// GUI thread only.
+#include "app/vocabulary/control_value.h"
+#include "app/vocabulary/vocabulary.h"
+#include "audio/engine/types/audio_enum.h"
+#include "audio/engine/types/dj_error.h"
+#include "library/models/types/browser_category.h"
+
+#include <QtCore/QModelIndex>
+#include <QtCore/QPoint>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QPalette>
 #include <QtWidgets/QWidget>
 
+class IconButton;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QSplitter;
+
+namespace dj {
+class MappingData;
+}
+
 namespace dj::view {
+
+class ExplorerTreeView;
+class TrackListView;
+class CheckLibWidget;
 
 class browser_view : public QWidget {
     Q_OBJECT
 public:
+    // The built-in values of the descriptor's three fields.
+    static const QStringList& builtInDescriptorFields();
+
     browser_view(QWidget* parent, const QString& descriptor);
     ~browser_view() override;
+
+    browser_view(const browser_view&) = delete;
+    browser_view& operator=(const browser_view&) = delete;
+
+    // The picture buttons, in the order of the button column, then the
+    // search row's two and the automix button.
+    enum Button {
+        ExtendBrowserButton,
+        Favorite,
+        CreatePlaylistButton,
+        ClearPlayed,
+        PlaylistManagement,
+        Party,
+        ManageLibrary,
+        StopAnalysis,
+        ClearSearch,
+        SearchOptions,
+        Automix,
+        ButtonCount
+    };
 
     int channel() const { return m_channel; }
     QFont textFont() const { return m_font; }
     QColor colour() const { return m_colour; }
+    QString instanceId() const { return m_instanceId; }
+    const QPalette& browserPalette() const { return m_palette; }
+    bool tallEnough() const { return m_tallEnough; }
+    bool treeHasFocus() const { return m_treeFocus; }
+    bool modelBuilt() const { return m_modelBuilt; }
+    bool writeTags() const { return m_writeTags; }
+
+    ExplorerTreeView* tree() const { return m_tree; }
+    TrackListView* table() const { return m_table; }
+    QSlider* treeSlider() const { return m_treeSlider; }
+    QSlider* tableSlider() const { return m_tableSlider; }
+    QSplitter* splitter() const { return m_splitter; }
+    QLineEdit* searchEdit() const { return m_searchEdit; }
+    QLabel* coverLabel() const { return m_coverLabel; }
+    IconButton* button(Button which) const { return m_buttons[which]; }
+    QMenu* searchOptionsMenu() const { return m_searchOptionsMenu; }
+
+    // The panel names sent by ShowDeckPanel (set by the deck-browser layout).
+    QString panelNames() const { return m_panelNames; }
+    void setPanelNames(const QString& names) { m_panelNames = names; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void do_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    void send_error(dj::DJErrorEnum property, int channel, QVariant value);
+
+public slots:
+    // Scroll sliders.
+    void treeVertScrollChanged(int value);
+    void treeVertSliderChanged(int value);
+    void setTreeVertScrollVisible(int min, int max);
+    void tableVertScrollChanged(int value);
+    void tableVertSliderChanged(int value);
+    void setTableVertScrollVisible(int min, int max);
+    // Relays to the main window.
+    void LoadingFilesMessageSlot(QString message);
+    void updateTotalTime();
+    void ShowDeckPanel();
+    void resize_received(float zoom_x, float zoom_y);
+    void SplitterMoved(int pos, int index);
+
+    // Menus and stored options.
+    void MenuSearchOptions();
+    // Focus looks and settings reactions.
+    void FocusChanged(bool treeFocused);
+    void received_settings_changed(dj::SettingsCategory_enum category);
+    // Track loading, pre-listening and covers.
+    void LoadFile(QModelIndex index);
+    void TracklistItemSelected(QModelIndex index);
+    void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    // Source selection and search.
+    void UpdateTracksTables(QString info, dj::dbase::CATEGORY category, QVariant value);
+    void UpdateTrackList(QString path, bool scanTagsFinished);
+    void SearchTrack();
+    void ClearSearchText();
+    void MenuTracklist(QPoint position);
+    // Library maintenance and favourite folders.
+    void deleteTreeItem(QModelIndex index, bool isPlaylist);
+    void AddFavoritefolder();
+    void ShowFavPlaylistMenu();
+    void StopAnalyze();
+    void ShowStopAnalyze(bool show);
+    void HideStopAnalyze();
+    // Playlist management.
+    void UpdatePlaylist(QString path);
+    void ClearPlayedTracks();
+    void CreatePlaylist();
+    // Automix.
+    void StartAutomix();
+    // Engine state and action reactions.
+    void updateTableViewSlot();
+    void received_update_current_tracks_table();
+    void receieve_analyze_track_message();
+    void received_mapping_mode_changed(dj::MappingData* mapData);
+    void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
+    void received_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    // Side panels and the browser extension.
+    void ManageLibraries();
+    void ExtendBrowser();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void readDescriptor(const QString& descriptor);
+    void buildPalette();
+    QSlider* makeScrollSlider(const QString& name);
+    void buildTree();
+    void buildSearchColumn();
+    void buildTable();
+    void buildButtons();
+    void layOut();
+    void connectLibrary();
+    void connectMainWindow();
+    void readGlobalSearch();
+    IconButton* makeButton(Button which);
+    // Builders of the browser's menus (entries come with the menus' own
+    // code); each returns its menu, a child of the browser.
+    QMenu* BuildFadeDurationMenu();
+    QMenu* BuildMenuPlaylistMgmt();
+    QMenu* BuildMenuPartyMgmt();
+    QMenu* BuildSearchOptionsMenu();
+    QMenu* BuildTracksMenu();
+    QMenu* BuildFavoriteMenu();
+    QMenu* BuildDbManagementMenu();
+    // True when a track of the shown list carries this run's played mark.
+    static bool shownListHasPlayedTrack();
+    void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
+
     int m_channel = 0;
     QFont m_font;
     QColor m_colour;
+    QString m_instanceId;
+    QString m_panelNames;
+    bool m_modelBuilt = false;
+    int m_baseX = 0;
+    int m_baseY = 0;
+    int m_baseWidth = 0;
+    int m_baseHeight = 0;
+    int m_sliderWidth = 14;
+    int m_sliderHandleHeight = 6;
+    bool m_automixRunning = false;
+    bool m_writeTags = true;
+    bool m_treeFocus = false;
+    bool m_tallEnough = false;
+    bool m_deck1Playing = false;
+    bool m_deck2Playing = false;
+    bool m_leftPanelLocked = true;
+    bool m_rightPanelLocked = true;
+    QStringList m_reanalysisPaths;
+    int m_reanalysisPosition = 0;
+    bool m_reanalysisPending = false;
+    QModelIndex m_rememberedTableIndex;
+    CheckLibWidget* m_checkLibPanel = nullptr;
+    QWidget* m_mappingWidget = nullptr;
+    QWidget* m_fileInfoDialog = nullptr;
+    QPalette m_palette;
+
+    QSplitter* m_splitter = nullptr;
+    QSlider* m_treeSlider = nullptr;
+    QSlider* m_tableSlider = nullptr;
+    ExplorerTreeView* m_tree = nullptr;
+    TrackListView* m_table = nullptr;
+    QLabel* m_foldersLabel = nullptr;
+    QWidget* m_searchColumn = nullptr;
+    QLabel* m_searchLabel = nullptr;
+    QLineEdit* m_searchEdit = nullptr;
+    QLabel* m_coverLabel = nullptr;
+    IconButton* m_buttons[ButtonCount] = {};
+    QMenu* m_fadeMenu = nullptr;
+    QMenu* m_playlistMenu = nullptr;
+    QMenu* m_partyMenu = nullptr;
+    QMenu* m_searchOptionsMenu = nullptr;
+    QMenu* m_tracksMenu = nullptr;
+    QMenu* m_favoriteMenu = nullptr;
+    QMenu* m_dbMenu = nullptr;
 };
 
 }  // namespace dj::view

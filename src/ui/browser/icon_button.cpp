@@ -1,7 +1,7 @@
 #include "ui/browser/icon_button.h"
 
 IconButton::IconButton(QString normal, QString disabled, QString hover, QString pressed, QWidget* parent)
-    : QToolButton(parent), m_normal(normal)
+    : QToolButton(parent), m_normal(normal.isEmpty() ? QImage() : QImage(normal))  // no read of ""
 {
     setStyleSheet(styleSheetFor(normal, disabled, hover, pressed));
 }

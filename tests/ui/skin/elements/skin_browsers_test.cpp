@@ -37,7 +37,7 @@ TEST_F(SkinElementsTest, ABrowserDescriptorThatDoesNotReadLeavesTheDefaults)
         int channel;
     };
     for (const Case& c :
-         {Case{"", 0}, Case{"active;;", -1}, Case{"\"2\";;#12", 2}, Case{"x;;nothing;more;fields", 0}}) {
+         {Case{";;", 0}, Case{"active;;", -1}, Case{"\"2\";;#12", 2}, Case{"x;;nothing;more;fields", 0}}) {
         SCOPED_TRACE(c.descriptor);
         Warnings warnings;
         dj::view::browser_view view(&window, QString::fromUtf8(c.descriptor));

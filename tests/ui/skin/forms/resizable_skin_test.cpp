@@ -117,10 +117,15 @@ TEST_F(ResizableSkinFormTest, CreatesEachKindInItsNumber)
     const std::map<std::string, int> expected{
         {"buttons", 37},   {"sliders", 27},  {"texts", 20},       {"pictures", 11},    {"visuals", 4},
         {"drop zones", 2}, {"side bars", 6}, {"drag zones", 5},   {"show/hide", 2},    {"browser", 1},
-        {"QWidget", 54},   {"QFrame", 19},   {"QHBoxLayout", 71}, {"QVBoxLayout", 43}, {"QStatusBar", 1},
+        {"QWidget", 66},   {"QFrame", 19},   {"QHBoxLayout", 76}, {"QVBoxLayout", 46}, {"QStatusBar", 1},
+        // The browser's own frame: its containers and layouts are counted
+        // above (12 widgets, 5 + 3 layouts, its button column's stretch).
+        {"IconButton", 11}, {"QLabel", 3}, {"QLineEdit", 1}, {"QSlider", 2}, {"QSplitter", 1},
+        {"QSplitterHandle", 2}, {"dj::view::ExplorerTreeView", 1}, {"dj::view::TrackListView", 1},
+        {"QAbstractScrollAreaScrollBarContainer", 10},
     };
     EXPECT_EQ(kinds, expected);
-    EXPECT_EQ(spacers, 10);
+    EXPECT_EQ(spacers, 11);
     EXPECT_EQ(textClasses.size(), 18u);
     EXPECT_EQ(pictureClasses.size(), 9u);
     EXPECT_EQ(form.statusBar, window.statusBar());
@@ -286,7 +291,8 @@ TEST_F(ResizableSkinFormTest, GivesTheButtonsTheirPlaceholderTextAndNothingElse)
         if (dynamic_cast<dj::view::skin_buttons*>(widget)) {
             ++buttons;
             EXPECT_EQ(text.toString(), QStringLiteral("PushButton")) << widget->objectName().toStdString();
-        } else if (text.isValid()) {
+        } else if (text.isValid() && !form.main_skin_browser->isAncestorOf(widget)) {
+            // (the browser's labels carry its own texts)
             EXPECT_TRUE(text.toString().isEmpty()) << widget->objectName().toStdString();
         }
     }
