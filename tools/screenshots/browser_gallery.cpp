@@ -7,10 +7,12 @@
 //   tree         the source tree: Explorer open over HOME with a folder
 //                reading "(Loading)", Sound Libraries with its artists,
 //                Playlists
+//   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_panels.h"
+#include "browser_gallery_tree_menus.h"
 
 #include "generated_library_loaded.h"
 
@@ -197,6 +199,9 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"dialogs", orvane::gallery::dialogsScene},
         {"playlist-view", orvane::gallery::playlistViewScene},
         {"tree", treeScene},
+        {"tree-menu", orvane::gallery::treeMenuScene},
+        {"history-menu", orvane::gallery::historyMenuScene},
+        {"delete-question", orvane::gallery::deleteQuestionScene},
     };
     return table;
 }
