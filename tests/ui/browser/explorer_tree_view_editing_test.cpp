@@ -1,6 +1,7 @@
 // Editing the source tree: playlist-file nodes (add, rename, delete with its
-// question) and favourite folders (add, select, rename, delete), over real
-// playlist files, the real library and its database in the test's HOME.
+// question, the name of a playlist made by a drop) and favourite folders
+// (add, select, rename, delete), over real playlist files, the real library
+// and its database in the test's HOME.
 // Dialogs and boxes are answered as a user does.
 #include "explorer_tree_view_fixture.h"
 
@@ -8,6 +9,7 @@
 
 #include "app/base/app_settings.h"
 #include "library/db/playlist_database.h"
+#include "library/playlists/m3u_playlist.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
@@ -87,7 +89,8 @@ protected:
         answerNextModal([typed, offered](QWidget* box) {
             auto* edit = box->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
             ASSERT_NE(edit, nullptr);
-            *offered = edit->text();
+            if (offered)
+                *offered = edit->text();
             edit->setText(typed);
             EXPECT_TRUE(pressButton(box, QStringLiteral("Ok")));
         });
@@ -272,6 +275,35 @@ TEST_F(ExplorerTreeEditing, AddingAShownPlaylistMovesItsNodeToTheEndAndSelectsIt
     EXPECT_EQ(nodes().last().second, three);
     EXPECT_FALSE(tree->isExpanded(playlists()));
     EXPECT_NE(tree->currentIndex(), nodeOfPath(three));
+}
+
+TEST_F(ExplorerTreeEditing, TracksDroppedOnPlaylistsAreSavedUnderTheAnsweredName)
+{
+    const QString file = home + QStringLiteral("/Sets/opener.mp3");
+    writeFileBytes(file, "ID3");
+    auto opener = dj::dbase::TrackPtr::create(true);
+    opener->setColumn(dj::dbase::COLUMN_absolute_path, file);
+    library()->m_allTracksInsert(file, opener);
+    makeTree();
+    const QList<QUrl> urls{QUrl::fromLocalFile(file)};
+
+    // Cancelled: nothing is saved.
+    answerNextModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Playlist Name"));
+        EXPECT_TRUE(pressButton(dialog, QStringLiteral("Cancel")));
+    });
+    model()->DropOnPlaylist(playlists(), urls);
+    EXPECT_TRUE(QDir(playlistFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(nodes().isEmpty());
+    EXPECT_TRUE(rows().isEmpty());
+
+    answerRename(QStringLiteral("Crate"), nullptr);
+    model()->DropOnPlaylist(playlists(), urls);
+    const QString saved = playlistFolder() + QStringLiteral("/Crate.m3u");
+    ASSERT_EQ(nodes().size(), 1);
+    EXPECT_EQ(QFileInfo(nodes().first().second).fileName(), QStringLiteral("Crate.m3u"));
+    EXPECT_EQ(dj::dbase::M3UPlaylist(QFileInfo(saved)).GetTracksPaths(), QStringList{file});
+    EXPECT_EQ(tree->currentIndex(), nodeOfPath(nodes().first().second));
 }
 
 TEST_F(ExplorerTreeEditing, FavouriteFoldersAreAddedSelectedRenamedAndDeleted)
