@@ -3,10 +3,10 @@
 // temporary HOME, saved with grab() (run on a display such as Xvfb).
 //   table        the track table showing All Songs, sorted by Artist
 //   table-menu   the same with the header's column menu open over it
-//   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   tree         the source tree: Explorer open over HOME with a folder
 //                reading "(Loading)", Sound Libraries with its artists,
 //                Playlists
+//   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"

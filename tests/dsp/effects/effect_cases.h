@@ -85,6 +85,41 @@ inline std::vector<EffectCase> effectCases()
                          };
                      },
                      false});
+    // A room setting with scaled reflections, a fractional pre-delay, a bass
+    // cut and a moved balance; the hold holds the tail from block 12 and lets
+    // it go again at block 18.
+    cases.push_back({"reverb_cathedral_hold",
+                     [](bool) -> StereoProcess {
+                         ReverbHandle handle = nullptr;
+                         Reverb_CreateInstance(&handle, int(kEffectRate), 2, 0);
+                         std::shared_ptr<fxreverb::CReverb> e(handle,
+                                                              [](ReverbHandle h) { Reverb_DestroyInstance(&h); });
+                         Reverb_SetPreset(handle, 3);
+                         Reverb_SetPreDelay(handle, 0.0123f);
+                         Reverb_SetBassBoost(handle, -6.f);
+                         Reverb_SetHighCut(handle, 5000.f);
+                         Reverb_SetERLRBalance(handle, 0.3f);
+                         Reverb_SetWetness(handle, 0.7f);
+                         return [e](float** ch, int frames, int block) {
+                             if (block == 12)
+                                 Reverb_SetHold(e.get(), 0);
+                             if (block == 18)
+                                 Reverb_SetHold(e.get(), 1);
+                             Reverb_ProcessSplit(e.get(), ch, ch, frames);
+                         };
+                     },
+                     false});
+    // One reverberator at half the rate for both channels.
+    cases.push_back({"reverb_half_rate",
+                     [](bool) -> StereoProcess {
+                         ReverbHandle handle = nullptr;
+                         Reverb_CreateInstance(&handle, int(kEffectRate), 2, 2);
+                         std::shared_ptr<fxreverb::CReverb> e(handle,
+                                                              [](ReverbHandle h) { Reverb_DestroyInstance(&h); });
+                         Reverb_SetWetness(handle, 0.5f);
+                         return [e](float** ch, int frames, int) { Reverb_ProcessSplit(e.get(), ch, ch, frames); };
+                     },
+                     false});
     cases.push_back(
         {"compressor", [](bool) { return dynamicsCase(CDynamicsIf::kCompressor, -20.f, 4.f, 0.f); }, false});
     cases.push_back({"compressor_look_ahead",
@@ -144,6 +179,29 @@ inline std::vector<EffectCase> effectCases()
                          return [e](float** ch, int frames, int block) {
                              if (block == 12)
                                  e->SetParam(CPhaserIf::kModulationFreq, 4.f);
+                             e->Process(ch, ch, frames);
+                         };
+                     }});
+    // All ten stages (three base frequencies) on a triangle sweep with strong
+    // smoothed feedback; bypassed from block 12, three stages from block 18.
+    cases.push_back({"phaser_ten_stages_bypass", [](bool noise) -> StereoProcess {
+                         auto e = makeShared<CPhaserIf>(kEffectRate, 2);
+                         e->SetNumOfStages(10);
+                         e->SetLfoType(kFxLfoTriangle);
+                         e->SetParam(CPhaserIf::kModulationRange, 1.f);
+                         e->SetParam(CPhaserIf::kModulationFreq, 2.5f);
+                         e->SetParam(CPhaserIf::kFeedback, 0.9f);
+                         e->SetParam(CPhaserIf::kLowPass, 0.7f);
+                         e->SetParam(CPhaserIf::kBlend, 0.3f);
+                         e->SetParam(CPhaserIf::kWetness, 0.8f);
+                         e->SetAddDenormalNoise(noise);
+                         return [e](float** ch, int frames, int block) {
+                             if (block == 12)
+                                 e->SetBypass(true);
+                             if (block == 18) {
+                                 e->SetBypass(false);
+                                 e->SetNumOfStages(3);
+                             }
                              e->Process(ch, ch, frames);
                          };
                      }});

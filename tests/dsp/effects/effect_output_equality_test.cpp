@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -107,6 +108,29 @@ TEST(EffectOutputEquality, EveryEngineSoundsAsBefore)
         }
         EXPECT_LE(worstDiff, kTolerance) << "sample " << worst % kFrames << " of channel " << worst / kFrames << ": "
                                          << out[worst] << " instead of " << reference[worst];
+    }
+}
+
+// The reverb's and the phaser's speed work moved no operation: their
+// outputs equal the references bit for bit (denormal noise on, as pinned).
+TEST(EffectOutputEquality, ReverbAndPhaserAreBitExact)
+{
+    for (const EffectCase& c : effectCases()) {
+        if (c.name.rfind("reverb", 0) != 0 && c.name.rfind("phaser", 0) != 0)
+            continue;
+        SCOPED_TRACE(c.name);
+        const std::vector<float> out = render(c);
+        const std::vector<float> reference = readReference(c.name);
+        ASSERT_EQ(reference.size(), out.size()) << "no reference file " << referencePath(c.name);
+        std::size_t differing = 0;
+        std::size_t first = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (std::memcmp(&out[i], &reference[i], sizeof(float)) != 0) {
+                ++differing;
+                first = std::min(first, i);
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "first at sample " << first % kFrames << " of channel " << first / kFrames;
     }
 }
 

@@ -18,6 +18,28 @@ public:
     // nothing. Setting k shows what setting 0 shows k quarter periods later.
     void SetPhase(LFOPhase phase) override;
     void Reset() override;
+    // The recursion as a value, for owners that step it in locals over a
+    // block: Step gives what GetVal gives; Store writes the state back.
+    struct Recursion {
+        float k;
+        float c;
+        float s;
+        float polarity;
+        int selector;
+        float Step()
+        {
+            c = c - k * s;
+            s = c * k + s;
+            return polarity * 0.999f * (selector == 1 ? s : c);
+        }
+    };
+    Recursion GetRecursion() const { return {m_fK, m_fC, m_fS, m_fPolarity, m_iSelector}; }
+    void Store(const Recursion& r)
+    {
+        m_fC = r.c;
+        m_fS = r.s;
+    }
+
     float GetVal() override
     {
         m_fC = m_fC - m_fK * m_fS;

@@ -1,5 +1,7 @@
 #include "dsp/effects/phaser/phaser.h"
 
+#include "dsp/effects/common/sine_lfo.h"
+
 #include <algorithm>
 
 namespace fxPhaser {
@@ -77,10 +79,148 @@ float CPhaser::runChain(float x, fxpack::CLFO& lfo)
     return y;
 }
 
+template <int Stages, bool Sines>
+void CPhaser::runStereo(float** in, float** out, int offset, int n, const float (*v)[kBlock])
+{
+    const float* p = m_afParam;
+    const float range = p[kModulationRange];
+    const float feedbackGain = p[kFeedback];
+    const float lowPass = p[kLowPass];
+    const float blend = p[kBlend];
+    const float cross = p[kCrossChannel];
+    const float feedforward = p[kFeedforward];
+    const float wetness = p[kWetness];
+    const float rate = m_fSampleRate;
+    const float rateOver400 = m_fSampleRate / 400.f;
+    const bool noiseOn = m_bAddNoise;
+    const bool bypass = m_bBypass;
+    fxpack::CSineLFO* sine[2] = {nullptr, nullptr};
+    fxpack::CSineLFO::Recursion lfo[2] = {};
+    if constexpr (Sines) {
+        for (int c = 0; c < 2; ++c) {
+            sine[c] = static_cast<fxpack::CSineLFO*>(&m_lfos[c]);
+            lfo[c] = sine[c]->GetRecursion();
+        }
+    }
+    float state[Stages > 0 ? Stages : 1];
+    for (int k = 0; k < Stages; ++k) {
+        state[k] = m_afState[k];
+    }
+    // Steps 1 to 4 of one channel; returns the chain input x.
+    const auto chain = [&](float dry, float noise, float value, float& feedback, float& y) {
+        float x = feedbackGain * feedback + dry;
+        if (noiseOn) {
+            x = x + noise;
+        }
+        y = x;
+        if constexpr (Stages >= 1) {
+            const float m = ((value + 1.f) * 0.5f) * range;
+            float a = 0.f;
+            for (int k = 0; k < Stages; ++k) {
+                if (k == 0 || kafFrequencies[k] != kafFrequencies[k - 1]) {
+                    a = stageCoefficient(rate, rateOver400, k, m);
+                }
+                const float s = state[k];
+                const float t = a * s + y;
+                state[k] = t;
+                y = s - t * a;
+            }
+        }
+        feedback = (feedback - y) * lowPass + y;
+        return x;
+    };
+    const float* in0 = in[0] + offset;
+    const float* in1 = in[1] + offset;
+    float* out0 = out[0] + offset;
+    float* out1 = out[1] + offset;
+    float feedback0 = m_pChannel[0].feedback;
+    float feedback1 = m_pChannel[1].feedback;
+    float dry0 = m_pChannel[0].dry;
+    float dry1 = m_pChannel[1].dry;
+    float x0 = 0.f;
+    float x1 = 0.f;
+    float wet0 = m_pChannel[0].wet;
+    float wet1 = m_pChannel[1].wet;
+    for (int i = 0; i < n; ++i) {
+        const float noise = noiseOn ? m_afNoise[(offset + i) & (fxpack::kNoiseTableLength - 1)] : 0.f;
+        float value0;
+        float value1;
+        if constexpr (Sines) {
+            value0 = lfo[0].Step();
+            value1 = lfo[1].Step();
+        } else {
+            value0 = v[0][i];
+            value1 = v[1][i];
+        }
+        dry0 = in0[i];
+        dry1 = in1[i];
+        x0 = chain(dry0, noise, value0, feedback0, wet0);
+        x1 = chain(dry1, noise, value1, feedback1, wet1);
+        if (bypass) {
+            continue;
+        }
+        const float d0 = ((wet1 - wet0) * cross + wet0) * feedforward;
+        const float d1 = ((wet0 - wet1) * cross + wet1) * feedforward;
+        out0[i] = x0 * blend + ((d0 - dry0) * wetness + dry0);
+        out1[i] = x1 * blend + ((d1 - dry1) * wetness + dry1);
+    }
+    for (int k = 0; k < Stages; ++k) {
+        m_afState[k] = state[k];
+    }
+    if (n > 0) {
+        m_pChannel[0] = Channel{feedback0, wet0, x0 * blend, dry0};
+        m_pChannel[1] = Channel{feedback1, wet1, x1 * blend, dry1};
+    }
+    if constexpr (Sines) {
+        sine[0]->Store(lfo[0]);
+        sine[1]->Store(lfo[1]);
+    }
+}
+
+template <bool Sines>
+void CPhaser::runStereoStages(float** in, float** out, int offset, int n, const float (*v)[kBlock])
+{
+    switch (m_iStages) {
+    case 0: runStereo<0, Sines>(in, out, offset, n, v); break;
+    case 1: runStereo<1, Sines>(in, out, offset, n, v); break;
+    case 2: runStereo<2, Sines>(in, out, offset, n, v); break;
+    case 3: runStereo<3, Sines>(in, out, offset, n, v); break;
+    case 4: runStereo<4, Sines>(in, out, offset, n, v); break;
+    case 5: runStereo<5, Sines>(in, out, offset, n, v); break;
+    case 6: runStereo<6, Sines>(in, out, offset, n, v); break;
+    case 7: runStereo<7, Sines>(in, out, offset, n, v); break;
+    case 8: runStereo<8, Sines>(in, out, offset, n, v); break;
+    case 9: runStereo<9, Sines>(in, out, offset, n, v); break;
+    default: runStereo<10, Sines>(in, out, offset, n, v); break;
+    }
+}
+
+void CPhaser::processStereo(float** in, float** out, int offset, int n)
+{
+    // The shape may differ between the channels only after a failed change.
+    if (dynamic_cast<fxpack::CSineLFO*>(&m_lfos[0]) != nullptr && dynamic_cast<fxpack::CSineLFO*>(&m_lfos[1]) != nullptr) {
+        runStereoStages<true>(in, out, offset, n, nullptr);
+        return;
+    }
+    float v[2][kBlock];
+    for (int c = 0; c < 2; ++c) {
+        fxpack::CLFO& lfo = m_lfos[c];
+        for (int i = 0; i < n; ++i) {
+            v[c][i] = lfo.GetVal();
+        }
+    }
+    runStereoStages<false>(in, out, offset, n, v);
+}
+
 int CPhaser::Process(float** in, float** out, int count)
 {
     const float* p = m_afParam;
-    for (int i = 0; i < count; ++i) {
+    if (m_iChannels == 2) {
+        for (int done = 0; done < count; done += kBlock) {
+            processStereo(in, out, done, std::min(kBlock, count - done));
+        }
+    }
+    for (int i = 0; i < count && m_iChannels != 2; ++i) {
         const float noise = m_bAddNoise ? m_afNoise[i & (fxpack::kNoiseTableLength - 1)] : 0.f;
         for (int c = 0; c < m_iChannels; ++c) {
             Channel& ch = m_pChannel[c];

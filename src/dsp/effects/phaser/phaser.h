@@ -51,6 +51,17 @@ private:
     // Steps 1 to 4 for one channel: the chain output y of input x.
     float runChain(float x, fxpack::CLFO& lfo);
 
+    // The two-channel engine in blocks of at most kBlock samples with the
+    // stage states, feedback memories and (for two sines) the oscillators in
+    // locals; each sample's arithmetic as Process's. Without sines the
+    // oscillator values v[channel][sample] of the block come first.
+    static constexpr int kBlock = 64;
+    template <int Stages, bool Sines>
+    void runStereo(float** in, float** out, int offset, int n, const float (*v)[kBlock]);
+    template <bool Sines>
+    void runStereoStages(float** in, float** out, int offset, int n, const float (*v)[kBlock]);
+    void processStereo(float** in, float** out, int offset, int n);
+
     float m_fSampleRate;
     int m_iChannels;
     bool m_bBypass = false;

@@ -2,6 +2,7 @@
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_destroy.h"
+#include "dsp/effects/reverb/ring_lanes.h"
 
 #include <cmath>
 
@@ -96,6 +97,114 @@ void CAllPass::Process(const float* in, float* out, int n)
     for (int i = 0; i < n; ++i) {
         out[i] = ProcessSample(in[i]);
     }
+}
+
+void CAllPass::ProcessBlock(float* x, int n)
+{
+    if (m_pNested) {
+        Process(x, x, n);
+        return;
+    }
+    Runner run(*this);
+    for (int i = 0; i < n; ++i) {
+        x[i] = run.Step(x[i]);
+    }
+    run.Finish();
+}
+
+bool CAllPass::ReadsBeforeBlock(int n) const
+{
+    if (m_pNested) {
+        return false;
+    }
+    // The sine's recursion keeps its amplitude within a hair of 1.
+    const float nearest = (m_fDelay - 1.01f * std::fabs(m_fExcursion)) * m_pLine->GetSampleRate();
+    return nearest >= static_cast<float>(n + 1);
+}
+
+void CAllPass::ProcessBlockAhead(const float* x, float* y, int n, const float* o)
+{
+    if (n <= 0) {
+        return;
+    }
+    CRingBuffer<float>& ring = *m_pLine->GetRing();
+    float* data = ring.m_pData;
+    const int mask = ring.m_iMask;
+    const int w = ring.m_iWriteIdx;
+    const float rate = m_pLine->GetSampleRate();
+    const float g = m_fCoeff;
+    const bool modulated = m_fExcursion != 0.f;
+    const float delay = m_fDelay;
+    const float excursion = m_fExcursion;
+    const float fixed = m_fDelay * rate + 1.f;
+    const int k = static_cast<int>(fixed);
+    const float f = fixed - static_cast<float>(k);
+    const float h = 1.f - f;
+    float d = 0.f;
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    // Four samples at a time: their reads reach before the block, so they
+    // may all come before the four pushes.
+    const __m128 gain = _mm_set1_ps(g);
+    const __m128 one = _mm_set1_ps(1.f);
+    __m128 dv = _mm_setzero_ps();
+    if (modulated) {
+        const __m128 delays = _mm_set1_ps(delay);
+        const __m128 excursions = _mm_set1_ps(excursion);
+        const __m128 rates = _mm_set1_ps(rate);
+        const __m128i masks = _mm_set1_epi32(mask);
+        const __m128i ones = _mm_set1_epi32(1);
+        const __m128i lanes = _mm_set_epi32(-3, -2, -1, 0);
+        alignas(16) int at0[4];
+        alignas(16) int at1[4];
+        for (; i + 4 <= n; i += 4) {
+            const __m128 position =
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(delays, _mm_mul_ps(_mm_loadu_ps(o + i), excursions)), rates), one);
+            const __m128i kv = _mm_cvttps_epi32(position);
+            const __m128 fv = _mm_sub_ps(position, _mm_cvtepi32_ps(kv));
+            const __m128 hv = _mm_sub_ps(one, fv);
+            const __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(w - i), lanes), kv);
+            _mm_store_si128(reinterpret_cast<__m128i*>(at0), _mm_and_si128(at, masks));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at1), _mm_and_si128(_mm_add_epi32(at, ones), masks));
+            const __m128 a = _mm_set_ps(data[at0[3]], data[at0[2]], data[at0[1]], data[at0[0]]);
+            const __m128 b = _mm_set_ps(data[at1[3]], data[at1[2]], data[at1[1]], data[at1[0]]);
+            dv = _mm_add_ps(_mm_mul_ps(hv, a), _mm_mul_ps(fv, b));
+            const __m128 v = _mm_sub_ps(_mm_loadu_ps(x + i), _mm_mul_ps(gain, dv));
+            storeRingLanes(data, w - i, mask, v);
+            _mm_storeu_ps(y + i, _mm_add_ps(dv, _mm_mul_ps(gain, v)));
+        }
+    } else {
+        const __m128 fv = _mm_set1_ps(f);
+        const __m128 hv = _mm_set1_ps(h);
+        for (; i + 4 <= n; i += 4) {
+            const __m128 a = ringLanes(data, w - i + k, mask);
+            const __m128 b = ringLanes(data, w - i + k + 1, mask);
+            dv = _mm_add_ps(_mm_mul_ps(hv, a), _mm_mul_ps(fv, b));
+            const __m128 v = _mm_sub_ps(_mm_loadu_ps(x + i), _mm_mul_ps(gain, dv));
+            storeRingLanes(data, w - i, mask, v);
+            _mm_storeu_ps(y + i, _mm_add_ps(dv, _mm_mul_ps(gain, v)));
+        }
+    }
+    if (i > 0) {
+        d = _mm_cvtss_f32(_mm_shuffle_ps(dv, dv, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (modulated) {
+            const float position = (delay + o[i] * excursion) * rate + 1.f;
+            const int km = static_cast<int>(position);
+            const float fm = position - static_cast<float>(km);
+            d = (1.f - fm) * data[(w - i + km) & mask] + fm * data[(w - i + km + 1) & mask];
+        } else {
+            d = h * data[(w - i + k) & mask] + f * data[(w - i + k + 1) & mask];
+        }
+        const float v = x[i] - g * d;
+        data[(w - i) & mask] = v;
+        y[i] = d + g * v;
+    }
+    ring.m_iPrevIdx = (w - (n - 1)) & mask;
+    ring.m_iWriteIdx = (w - n) & mask;
+    m_pLine->SetLastOutput(d);
 }
 
 } // namespace fxreverb

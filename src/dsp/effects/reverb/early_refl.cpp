@@ -66,6 +66,18 @@ void CEarlyRefl::ProcessSample(float x, float* out, LPFilterIntermediateOutput_t
     out[1] = 0.7f * (o[0] + m_crossLP[1].ProcessSample(m_apCross[1]->Tap(m_iCross)));
 }
 
+void CEarlyRefl::ProcessBlock(const float* x, float* out0, float* out1, int n, LPFilterIntermediateOutput_t selector)
+{
+    if (n <= 0) {
+        return;
+    }
+    Runner run(*this, selector);
+    for (int i = 0; i < n; ++i) {
+        run.Step(x[i], out0[i], out1[i]);
+    }
+    run.Finish();
+}
+
 void CEarlyRefl::Reset()
 {
     m_pMain->Reset();

@@ -39,6 +39,93 @@ public:
 
     // Writes the output pair out[0], out[1].
     void ProcessSample(float x, float* out, LPFilterIntermediateOutput_t selector);
+    // ProcessSample over x[0 .. n - 1]: out0[i], out1[i] are sample i's pair.
+    void ProcessBlock(const float* x, float* out0, float* out1, int n, LPFilterIntermediateOutput_t selector);
+
+    // ProcessSample with the lines' indices, taps, gains and filter states in
+    // locals over a block; Finish writes them back.
+    class Runner {
+    public:
+        Runner(CEarlyRefl& owner, LPFilterIntermediateOutput_t selector)
+            : m_owner(owner)
+            , m_bSwap(selector == kChannel0)
+            , m_pMain(owner.m_pMain->m_pData)
+            , m_pCross0(owner.m_apCross[0]->m_pData)
+            , m_pCross1(owner.m_apCross[1]->m_pData)
+            , m_iMainMask(owner.m_pMain->m_iMask)
+            , m_iMainDown(owner.m_pMain->m_iCapacity - 1)
+            , m_iCrossMask(owner.m_apCross[0]->m_iMask)
+            , m_iCrossDown(owner.m_apCross[0]->m_iCapacity - 1)
+            , m_iWm(owner.m_pMain->m_iWriteIdx)
+            , m_iW0(owner.m_apCross[0]->m_iWriteIdx)
+            , m_iW1(owner.m_apCross[1]->m_iWriteIdx)
+            , m_iCrossTap(owner.m_iCross + 1)
+            , m_input(owner.m_inputLP)
+            , m_cross0(owner.m_crossLP[0])
+            , m_cross1(owner.m_crossLP[1])
+        {
+            for (int t = 0; t < kTaps; ++t) {
+                m_aiK[t] = owner.m_aiDelay[t] + 1;
+                m_afG[t] = owner.m_afGain[t];
+            }
+        }
+        // ProcessSample(x, {out0, out1}, selector).
+        void Step(float x, float& out0, float& out1)
+        {
+            // op and oq are ProcessSample's o[p] and o[q].
+            float op = 0.f;
+            float oq = 0.f;
+            m_pMain[m_iWm] = m_input.ProcessSample(x);
+            m_iWm = (m_iWm + m_iMainDown) & m_iMainMask;
+            op += m_afG[0] * m_pMain[(m_iWm + m_aiK[0]) & m_iMainMask];
+            oq += m_afG[1] * m_pMain[(m_iWm + m_aiK[1]) & m_iMainMask];
+            op += m_afG[2] * m_pMain[(m_iWm + m_aiK[2]) & m_iMainMask];
+            oq += m_afG[3] * m_pMain[(m_iWm + m_aiK[3]) & m_iMainMask];
+            op += m_afG[4] * m_pMain[(m_iWm + m_aiK[4]) & m_iMainMask];
+            oq += m_afG[5] * m_pMain[(m_iWm + m_aiK[5]) & m_iMainMask];
+            const float o0 = m_bSwap ? oq : op;
+            const float o1 = m_bSwap ? op : oq;
+            m_pCross0[m_iW0] = o0;
+            m_iW0 = (m_iW0 + m_iCrossDown) & m_iCrossMask;
+            m_pCross1[m_iW1] = o1;
+            m_iW1 = (m_iW1 + m_iCrossDown) & m_iCrossMask;
+            out0 = 0.7f * (o1 + m_cross0.ProcessSample(m_pCross0[(m_iW0 + m_iCrossTap) & m_iCrossMask]));
+            out1 = 0.7f * (o0 + m_cross1.ProcessSample(m_pCross1[(m_iW1 + m_iCrossTap) & m_iCrossMask]));
+        }
+        void Finish()
+        {
+            const auto store = [](CRingBuffer<float>& ring, int w) {
+                ring.m_iPrevIdx = (w + 1) & ring.m_iMask;
+                ring.m_iWriteIdx = w;
+            };
+            store(*m_owner.m_pMain, m_iWm);
+            store(*m_owner.m_apCross[0], m_iW0);
+            store(*m_owner.m_apCross[1], m_iW1);
+            m_owner.m_inputLP = m_input;
+            m_owner.m_crossLP[0] = m_cross0;
+            m_owner.m_crossLP[1] = m_cross1;
+        }
+
+    private:
+        CEarlyRefl& m_owner;
+        bool m_bSwap; // p = 1: o[p] goes to output 1's cross line
+        float* m_pMain;
+        float* m_pCross0;
+        float* m_pCross1;
+        int m_iMainMask;
+        int m_iMainDown;
+        int m_iCrossMask;
+        int m_iCrossDown;
+        int m_iWm;
+        int m_iW0;
+        int m_iW1;
+        int m_iCrossTap;
+        int m_aiK[kTaps];
+        float m_afG[kTaps];
+        COnePole m_input;
+        COnePole m_cross0;
+        COnePole m_cross1;
+    };
 
     // Clears the three lines and the input and cross low-pass states.
     void Reset();

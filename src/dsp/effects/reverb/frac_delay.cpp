@@ -40,6 +40,31 @@ int CFracDelay::CreateInstance(CFracDelay*& out, int sampleRate, float maxSecond
     return kDspOk;
 }
 
+void CFracDelay::PushRead(const float* in, float* out, int n, float position)
+{
+    if (n <= 0) {
+        return;
+    }
+    CRingBuffer<float>& ring = *m_pRing;
+    float* data = ring.m_pData;
+    const int mask = ring.m_iMask;
+    const int down = ring.m_iCapacity - 1;
+    const int k = static_cast<int>(position);
+    const float f = position - static_cast<float>(k);
+    const float g = 1.f - f;
+    int w = ring.m_iWriteIdx;
+    int previous = ring.m_iPrevIdx;
+    for (int i = 0; i < n; ++i) {
+        data[w] = in[i];
+        previous = w;
+        w = (w + down) & mask;
+        out[i] = g * data[(w + k) & mask] + f * data[(w + k + 1) & mask];
+    }
+    ring.m_iWriteIdx = w;
+    ring.m_iPrevIdx = previous;
+    m_fLastOutput = out[n - 1];
+}
+
 int CFracDelay::DestroyInstance(CFracDelay*& p)
 {
     return dspDestroyObject(p);

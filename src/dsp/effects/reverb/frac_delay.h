@@ -36,6 +36,10 @@ public:
         return m_fLastOutput;
     }
     float Tap(int delay) const { return m_pRing->Tap(delay); }
+    // n Push / Read pairs at one position: out[i] is the read after in[i]'s
+    // push (out may be in).
+    void PushRead(const float* in, float* out, int n, float position);
+    void SetLastOutput(float value) { m_fLastOutput = value; }
 
     CRingBuffer<float>* GetRing() const { return m_pRing; }
     float GetSampleRate() const { return m_fSampleRate; }

@@ -37,6 +37,13 @@ public:
     virtual void SetPhase(LFOPhase phase) = 0;
     virtual void Reset() = 0;
     virtual float GetVal() = 0;
+    // n successive GetVal values.
+    virtual void Fill(float* out, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            out[i] = GetVal();
+        }
+    }
 
 protected:
     explicit CLFO(float sampleRate)

@@ -162,6 +162,29 @@ void CLowPass::ClearLadders()
     }
 }
 
+void CLowPass::ProcessPair(CLowPass* first, float* x0, CLowPass* second, float* x1, int n)
+{
+    for (int done = 0; done < n; done += kPairBlock) {
+        const int m = std::min(kPairBlock, n - done);
+        Runner a(*first, m);
+        float* u = x0 + done;
+        if (second == nullptr) {
+            for (int i = 0; i < m; ++i) {
+                u[i] = a.Step(i, u[i]);
+            }
+        } else {
+            Runner b(*second, m);
+            float* v = x1 + done;
+            for (int i = 0; i < m; ++i) {
+                u[i] = a.Step(i, u[i]);
+                v[i] = b.Step(i, v[i]);
+            }
+            b.Finish();
+        }
+        a.Finish();
+    }
+}
+
 void CLowPass::Process(const float* in, float* out, int frames)
 {
     const int n = m_iChannels;

@@ -55,6 +55,49 @@ public:
     // Planar channels.
     void Process(float** in, float** out, int frames);
 
+    // The longest block ProcessPair takes at once (longer ones are cut).
+    static constexpr int kPairBlock = 64;
+    // Channel 0 over a block of at most kPairBlock samples with the ladder's
+    // state, the settings and the tuning table in locals: Step(i, x) is
+    // processSample(0, x) for the block's sample i (the oscillator values are
+    // taken at construction); Finish writes the state back.
+    class Runner {
+    public:
+        Runner(CLowPass& filter, int n)
+            : m_filter(filter)
+            , m_fCut(filter.m_fCutCoeff)
+            , m_fDepth(filter.m_fDepth)
+            , m_fResonance(filter.m_fResonance)
+            , m_ladder(*filter.m_ppState[0])
+        {
+            filter.m_ppLFO[0]->Fill(m_afO, n);
+        }
+        float Step(int i, float input)
+        {
+            m_fFc = m_fCut + m_fDepth * (m_afO[i] + 1.f) * 0.5f + 1e-25f;
+            return m_ladder.ProcessSample(input, m_fFc, m_fResonance);
+        }
+        void Finish()
+        {
+            *m_filter.m_ppState[0] = m_ladder;
+            m_filter.m_pfCurrent[0] = m_fFc;
+        }
+
+    private:
+        CLowPass& m_filter;
+        float m_fCut;
+        float m_fDepth;
+        float m_fResonance;
+        CResLP m_ladder;
+        float m_fFc = 0.f;
+        float m_afO[kPairBlock];
+    };
+
+    // Channel 0 of two filters, each over its own samples x0 / x1 (in place):
+    // the same arithmetic as Process, the two ladders stepped side by side.
+    // second may be null (first alone).
+    static void ProcessPair(CLowPass* first, float* x0, CLowPass* second, float* x1, int n);
+
     // The normalised cut-off of the last sample of channel c.
     float GetCurrentCutOff(int c) const { return m_pfCurrent[c]; }
 

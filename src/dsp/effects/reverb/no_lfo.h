@@ -4,7 +4,7 @@
 
 namespace fxreverb {
 
-class CNoLFO : public CLFO {
+class CNoLFO final : public CLFO {
 public:
     explicit CNoLFO(float sampleRate)
         : CLFO(sampleRate)

@@ -8,7 +8,7 @@
 
 namespace fxreverb {
 
-class CNoiseLFO : public CLFO {
+class CNoiseLFO final : public CLFO {
 public:
     explicit CNoiseLFO(float sampleRate);
 
@@ -21,6 +21,21 @@ public:
         m_fR = static_cast<float>(static_cast<int32_t>(m_uG)) * 4.656613e-10f;
         m_fY = m_fY * 0.999f + m_fR * 0.001f;
         return m_fY;
+    }
+    void Fill(float* out, int n) override
+    {
+        uint32_t g = m_uG;
+        float r = m_fR;
+        float y = m_fY;
+        for (int i = 0; i < n; ++i) {
+            g = g * 1664525u + 1013904223u;
+            r = static_cast<float>(static_cast<int32_t>(g)) * 4.656613e-10f;
+            y = y * 0.999f + r * 0.001f;
+            out[i] = y;
+        }
+        m_uG = g;
+        m_fR = r;
+        m_fY = y;
     }
 
 private:

@@ -45,8 +45,12 @@ public:
     {
         int i = static_cast<int>(static_cast<double>(fc) * 10.0);
         i = i < 0 ? 0 : (i > kTableSize - 2 ? kTableSize - 2 : i);
-        return (fc - static_cast<float>(i) / 10.f) * 10.f * (m_afTable[i + 1] - m_afTable[i]) + m_afTable[i];
+        return (fc - kTenths[i]) * 10.f * (m_afTable[i + 1] - m_afTable[i]) + m_afTable[i];
     }
+
+    // i / 10 in single precision for the table indices.
+    static constexpr float kTenths[kTableSize] = {0.f / 10.f, 1.f / 10.f, 2.f / 10.f, 3.f / 10.f, 4.f / 10.f, 5.f / 10.f,
+                                                   6.f / 10.f, 7.f / 10.f, 8.f / 10.f, 9.f / 10.f, 10.f / 10.f};
 
     float m_fI1 = 0.f, m_fI2 = 0.f, m_fI3 = 0.f, m_fI4 = 0.f; // previous stage inputs
     float m_fY1 = 0.f, m_fY2 = 0.f, m_fY3 = 0.f, m_fY4 = 0.f; // stage outputs

@@ -4,6 +4,8 @@
 #include "dsp/effects/common/denormal_noise.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace fxreverb {
 namespace {
@@ -140,6 +142,14 @@ int CReverb::build()
     if (result != kDspOk) {
         return result;
     }
+    // The tank's returns for a block are read before the block: its blocks
+    // may be at most the second delay long.
+    m_iStageFrames = kStageFrames;
+    for (int c = 0; c < m_iProcChannels; ++c) {
+        for (const CTank* half : m_apTank[c]) {
+            m_iStageFrames = std::min(m_iStageFrames, half->m_iD2);
+        }
+    }
     setPreDelayTime(0.005f);
     SetPreset(kReverbMediumConcertHall);
     m_fWetness = 0.2f;
@@ -228,6 +238,13 @@ int CReverb::Process(const float* in, float* out, int frames)
 
 void CReverb::processStereo(const float* in, float* out, int frames)
 {
+    if (m_iStageFrames > 0) {
+        for (int done = 0; done < frames; done += m_iStageFrames) {
+            const int n = std::min(m_iStageFrames, frames - done);
+            processStereoStages(in + 2 * done, out + 2 * done, n);
+        }
+        return;
+    }
     const float w = m_fChannelWeight;
     const float g = m_fWetness;
     const float lateGain = g * m_fLateOut;
@@ -247,6 +264,185 @@ void CReverb::processStereo(const float* in, float* out, int frames)
                      earlyGain * (w * er[0][0] + (1.f - w) * er[1][0]);
         out[2 * f + 1] = m_fDry * in1 + lateGain * ((1.f - w) * t1[0] + w * t1[1]) +
                          earlyGain * ((1.f - w) * er[0][1] + w * er[1][1]);
+    }
+}
+
+void CReverb::stepTankSines(float (*out)[kStageFrames], int n)
+{
+    constexpr int kSines = 8;
+    CSineLFO::Recursion sine[kSines];
+    for (int j = 0; j < kSines; ++j) {
+        sine[j] = tankAllPass(j)->GetLFO()->GetRecursion();
+    }
+    // The second channel's sines run in step with the first's (same rates,
+    // same starts) unless something set them apart: then each steps its own.
+    bool same = true;
+    for (int j = 0; j < kSines / 2; ++j) {
+        const CSineLFO::Recursion& a = sine[j];
+        const CSineLFO::Recursion& b = sine[j + kSines / 2];
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        same = same && bits(a.k) == bits(b.k) && bits(a.c) == bits(b.c) && bits(a.s) == bits(b.s) &&
+               bits(a.polarity) == bits(b.polarity) && a.selector == b.selector;
+    }
+    if (same) {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < kSines / 2; ++j) {
+                out[j][i] = sine[j].Step();
+            }
+        }
+        for (int j = 0; j < kSines / 2; ++j) {
+            std::copy(out[j], out[j] + n, out[j + kSines / 2]);
+            sine[j + kSines / 2] = sine[j];
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < kSines; ++j) {
+                out[j][i] = sine[j].Step();
+            }
+        }
+    }
+    for (int j = 0; j < kSines; ++j) {
+        if (tankAllPass(j)->GetExcursion() != 0.f) {
+            tankAllPass(j)->GetLFO()->Store(sine[j]);
+        }
+    }
+}
+
+void CReverb::tankInputs(int c, const float* u, float* x1, float* x2, int n)
+{
+    float r1[kStageFrames];
+    float r2[kStageFrames];
+    m_apTank[c][0]->Returns(r1, n);
+    m_apTank[c][1]->Returns(r2, n);
+    x1[0] = m_afFeedback[c][1] + u[0];
+    x2[0] = m_afFeedback[c][0] + u[0];
+    for (int i = 1; i < n; ++i) {
+        x1[i] = r2[i - 1] + u[i];
+        x2[i] = r1[i - 1] + u[i];
+    }
+    m_afFeedback[c][0] = r1[n - 1];
+    m_afFeedback[c][1] = r2[n - 1];
+}
+
+void CReverb::processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n)
+{
+    constexpr int kHalves = 4; // [channel x 2 + half]
+    float sines[2 * kHalves][kStageFrames];
+    stepTankSines(sines, n);
+    float x[kHalves][kStageFrames];
+    float e[kHalves][kStageFrames];
+    float a[kHalves][kStageFrames];
+    float b[kHalves][kStageFrames];
+    COnePole damping[kHalves] = {m_apTank[0][0]->m_damping, m_apTank[0][1]->m_damping, m_apTank[1][0]->m_damping,
+                                 m_apTank[1][1]->m_damping};
+    const CTank* halves[kHalves] = {m_apTank[0][0], m_apTank[0][1], m_apTank[1][0], m_apTank[1][1]};
+    for (int c = 0; c < 2; ++c) {
+        tankInputs(c, u[c], x[2 * c], x[2 * c + 1], n);
+    }
+    for (int j = 0; j < kHalves; ++j) {
+        m_apTank[j / 2][j & 1]->AheadIn(x[j], e[j], a[j], b[j], n, sines[2 * j]);
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < kHalves; ++j) {
+            e[j][i] = halves[j]->Damp(damping[j], e[j][i]);
+        }
+    }
+    for (int j = 0; j < kHalves; ++j) {
+        m_apTank[j / 2][j & 1]->m_damping = damping[j];
+        m_apTank[j / 2][j & 1]->AheadOut(e[j], a[j], b[j], n, sines[2 * j + 1]);
+    }
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < n; ++i) {
+            t0[c][i] = a[2 * c][i] + b[2 * c + 1][i];
+            t1[c][i] = b[2 * c][i] + a[2 * c + 1][i];
+        }
+    }
+}
+
+void CReverb::processTank(int c, const float* u, float* t0, float* t1, int n, const float (*sines)[kStageFrames])
+{
+    CTank* first = m_apTank[c][0];
+    CTank* second = m_apTank[c][1];
+    float x1[kStageFrames];
+    float x2[kStageFrames];
+    float a1[kStageFrames];
+    float b1[kStageFrames];
+    float a2[kStageFrames];
+    float b2[kStageFrames];
+    tankInputs(c, u, x1, x2, n);
+    if (sines != nullptr) {
+        first->ProcessBlockAhead(x1, a1, b1, n, sines[0], sines[1]);
+        second->ProcessBlockAhead(x2, a2, b2, n, sines[2], sines[3]);
+    } else {
+        first->ProcessBlock(x1, a1, b1, n);
+        second->ProcessBlock(x2, a2, b2, n);
+    }
+    for (int i = 0; i < n; ++i) {
+        t0[i] = a1[i] + b2[i];
+        t1[i] = b1[i] + a2[i];
+    }
+}
+
+void CReverb::processStereoStages(const float* in, float* out, int frames)
+{
+    const int n = frames;
+    float v[2][kStageFrames];
+    float er[2][2][kStageFrames]; // [channel][output]
+    float t0[2][kStageFrames];
+    float t1[2][kStageFrames];
+    const float delayPosition = m_fPreDelay * m_fSampleRate + 1.f;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < n; ++i) {
+            v[c][i] = in[2 * i + c] + m_pfNoise[(m_iNoiseIndex + 2 * i + c) & (kNoiseLength - 1)];
+        }
+        m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
+    }
+    m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
+    for (int c = 0; c < 2; ++c) {
+        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
+    }
+    CLowPass::ProcessPair(m_apLowPass[0], v[0], m_apLowPass[1], v[1], n);
+    const bool hold = m_eHold == _HOLD_ON;
+    bool ahead = true;
+    for (int c = 0; c < 2; ++c) {
+        ahead = ahead && m_apTank[c][0]->ReadsBeforeBlock(n) && m_apTank[c][1]->ReadsBeforeBlock(n);
+    }
+    for (int c = 0; c < 2; ++c) {
+        CBassBoost* shelf = m_apBass[c];
+        if (shelf->m_iCoeffsDue) {
+            shelf->CalcCoeff();
+        }
+        shelf->ProcessBlock(v[c], n);
+        for (CAllPass* diffuser : m_apDiffuser[c]) {
+            if (diffuser->ReadsBeforeBlock(n)) {
+                diffuser->ProcessBlockAhead(v[c], v[c], n, nullptr);
+            } else {
+                diffuser->ProcessBlock(v[c], n);
+            }
+        }
+        if (hold) {
+            std::fill(v[c], v[c] + n, 0.f);
+            std::fill(er[c][0], er[c][0] + n, 0.f);
+            std::fill(er[c][1], er[c][1] + n, 0.f);
+        }
+        if (!ahead) {
+            processTank(c, v[c], t0[c], t1[c], n, nullptr);
+        }
+    }
+    if (ahead) {
+        processTanksAhead(v, t0, t1, n);
+    }
+    const float w = m_fChannelWeight;
+    const float g = m_fWetness;
+    const float lateGain = g * m_fLateOut;
+    const float earlyGain = g * m_fEarlyOut;
+    for (int f = 0; f < n; ++f) {
+        const float in0 = in[2 * f];
+        const float in1 = in[2 * f + 1];
+        out[2 * f] = m_fDry * in0 + lateGain * (w * t0[0][f] + (1.f - w) * t0[1][f]) +
+                     earlyGain * (w * er[0][0][f] + (1.f - w) * er[1][0][f]);
+        out[2 * f + 1] = m_fDry * in1 + lateGain * ((1.f - w) * t1[0][f] + w * t1[1][f]) +
+                         earlyGain * ((1.f - w) * er[0][1][f] + w * er[1][1][f]);
     }
 }
 

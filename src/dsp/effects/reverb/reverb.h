@@ -63,6 +63,8 @@ public:
     // The planar entry point's chunk.
     static constexpr int kSplitFrames = 1024;
     static constexpr int kNoiseLength = 1024;
+    // The stereo path's block of stage-by-stage processing.
+    static constexpr int kStageFrames = 64;
 
     // out set to null first; 0, or kDspErrMemory with nothing made.
     static int CreateInstance(CReverb*& out, int sampleRate, int channels, _Quality_ quality);
@@ -141,6 +143,30 @@ private:
     // reflections into er[2], the tank's two outputs into t0, t1.
     void processChannel(int c, float v, float* er, float& t0, float& t1);
     void processStereo(const float* in, float* out, int frames);
+    // The stereo path over at most kStageFrames frames, one block after the
+    // other (pre-delay, reflections, low-pass, shelf, diffusers, tank), with
+    // each sample's arithmetic as processChannel's.
+    void processStereoStages(const float* in, float* out, int frames);
+    // The figure-eight tank of channel c over u[0 .. n - 1] (n at most the
+    // second delay of both halves).
+    // sines: the block's values of the channel's four tank all-pass sines
+    // ([half x 2 + all-pass], see stepTankSines), or null: the halves step
+    // their own, sample after sample.
+    void processTank(int c, const float* u, float* t0, float* t1, int n, const float (*sines)[kStageFrames]);
+    // processTank for both channels when every half reads ahead: the four
+    // halves' damping runs side by side.
+    void processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n);
+    // The inputs of channel c's two halves over the block (returns of the
+    // other half plus u), keeping the last returns as the feedback values.
+    void tankInputs(int c, const float* u, float* x1, float* x2, int n);
+    // The n next values of every tank all-pass sine, side by side: out[c x 4
+    // + half x 2 + all-pass]. Unmodulated all-passes' sines are left as they were.
+    void stepTankSines(float (*out)[kStageFrames], int n);
+    CAllPass* tankAllPass(int index) const
+    {
+        const CTank* half = m_apTank[index / 4][(index / 2) & 1];
+        return (index & 1) == 0 ? half->m_pAllPass1 : half->m_pAllPass2;
+    }
     void processMono(const float* in, float* out, int frames);
     float nextNoise()
     {
@@ -161,6 +187,7 @@ private:
     static constexpr float kTankExcursion[2][2] = {{0.00030880817f, 0.00024880815f},
                                                    {0.00022880816f, 0.00029880815f}};
 
+    int m_iStageFrames = 0; // 0: the stereo path goes sample by sample
     int m_iChannels;
     int m_iPreDelaySamples = 0;
     int m_iShift;

@@ -5,7 +5,7 @@
 
 namespace fxreverb {
 
-class CSawLFO : public CLFO {
+class CSawLFO final : public CLFO {
 public:
     explicit CSawLFO(float sampleRate)
         : CLFO(sampleRate)

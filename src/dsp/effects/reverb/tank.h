@@ -28,6 +28,30 @@ public:
     // Returns the decayed output toward the other half; leaves outputs A and B.
     float ProcessSample(float x);
 
+    // ProcessSample over x[0 .. n - 1]; outA[i], outB[i] are sample i's
+    // outputs A and B (the returns come from Returns).
+    void ProcessBlock(const float* x, float* outA, float* outB, int n);
+    // The longest block ProcessBlockAhead takes.
+    static constexpr int kAheadBlock = 64;
+    // True when ProcessBlockAhead may take n samples: n at most kAheadBlock,
+    // and every read of both all-passes and every tap reaches samples pushed
+    // before the block.
+    bool ReadsBeforeBlock(int n) const;
+    // ProcessBlock stage after stage over the block: o1[i] and o2[i] are the
+    // two all-passes' sine values of sample i (stepped by the caller; null
+    // for an unmodulated all-pass).
+    void ProcessBlockAhead(const float* x, float* outA, float* outB, int n, const float* o1, const float* o2);
+    // ProcessBlockAhead in three steps, so that an owner can run the damping
+    // of several halves side by side: AheadIn leaves in e[i] the first line's
+    // tap d1 of sample i; the owner damps it (Damp) and scales it by the
+    // decay; AheadOut takes that as the second all-pass's input.
+    void AheadIn(const float* x, float* e, float* outA, float* outB, int n, const float* o1);
+    float Damp(COnePole& damping, float e) const { return m_fDecay * damping.ProcessSample(e); }
+    void AheadOut(const float* e, float* outA, float* outB, int n, const float* o2);
+    // The values ProcessSample will return for the next n samples, n at most
+    // the second delay: they were pushed before the block begins.
+    void Returns(float* out, int n) const;
+
     // Clears the damping state, both lines, both all-pass lines and outputs A and B.
     void Reset();
 

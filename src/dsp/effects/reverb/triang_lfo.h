@@ -5,7 +5,7 @@
 
 namespace fxreverb {
 
-class CTriangLFO : public CLFO {
+class CTriangLFO final : public CLFO {
 public:
     explicit CTriangLFO(float sampleRate)
         : CLFO(sampleRate)

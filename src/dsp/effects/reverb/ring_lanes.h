@@ -1,0 +1,38 @@
+#pragma once
+// Four neighbouring slots of a power-of-two delay ring as the lanes of one
+// SSE register, for the reverb blocks that process four samples at once:
+// lane j is slot (top - j) & mask, so that lane j belongs to the j-th of four
+// successive samples of a line whose write index moves down. One load or
+// store when the four slots do not wrap, else four single ones.
+#if defined(__SSE2__)
+#define ORVANE_REVERB_LANES 1
+#include <emmintrin.h>
+
+namespace fxreverb {
+
+inline __m128 ringLanes(const float* data, int top, int mask)
+{
+    const int low = (top - 3) & mask;
+    if (low <= mask - 3) {
+        const __m128 v = _mm_loadu_ps(data + low);
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    return _mm_set_ps(data[(top - 3) & mask], data[(top - 2) & mask], data[(top - 1) & mask], data[top & mask]);
+}
+
+inline void storeRingLanes(float* data, int top, int mask, __m128 v)
+{
+    const int low = (top - 3) & mask;
+    if (low <= mask - 3) {
+        _mm_storeu_ps(data + low, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)));
+        return;
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    for (int j = 0; j < 4; ++j) {
+        data[(top - j) & mask] = lanes[j];
+    }
+}
+
+} // namespace fxreverb
+#endif
