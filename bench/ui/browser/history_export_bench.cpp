@@ -3,7 +3,8 @@
 //                     within the last year: the history selection, the
 //                     file's bytes and their write to the user folder, as
 //                     "Export to M3U file" runs them after its dialog
-//                     (wall time per export; target under 1 s)
+//                     (wall time per export, with the selection's and the
+//                     text's shares; target under 1 s)
 #include "ui/browser/history_export.h"
 
 #include "library/db/playlist_database.h"
@@ -66,16 +67,27 @@ void BM_HistoryExport(benchmark::State& state)
     library();
     const QString target = dj::get_user_directory() + QStringLiteral("/history.m3u");
     qint64 bytes = 0;
+    double selectMs = 0;
+    double textMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const QByteArray file = dj::view::historyM3uBytes(dj::view::historyTracks());
+        const TrackList played = dj::view::historyTracks();
+        const qint64 selected = clock.nsecsElapsed();
+        const QByteArray file = dj::view::historyM3uBytes(played);
+        const qint64 written = clock.nsecsElapsed();
         const QString error = dj::view::writeHistoryFile(target, file);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!error.isEmpty())
             state.SkipWithError(error.toUtf8().constData());
         bytes = file.size();
+        selectMs += double(selected) / 1e6;
+        textMs += double(written - selected) / 1e6;
     }
+    // Of the wall time: the selection and the making of the bytes (the rest
+    // is the write).
+    state.counters["select_ms"] = selectMs / double(state.iterations());
+    state.counters["text_ms"] = textMs / double(state.iterations());
     state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_HistoryExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
