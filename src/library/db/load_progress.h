@@ -1,8 +1,9 @@
 #pragma once
 // The percentage of a database's rows loaded, reported whenever its whole
 // value changes: row i (from 0) of n gives (int)(i * 100 / n), so neither 0
-// nor 100 is reported. Nothing for a total of 0 (an empty table or a failed
-// count) or without a procedure.
+// nor 100 is reported, and never a value at or below one reported before
+// (rows read again after a repair). Nothing for a total of 0 (an empty table
+// or a failed count) or without a procedure.
 namespace dj::dbase {
 
 class LoadProgress {
@@ -21,7 +22,7 @@ public:
         if (!m_procedure)
             return;
         const int percent = int(float(index) * m_factor);
-        if (percent == m_last)
+        if (percent <= m_last)
             return;
         m_last = percent;
         m_procedure(percent, m_context);

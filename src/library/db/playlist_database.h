@@ -297,8 +297,9 @@ public:
     // is not used).
     void loadTablesFromMainDB(bool (*progress)(int, void*));
     // The tracks of one database, whose "#" paths stand for `root` (empty for
-    // the main database). The backslash repair runs first; then the rows,
-    // beats and cues are read in one read transaction.
+    // the main database). The rows, beats and cues are read in one read
+    // transaction; where a stored path or id holds a backslash, the repair
+    // runs and they are read again.
     void loadTracksTables(bool (*progress)(int, void*), void* context, QSqlDatabase* db, const QString& root);
     // Tests: called with the root (empty for the main database) each time
     // loadTracksTables starts reading an open database; null for none.

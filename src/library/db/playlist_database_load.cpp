@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -132,13 +133,26 @@ LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<
     return row;
 }
 
-// Whether a path of the tracks table holds a backslash (the repair's rows).
-bool storedPathsHoldBackslash(QSqlDatabase* db)
+// Whether a stored path of the row holds a backslash (a row of the repair).
+bool storedPathsHoldBackslash(const SqliteRows& query)
 {
-    SqliteRows rows(*db,
-                    "SELECT EXISTS (SELECT 1 FROM tracks WHERE instr(absolutepath, '\\') > 0 "
-                    "OR instr(filepath, '\\') > 0 OR instr(drive, '\\') > 0)");
-    return rows.failed() || !rows.next() || rows.value(0).toLongLong() != 0;
+    return query.holdsByte(kAbsolutePathPosition, '\\') || query.holdsByte(kFilePathPosition, '\\') ||
+           query.holdsByte(kDrivePosition, '\\');
+}
+
+// Every row of the tracks table as a track, in row order. With
+// `stopAtBackslash`, false at the first row a repair would change.
+bool readTrackRows(QSqlDatabase* db, const QString& root, const QSet<QString>& samples, RowContext& context,
+                   LoadProgress& report, bool stopAtBackslash, std::vector<LoadedRow>& rows)
+{
+    SqliteRows query(*db, "SELECT * FROM tracks");
+    for (int i = 0; query.next(); ++i) {
+        if (stopAtBackslash && storedPathsHoldBackslash(query))
+            return false;
+        rows.push_back(trackFromRow(query, root, samples, context));
+        report.rowDone(i);
+    }
+    return true;
 }
 
 int countTracks(QSqlDatabase* db)
@@ -240,55 +254,62 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
         return;
     if (const LoadTablesHook hook = g_loadTablesHook.load())
         hook(root);
-    // Before the rows are read: changing a table while a statement steps
-    // through it is undefined in SQLite. The repair runs only where a stored
-    // path or id holds a backslash (found by the bulk read of the beat and
-    // cue rows, which then reads them again).
-    if (storedPathsHoldBackslash(db))
-        CheckAndFixTrackIdinDB(db);
     const bool loudnessCurrent = keepCurrentLoudnessOnly(db);
+    LoadProgress report(progress, context, progress ? countTracks(db) : 0);
+    QSet<QString> samples;
+    {
+        const QMutexLocker lock(&m_libraryMutex);
+        samples = QSet<QString>(m_samples.cbegin(), m_samples.cend());
+    }
     bool inTransaction = db->transaction();
     {
-        BulkRows<BeatRow> beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
-        BulkRows<CueRow> cues = readAllRows<CueRow>(db, kAllCues, bulkCueRow);
-        if (beats.anyBackslash || cues.anyBackslash) {
+        // The rows are read in one read transaction. Where a stored path or
+        // id holds a backslash, the repair runs (once) between two reads:
+        // changing a table while a statement steps through it is undefined
+        // in SQLite.
+        BulkRows<BeatRow> beats;
+        BulkRows<CueRow> cues;
+        std::vector<LoadedRow> rows;
+        for (bool repaired = false;; repaired = true) {
+            beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
+            cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
+            rows.clear();
+            rows.reserve(std::size_t(beats.byId.keyCount()));
+            RowContext rowContext;
+            rowContext.loudnessCurrent = loudnessCurrent;
+            const bool whole = (!repaired && (beats.anyBackslash || cues.anyBackslash))
+                                   ? false
+                                   : readTrackRows(db, root, samples, rowContext, report, !repaired, rows);
+            if (whole || repaired)
+                break;
             if (inTransaction)
                 db->commit();
             CheckAndFixTrackIdinDB(db);
             inTransaction = db->transaction();
-            beats = readAllRows<BeatRow>(db, kAllBeats, bulkBeatRow);
-            cues = readAllRows<CueRow>(db, kAllCues, bulkCueRow);
         }
-        const int total = progress ? countTracks(db) : 0;
-        reserveTracks(beats.byId.size());
-        QSet<QString> samples;
-        {
-            const QMutexLocker lock(&m_libraryMutex);
-            samples = QSet<QString>(m_samples.cbegin(), m_samples.cend());
-        }
+        reserveTracks(qsizetype(rows.size()));
         // The key trackOfStoredId() looks a row's id up by; where it is the
         // row's own key, the row's track is the one it finds.
         const bool volume = databaseDriveType(db) == 1;
         const QString connectionRoot = volume ? rootOfConnection(db) : QString();
-        auto lookupKey = [&](const LoadedRow& row) {
-            return volume ? toUniversalSeparators(connectionRoot + row.id.mid(1)) : row.id;
-        };
-        SqliteRows query(*db, "SELECT * FROM tracks");
-        LoadProgress report(progress, context, total);
-        RowContext rowContext;
-        rowContext.loudnessCurrent = loudnessCurrent;
-        for (int i = 0; query.next(); ++i) {
-            const LoadedRow row = trackFromRow(query, root, samples, rowContext);
+        for (const LoadedRow& row : rows) {
+            const bool own =
+                (volume ? toUniversalSeparators(connectionRoot + row.id.mid(1)) : row.id) == row.absolute;
+            // A track is complete before others can find it in the table.
+            if (own) {
+                applyBeats(*row.track, rowsOf(beats, row.id));
+                applyCues(*row.track, rowsOf(cues, row.id));
+            }
             m_allTracksInsert(row.absolute, row.track);
             SetGenreColor(row.track->getGenre());
-            const TrackPtr track = lookupKey(row) == row.absolute ? row.track : trackOfStoredId(db, row.id);
-            if (track) {
-                applyBeats(*track, rowsOf(beats, row.id));
-                applyCues(*track, rowsOf(cues, row.id));
+            if (!own) {
+                if (const TrackPtr track = trackOfStoredId(db, row.id)) {
+                    applyBeats(*track, rowsOf(beats, row.id));
+                    applyCues(*track, rowsOf(cues, row.id));
+                }
             }
             row.track->UpdateBeats();
             row.track->CheckIsAnalyzed();
-            report.rowDone(i);
         }
     }
     if (inTransaction)

@@ -207,7 +207,7 @@ struct HPlaylistDatabase::MergeSource {
     {
         if (!hasTable(db, table))
             return true;
-        rows = readAllRows<Row>(&db, statement, read);
+        rows = readAllRows<Row>(&db, table.toLatin1().constData(), statement, read);
         return !rows.failed;
     }
 };

@@ -1,10 +1,14 @@
 #include "library/db/sqlite_rows.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringDecoder>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
 
 #include <sqlite3.h>
+
+#include <bit>
+#include <cstring>
 
 namespace dj::dbase {
 
@@ -43,6 +47,15 @@ std::string_view utf8Of(sqlite3_stmt* statement, int column)
     return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(statement, column))) : std::string_view();
 }
 
+bool isAscii(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString TextPool::number(qint64 value)
@@ -51,6 +64,15 @@ QString TextPool::number(qint64 value)
     if (it != m_numbers.end())
         return it->second;
     return m_numbers.emplace(value, QString::number(value)).first->second;
+}
+
+QString TextPool::real(double value)
+{
+    const quint64 bits = std::bit_cast<quint64>(value);
+    const auto it = m_reals.find(bits);
+    if (it != m_reals.end())
+        return it->second;
+    return m_reals.emplace(bits, QString::number(value, 'g', 6)).first->second;
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -117,6 +139,42 @@ QString SqliteRows::text(int column, TextPool* pool) const
     }
     default: return value(column).toString();
     }
+}
+
+QStringView SqliteRows::textView(int column, std::u16string& buffer) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
+        const std::string_view bytes = utf8Of(m_statement, column);
+        if (isAscii(bytes)) {
+            buffer.assign(bytes.begin(), bytes.end());
+            return QStringView(buffer);
+        }
+        // Decoded in place; a text with a mark of an invalid sequence (or a
+        // byte order mark) takes the road of text().
+        buffer.resize(bytes.size());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        auto* start = reinterpret_cast<QChar*>(buffer.data());
+        const QChar* end = decoder.appendToBuffer(start, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        buffer.resize(std::size_t(end - start));
+        const QStringView decoded(buffer);
+        if (!decoded.contains(QChar::ReplacementCharacter) && !decoded.contains(QChar::ByteOrderMark))
+            return decoded;
+    }
+    const QString text = this->text(column);
+    buffer.assign(text.utf16(), text.utf16() + text.size());
+    return QStringView(buffer);
+}
+
+bool SqliteRows::holdsByte(int column, char byte) const
+{
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB)
+        return false;
+    const void* bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(m_statement, column))
+                                            : sqlite3_column_blob(m_statement, column);
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return bytes && size > 0 && std::memchr(bytes, byte, std::size_t(size)) != nullptr;
 }
 
 bool SqliteRows::isReal(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_FLOAT; }

@@ -5,6 +5,7 @@
 // a variant per column. Same-text values may come from a TextPool, so that
 // the many tracks of a load share one copy of each repeated text.
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 #include <QtCore/QVariant>
 
 #include <string>
@@ -33,6 +34,8 @@ public:
         return m_texts.emplace(std::move(key), std::move(made)).first->second;
     }
     QString number(qint64 value);
+    // QString::number(value, 'g', 6), one text per distinct value.
+    QString real(double value);
 
 private:
     struct Hash {
@@ -41,6 +44,7 @@ private:
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
     std::unordered_map<qint64, QString> m_numbers;
+    std::unordered_map<quint64, QString> m_reals;  // by the bits of the value
 };
 
 class SqliteRows {
@@ -68,6 +72,12 @@ public:
     // value(column).toString(), with texts and whole numbers from `pool`
     // when one is given.
     QString text(int column, TextPool* pool = nullptr) const;
+    // text(column) as a view of `buffer`, valid until the buffer changes;
+    // an ASCII text (the usual path) needs no string of its own.
+    QStringView textView(int column, std::u16string& buffer) const;
+    // Whether the bytes of a text or blob value hold `byte` (as SQLite's
+    // instr() finds it).
+    bool holdsByte(int column, char byte) const;
     // Whether the column holds a floating-point value.
     bool isReal(int column) const;
     double real(int column) const;

@@ -2,7 +2,19 @@
 
 #include <QtSql/QSqlQuery>
 
+#include <string>
+
 namespace dj::dbase {
+
+std::size_t expectedRows(QSqlDatabase* db, const char* table)
+{
+    // Beyond it a table grows as it is read.
+    constexpr qint64 kMostExpected = 4'000'000;
+    SqliteRows rows(*db, (std::string("SELECT max(id) FROM ") + table).c_str());
+    if (!rows.next())
+        return 0;
+    return std::size_t(std::clamp<qint64>(rows.value(0).toLongLong(), 0, kMostExpected));
+}
 
 QString alternateId(QString id)
 {
@@ -52,6 +64,13 @@ QString numberText(const SqliteRows& rows, int position, TextPool& pool)
 {
     if (rows.isReal(position))
         return QString::number(rows.real(position), 'g', 6);
+    return rows.text(position, &pool);
+}
+
+QString sharedNumberText(const SqliteRows& rows, int position, TextPool& pool)
+{
+    if (rows.isReal(position))
+        return pool.real(rows.real(position));
     return rows.text(position, &pool);
 }
 

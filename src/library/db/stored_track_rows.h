@@ -4,6 +4,7 @@
 // rows of a whole table read once and grouped by their stored track id, given
 // to a track as the single-track reads (ReadBeatsTable, ReadCuesTable) give
 // them, and the text of each stored column of the tracks table.
+#include "library/db/rows_by_text.h"
 #include "library/db/sqlite_rows.h"
 #include "library/db/track/beat_grid.h"
 #include "library/db/track/track.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <string>
 
 class QSqlDatabase;
 class QSqlQuery;
@@ -34,7 +36,7 @@ struct CueRow {
 // Every row of a beat or cue table by its stored id (most ids have one).
 template <typename Row>
 struct BulkRows {
-    QHash<QString, QVarLengthArray<Row, 1>> byId;
+    RowsByText<Row> byId;
     bool anyBackslash = false;  // whether some id holds a backslash
     bool failed = false;        // the statement could not run or stopped on an error
 };
@@ -55,17 +57,24 @@ CueRow bulkCueRow(const SqliteRows& rows, int first, TextPool& pool);
 inline const char* const kAllBeats = "SELECT id, trackId, beatpos, timesignature, bpmoffset FROM trackBeats ORDER BY id";
 inline const char* const kAllCues = "SELECT id, trackId, cuename, cuenumber, cuepos FROM trackCues ORDER BY id";
 
+// The highest row id of `table` (an INTEGER PRIMARY KEY), bounded, as the
+// expected number of its rows; 0 when unknown.
+std::size_t expectedRows(QSqlDatabase* db, const char* table);
+
 // Every row of the table by its stored id, each id's rows in row order.
 template <typename Row, typename Read>
-BulkRows<Row> readAllRows(QSqlDatabase* db, const char* statement, Read read)
+BulkRows<Row> readAllRows(QSqlDatabase* db, const char* table, const char* statement, Read read)
 {
     BulkRows<Row> all;
+    const std::size_t expected = expectedRows(db, table);
+    all.byId.reserve(expected, expected * 80);
     TextPool pool;
+    std::u16string buffer;
     SqliteRows rows(*db, statement);
     while (rows.next()) {
-        const QString id = rows.text(1);
+        const QStringView id = rows.textView(1, buffer);
         all.anyBackslash = all.anyBackslash || id.contains(QLatin1Char('\\'));
-        all.byId[id].append(read(rows, 2, pool));
+        all.byId.append(id, read(rows, 2, pool));
     }
     all.failed = rows.failed() || rows.stepFailed();
     return all;
@@ -74,21 +83,18 @@ BulkRows<Row> readAllRows(QSqlDatabase* db, const char* statement, Read read)
 // What the single statement of one id and its other spelling would give from
 // the bulk rows.
 template <typename Row>
-QVarLengthArray<Row, 1> rowsOf(const BulkRows<Row>& all, const QString& id)
+QVarLengthArray<Row, 4> rowsOf(const BulkRows<Row>& all, const QString& id)
 {
-    QVarLengthArray<Row, 1> rows;
-    const auto it = all.byId.constFind(id);
-    if (it != all.byId.cend())
-        rows = *it;
+    QVarLengthArray<Row, 4> rows;
+    auto add = [&rows](const Row& row) { rows.append(row); };
+    all.byId.forEachOf(id, add);
     // The other spelling can only be stored when some id holds a backslash
     // or this one does.
     if (!all.anyBackslash && !id.contains(QLatin1Char('\\')))
         return rows;
     const QString other = alternateId(id);
-    const auto more = all.byId.constFind(other);
-    if (other != id && more != all.byId.cend()) {
-        for (const Row& row : *more)
-            rows.append(row);
+    if (other != id && all.byId.contains(other)) {
+        all.byId.forEachOf(other, add);
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
     }
     return rows;
@@ -155,6 +161,8 @@ QString valueText(const SqliteRows& rows, int position, TextPool& pool);
 // the shortest exact text of the double, and a tempo saved through a float
 // would read "127.30000305175781".
 QString numberText(const SqliteRows& rows, int position, TextPool& pool);
+// numberText(), repeated values sharing one text (a tempo).
+QString sharedNumberText(const SqliteRows& rows, int position, TextPool& pool);
 // A text that is nearly always the row's own: not worth a pool entry.
 QString ownText(const SqliteRows& rows, int position, TextPool& pool);
 
@@ -175,7 +183,7 @@ inline const StoredTextColumn kStoredTextColumns[] = {
     {"comment", 5, COLUMN_comment, valueText},
     {"composer", 6, COLUMN_composer, valueText},
     {"title", 8, COLUMN_title, ownText},
-    {"bpm", 10, COLUMN_bpm, numberText},
+    {"bpm", 10, COLUMN_bpm, sharedNumberText},
     {"tracknumber", 12, COLUMN_tracknumber, valueText},
     {"filetype", 17, COLUMN_file_type, valueText},
     {"key", 18, COLUMN_key, valueText},

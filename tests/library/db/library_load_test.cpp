@@ -12,6 +12,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -477,6 +479,50 @@ TEST_F(LibraryLoad, ProgressReportsEachWholePercentOfADatabase)
         g_reported.clear();
         load(record, &g_reported);
         EXPECT_EQ(g_reported, expected);
+    }
+}
+
+// A backslash found among the rows (only in the tracks table, in each stored
+// path column, late in the table) repairs the database and loads the repaired
+// rows; the percentages stay whole and rising.
+TEST_F(LibraryLoad, ABackslashAmongTheRowsRepairsAndLoadsTheRepairedRows)
+{
+    struct Case {
+        const char* column;
+        const char* stored;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        {"absolutepath", "/m\\late.mp3", "/m/late.mp3"},
+        {"filepath", "/m\\sub", "/m/sub"},
+        {"drive", "C:\\", "C:/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        run(mainDb(), QStringLiteral("DELETE FROM tracks"));
+        for (int i = 0; i < 150; ++i)
+            insertTrack(mainDb(), trackRow(QStringLiteral("/m/%1.mp3").arg(i)));
+        QVariantMap odd = trackRow(QStringLiteral("/m/late.mp3"));
+        odd.insert(QString::fromLatin1(c.column), QString::fromLatin1(c.stored));
+        insertTrack(mainDb(), odd);
+        insertTrack(mainDb(), trackRow(QStringLiteral("/m/last.mp3")));
+        g_reported.clear();
+        load(record, &g_reported);
+        EXPECT_EQ(library()->m_allTracksValues().size(), 152);
+        EXPECT_TRUE(column(mainDb(), QStringLiteral("SELECT 1 FROM tracks WHERE instr(absolutepath || filepath || "
+                                                     "drive, '\\') > 0"))
+                        .isEmpty());
+        const QString key = QStringLiteral("/m/late.mp3");
+        ASSERT_TRUE(track(key));
+        const int position = QString::fromLatin1(c.column) == QLatin1String("filepath") ? dj::dbase::COLUMN_file_path
+                             : QString::fromLatin1(c.column) == QLatin1String("drive") ? dj::dbase::COLUMN_drive
+                                                                                       : dj::dbase::COLUMN_absolute_path;
+        EXPECT_EQ(track(key)->column(position), QString::fromLatin1(c.repaired));
+        EXPECT_EQ(track(key)->beats().size(), 4);
+        ASSERT_FALSE(g_reported.empty());
+        EXPECT_EQ(std::adjacent_find(g_reported.begin(), g_reported.end(), std::greater_equal<int>()),
+                  g_reported.end());
+        EXPECT_EQ(g_reported.back(), 99);
     }
 }
 
