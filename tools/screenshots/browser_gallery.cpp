@@ -8,11 +8,13 @@
 //                Playlists
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   browser      the browser frame, see browser_gallery_frame.h
+//   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
 #include "browser_gallery_panels.h"
+#include "browser_gallery_tree_menus.h"
 
 #include "generated_library_loaded.h"
 
@@ -200,6 +202,9 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"playlist-view", orvane::gallery::playlistViewScene},
         {"tree", treeScene},
         {"browser", orvane::gallery::browserFrameScene},
+        {"tree-menu", orvane::gallery::treeMenuScene},
+        {"history-menu", orvane::gallery::historyMenuScene},
+        {"delete-question", orvane::gallery::deleteQuestionScene},
     };
     return table;
 }

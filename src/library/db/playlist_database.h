@@ -503,6 +503,12 @@ public:
     // Deletes the rows and the file of the playlist named `name`; a name no
     // row carries deletes nothing.
     void DeletePlaylist(QString name);
+    // The same two by the playlist's file path (a playlistdesc url) rather
+    // than its name, which two files can share. `newName` is the whole file
+    // name (separators become "_"). The rename answers false and changes nothing when no row has the url, the file
+    // cannot be renamed, or a file of the new name exists in the folder.
+    bool RenamePlaylistByUrl(QString url, QString newName);
+    void DeletePlaylistByUrl(QString url);
     // Called at the steps of a registration's or write-back's transaction
     // ("begin", "cleared", "half", "commit"; tests stop a process there);
     // null for none.

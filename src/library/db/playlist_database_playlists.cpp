@@ -89,6 +89,24 @@ QString lastText(QSqlDatabase* db, const QString& statement, const char* placeho
     return text;
 }
 
+// Deletes the track rows of playlist `id` and the rows of `url` in the open
+// transaction; the file goes once that is committed.
+void removePlaylist(QSqlDatabase* db, ImmediateTransaction& transaction, int id, const QString& url)
+{
+    {
+        QSqlQueryDebugOnError rows(*db);
+        rows.prepare(QStringLiteral("DELETE FROM playlists WHERE playlistId=:playlistId"));
+        rows.bindValue(QStringLiteral(":playlistId"), id);
+        rows.exec();
+        QSqlQueryDebugOnError desc(*db);
+        desc.prepare(QStringLiteral("DELETE FROM playlistdesc WHERE url=:url"));
+        desc.bindValue(QStringLiteral(":url"), url);
+        desc.exec();
+    }
+    if (transaction.commit() && !url.isEmpty())
+        QFile::remove(url);
+}
+
 // Replaces the playlists rows of the playlist `id` by one per path, in order.
 void replaceTrackRows(QSqlDatabase* db, const QString& id, const QStringList& paths)
 {
@@ -401,20 +419,49 @@ void HPlaylistDatabase::DeletePlaylist(QString name)
             url = select.value(1).toString();
         }
     }
-    if (!found)
-        return;
-    {
-        QSqlQueryDebugOnError rows(*db);
-        rows.prepare(QStringLiteral("DELETE FROM playlists WHERE playlistId=:playlistId"));
-        rows.bindValue(QStringLiteral(":playlistId"), id);
-        rows.exec();
-        QSqlQueryDebugOnError desc(*db);
-        desc.prepare(QStringLiteral("DELETE FROM playlistdesc WHERE url=:url"));
-        desc.bindValue(QStringLiteral(":url"), url);
-        desc.exec();
+    if (found)
+        removePlaylist(db, transaction, id, url);
+}
+
+bool HPlaylistDatabase::RenamePlaylistByUrl(QString url, QString newName)
+{
+    newName = withoutPathSeparators(newName);
+    if (url.isEmpty() || newName.isEmpty())
+        return false;
+    QSqlDatabase* db = MainDatabasePtr();
+    if (!CheckDbForPlaylist(url))
+        return false;
+    const QString newUrl = QFileInfo(url).canonicalPath() + QLatin1Char('/') + newName;
+    // Another playlist's file (or this one's own name) is never replaced.
+    if (QFileInfo::exists(newUrl)) {
+        qDebug() << "Could not rename playlist" << url << "to" << newUrl << ": the file exists";
+        return false;
     }
-    if (transaction.commit() && !url.isEmpty())
-        QFile::remove(url);
+    if (!QFile::rename(url, newUrl)) {
+        qDebug() << "Could not rename playlist" << url << "to" << newUrl;
+        return false;
+    }
+    QSqlQueryDebugOnError update(*db);
+    update.prepare(QStringLiteral("UPDATE playlistdesc SET name=:name, url=:newUrl WHERE url=:url"));
+    update.bindValue(QStringLiteral(":name"), newName);
+    update.bindValue(QStringLiteral(":newUrl"), newUrl);
+    update.bindValue(QStringLiteral(":url"), url);
+    if (update.exec())
+        return true;
+    // The row keeps naming a file that is there.
+    QFile::rename(newUrl, url);
+    return false;
+}
+
+void HPlaylistDatabase::DeletePlaylistByUrl(QString url)
+{
+    QSqlDatabase* db = MainDatabasePtr();
+    ImmediateTransaction transaction(db);
+    if (url.isEmpty() || !transaction.isOpen())
+        return;
+    const QString id = lastText(db, QStringLiteral("SELECT id FROM playlistdesc WHERE url=:url"), ":url", url);
+    if (!id.isEmpty())
+        removePlaylist(db, transaction, id.toInt(), url);
 }
 
 }  // namespace dj::dbase

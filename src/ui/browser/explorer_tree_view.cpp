@@ -106,6 +106,8 @@ ExplorerTreeView::ExplorerTreeView(QFont font, QWidget* parent, dj::UIChannelIdE
     horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &ExplorerTreeView::treeContextMenu);
+    connect(m_model, &BrowserModel::showSavePlaylistDlg, this, &ExplorerTreeView::SavePlaylist);
 
     connect(this, &QTreeView::collapsed, this, &ExplorerTreeView::SelectBrowserRowOnCollapse);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -33,6 +33,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QPersistentModelIndex>
+#include <QtCore/QPoint>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -101,9 +102,23 @@ public:
     // The current source's path; the party playlist for "My Party".
     QString GetItemPath() const;
 
-    // Editing of the tree, called by the Delete key.
-    void DeletePlaylist(const QModelIndex& index, bool mirror);
+    // Editing of the tree (explorer_tree_view_favourites.cpp,
+    // explorer_tree_view_playlists.cpp). `mirror` true repeats in this tree a
+    // change another browser made: no dialog but the delete question, and
+    // the library is left alone.
+    void AddFavoriteFolder(const QModelIndex& index);
+    void SelectFavoriteFolder();
+    void ClearFavoriteFolders();
+    void RenameFavoriteFolder(const QModelIndex& index, bool mirror);
     void DeleteFavoriteFolder(const QModelIndex& index);
+    void AddPlaylist(QString path, bool mirror);
+    void RenamePlaylist(const QModelIndex& index, bool mirror);
+    void DeletePlaylist(const QModelIndex& index, bool mirror);
+    void ClearPlaylistFiles();
+    void AddImportedPlaylistFile(QString path);
+    // The modal warning box in the dialogs' look; true unless the reject
+    // button (or Escape, or closing) ended it.
+    bool ShowWarningMessageBox(QString text, QString title, QString acceptText, QString rejectText);
 
     // The folder check of the pool thread: changed is true when `path` is a
     // folder whose modification time differs from `time`. Touches no tree.
@@ -131,6 +146,17 @@ public slots:
     void updateGenresArtists();
     void timerUpdateTrackList();
     void MacVolumesChanged(QString path);
+    // The context menu and its entries (explorer_tree_view_menu.cpp).
+    void treeContextMenu(QPoint point);
+    void importFiles();
+    void AnalyzeFolder();
+    void GetAllFilesInPath(QString path);
+    // Writes the play history as an M3U file of the user folder, named in a
+    // dialog; a failure is shown in a box naming the file.
+    void ExportHistoryM3U();
+    // Names the playlist that tracks dropped on "Playlists" make (the
+    // model's question); a cancel leaves the name empty: nothing is saved.
+    void SavePlaylist();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
