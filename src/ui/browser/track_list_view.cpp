@@ -67,6 +67,9 @@ TrackListView::TrackListView(QWidget* parent, int channel, bool plainStyle)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(false);
+    // A row holds one line: a long text ends in an ellipsis rather than
+    // wrapping into a second line that the row cuts in half.
+    setWordWrap(false);
     setAlternatingRowColors(plainStyle);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
