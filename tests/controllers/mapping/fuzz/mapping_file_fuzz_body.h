@@ -24,9 +24,12 @@
 namespace mapping_file_fuzz {
 
 // Longest processor time one input may take (the sanitizers slow the readers
-// down). Counted on this thread's own clock, so that a loaded machine, which
-// stretches the wall clock, does not break the promise.
-constexpr qint64 kMaximumMilliseconds = 10000;
+// down: the largest stored input, a third of a megabyte of controls, takes
+// several seconds alone and more on a loaded machine, whose shared caches
+// stretch even a thread's own clock). Counted on this thread's own clock, so
+// that the loaded wall clock does not break the promise; a runaway input
+// still takes far longer.
+constexpr qint64 kMaximumMilliseconds = 30000;
 
 inline qint64 threadMilliseconds()
 {
