@@ -59,7 +59,7 @@ const QString kHeaderLook = QStringLiteral(
     "#000000;border-left:1px solid #000000;border-right: 1px solid #000000;  "
     "margin-top:0px;margin-left:2px;margin-right:2px;margin-bottom:0px;color:white;}");
 
-struct ButtonSpec {
+struct ButtonEntry {
     const char* name;
     const char* normal;
     const char* disabled;  // "=" for the normal picture
@@ -70,7 +70,7 @@ struct ButtonSpec {
 };
 
 // In the order of browser_view::Button.
-const ButtonSpec kButtons[browser_view::ButtonCount] = {
+const ButtonEntry kButtons[browser_view::ButtonCount] = {
     {"extend_browser_button", ":/sampler/extend_library_normal.png", "", ":/sampler/extend_library_hover.png",
      ":/sampler/extend_library_pressed.png", QT_TRANSLATE_NOOP("dj::view::browser_view", "Extend Browser"), true},
     {"favorite_button", ":/sampler/favorite_normal.png", ":/sampler/favorite_disabled.png",
@@ -332,15 +332,15 @@ void browser_view::buildTable()
 
 IconButton* browser_view::makeButton(Button which)
 {
-    const ButtonSpec& spec = kButtons[which];
-    const QString normal = QString::fromLatin1(spec.normal);
-    const QString disabled = qstrcmp(spec.disabled, "=") == 0 ? normal : QString::fromLatin1(spec.disabled);
-    auto* button = new IconButton(normal, disabled, QString::fromLatin1(spec.hover),
-                                  QString::fromLatin1(spec.pressed), this);
-    button->setObjectName(QString::fromLatin1(spec.name));
-    if (*spec.toolTip)
-        button->setToolTip(tr(spec.toolTip));
-    button->setVisible(spec.shown);
+    const ButtonEntry& entry = kButtons[which];
+    const QString normal = QString::fromLatin1(entry.normal);
+    const QString disabled = qstrcmp(entry.disabled, "=") == 0 ? normal : QString::fromLatin1(entry.disabled);
+    auto* button = new IconButton(normal, disabled, QString::fromLatin1(entry.hover),
+                                  QString::fromLatin1(entry.pressed), this);
+    button->setObjectName(QString::fromLatin1(entry.name));
+    if (*entry.toolTip)
+        button->setToolTip(tr(entry.toolTip));
+    button->setVisible(entry.shown);
     m_buttons[which] = button;
     return button;
 }
