@@ -14,6 +14,7 @@
 
 #include "browser_gallery_frame.h"
 #include "browser_gallery_panels.h"
+#include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
 
 #include "generated_library_loaded.h"
@@ -47,17 +48,7 @@ using dj::dbase::HPlaylistDatabase;
 
 constexpr int kTracks = 100000;
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using orvane::gallery::waitFor;
 
 // The generated library, loaded into the library object.
 bool generateLibrary()

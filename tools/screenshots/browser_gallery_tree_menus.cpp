@@ -2,6 +2,8 @@
 // its delete question (see browser_gallery_tree_menus.h).
 #include "browser_gallery_tree_menus.h"
 
+#include "gallery_wait.h"
+
 #include "ui/browser/explorer_tree_view.h"
 
 #include "library/models/browser_model.h"
@@ -27,17 +29,7 @@ namespace {
 
 using dj::dbase::BrowserModel;
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using orvane::gallery::waitFor;
 
 std::unique_ptr<dj::view::ExplorerTreeView> makeTree()
 {
@@ -118,10 +110,10 @@ QPixmap treeMenuScene()
     BrowserModel* model = tree->browserModel();
     const QModelIndex explorer = model->index(model->GetRowForNodeName(QStringLiteral("Explorer")), 0);
     tree->expand(explorer);
-    waitUntil([&] { return childNamed(model, explorer, QDir(home).dirName()).isValid(); });
+    waitFor([&] { return childNamed(model, explorer, QDir(home).dirName()).isValid(); });
     const QModelIndex homeNode = childNamed(model, explorer, QDir(home).dirName());
     tree->expand(homeNode);
-    waitUntil([&] { return childNamed(model, homeNode, QStringLiteral("Music")).isValid(); });
+    waitFor([&] { return childNamed(model, homeNode, QStringLiteral("Music")).isValid(); });
     return menuOf(tree.get(), childNamed(model, homeNode, QStringLiteral("Music")));
 }
 
