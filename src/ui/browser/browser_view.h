@@ -142,27 +142,65 @@ public slots:
     void received_settings_changed(dj::SettingsCategory_enum category);
     // Track loading, pre-listening and covers.
     void LoadFile(QModelIndex index);
+    void PreListenTrack();
     void TracklistItemSelected(QModelIndex index);
     void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    // Track information, relocation and BPM.
+    void FileInfos();
+    void RelocateTrack();
+    void ReAnalyzeBPM();
+    void ManualEditBPM();
+    // Track file operations.
+    void RenameFile();
+    void RemoveFile();
+    void DeleteFile();
+    void CopyToFile();
+    void MoveToFile();
+    void RemoveSong();
     // Source selection and search.
     void UpdateTracksTables(QString info, dj::dbase::CATEGORY category, QVariant value);
     void UpdateTrackList(QString path, bool scanTagsFinished);
     void SearchTrack();
     void ClearSearchText();
     void MenuTracklist(QPoint position);
+    void global_search_option_changed(bool checked);
     // Library maintenance and favourite folders.
     void deleteTreeItem(QModelIndex index, bool isPlaylist);
     void AddFavoritefolder();
     void ShowFavPlaylistMenu();
+    void RefreshFavFolder();
+    void RenameFavFolder();
+    void DeleteFavFolder();
     void StopAnalyze();
     void ShowStopAnalyze(bool show);
     void HideStopAnalyze();
+    void checkLib();
+    void analyze();
+    void import_folder();
+    void import_lib();
     // Playlist management.
     void UpdatePlaylist(QString path);
     void ClearPlayedTracks();
     void CreatePlaylist();
+    void RenamePlaylist();
+    void clearPlaylist();
+    void DeletePlaylist();
+    void shufflePlaylist();
+    void removeDupItem();
+    void SavePlaylist();
+    void AutoremovePlaylistItem();
+    void removePlaylistItem();
     // Automix.
     void StartAutomix();
+    void ContinueAutomix();
+    void FadeDurationChanged();
+    void RepeatPlaylist();
+    void MixSong(dj::UIChannelIdEnum channel);
+    void MixSong(QModelIndex index, dj::UIChannelIdEnum channel, bool autoplay);
+    // Party.
+    void UploadPartyToServer();
+    void GetPartyInfoFromServer();
+    void EmptyCurrentParty();
     // Engine state and action reactions.
     void updateTableViewSlot();
     void received_update_current_tracks_table();
@@ -170,9 +208,10 @@ public slots:
     void received_mapping_mode_changed(dj::MappingData* mapData);
     void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
     void received_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
-    // Side panels and the browser extension.
+    // Side panels, the browser extension and revealing a file.
     void ManageLibraries();
     void ExtendBrowser();
+    void OpenInExplorer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -204,6 +243,29 @@ private:
     static bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
 
+    // Menus and stored options.
+
+    // Focus looks and settings reactions.
+
+    // Track loading, pre-listening and covers.
+
+    // Track information, relocation and BPM.
+
+    // Track file operations.
+
+    // Source selection and search.
+
+    // Library maintenance and favourite folders.
+
+    // Playlist management.
+
+    // Automix and party.
+
+    // Engine state and action reactions.
+
+    // Side panels, the browser extension and revealing a file.
+
+    // The frame.
     int m_channel = 0;
     QFont m_font;
     QColor m_colour;
