@@ -45,6 +45,8 @@
 #include <QtWidgets/QWidget>
 
 class IconButton;
+class QAction;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -243,7 +245,19 @@ private:
     static bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
 
-    // Menus and stored options.
+    // Menus and stored options. The entries that other actions read or
+    // change (null until the menus are built).
+    QActionGroup* m_fadeGroup = nullptr;
+    QActionGroup* m_searchGroup = nullptr;
+    QAction* m_allSongsAction = nullptr;
+    QAction* m_startAutomixAction = nullptr;
+    QAction* m_continueAutomixAction = nullptr;
+    QAction* m_repeatAction = nullptr;
+    QAction* m_autoRemoveAction = nullptr;
+    QAction* m_fileInfosAction = nullptr;
+    QAction* m_mixNowAction = nullptr;
+    QAction* m_removeFromPlaylistAction = nullptr;
+    QAction* m_manualEditAction = nullptr;
 
     // Focus looks and settings reactions.
 
