@@ -9,11 +9,13 @@
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
+//   mapping-mode see browser_gallery_reactions.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
 #include "browser_gallery_panels.h"
+#include "browser_gallery_reactions.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
 
@@ -196,6 +198,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"tree-menu", orvane::gallery::treeMenuScene},
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
+        {"mapping-mode", orvane::gallery::mappingModeScene},
     };
     return table;
 }

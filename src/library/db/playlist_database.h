@@ -444,6 +444,7 @@ public:
     void SetFadeDuration(int seconds);
     void UpdateAutomixTracks(int key);
     void SetAutomixRepeat(bool repeat);
+    bool automixRepeat() const;
     // The track tables' lists by key (any thread; the table view fills them).
     // setTrackList announces the key through trackListChanged.
     dj::dbase::TrackList trackList(int key) const;
