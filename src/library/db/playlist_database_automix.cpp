@@ -90,9 +90,4 @@ void HPlaylistDatabase::SetAutomixRepeat(bool repeat)
     m_autoMix.setRepeat(repeat);
 }
 
-bool HPlaylistDatabase::automixRepeat() const
-{
-    return m_autoMix.repeat();
-}
-
 } // namespace dj::dbase
