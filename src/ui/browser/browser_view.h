@@ -248,8 +248,16 @@ private:
     static bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
 
-    // Menus and stored options. The entries that other actions read or
-    // change (null until the menus are built).
+    // Menus and stored options. The options are loaded while their menus
+    // are built; each saver writes its options' rows of group "BROWSER".
+    void LoadFadeDurationFromDB();
+    void LoadPlaylistMgmtMenuOptionsFromDB();
+    void LoadSearchOptionsFromDB();
+    void SaveSearchOptionsToDB();
+    void SavePlaylistMgmtMenuOptionsToDB();
+    void SaveFadeDurationToDb();
+    // The entries that other actions read or change (null until the menus
+    // are built).
     QActionGroup* m_fadeGroup = nullptr;
     QActionGroup* m_searchGroup = nullptr;
     QAction* m_allSongsAction = nullptr;
@@ -263,6 +271,17 @@ private:
     QAction* m_manualEditAction = nullptr;
 
     // Focus looks and settings reactions.
+    // The background of the unfocused half.
+    QString plainBackground() const;
+    // Tells the engine (or, in learn mode, the learning editor) which half
+    // has the focus.
+    void sendFolderOrFiles(double value);
+    // Points the library at the database a path names; on a switch, reloads
+    // the tracks and refills the tree's favourites and playlists.
+    void switchDatabase(QString path);
+    // The settings' genre colours into the library's table: 5 or more
+    // replace it, fewer are added to it.
+    void takeGenreColours(const QMap<QString, QString>& genres);
 
     // Track loading, pre-listening and covers.
     // Shows the cover of the row (channel 0 only): the cached one at once,
