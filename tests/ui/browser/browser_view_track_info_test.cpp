@@ -8,6 +8,7 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -122,6 +123,34 @@ TEST_F(TrackInfoTest, AFileThatCannotBeWrittenKeepsTheEditedValuesInTheLibraryUn
     EXPECT_EQ(library()->m_allTracksValue(path(track)), track);
     EXPECT_TRUE(errorTexts().isEmpty());
     EXPECT_EQ(received(dj::ACTION_database).size(), 1u);
+}
+
+TEST_F(TrackInfoTest, ACoverThatArrivesWhileTheDialogIsOpenReachesIt)
+{
+    dj::view::browser_view* browser = makeBrowser();
+    const TrackPtr track = fileTrack(QStringLiteral("Moon"));
+    track->setColumn(COLUMN_album, QStringLiteral("Night Album"));
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(musicFolder() + QStringLiteral("/Night Album.jpg")));
+    showAndSelect(browser, {track}, {0});
+    bool arrived = false;
+    ScriptedModals modals({{"dj::dbase::FileInfosDialog", [&arrived](QWidget* dialog) {
+                                auto* cover = dialog->findChild<QLabel*>(QStringLiteral("label_2"));
+                                EXPECT_TRUE(cover->pixmap().isNull());  // nothing cached when it opened
+                                arrived = QTest::qWaitFor([cover] { return !cover->pixmap().isNull(); }, 30000);
+                                if (arrived) {  // dark cyan, give or take the JPEG's rounding
+                                    const QColor shown = cover->pixmap().toImage().pixelColor(2, 2);
+                                    EXPECT_LT(shown.red(), 16);
+                                    EXPECT_NEAR(shown.green(), 128, 16);
+                                    EXPECT_NEAR(shown.blue(), 128, 16);
+                                }
+                                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("m_btnCancel")),
+                                                  Qt::LeftButton);
+                            }}});
+    browser->FileInfos();
+    ASSERT_EQ(modals.done(), 1u);
+    EXPECT_TRUE(arrived);
 }
 
 TEST_F(TrackInfoTest, RelocatingAPresentFileIsRefusedAndLearnable)

@@ -81,6 +81,11 @@ protected:
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
         }
+        // Tags are written unless a test says otherwise.
+        savedBrowserSettings = dj::global_settings.browser.get();
+        dj::cfg_browser settings = savedBrowserSettings;
+        settings.write_tags = true;
+        dj::global_settings.browser.set(settings);
         window = std::make_unique<orvane::test::views::SkinTestWindow>();
         FileUtils::setQuestionRunner([this](const QString& title, const QString& text) {
             questions << title + QLatin1Char('|') + text;
@@ -105,7 +110,7 @@ protected:
         dj::view::TrackFileDialogs::setFileQuestion({});
         dj::dbase::SaveToDatabaseThread::setHook(nullptr);
         dj::global_settings.learn_mode = false;
-        dj::global_settings.browser.set(dj::cfg_browser());
+        dj::global_settings.browser.set(savedBrowserSettings);
         TrackListViewTest::TearDown();
         dj::CoverImageManager::getInstance()->resetForTests();
     }
@@ -314,6 +319,7 @@ protected:
     QStringList fileQuestions;
     QString fileAnswer;
     QStringList lockedPaths;
+    dj::cfg_browser savedBrowserSettings;
 };
 
 }  // namespace browser_test
