@@ -3,11 +3,13 @@
 #include "browser_gallery_track_ops.h"
 
 #include "gallery_grab.h"
+#include "gallery_wait.h"
 
 #include "ui/browser/browser_view.h"
 #include "ui/browser/track_list_view.h"
 #include "ui/skin/elements/skin_fonts.h"
 
+#include "app/base/app_settings.h"
 #include "app/base/file_utils.h"
 #include "app/core/gui_services.h"
 #include "library/db/covers/cover_image_manager.h"
@@ -15,6 +17,7 @@
 #include "library/models/widgets/file_infos_dialog.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -85,6 +88,11 @@ std::unique_ptr<Scene> sceneWith(const dj::dbase::TrackList& tracks, const QList
         new dj::view::browser_view(&scene->window, QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
     layout->addWidget(scene->browser);
     scene->window.show();
+    // The tree's first source fills the table once after its delay; the
+    // scene's rows come after that.
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&settle] { return settle.elapsed() > 2000; });
     HPlaylistDatabase::getInstance()->setTrackList(0, tracks);
     dj::view::TrackListView* table = scene->browser->table();
     for (int i = 0; i < 100 && table->model()->rowCount() != tracks.size(); ++i)
@@ -114,6 +122,8 @@ QPixmap fileInfoScene()
     const QSize size = dj::dbase::FileInfosDialog(track, true, nullptr).GetCoverArtSize();
     dj::CoverImageManager::getInstance()->addImage(track->column(dj::dbase::COLUMN_absolute_path), size, drawnCover(),
                                                    false);
+    // Editable: the tags are written.
+    dj::global_settings.browser.update([](dj::cfg_browser& options) { options.write_tags = true; });
     auto scene = sceneWith({track}, {0});
     return grabModalOver(&scene->window, [&] { scene->browser->FileInfos(); },
                          [](QWidget* dialog) { dialog->close(); });
