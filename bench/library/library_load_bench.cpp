@@ -1,7 +1,8 @@
 // Loading the library (LoadTracksFromDb) from a generated main database of
 // 10,000 and 100,000 tracks, with and without a progress procedure, and the
 // resident memory the loaded tracks add: in all, per track, and per track
-// beyond the UTF-16 bytes of its column texts. Beside it the baseline: the same rows of tracks, trackBeats and
+// beyond the UTF-16 bytes of its column texts, and the pages of new memory
+// the load wrote per track. Beside it the baseline: the same rows of tracks, trackBeats and
 // trackCues read by a bare sqlite3_prepare_v2 / sqlite3_step loop taking
 // every column as text. Two figures tell the load's own work from the cost of
 // the memory it needs: the load into memory the process has used before (a
@@ -19,6 +20,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +34,15 @@ QString mainFile() { return orvane::bench::generatedLibraryFile(); }
 bool prepare(int tracks) { return orvane::bench::prepareGeneratedLibrary(tracks, "library_load_bench"); }
 
 double residentMegabytes() { return orvane::bench::residentKilobytes() / 1024.0; }
+
+// The process's page faults so far that needed no reading from disk: each
+// one a first write to (or read of) a page of new memory.
+long minorPageFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 bool onProgress(int percent, void* context)
 {
@@ -51,15 +62,18 @@ void BM_LoadTracksFromDb(benchmark::State& state)
     double added = 0.0;
     qsizetype loaded = 0;
     double textBytes = 0.0;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ::malloc_trim(0);
         HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
         library->MainDatabasePtr();
         const double before = residentMegabytes();
+        const long faultsBefore = minorPageFaults();
         state.ResumeTiming();
         library->LoadTracksFromDb(withProgress ? onProgress : nullptr, &lastPercent);
         state.PauseTiming();
+        faults = minorPageFaults() - faultsBefore;
         added = residentMegabytes() - before;
         const dj::dbase::TrackList all = library->m_allTracksValues();
         loaded = all.size();
@@ -78,6 +92,8 @@ void BM_LoadTracksFromDb(benchmark::State& state)
     state.counters["added_B_per_track"] = perTrack;
     state.counters["beyond_texts_B_per_track"] = perTrack - textBytes / double(tracks);
     state.counters["last_percent"] = lastPercent;
+    // New pages the load wrote, kept or given back after it.
+    state.counters["page_faults_per_track"] = double(faults) / double(tracks);
     state.SetItemsProcessed(state.iterations() * tracks);
 }
 BENCHMARK(BM_LoadTracksFromDb)

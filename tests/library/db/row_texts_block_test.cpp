@@ -18,13 +18,19 @@ struct Case {
     QStringList texts;
 };
 
+// The text up to its first zero, as C interfaces read it.
+QString zeroEnded(const QString& text)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.utf16()));
+}
+
 // Packs copies of the case's texts (each detached, as the load's own texts
 // are) and returns them.
 std::vector<QString> packed(const QStringList& texts)
 {
     std::vector<QString> copies;
     for (const QString& text : texts)
-        copies.push_back(QString(text.constData(), text.size()));
+        copies.push_back(text.isNull() ? QString() : QString(text.constData(), text.size()));
     std::vector<QString*> pointers;
     for (QString& copy : copies)
         pointers.push_back(&copy);
@@ -55,7 +61,7 @@ TEST(RowTextsBlock, EveryTextStaysAWholeStringOfItsOwn)
             EXPECT_EQ(texts[i], expected);
             EXPECT_EQ(texts[i].isNull(), expected.isNull());
             // Ended by a zero, as C interfaces read it.
-            EXPECT_EQ(QString::fromUtf16(texts[i].utf16()), expected);
+            EXPECT_EQ(zeroEnded(texts[i]), expected);
         }
         // A change to one text, in every way a string changes, leaves the
         // others; each freed in turn (the address checker sees the block).
@@ -86,18 +92,21 @@ TEST(RowTextsBlock, TheLastStringOfABlockChangesInPlaceSafely)
     name.remove(0, 2);
     name.squeeze();
     EXPECT_EQ(name, QStringLiteral("mp3.part"));
-    EXPECT_EQ(QString::fromUtf16(name.utf16()), QStringLiteral("mp3.part"));
+    EXPECT_EQ(zeroEnded(name), QStringLiteral("mp3.part"));
 }
 
 TEST(RowTextsBlock, ATextSharedWithAnotherStringIsLeft)
 {
-    const QString pooled = QStringLiteral("House") + QString();  // a string of its own, then shared
-    QString shared = pooled;
-    QString path = QStringLiteral("/a/House") + QString();
-    QString* texts[] = {&path, &shared};
+    const QString pooled = QString::fromLatin1("House");
+    QString shared = pooled;  // a pooled genre: also the end of the path
+    QString path = QString::fromLatin1("/a/House");
+    QString title = QString::fromLatin1("Title");
+    QString* texts[] = {&path, &shared, &title};
     packTexts(texts);
     EXPECT_TRUE(shared.isSharedWith(pooled));
     EXPECT_EQ(path, QStringLiteral("/a/House"));
+    EXPECT_EQ(title, QStringLiteral("Title"));
+    EXPECT_EQ(zeroEnded(path), QStringLiteral("/a/House"));
 }
 
 }  // namespace row_texts_block_test
