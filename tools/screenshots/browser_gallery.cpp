@@ -9,10 +9,12 @@
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
+//   check-panel, analyze-question, playlist-menu   see browser_gallery_library_actions.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
+#include "browser_gallery_library_actions.h"
 #include "browser_gallery_panels.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
@@ -196,6 +198,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"tree-menu", orvane::gallery::treeMenuScene},
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
+        {"check-panel", orvane::gallery::checkPanelScene}, {"analyze-question", orvane::gallery::analyzeQuestionScene}, {"playlist-menu", orvane::gallery::playlistMenuScene},
     };
     return table;
 }

@@ -53,6 +53,23 @@ QModelIndex childNamed(const BrowserModel* model, const QModelIndex& parent, con
     return QModelIndex();
 }
 
+// A right click on `node` with the cursor there: its context menu.
+QPixmap menuOf(dj::view::ExplorerTreeView* tree, const QModelIndex& node)
+{
+    tree->scrollTo(node);
+    const QPoint at = tree->visualRect(node).center() + QPoint(20, 0);
+    QCursor::setPos(tree->viewport()->mapToGlobal(at));
+    return grabOverTree(tree, [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &request);
+    });
+}
+
+}  // namespace
+
 // The next modal window (menu or box) drawn over the tree's picture at its
 // place, then closed.
 QPixmap grabOverTree(QWidget* tree, const std::function<void()>& open)
@@ -83,23 +100,6 @@ QPixmap grabOverTree(QWidget* tree, const std::function<void()>& open)
     watch.stop();
     return picture;
 }
-
-// A right click on `node` with the cursor there: its context menu.
-QPixmap menuOf(dj::view::ExplorerTreeView* tree, const QModelIndex& node)
-{
-    tree->scrollTo(node);
-    const QPoint at = tree->visualRect(node).center() + QPoint(20, 0);
-    QCursor::setPos(tree->viewport()->mapToGlobal(at));
-    return grabOverTree(tree, [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
-                          Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(tree->viewport(), &press);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &request);
-    });
-}
-
-}  // namespace
 
 QPixmap treeMenuScene()
 {
