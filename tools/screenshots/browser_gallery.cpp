@@ -10,12 +10,14 @@
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 //   check-panel, analyze-question, playlist-menu   see browser_gallery_library_actions.h
+//   mapping-mode see browser_gallery_reactions.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
 #include "browser_gallery_library_actions.h"
 #include "browser_gallery_panels.h"
+#include "browser_gallery_reactions.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
 
@@ -199,6 +201,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
         {"check-panel", orvane::gallery::checkPanelScene}, {"analyze-question", orvane::gallery::analyzeQuestionScene}, {"playlist-menu", orvane::gallery::playlistMenuScene},
+        {"mapping-mode", orvane::gallery::mappingModeScene},
     };
     return table;
 }
