@@ -11,6 +11,7 @@
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 //   check-panel, analyze-question, playlist-menu   see browser_gallery_library_actions.h
 //   mapping-mode see browser_gallery_reactions.h
+//   file-info, track-delete-question   see browser_gallery_track_ops.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
@@ -20,6 +21,7 @@
 #include "browser_gallery_reactions.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
+#include "browser_gallery_track_ops.h"
 
 #include "generated_library_loaded.h"
 
@@ -202,6 +204,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"delete-question", orvane::gallery::deleteQuestionScene},
         {"check-panel", orvane::gallery::checkPanelScene}, {"analyze-question", orvane::gallery::analyzeQuestionScene}, {"playlist-menu", orvane::gallery::playlistMenuScene},
         {"mapping-mode", orvane::gallery::mappingModeScene},
+        {"file-info", orvane::gallery::fileInfoScene}, {"track-delete-question", orvane::gallery::trackDeleteQuestionScene},
     };
     return table;
 }

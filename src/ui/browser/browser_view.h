@@ -282,8 +282,19 @@ private:
     // Track loading, pre-listening and covers.
 
     // Track information, relocation and BPM.
+    // Sends the command, or hands it to the mapping editor when it is
+    // learnable and the learn flag is set.
+    void sendTrackCommand(dj::UIActionEnum action, int channel, const dj::control_value& value, bool learnable);
+    // Asks for the analysis of the re-analysis list's entry at the position.
+    void StartAnalyzeTrack();
 
     // Track file operations.
+    // Copies or moves the files of the selected rows (of the current row when
+    // fewer than two are selected) into the folder the user picks, each under
+    // its own name, never over another file, and keeps the library and the
+    // shown list in step; every file that could not go is reported. False
+    // when there was no track or the user cancelled.
+    bool placeTrackFiles(bool move);
 
     // Source selection and search.
 
