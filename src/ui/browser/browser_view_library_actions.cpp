@@ -10,11 +10,11 @@
 #include "library/models/browser_model.h"
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/icon_button.h"
+#include "ui/browser/track_file_dialogs.h"
 #include "ui/browser/track_list_view.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtGui/QCursor>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSplitter>
@@ -92,8 +92,7 @@ void browser_view::import_lib() { openCheckLibPanel()->importLibrary(); }
 
 void browser_view::import_folder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder to import"),
-                                                             QStringLiteral("./"), QFileDialog::ShowDirsOnly);
+    const QString folder = TrackFileDialogs::askFolder(QStringLiteral("Folder to import"), QStringLiteral("./"));
     if (!folder.isEmpty())
         dj::dbase::HPlaylistDatabase::getInstance()->PopulateFilesInDirs(folder, true);
 }

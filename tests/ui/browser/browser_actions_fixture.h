@@ -12,6 +12,7 @@
 #include "library/models/browser_model.h"
 #include "library/playlists/m3u_playlist.h"
 #include "ui/browser/explorer_tree_view.h"
+#include "ui/browser/icon_button.h"
 #include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 
@@ -137,6 +138,36 @@ protected:
             menu->close();
         }
         return texts;
+    }
+
+    // Clicks the playlist-management button (shown for the test) and
+    // chooses `entry` of the menu it opens (ampersands ignored), the menu
+    // closed first; false when no menu opened or it has no such entry.
+    static bool chooseFromButtonMenu(dj::view::browser_view* browser, const QString& entry)
+    {
+        IconButton* button = browser->button(dj::view::browser_view::PlaylistManagement);
+        button->show();
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return false;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (QString(action->text()).remove(QLatin1Char('&')) == QString(entry).remove(QLatin1Char('&')))
+                chosen = action;
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+        return chosen != nullptr;
+    }
+    // The entry of the browser's menus with this text.
+    static QAction* menuEntry(dj::view::browser_view* browser, const QString& text)
+    {
+        for (QMenu* menu : browser->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    return action;
+        return nullptr;
     }
 
     static bool waitUntil(const std::function<bool()>& done, int ms = 60000) { return QTest::qWaitFor(done, ms); }

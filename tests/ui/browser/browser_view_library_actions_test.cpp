@@ -11,17 +11,19 @@
 #include "library/db/check/check_lib_widget.h"
 #include "library/db/merge_source_files.h"
 #include "library/db/system_dirs_thread.h"
+#include "library/models/browser_tree_item.h"
 #include "library/models/browser_tree_test_support.h"
 #include "library/models/listing/dir_thread.h"
 #include "library/models/tags/tag_test_files.h"
 #include "ui/browser/icon_button.h"
+#include "ui/browser/track_file_dialogs.h"
 #include "ui/support/views_bench.h"
 
 #include "../../support/scripted_modals.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
@@ -70,6 +72,7 @@ protected:
         BrowserActionsTest::TearDown();
         HPlaylistDatabase::setCountJobHook({});
         HPlaylistDatabase::setAnalyzeHooks({}, {});
+        dj::view::TrackFileDialogs::setFolderQuestion({});
     }
 
     // From now on each count job waits in its thread, before its first
@@ -123,7 +126,9 @@ TEST_F(BrowserLibraryActions, CheckLibraryTwiceShowsOnePanelInPlaceOfTheTableAnd
     CheckLibWidget* panel = panelOf(browser);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return events() == QStringList{QStringLiteral("count")}; }));
-    browser->checkLib();
+    QAction* entry = menuEntry(browser, QStringLiteral("Check Library"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
     ASSERT_TRUE(waitUntil([&] { return events().size() == 3; }));
     EXPECT_EQ(events(), (QStringList{QStringLiteral("count"), QStringLiteral("stopped"), QStringLiteral("count")}));
 
@@ -211,7 +216,7 @@ TEST_F(BrowserLibraryActions, AnalyzeAsksFirstAndOnlyYesStopsTheJobAndReanalyses
 
     {
         ScriptedModals modals({answer(QMessageBox::Yes)});
-        browser->analyze();
+        menuEntry(browser, QStringLiteral("Analyze"))->trigger();
         EXPECT_EQ(modals.done(), 1u);
     }
     EXPECT_EQ(events(), (QStringList{QStringLiteral("count"), QStringLiteral("stopped")}));
@@ -235,7 +240,9 @@ TEST_F(BrowserLibraryActions, ImportLibraryMergesTheChosenLibraryFile)
     QStringList asked;
     panel->setDialogs(std::make_unique<ChosenFile>(source, &asked));
 
-    browser->import_lib();
+    QAction* entry = menuEntry(browser, QStringLiteral("Import Library"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
     EXPECT_EQ(panel->jobThread()->m_job, dj::dbase::JOB_MERGE);
     ASSERT_TRUE(jobEnded(panel));
     QCoreApplication::processEvents();
@@ -337,18 +344,16 @@ TEST_F(BrowserLibraryActions, ImportFolderImportsItsFilesWithoutQueueingAnalysis
         files.append(path);
     }
     browser_view* browser = makeBrowser();
-    {
-        ScriptedModals modals({{"QFileDialog", [folder](QWidget* dialog) {
-                                    auto* fileDialog = static_cast<QFileDialog*>(dialog);
-                                    EXPECT_EQ(fileDialog->windowTitle(), QStringLiteral("Folder to import"));
-                                    EXPECT_EQ(fileDialog->fileMode(), QFileDialog::Directory);
-                                    EXPECT_TRUE(fileDialog->testOption(QFileDialog::ShowDirsOnly));
-                                    fileDialog->selectFile(folder);
-                                    static_cast<QDialog*>(fileDialog)->accept();  // virtual: the dialog's own accept
-                                }}});
-        browser->import_folder();
-        EXPECT_EQ(modals.done(), 1u);
-    }
+    QStringList asked;
+    QString answer = folder;
+    dj::view::TrackFileDialogs::setFolderQuestion([&](const QString& caption, const QString& start) {
+        asked.append(caption + QLatin1Char('|') + start);
+        return answer;
+    });
+    QAction* entry = menuEntry(browser, QStringLiteral("Import Folder"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Folder to import|./")});
     EXPECT_TRUE(waitUntil([&] {
         return std::all_of(files.begin(), files.end(),
                            [](const QString& file) { return library()->m_allTracksContains(file); });
@@ -357,18 +362,20 @@ TEST_F(BrowserLibraryActions, ImportFolderImportsItsFilesWithoutQueueingAnalysis
         thread->wait();
     QCoreApplication::processEvents();
     EXPECT_TRUE(library()->pendingAnalysis().isEmpty());
-    const std::lock_guard lock(analysedMutex);
-    EXPECT_TRUE(analysed.isEmpty()) << analysed.join(QLatin1Char(' ')).toStdString();
+    {
+        const std::lock_guard lock(analysedMutex);
+        EXPECT_TRUE(analysed.isEmpty()) << analysed.join(QLatin1Char(' ')).toStdString();
+    }
 
     // A cancelled question imports nothing.
-    QDir().mkpath(QDir::homePath() + QStringLiteral("/Crates/other"));
     const QString untouched = QDir::homePath() + QStringLiteral("/Crates/other/four.wav");
+    QDir().mkpath(QFileInfo(untouched).absolutePath());
     tags_test::writeToneWav(untouched, 22050, 0.2);
-    {
-        ScriptedModals modals({{"QFileDialog", [](QWidget* dialog) { static_cast<QFileDialog*>(dialog)->reject(); }}});
-        browser->import_folder();
-        EXPECT_EQ(modals.done(), 1u);
-    }
+    answer.clear();
+    browser->import_folder();
+    if (dj::dbase::SystemDirsThread* thread = library()->sysDirsThread())
+        thread->wait();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(library()->m_allTracksContains(untouched));
     QDir(QDir::homePath() + QStringLiteral("/Crates")).removeRecursively();
 }
@@ -403,6 +410,112 @@ TEST_F(BrowserLibraryActions, DeletionsInTheTreeGoToTheWindowWithTheBrowsersIden
             EXPECT_EQ(value.extra.value<QModelIndex>(), node);
         }
     }
+}
+
+TEST_F(BrowserLibraryActions, TheMenuButtonsOpenTheMenuOfTheCurrentNodesKind)
+{
+    browser_view* browser = makeBrowser();
+    dj::dbase::BrowserModel* model = browser->tree()->browserModel();
+    const QModelIndex node = model->index(model->GetRowForNodeName(QStringLiteral("Explorer")), 0);
+    auto* item = static_cast<dj::dbase::BrowserTreeItem*>(node.internalPointer());
+    const int kind = item->category;
+    struct Case {
+        int kind;
+        QString firstEntry;  // empty: no menu
+    };
+    const Case cases[] = {
+        {dj::dbase::CATEGORY_playlist_file, QStringLiteral("&Start Automix")},
+        {dj::dbase::CATEGORY_favourite_folder, QStringLiteral("Refresh Favorite Folder")},
+        {dj::dbase::CATEGORY_my_party, QStringLiteral("&Create a party")},
+        {dj::dbase::CATEGORY_folder, QString()},
+        {dj::dbase::CATEGORY_playlists, QString()},
+        {dj::dbase::CATEGORY_explorer, QString()},
+    };
+    for (browser_view::Button which : {browser_view::PlaylistManagement, browser_view::Party}) {
+        IconButton* button = browser->button(which);
+        button->show();
+        browser->tree()->selectionModel()->clearSelection();
+        EXPECT_TRUE(poppedMenu([&] { QTest::mouseClick(button, Qt::LeftButton); }).isEmpty());
+        selectNode(browser, node);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "button " << which << " kind " << c.kind);
+            item->category = c.kind;
+            const QStringList entries = poppedMenu([&] { QTest::mouseClick(button, Qt::LeftButton); });
+            EXPECT_EQ(entries.value(0), c.firstEntry);
+        }
+    }
+    item->category = kind;
+}
+
+TEST_F(BrowserLibraryActions, FavouriteFoldersAreAddedRefreshedRenamedAndDeleted)
+{
+    const QString sets = QDir::homePath() + QStringLiteral("/Sets");
+    QStringList files;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        files.append(sets + QLatin1Char('/') + QLatin1String(name));
+        QDir().mkpath(sets);
+        tags_test::writeToneWav(files.last(), 22050, 0.2);
+    }
+    browser_view* browser = makeBrowser();
+    dj::view::ExplorerTreeView* tree = browser->tree();
+    dj::dbase::BrowserModel* model = tree->browserModel();
+    const auto childNamed = [model](const QModelIndex& parent, const QString& name) {
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            if (model->name(model->index(row, 0, parent)) == name)
+                return model->index(row, 0, parent);
+        return QModelIndex();
+    };
+    const QModelIndex explorer = model->index(model->GetRowForNodeName(QStringLiteral("Explorer")), 0);
+    tree->expand(explorer);
+    ASSERT_TRUE(waitUntil([&] { return childNamed(explorer, QDir(QDir::homePath()).dirName()).isValid(); }));
+    const QModelIndex home = childNamed(explorer, QDir(QDir::homePath()).dirName());
+    tree->expand(home);
+    ASSERT_TRUE(waitUntil([&] {
+        const QModelIndex folder = childNamed(home, QStringLiteral("Sets"));
+        return folder.data(dj::dbase::BrowserModel::FilePathRole).toString() == sets;
+    }));
+    selectNode(browser, childNamed(home, QStringLiteral("Sets")));
+
+    // The favourite button.
+    IconButton* favourite = browser->button(browser_view::Favorite);
+    ASSERT_FALSE(favourite->isHidden());
+    QTest::mouseClick(favourite, Qt::LeftButton);
+    tree->updateTimer()->stop();
+    const QModelIndex added = model->index(model->rowCount() - 1, 0);
+    EXPECT_EQ(added.data(dj::dbase::BrowserModel::CategoryRole).toInt(), dj::dbase::CATEGORY_favourite_folder);
+    EXPECT_EQ(added.data(dj::dbase::BrowserModel::FilePathRole).toString(), sets);
+    EXPECT_EQ(tree->currentIndex(), added);
+    EXPECT_TRUE(favourite->isHidden());
+    EXPECT_TRUE(library()->GetFavoriteFolderList().contains(sets));
+
+    // "Refresh Favorite Folder": the folder's files in the table.
+    show({});
+    ASSERT_TRUE(chooseFromButtonMenu(browser, QStringLiteral("Refresh Favorite Folder")));
+    EXPECT_TRUE(waitUntil([&] {
+        QStringList shown = paths(browser->table()->GetVisibleIndexes());
+        shown.sort();
+        return shown == files;
+    })) << paths(browser->table()->GetVisibleIndexes()).join(QLatin1Char(' ')).toStdString();
+
+    // "Rename Favorite Folder" through the tree's rename dialog.
+    orvane::test::views::answerNextModal([](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("Deep"));
+        EXPECT_TRUE(orvane::test::views::pressButton(dialog, QStringLiteral("Ok")));
+    });
+    ASSERT_TRUE(chooseFromButtonMenu(browser, QStringLiteral("Rename Favorite Folder")));
+    const QModelIndex renamed = model->index(model->rowCount() - 1, 0);
+    EXPECT_EQ(model->name(renamed), QStringLiteral("Deep"));
+    EXPECT_TRUE(library()->GetFavoriteFolderList().contains(QStringLiteral("Deep")));
+
+    // "Delete Favorite Folder".
+    const int roots = model->rowCount();
+    selectNode(browser, renamed);
+    ASSERT_TRUE(chooseFromButtonMenu(browser, QStringLiteral("Delete Favorite Folder")));
+    EXPECT_EQ(model->rowCount(), roots - 1);
+    EXPECT_FALSE(library()->GetFavoriteFolderList().contains(sets));
+    QDir(sets).removeRecursively();
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ TEST_F(BrowserPlaylistActions, SaveDuringASearchSavesOnlyTheShownRowsInTheirOrde
                            knownTrack(QStringLiteral("Warmer")), knownTrack(QStringLiteral("Peak")),
                            knownTrack(QStringLiteral("Warm Down"))};
     browser_view* browser = makeBrowser();
-    show(tracks);
+    // The playlist whose tracks the table shows is the tree's current node.
+    currentPlaylist(browser, QStringLiteral("Shown"), tracks);
     browser->table()->SearchTrack(QStringLiteral("Warm"), 0x1);
     // The rows in the order the table shows them.
     const QStringList found = paths(browser->table()->GetVisibleIndexes());
@@ -114,7 +115,7 @@ TEST_F(BrowserPlaylistActions, SaveDuringASearchSavesOnlyTheShownRowsInTheirOrde
     browser->table()->setRowHidden(1, true);
 
     answerName(QStringLiteral("Search"));
-    browser->SavePlaylist();
+    ASSERT_TRUE(chooseFromButtonMenu(browser, QStringLiteral("&Save...")));
     const QString file = playlistFolder() + QStringLiteral("/Search.m3u");
     EXPECT_EQ(entries(file), (QStringList{found[0], found[2]}));
     EXPECT_TRUE(playlistNode(browser, file).isValid());
@@ -126,17 +127,13 @@ TEST_F(BrowserPlaylistActions, RemoveDuplicatesAndClearRewriteTheCurrentPlaylist
     const TrackList listed{known[0], known[1], known[0], known[2], known[3], known[1]};
     struct Case {
         const char* entry;
-        void (browser_view::*slot)();
         QStringList written;  // empty: the file stays as it was
         bool rewritten;
     };
     const Case cases[] = {
-        {"&Remove duplicates",
-         &browser_view::removeDupItem,
-         {path(known[0]), path(known[1]), path(known[2]), path(known[3])},
-         true},
-        {"&Clear", &browser_view::clearPlaylist, {}, true},
-        {"&Shuffle", &browser_view::shufflePlaylist, {}, false},
+        {"&Remove duplicates", {path(known[0]), path(known[1]), path(known[2]), path(known[3])}, true},
+        {"&Clear", {}, true},
+        {"&Shuffle", {}, false},
     };
     browser_view* browser = makeBrowser();
     for (const Case& c : cases) {
@@ -145,7 +142,7 @@ TEST_F(BrowserPlaylistActions, RemoveDuplicatesAndClearRewriteTheCurrentPlaylist
         ASSERT_EQ(entries(file), paths(listed));
         const QByteArray before = library_db_test::readFileBytes(file);
 
-        (browser->*c.slot)();
+        ASSERT_TRUE(chooseFromButtonMenu(browser, QString::fromLatin1(c.entry)));
         if (c.rewritten)
             EXPECT_EQ(entries(file), c.written);
         else
@@ -167,7 +164,7 @@ TEST_F(BrowserPlaylistActions, RenameAndDeleteGoThroughTheTreesDialogs)
         edit->setText(QStringLiteral("Late"));
         EXPECT_TRUE(pressButton(dialog, QStringLiteral("Ok")));
     });
-    browser->RenamePlaylist();
+    ASSERT_TRUE(chooseFromButtonMenu(browser, QStringLiteral("&Rename")));
     const QString renamed = playlistFolder() + QStringLiteral("/Late.m3u");
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_TRUE(QFileInfo::exists(renamed));
@@ -177,7 +174,7 @@ TEST_F(BrowserPlaylistActions, RenameAndDeleteGoThroughTheTreesDialogs)
 
     selectNode(browser, node);
     answerNextModal([](QWidget* box) { EXPECT_TRUE(pressButton(box, QStringLiteral("Delete"))); });
-    browser->DeletePlaylist();
+    ASSERT_TRUE(chooseFromButtonMenu(browser, QStringLiteral("&Delete")));
     EXPECT_FALSE(QFileInfo::exists(renamed));
     EXPECT_FALSE(playlistNode(browser, renamed).isValid());
 }
