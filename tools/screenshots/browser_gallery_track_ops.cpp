@@ -2,6 +2,8 @@
 // browser_gallery_track_ops.h).
 #include "browser_gallery_track_ops.h"
 
+#include "gallery_grab.h"
+
 #include "ui/browser/browser_view.h"
 #include "ui/browser/track_list_view.h"
 #include "ui/skin/elements/skin_fonts.h"
@@ -14,7 +16,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTimer>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -96,35 +97,6 @@ std::unique_ptr<Scene> sceneWith(const dj::dbase::TrackList& tracks, const QList
                                                  QItemSelectionModel::NoUpdate);
     QApplication::processEvents();
     return scene;
-}
-
-// The next modal window drawn over `back` at its place, then closed by
-// `close`; `open` runs the action that shows it.
-QPixmap grabModalOver(QWidget* back, const std::function<void()>& open, const std::function<void(QWidget*)>& close)
-{
-    QPixmap picture;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* shown = QApplication::activeModalWidget();
-        if (!shown || !shown->isVisible())
-            return;
-        watch.stop();
-        QApplication::processEvents();
-        const QPixmap under = back->grab();
-        const QPixmap front = shown->grab();
-        const QPoint at = back->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0)));
-        const QRect area = QRect(QPoint(0, 0), under.size()).united(QRect(at, front.size()));
-        picture = QPixmap(area.size());
-        picture.fill(Qt::black);
-        QPainter painter(&picture);
-        painter.drawPixmap(-area.topLeft(), under);
-        painter.drawPixmap(at - area.topLeft(), front);
-        close(shown);
-    });
-    watch.start(20);
-    open();
-    watch.stop();
-    return picture;
 }
 
 }  // namespace

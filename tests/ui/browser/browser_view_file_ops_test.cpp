@@ -15,7 +15,6 @@ using orvane::test::ScriptedModals;
 
 class FileOpsTest : public BrowserTrackOpsTest {
 protected:
-    static QString path(const TrackPtr& track) { return track->column(COLUMN_absolute_path); }
     static QString fileName(const TrackPtr& track) { return track->column(COLUMN_file_name); }
     static QString inOther(const TrackPtr& track) { return otherFolder() + QLatin1Char('/') + fileName(track); }
     // Answers the rename dialog with `name`.

@@ -22,7 +22,6 @@ using orvane::test::ScriptedModals;
 
 class TrackInfoTest : public BrowserTrackOpsTest {
 protected:
-    static QString path(const TrackPtr& track) { return track->column(COLUMN_absolute_path); }
     // The file's title, artist and genre tags as TagLib reads them.
     static QStringList fileTags(const QString& file)
     {
