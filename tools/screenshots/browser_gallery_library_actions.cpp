@@ -1,6 +1,6 @@
 #include "browser_gallery_library_actions.h"
 
-#include "browser_gallery_tree_menus.h"
+#include "gallery_grab.h"
 #include "gallery_wait.h"
 
 #include "ui/browser/browser_view.h"
@@ -66,7 +66,8 @@ QPixmap analyzeQuestionScene()
 {
     BrowserWindow shown;
     // The box closes unanswered, which declines.
-    return grabOverTree(&shown.window, [&] { shown.browser->analyze(); });
+    return grabModalOver(
+        &shown.window, [&] { shown.browser->analyze(); }, [](QWidget* box) { box->close(); });
 }
 
 QPixmap playlistMenuScene()
@@ -85,10 +86,13 @@ QPixmap playlistMenuScene()
     button->show();
     QApplication::processEvents();
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
-    return grabOverTree(&shown.window, [&] {
-        button->click();
-        waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
-    });
+    return grabModalOver(
+        &shown.window,
+        [&] {
+            button->click();
+            waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000);
+        },
+        [](QWidget* menu) { menu->close(); });
 }
 
 }  // namespace orvane::gallery

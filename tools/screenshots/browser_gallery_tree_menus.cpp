@@ -54,6 +54,13 @@ QModelIndex childNamed(const BrowserModel* model, const QModelIndex& parent, con
     return QModelIndex();
 }
 
+// The next modal window (menu or box) drawn over the tree's picture at its
+// place, then closed.
+QPixmap grabOverTree(QWidget* tree, const std::function<void()>& open)
+{
+    return grabModalOver(tree, open, [](QWidget* shown) { shown->close(); });
+}
+
 // A right click on `node` with the cursor there: its context menu.
 QPixmap menuOf(dj::view::ExplorerTreeView* tree, const QModelIndex& node)
 {
@@ -70,13 +77,6 @@ QPixmap menuOf(dj::view::ExplorerTreeView* tree, const QModelIndex& node)
 }
 
 }  // namespace
-
-// The next modal window (menu or box) drawn over the tree's picture at its
-// place, then closed.
-QPixmap grabOverTree(QWidget* tree, const std::function<void()>& open)
-{
-    return grabModalOver(tree, open, [](QWidget* shown) { shown->close(); });
-}
 
 QPixmap treeMenuScene()
 {

@@ -4,15 +4,8 @@
 // drawn over it where it opened.
 #include <QtGui/QPixmap>
 
-#include <functional>
-
-class QWidget;
-
 namespace orvane::gallery {
 
-// The next modal window or popup that `open` brings up, drawn over the
-// widget's picture at its place, then closed.
-QPixmap grabOverTree(QWidget* tree, const std::function<void()>& open);
 // The context menu of a folder under "Explorer": the two imports.
 QPixmap treeMenuScene();
 // The context menu of "History": the export entry, in its dark look.
