@@ -70,7 +70,7 @@ QPixmap analyzeQuestionScene()
         &shown.window, [&] { shown.browser->analyze(); }, [](QWidget* box) { box->close(); });
 }
 
-QPixmap playlistMenuScene()
+QPixmap playlistButtonMenuScene()
 {
     const QString folder = dj::get_user_directory() + QStringLiteral("/Playlist");
     QDir().mkpath(folder);

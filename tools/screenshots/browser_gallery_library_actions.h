@@ -12,6 +12,6 @@ QPixmap checkPanelScene();
 // "Analyze": the question asked before the whole library is re-analysed.
 QPixmap analyzeQuestionScene();
 // The playlist-management button's menu of a playlist node.
-QPixmap playlistMenuScene();
+QPixmap playlistButtonMenuScene();
 
 }  // namespace orvane::gallery

@@ -278,6 +278,17 @@ private:
     QAction* m_manualEditAction = nullptr;
 
     // Focus looks and settings reactions.
+    // The background of the unfocused half.
+    QString plainBackground() const;
+    // Tells the engine (or, in learn mode, the learning editor) which half
+    // has the focus.
+    void sendFolderOrFiles(double value);
+    // Points the library at the database a path names; on a switch, reloads
+    // the tracks and refills the tree's favourites and playlists.
+    void switchDatabase(QString path);
+    // The settings' genre colours into the library's table: 5 or more
+    // replace it, fewer are added to it.
+    void takeGenreColours(const QMap<QString, QString>& genres);
 
     // Track loading, pre-listening and covers.
 
