@@ -27,11 +27,11 @@ namespace orvane::gallery {
 namespace {
 
 // The window ("resizable_skin") holding one browser, shown.
-struct BrowserWindow {
+struct LibraryActionsWindow {
     QWidget window;
     dj::view::browser_view* browser = nullptr;
 
-    BrowserWindow()
+    LibraryActionsWindow()
     {
         dj::view::install_skin_font_substitutes();
         dj::global_settings.browser.update([](dj::cfg_browser& options) {
@@ -53,7 +53,7 @@ struct BrowserWindow {
 
 QPixmap checkPanelScene()
 {
-    BrowserWindow shown;
+    LibraryActionsWindow shown;
     shown.browser->checkLib();
     auto* panel = shown.browser->findChild<dj::view::CheckLibWidget*>();
     if (panel)
@@ -64,7 +64,7 @@ QPixmap checkPanelScene()
 
 QPixmap analyzeQuestionScene()
 {
-    BrowserWindow shown;
+    LibraryActionsWindow shown;
     // The box closes unanswered, which declines.
     return grabModalOver(
         &shown.window, [&] { shown.browser->analyze(); }, [](QWidget* box) { box->close(); });
@@ -78,7 +78,7 @@ QPixmap playlistButtonMenuScene()
     if (file.open(QIODevice::WriteOnly))
         file.write("#EXTM3U\n");
     file.close();
-    BrowserWindow shown;
+    LibraryActionsWindow shown;
     dj::view::ExplorerTreeView* tree = shown.browser->tree();
     tree->AddPlaylist(file.fileName(), false);
     QApplication::processEvents();
