@@ -10,7 +10,6 @@
 
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
-#include "library/db/analize_database_thread.h"
 #include "library/db/check/check_lib_widget.h"
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"
@@ -19,6 +18,7 @@
 #include <QtGui/QCursor>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
 
 #include <memory>
 
@@ -56,8 +56,10 @@ QPixmap checkPanelScene()
     LibraryActionsWindow shown;
     shown.browser->checkLib();
     auto* panel = shown.browser->findChild<dj::view::CheckLibWidget*>();
-    if (panel)
-        waitFor([panel] { return panel->jobThread()->isFinished(); }, 300000);
+    // The count's numbers show once its end has reached the panel.
+    QLabel* total = panel ? panel->findChild<QLabel*>(QStringLiteral("label_33")) : nullptr;
+    if (total)
+        waitFor([total] { return total->isVisible(); }, 300000);
     QApplication::processEvents();
     return shown.window.grab();
 }
