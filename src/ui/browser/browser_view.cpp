@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/common_helpers.h"
 #include "app/base/settings_manager.h"
+#include "library/db/check/check_lib_widget.h"
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"
 #include "library/models/search_table_model.h"
