@@ -9,6 +9,7 @@
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
+//   automix-menu, party-refused   see browser_gallery_automix.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
@@ -16,6 +17,7 @@
 #include "browser_gallery_panels.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
+#include "browser_gallery_automix.h"
 
 #include "generated_library_loaded.h"
 
@@ -196,6 +198,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"tree-menu", orvane::gallery::treeMenuScene},
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
+        {"automix-menu", orvane::gallery::automixMenuScene}, {"party-refused", orvane::gallery::partyRefusedScene},
     };
     return table;
 }

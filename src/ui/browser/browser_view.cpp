@@ -131,6 +131,7 @@ browser_view::browser_view(QWidget* parent, const QString& descriptor) : QWidget
     m_fadeMenu = BuildFadeDurationMenu();
     m_playlistMenu = BuildMenuPlaylistMgmt();
     m_partyMenu = BuildMenuPartyMgmt();
+    followPartyRunner();
 
     makeButton(ClearPlayed);
     connect(m_buttons[ClearPlayed], &QToolButton::clicked, this, &browser_view::ClearPlayedTracks);

@@ -274,6 +274,15 @@ private:
     // Playlist management.
 
     // Automix and party.
+    // Sends the action, or hands it to a mapping editor while learning.
+    void sendOrLearn(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The automix item reads "Stop Automix" (its text is the only record).
+    bool automixRunning() const;
+    // The party entries that open the party dialog are enabled only while a
+    // runner is installed; checked now and whenever the party menu opens.
+    void followPartyRunner();
+    void enablePartyDialogEntries();
+    void runPartyDialog(bool showParty);
 
     // Engine state and action reactions.
 
