@@ -444,6 +444,8 @@ public:
     void SetFadeDuration(int seconds);
     void UpdateAutomixTracks(int key);
     void SetAutomixRepeat(bool repeat);
+    // The automix walk's options and position, to read.
+    const AutoMixManager& automix() const { return m_autoMix; }
     // The track tables' lists by key (any thread; the table view fills them).
     // setTrackList announces the key through trackListChanged.
     dj::dbase::TrackList trackList(int key) const;

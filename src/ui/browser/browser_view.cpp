@@ -183,13 +183,16 @@ browser_view::browser_view(QWidget* parent, const QString& descriptor) : QWidget
 }
 
 // The check-library panel goes first, as it may still report to the
-// browser; then the two views, whose ends still move their scroll bars and
+// browser; then the menus' options are stored; then the two views, whose ends still move their scroll bars and
 // models, while the browser is whole but no longer listens to them. Qt
 // deletes the other children.
 browser_view::~browser_view()
 {
     delete m_checkLibPanel;
     m_checkLibPanel = nullptr;
+    SaveSearchOptionsToDB();
+    SavePlaylistMgmtMenuOptionsToDB();
+    SaveFadeDurationToDb();
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_table), static_cast<QAbstractItemView*>(m_tree)}) {
         for (QObject* sender : {static_cast<QObject*>(view), static_cast<QObject*>(view->model()),
                                 static_cast<QObject*>(view->verticalScrollBar())})

@@ -245,8 +245,16 @@ private:
     static bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
 
-    // Menus and stored options. The entries that other actions read or
-    // change (null until the menus are built).
+    // Menus and stored options. The options are loaded while their menus
+    // are built; each saver writes its options' rows of group "BROWSER".
+    void LoadFadeDurationFromDB();
+    void LoadPlaylistMgmtMenuOptionsFromDB();
+    void LoadSearchOptionsFromDB();
+    void SaveSearchOptionsToDB();
+    void SavePlaylistMgmtMenuOptionsToDB();
+    void SaveFadeDurationToDb();
+    // The entries that other actions read or change (null until the menus
+    // are built).
     QActionGroup* m_fadeGroup = nullptr;
     QActionGroup* m_searchGroup = nullptr;
     QAction* m_allSongsAction = nullptr;
