@@ -133,11 +133,14 @@ TEST_F(BrowserPartyTest, TheDialogEntriesFollowTheRunner)
 
     // A runner installed later counts from the next opening of the menu.
     installRunner();
-    auto* menu = qobject_cast<QMenu*>(create->parent());
+    QMenu* menu = nullptr;
+    for (QObject* shown : create->associatedObjects())
+        menu = menu ? menu : qobject_cast<QMenu*>(shown);
     ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
+    menu->popup(QPoint(10, 10));
     EXPECT_TRUE(create->isEnabled());
     EXPECT_TRUE(info->isEnabled());
+    menu->close();
 }
 
 TEST_F(BrowserPartyTest, EmptyPartyEmptiesThePlaylistFileAlsoWhileSearching)
