@@ -10,11 +10,13 @@
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 //   automix-menu, party-refused   see browser_gallery_automix.h
+//   mapping-mode see browser_gallery_reactions.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
 #include "browser_gallery_panels.h"
+#include "browser_gallery_reactions.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
 #include "browser_gallery_automix.h"
@@ -199,6 +201,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
         {"automix-menu", orvane::gallery::automixMenuScene}, {"party-refused", orvane::gallery::partyRefusedScene},
+        {"mapping-mode", orvane::gallery::mappingModeScene},
     };
     return table;
 }
