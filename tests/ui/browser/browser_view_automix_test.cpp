@@ -122,6 +122,86 @@ TEST_F(BrowserAutomixTest, RepeatBroadcastsItsStateInTheParserFlag)
     }
 }
 
+TEST_F(BrowserAutomixTest, TheLibrarysRepeatFlagFollowsRepeatAtTheNextProperty)
+{
+    browser_view* browser = makeBrowser();
+    QAction* repeat = mustHave(browser, QStringLiteral("Repeat"));
+    ASSERT_NE(repeat, nullptr);
+    ASSERT_FALSE(repeat->isChecked());
+    // A walk over one track: after it comes the same track only with repeat.
+    const TrackPtr only = fileTrack(QStringLiteral("Only"));
+    show({only});
+    library()->SetPlaylist(QStringLiteral("/some/list.m3u"), true);
+    const auto nextAfterStart = [] {
+        library()->StartAutomix(0, false);
+        return library()->SetNextTrack().mediaInfo.path;
+    };
+
+    repeat->trigger();
+    ASSERT_TRUE(repeat->isChecked());
+    EXPECT_EQ(nextAfterStart(), QString());
+    engine->report(dj::AUDIO_pause, 1, 0);
+    EXPECT_EQ(nextAfterStart(), path(only));
+}
+
+// A deck's best-track request: the best match for the deck's track is mixed
+// through the table; while automix plays the browser's list only the
+// request on the list's key gets through.
+TEST_F(BrowserAutomixTest, BestTrackRequestsMixTheBestMatch)
+{
+    struct Case {
+        const char* name;
+        const char* browserChannel;
+        bool automix;  // on the browser's list, key 0
+        dj::AUDIOEnum request;
+        int deck;
+        dj::UIActionEnum expected;  // ACTION_nothing: nothing
+        int expectedChannel;
+    };
+    const Case cases[] = {
+        {"mix on deck 2 while automix runs", "default", true, dj::AUDIO_mix_best_song, 2, dj::ACTION_mix, 0},
+        {"load on deck 2 while automix runs", "default", true, dj::AUDIO_load_best_song, 2, dj::ACTION_nothing, 0},
+        {"load on deck 1", "default", false, dj::AUDIO_load_best_song, 1, dj::ACTION_mix_load, 1},
+        {"load on deck 1 from a channel-1 browser", "1", false, dj::AUDIO_load_best_song, 1, dj::ACTION_mix_load, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser_view* browser = makeBrowser(QLatin1String(c.browserChannel));
+        // Both decks play the reference; the other track is the only match.
+        const TrackPtr playing = fileTrack(QStringLiteral("Playing"));
+        const TrackPtr next = fileTrack(QStringLiteral("Next"));
+        show({playing, next});
+        for (int deck : {1, 2})
+            engine->report(dj::AUDIO_track_loaded, deck, path(playing));
+        if (c.automix) {
+            library()->SetPlaylist(QStringLiteral("/some/list.m3u"), true);
+            library()->StartAutomix(0, false);
+        }
+        engine->report(dj::AUDIO_automix, 0, c.automix ? 1 : 0);
+        engine->settle();
+        window->sent.clear();
+
+        engine->report(c.request, c.deck, 0);
+
+        engine->settle();
+        std::vector<orvane::test::views::TestWindow::Sent> mixes;
+        for (const auto& sent : window->sent) {
+            if (sent.action == dj::ACTION_mix || sent.action == dj::ACTION_mix_load ||
+                sent.action == dj::ACTION_browser_error)
+                mixes.push_back(sent);
+        }
+        if (c.expected == dj::ACTION_nothing) {
+            EXPECT_TRUE(mixes.empty());
+        } else {
+            ASSERT_EQ(mixes.size(), 1u);
+            EXPECT_EQ(mixes[0].action, c.expected);
+            EXPECT_EQ(mixes[0].channel, c.expectedChannel);
+            EXPECT_EQ(mixes[0].value.text, path(next));
+        }
+        delete browser;
+    }
+}
+
 // One row of the mixing table: what is mixed, how, and what comes out.
 struct MixCase {
     const char* name;
