@@ -7,7 +7,6 @@
 #include "ui/browser/track_list_view.h"
 
 #include <QtGui/QAction>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
@@ -71,14 +70,12 @@ void browser_view::UploadPartyToServer()
 
 void browser_view::GetPartyInfoFromServer() { runPartyDialog(true); }
 
-// A search shows its own rows: it is ended first, so that every track of the
-// party leaves, not only the matching ones.
+// A search shows its own rows: it is ended first (emptying the search row
+// ends it), so that every track of the party leaves, not only the matching
+// ones.
 void browser_view::EmptyCurrentParty()
 {
-    if (!m_searchEdit->text().isEmpty()) {
-        m_searchEdit->clear();
-        m_table->SearchTrack(QString(), 1);
-    }
+    ClearSearchText();
     m_table->RemoveAllItems();
     dj::dbase::HPlaylistDatabase::getInstance()->UpdatePlaylist(m_tree->GetItemPath(), m_channel);
 }

@@ -154,9 +154,7 @@ TEST_F(BrowserPartyTest, EmptyPartyEmptiesThePlaylistFileAlsoWhileSearching)
                                fileTrack(QStringLiteral("Gamma"))};
         fillParty(guests);
         if (searching) {
-            // The search row's text and the table's search rows, as a typed search leaves them.
-            browser->searchEdit()->setText(QStringLiteral("Beta"));
-            browser->table()->SearchTrack(QStringLiteral("Beta"), 1);
+            QTest::keyClicks(browser->searchEdit(), QStringLiteral("Beta"));
             ASSERT_EQ(browser->table()->model()->rowCount(), 1);
         }
 
