@@ -132,6 +132,7 @@ browser_view::browser_view(QWidget* parent, const QString& descriptor) : QWidget
     m_fadeMenu = BuildFadeDurationMenu();
     m_playlistMenu = BuildMenuPlaylistMgmt();
     m_partyMenu = BuildMenuPartyMgmt();
+    followPartyRunner();
 
     makeButton(ClearPlayed);
     connect(m_buttons[ClearPlayed], &QToolButton::clicked, this, &browser_view::ClearPlayedTracks);
@@ -469,7 +470,11 @@ void browser_view::layOut()
     m_coverLabel = new QLabel(m_searchColumn);
     m_coverLabel->setObjectName(QStringLiteral("cover_label"));
     m_coverLabel->setStyleSheet(QStringLiteral("QLabel{border:0px;background:transparent; margin:5px;}"));
-    searchLayout->addWidget(m_coverLabel, 1, Qt::AlignCenter);
+    // The label takes the room left in the column and centres its picture:
+    // covers are asked for and announced at the label's size, which must not
+    // follow the picture it shows (a layout alignment would shrink it to it).
+    m_coverLabel->setAlignment(Qt::AlignCenter);
+    searchLayout->addWidget(m_coverLabel, 1);
     browserLayout->addWidget(m_searchColumn);
 }
 

@@ -149,6 +149,9 @@ public slots:
     void PreListenTrack();
     void TracklistItemSelected(QModelIndex index);
     void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    // The row-click reaction's second form; nothing connects it (reached by
+    // name only).
+    void ShowCreatePlaylist();
     // Track information, relocation and BPM.
     void FileInfos();
     void RelocateTrack();
@@ -291,6 +294,13 @@ private:
     void takeGenreColours(const QMap<QString, QString>& genres);
 
     // Track loading, pre-listening and covers.
+    // Shows the cover of the row (channel 0 only): the cached one at once,
+    // otherwise asks the library, whose answer reaches updateCoverForTrack.
+    void ProcessCoverForSelectedTrack(QModelIndex index);
+    // Sends the action, or in learn mode hands it to the mapping editors.
+    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The category of the tree's current node; 0 without one.
+    int currentSourceCategory() const;
 
     // Track information, relocation and BPM.
     // Sends the command, or hands it to the mapping editor when it is
@@ -308,6 +318,11 @@ private:
     bool placeTrackFiles(bool move);
 
     // Source selection and search.
+    // Hides the source buttons and shows those of the category.
+    void showSourceButtons(dj::dbase::CATEGORY category);
+    // The OR of the checked search-by entries' bits; none checked checks
+    // the first entry (Title) quietly and gives 1.
+    int searchMask();
 
     // Library maintenance and favourite folders.
     // The check panel in place of the track side (made on first use), its
@@ -332,6 +347,15 @@ private:
     bool m_tempPlaylistAutoRemove = false;
 
     // Automix and party.
+    // Sends the action, or hands it to a mapping editor while learning.
+    void sendOrLearn(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The automix item reads "Stop Automix" (its text is the only record).
+    bool automixRunning() const;
+    // The party entries that open the party dialog are enabled only while a
+    // runner is installed; checked now and whenever the party menu opens.
+    void followPartyRunner();
+    void enablePartyDialogEntries();
+    void runPartyDialog(bool showParty);
 
     // Engine state and action reactions.
     // Reacts to one property; false where the closing step is skipped.
