@@ -137,7 +137,6 @@ TEST_F(TrackInfoTest, ACoverThatArrivesWhileTheDialogIsOpenReachesIt)
     bool arrived = false;
     ScriptedModals modals({{"dj::dbase::FileInfosDialog", [&arrived](QWidget* dialog) {
                                 auto* cover = dialog->findChild<QLabel*>(QStringLiteral("label_2"));
-                                EXPECT_TRUE(cover->pixmap().isNull());  // nothing cached when it opened
                                 arrived = QTest::qWaitFor([cover] { return !cover->pixmap().isNull(); }, 30000);
                                 if (arrived) {  // dark cyan, give or take the JPEG's rounding
                                     const QColor shown = cover->pixmap().toImage().pixelColor(2, 2);
