@@ -444,6 +444,8 @@ public:
     void SetFadeDuration(int seconds);
     void UpdateAutomixTracks(int key);
     void SetAutomixRepeat(bool repeat);
+    // The automix walk's options and position, to read.
+    const AutoMixManager& automix() const { return m_autoMix; }
     // The track tables' lists by key (any thread; the table view fills them).
     // setTrackList announces the key through trackListChanged.
     dj::dbase::TrackList trackList(int key) const;
@@ -491,7 +493,8 @@ public:
     void AddPlaylist(dj::dbase::PlaylistFile* playlist);
     // A playlistdesc row has this url.
     bool CheckDbForPlaylist(QString url);
-    // The Absolute Path of each track, null entries skipped.
+    // The file of each track (its pending new path while a rename or move
+    // waits for the save, else its Absolute Path), null entries skipped.
     QStringList GetTracksIds(TrackList tracks);
     // Writes the list of `key` back to the file with the writer of its own
     // format (another suffix: left alone), then replaces the track rows of

@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/common_helpers.h"
 #include "app/base/settings_manager.h"
+#include "library/db/check/check_lib_widget.h"
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"
 #include "library/models/search_table_model.h"
@@ -131,6 +132,7 @@ browser_view::browser_view(QWidget* parent, const QString& descriptor) : QWidget
     m_fadeMenu = BuildFadeDurationMenu();
     m_playlistMenu = BuildMenuPlaylistMgmt();
     m_partyMenu = BuildMenuPartyMgmt();
+    followPartyRunner();
 
     makeButton(ClearPlayed);
     connect(m_buttons[ClearPlayed], &QToolButton::clicked, this, &browser_view::ClearPlayedTracks);
@@ -182,13 +184,16 @@ browser_view::browser_view(QWidget* parent, const QString& descriptor) : QWidget
 }
 
 // The check-library panel goes first, as it may still report to the
-// browser; then the two views, whose ends still move their scroll bars and
+// browser; then the menus' options are stored; then the two views, whose ends still move their scroll bars and
 // models, while the browser is whole but no longer listens to them. Qt
 // deletes the other children.
 browser_view::~browser_view()
 {
     delete m_checkLibPanel;
     m_checkLibPanel = nullptr;
+    SaveSearchOptionsToDB();
+    SavePlaylistMgmtMenuOptionsToDB();
+    SaveFadeDurationToDb();
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_table), static_cast<QAbstractItemView*>(m_tree)}) {
         for (QObject* sender : {static_cast<QObject*>(view), static_cast<QObject*>(view->model()),
                                 static_cast<QObject*>(view->verticalScrollBar())})
@@ -465,7 +470,11 @@ void browser_view::layOut()
     m_coverLabel = new QLabel(m_searchColumn);
     m_coverLabel->setObjectName(QStringLiteral("cover_label"));
     m_coverLabel->setStyleSheet(QStringLiteral("QLabel{border:0px;background:transparent; margin:5px;}"));
-    searchLayout->addWidget(m_coverLabel, 1, Qt::AlignCenter);
+    // The label takes the room left in the column and centres its picture:
+    // covers are asked for and announced at the label's size, which must not
+    // follow the picture it shows (a layout alignment would shrink it to it).
+    m_coverLabel->setAlignment(Qt::AlignCenter);
+    searchLayout->addWidget(m_coverLabel, 1);
     browserLayout->addWidget(m_searchColumn);
 }
 
@@ -473,7 +482,8 @@ void browser_view::connectLibrary()
 {
     dj::dbase::HPlaylistDatabase* db = library();
     using DB = dj::dbase::HPlaylistDatabase;
-    connect(db, qOverload<QString, bool>(&DB::updateTracksTable), this, &browser_view::UpdateTrackList);
+    connect(db, qOverload<QString, bool>(&DB::updateTracksTable), this,
+            qOverload<QString, bool>(&browser_view::UpdateTrackList));
     connect(db, &DB::update_current_tracks_table, this, &browser_view::received_update_current_tracks_table);
     connect(db, &DB::updateCoverForTrack, this, &browser_view::updateCoverForTrack);
     connect(db, &DB::get_next_track_to_analyze, this, &browser_view::receieve_analyze_track_message);

@@ -31,6 +31,7 @@
 #include "app/vocabulary/vocabulary.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/dj_error.h"
+#include "library/db/track/track.h"
 #include "library/models/types/browser_category.h"
 
 #include <QtCore/QModelIndex>
@@ -62,6 +63,7 @@ namespace dj::view {
 class ExplorerTreeView;
 class TrackListView;
 class CheckLibWidget;
+class PlaylistView;
 
 class browser_view : public QWidget {
     Q_OBJECT
@@ -147,6 +149,9 @@ public slots:
     void PreListenTrack();
     void TracklistItemSelected(QModelIndex index);
     void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    // The row-click reaction's second form; nothing connects it (reached by
+    // name only).
+    void ShowCreatePlaylist();
     // Track information, relocation and BPM.
     void FileInfos();
     void RelocateTrack();
@@ -180,6 +185,11 @@ public slots:
     void analyze();
     void import_folder();
     void import_lib();
+    // Nothing reaches it: "Scan Disks" is placed in no menu.
+    void scan_disks();
+    // Hides the check panel and gives the track side its width back; the
+    // panel and its job thread stay for the next use.
+    void CloseCheckLibPanel();
     // Playlist management.
     void UpdatePlaylist(QString path);
     void ClearPlayedTracks();
@@ -210,6 +220,9 @@ public slots:
     void received_mapping_mode_changed(dj::MappingData* mapData);
     void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
     void received_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    void received_mapping_mode_finished(bool complete);
+    void UpdateTrackList(dj::dbase::TrackList tracks, bool scanTagsFinished);
+    void UpdateTracksFinished();
     // Side panels, the browser extension and revealing a file.
     void ManageLibraries();
     void ExtendBrowser();
@@ -248,8 +261,16 @@ private:
     bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
 
-    // Menus and stored options. The entries that other actions read or
-    // change (null until the menus are built).
+    // Menus and stored options. The options are loaded while their menus
+    // are built; each saver writes its options' rows of group "BROWSER".
+    void LoadFadeDurationFromDB();
+    void LoadPlaylistMgmtMenuOptionsFromDB();
+    void LoadSearchOptionsFromDB();
+    void SaveSearchOptionsToDB();
+    void SavePlaylistMgmtMenuOptionsToDB();
+    void SaveFadeDurationToDb();
+    // The entries that other actions read or change (null until the menus
+    // are built).
     QActionGroup* m_fadeGroup = nullptr;
     QActionGroup* m_searchGroup = nullptr;
     QAction* m_allSongsAction = nullptr;
@@ -263,22 +284,103 @@ private:
     QAction* m_manualEditAction = nullptr;
 
     // Focus looks and settings reactions.
+    // The background of the unfocused half.
+    QString plainBackground() const;
+    // Tells the engine (or, in learn mode, the learning editor) which half
+    // has the focus.
+    void sendFolderOrFiles(double value);
+    // Points the library at the database a path names; on a switch, reloads
+    // the tracks and refills the tree's favourites and playlists.
+    void switchDatabase(QString path);
+    // The settings' genre colours into the library's table: 5 or more
+    // replace it, fewer are added to it.
+    void takeGenreColours(const QMap<QString, QString>& genres);
 
     // Track loading, pre-listening and covers.
+    // Shows the cover of the row (channel 0 only): the cached one at once,
+    // otherwise asks the library, whose answer reaches updateCoverForTrack.
+    void ProcessCoverForSelectedTrack(QModelIndex index);
+    // Sends the action, or in learn mode hands it to the mapping editors.
+    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The category of the tree's current node; 0 without one.
+    int currentSourceCategory() const;
 
     // Track information, relocation and BPM.
+    // Sends the command, or hands it to the mapping editor when it is
+    // learnable and the learn flag is set.
+    void sendTrackCommand(dj::UIActionEnum action, int channel, const dj::control_value& value, bool learnable);
+    // Asks for the analysis of the re-analysis list's entry at the position.
+    void StartAnalyzeTrack();
 
     // Track file operations.
+    // Copies or moves the files of the selected rows (of the current row when
+    // fewer than two are selected) into the folder the user picks, each under
+    // its own name, never over another file, and keeps the library and the
+    // shown list in step; every file that could not go is reported. False
+    // when there was no track or the user cancelled.
+    bool placeTrackFiles(bool move);
 
     // Source selection and search.
+    // Hides the source buttons and shows those of the category.
+    void showSourceButtons(dj::dbase::CATEGORY category);
+    // The OR of the checked search-by entries' bits; none checked checks
+    // the first entry (Title) quietly and gives 1.
+    int searchMask();
 
     // Library maintenance and favourite folders.
+    // The check panel in place of the track side (made on first use), its
+    // running job stopped; the caller starts the next one.
+    CheckLibWidget* openCheckLibPanel();
+    // The right-hand panel of the splitter: the table and its slider.
+    QWidget* trackSide() const;
+    // The tree's first selected node (invalid without one).
+    QModelIndex firstSelectedTreeIndex() const;
+    // do_action, or the learn hand-over while the learn flag is set.
+    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
 
     // Playlist management.
+    // Names a playlist in the name dialog and makes it from the selected
+    // rows (all visible rows with `allVisible`); the tree shows and selects it.
+    void makePlaylist(bool allVisible);
+    // The library writes the shown list into the tree's current playlist.
+    void rewriteCurrentPlaylist();
+    // The temporary playlist view (nothing makes one: always null) and its
+    // auto-remove flag, which follows "Auto remove played".
+    PlaylistView* m_tempPlaylistView = nullptr;
+    bool m_tempPlaylistAutoRemove = false;
 
     // Automix and party.
+    // Sends the action, or hands it to a mapping editor while learning.
+    void sendOrLearn(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The automix item reads "Stop Automix" (its text is the only record).
+    bool automixRunning() const;
+    // The party entries that open the party dialog are enabled only while a
+    // runner is installed; checked now and whenever the party menu opens.
+    void followPartyRunner();
+    void enablePartyDialogEntries();
+    void runPartyDialog(bool showParty);
 
     // Engine state and action reactions.
+    // Reacts to one property; false where the closing step is skipped.
+    bool reactToProperty(dj::AUDIOEnum property, int channel, const QVariant& value);
+    // The echoes of the browse, expand, load and pre-listen actions; false
+    // where the closing step is skipped.
+    bool reactToNavigation(dj::AUDIOEnum property, int channel, const QVariant& value);
+    bool trackLoaded(int channel, const QString& path);
+    void trackPlayed(const QString& path);
+    void showAutomixState(bool running);
+    bool deckPlaying(int channel) const;
+    void setDeckPlaying(int channel, bool playing);
+    void browseTable(int step);
+    void browseTree(int step);
+    void focusTable();
+    void focusTreeFromTable();
+    void toggleTreeNode();
+    // False when the deck plays and the load was refused.
+    bool loadSelectedOnto(int playingDeck, int loadChannel);
+    void mirrorTreeEdit(dj::UIActionEnum action, const dj::control_value& value);
+    QModelIndex mirroredNode(const QVariant& extra, bool playlist) const;
+    void takeInstanceOptions(const dj::control_value& value);
 
     // Side panels, the browser extension and revealing a file.
 
