@@ -335,8 +335,6 @@ private:
     QWidget* trackSide() const;
     // The tree's first selected node (invalid without one).
     QModelIndex firstSelectedTreeIndex() const;
-    // do_action, or the learn hand-over while the learn flag is set.
-    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
 
     // Playlist management.
     // Names a playlist in the name dialog and makes it from the selected
