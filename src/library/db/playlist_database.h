@@ -450,6 +450,9 @@ public:
     // setTrackList announces the key through trackListChanged.
     dj::dbase::TrackList trackList(int key) const;
     void setTrackList(int key, dj::dbase::TrackList list);
+    // Raised, process-wide, by every setTrackList and every new library
+    // object: while it stays the same, so do the lists of every key.
+    static quint64 trackListChanges();
     bool playlistSelected() const { return m_playlistSelected.load(); }
 
     // Covers (playlist_database_covers.cpp). Asks the cover finder for the
@@ -737,6 +740,9 @@ private:
     QList<int> m_columnOrder;
     QHash<int, TrackList> m_trackLists;
     mutable QMutex m_trackListsMutex;  // guards m_trackLists, not the tracks
+    // Raises trackListChanges(); a new object's empty lists are a change too.
+    static quint64 countTrackListChange();
+    const quint64 m_trackListsBorn = countTrackListChange();
     QStringList automixPaths(int key) const;
     AutoMixManager m_autoMix{[this](int key) { return automixPaths(key); }};
     QHash<QString, TrackPtr> m_allTracks;

@@ -4,7 +4,15 @@
 
 #include "library/models/types/automix_options.h"
 
+#include <atomic>
+
 namespace dj::dbase {
+
+namespace {
+
+std::atomic<quint64> g_trackListChanges{0};
+
+}  // namespace
 
 TrackList HPlaylistDatabase::trackList(int key) const
 {
@@ -18,8 +26,13 @@ void HPlaylistDatabase::setTrackList(int key, TrackList list)
         QMutexLocker lock(&m_trackListsMutex);
         m_trackLists.insert(key, std::move(list));
     }
+    countTrackListChange();
     emit trackListChanged(key);
 }
+
+quint64 HPlaylistDatabase::trackListChanges() { return g_trackListChanges.load(); }
+
+quint64 HPlaylistDatabase::countTrackListChange() { return g_trackListChanges.fetch_add(1) + 1; }
 
 QStringList HPlaylistDatabase::automixPaths(int key) const
 {

@@ -255,7 +255,10 @@ private:
     QMenu* BuildFavoriteMenu();
     QMenu* BuildDbManagementMenu();
     // True when a track of the shown list carries this run's played mark.
-    static bool shownListHasPlayedTrack();
+    // Without any marked track it is false at once; otherwise the list is
+    // walked (up to the first marked track) only when a list or a mark has
+    // changed since the last walk.
+    bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
     // Sends the action, or in learn mode hands it to the mapping editors.
     void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
@@ -396,6 +399,15 @@ private:
     bool m_writeTags = true;
     bool m_treeFocus = false;
     bool m_tallEnough = false;
+    // The last walk of shownListHasPlayedTrack: the change numbers of the
+    // lists and of the marks it was made under, and what it found.
+    struct PlayedWalk {
+        bool made = false;
+        quint64 listChanges = 0;
+        quint64 markChanges = 0;
+        bool found = false;
+    };
+    PlayedWalk m_playedWalk;
     bool m_deck1Playing = false;
     bool m_deck2Playing = false;
     bool m_leftPanelLocked = true;

@@ -3,6 +3,7 @@
 
 #include "app/base/app_settings.h"
 #include "library/db/playlist_database.h"
+#include "library/db/track/played_mark.h"
 #include "library/models/search_table_model.h"
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/icon_button.h"
@@ -13,6 +14,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
+
+#include <algorithm>
 
 namespace dj::view {
 
@@ -90,11 +93,21 @@ void browser_view::SplitterMoved(int pos, int index)
 
 bool browser_view::shownListHasPlayedTrack()
 {
-    const dj::dbase::TrackList tracks = dj::dbase::HPlaylistDatabase::getInstance()->trackList(0);
-    for (const auto& track : tracks)
-        if (track && track->playedSinceStart())
-            return true;
-    return false;
+    using dj::dbase::HPlaylistDatabase;
+    using dj::dbase::PlayedMark;
+    if (PlayedMark::count() == 0)
+        return false;
+    // The numbers are read before the list and its marks: a change during
+    // the walk leaves them behind, and the next question walks again.
+    const quint64 listChanges = HPlaylistDatabase::trackListChanges();
+    const quint64 markChanges = PlayedMark::changes();
+    if (m_playedWalk.made && m_playedWalk.listChanges == listChanges && m_playedWalk.markChanges == markChanges)
+        return m_playedWalk.found;
+    const dj::dbase::TrackList tracks = HPlaylistDatabase::getInstance()->trackList(0);
+    const bool found = std::any_of(tracks.cbegin(), tracks.cend(),
+                                   [](const dj::dbase::TrackPtr& track) { return track && track->playedSinceStart(); });
+    m_playedWalk = {true, listChanges, markChanges, found};
+    return found;
 }
 
 void browser_view::resizeEvent(QResizeEvent* event)

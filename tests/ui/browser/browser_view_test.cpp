@@ -22,6 +22,9 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSplitter>
 
+#include <functional>
+#include <thread>
+
 namespace browser_test {
 namespace {
 
@@ -261,6 +264,54 @@ TEST_F(BrowserViewTest, ButtonsAppearFromTheirHeights)
             EXPECT_EQ(browser->tallEnough(), c.shown);
         delete browser;
     }
+}
+
+// One browser through changes of the marks and of the shown list, each
+// followed by a resize: the clear-played button follows every one of them,
+// never an answer from before the change.
+TEST_F(BrowserViewTest, TheClearPlayedButtonFollowsTheMarksOfTheShownList)
+{
+    const TrackList tracks = knownTracks(3);
+    // A track of no list (a deck's file outside the library).
+    const auto elsewhere =
+        TrackPtr::create(QFileInfo(QDir::homePath() + QStringLiteral("/elsewhere.mp3")), false, false);
+    show(tracks);
+    browser_view* browser = makeBrowser();
+    showAt(browser, 1000, 400);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing played", [] {}, false},
+        {"a shown track played", [&] { library()->UpdatePlayedTrack(path(tracks[1])); }, true},
+        {"all cleared", [] { library()->ClearPlayedTracks(); }, false},
+        {"a track of no list played", [&] { elsewhere->setPlayedSinceStart(true); }, false},
+        {"the shown list now holds it", [&] { show(tracks + TrackList{elsewhere}); }, true},
+        {"the list without it again", [&] { show(tracks); }, false},
+        {"the last shown track marked", [&] { tracks[2]->setPlayedSinceStart(true); }, true},
+        {"its mark taken back", [&] { tracks[2]->setPlayedSinceStart(false); }, false},
+        {"a shown track marked on another thread",
+         [&] { std::thread([&] { tracks[0]->setPlayedSinceStart(true); }).join(); }, true},
+        {"the shown list emptied", [] { show({}); }, false},
+        {"the list back", [&] { show(tracks); }, true},
+        {"the marked track removed from the library and the list",
+         [&] {
+             library()->m_allTracksRemove(path(tracks[0]));
+             show({tracks[1], tracks[2]});
+         },
+         false},
+    };
+    int height = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        height = height == 400 ? 401 : 400;  // a new height: a resize event
+        browser->resize(1000, height);
+        EXPECT_EQ(browser->button(browser_view::ClearPlayed)->isVisible(), c.shown);
+    }
+    delete browser;
 }
 
 TEST_F(BrowserViewTest, TheSlidersFollowTheirViewsWithoutLooping)

@@ -382,12 +382,14 @@ void Track::raiseMixCount()
 
 bool Track::playedSinceStart() const
 {
-    return locked(m_playedSinceStart);
+    QMutexLocker lock(&m_trackMutex);
+    return m_playedSinceStart.isSet();
 }
 
 void Track::setPlayedSinceStart(bool played)
 {
-    setLocked(m_playedSinceStart, played);
+    QMutexLocker lock(&m_trackMutex);
+    m_playedSinceStart.set(played);
 }
 
 bool Track::tagsLoaded() const

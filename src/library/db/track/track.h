@@ -3,6 +3,7 @@
 // cues, analysis state and flags. Shared by the GUI, engine and worker threads
 // through TrackPtr; every accessor takes the record's mutex for one access,
 // and snapshot() copies every stored field in one step.
+#include "library/db/track/played_mark.h"
 #include "library/db/track/track_dates.h"
 #include "library/db/track/track_snapshot.h"
 
@@ -101,6 +102,8 @@ public:
 
     int mixCount() const;
     void raiseMixCount();
+    // This run's played mark (never stored); PlayedMark tallies the marks of
+    // every track.
     bool playedSinceStart() const;
     void setPlayedSinceStart(bool played);
     bool tagsLoaded() const;
@@ -196,7 +199,7 @@ private:
     };
 
     int m_mixCount = 0;
-    bool m_playedSinceStart = false;
+    PlayedMark m_playedSinceStart;
     bool m_tagsLoaded = false;
     bool m_deletePending = false;
     // A fixed array rather than a shared list: a list shared with a reader's
