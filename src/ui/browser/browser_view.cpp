@@ -468,7 +468,11 @@ void browser_view::layOut()
     m_coverLabel = new QLabel(m_searchColumn);
     m_coverLabel->setObjectName(QStringLiteral("cover_label"));
     m_coverLabel->setStyleSheet(QStringLiteral("QLabel{border:0px;background:transparent; margin:5px;}"));
-    searchLayout->addWidget(m_coverLabel, 1, Qt::AlignCenter);
+    // The label takes the room left in the column and centres its picture:
+    // covers are asked for and announced at the label's size, which must not
+    // follow the picture it shows (a layout alignment would shrink it to it).
+    m_coverLabel->setAlignment(Qt::AlignCenter);
+    searchLayout->addWidget(m_coverLabel, 1);
     browserLayout->addWidget(m_searchColumn);
 }
 

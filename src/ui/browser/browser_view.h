@@ -148,6 +148,9 @@ public slots:
     void PreListenTrack();
     void TracklistItemSelected(QModelIndex index);
     void updateCoverForTrack(QString track, QSize resolution, QVariant data);
+    // The row-click reaction's second form; nothing connects it (reached by
+    // name only).
+    void ShowCreatePlaylist();
     // Track information, relocation and BPM.
     void FileInfos();
     void RelocateTrack();
@@ -272,14 +275,37 @@ private:
     QAction* m_manualEditAction = nullptr;
 
     // Focus looks and settings reactions.
+    // The background of the unfocused half.
+    QString plainBackground() const;
+    // Tells the engine (or, in learn mode, the learning editor) which half
+    // has the focus.
+    void sendFolderOrFiles(double value);
+    // Points the library at the database a path names; on a switch, reloads
+    // the tracks and refills the tree's favourites and playlists.
+    void switchDatabase(QString path);
+    // The settings' genre colours into the library's table: 5 or more
+    // replace it, fewer are added to it.
+    void takeGenreColours(const QMap<QString, QString>& genres);
 
     // Track loading, pre-listening and covers.
+    // Shows the cover of the row (channel 0 only): the cached one at once,
+    // otherwise asks the library, whose answer reaches updateCoverForTrack.
+    void ProcessCoverForSelectedTrack(QModelIndex index);
+    // Sends the action, or in learn mode hands it to the mapping editors.
+    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The category of the tree's current node; 0 without one.
+    int currentSourceCategory() const;
 
     // Track information, relocation and BPM.
 
     // Track file operations.
 
     // Source selection and search.
+    // Hides the source buttons and shows those of the category.
+    void showSourceButtons(dj::dbase::CATEGORY category);
+    // The OR of the checked search-by entries' bits; none checked checks
+    // the first entry (Title) quietly and gives 1.
+    int searchMask();
 
     // Library maintenance and favourite folders.
 

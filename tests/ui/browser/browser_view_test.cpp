@@ -79,6 +79,10 @@ protected:
 
 TEST_F(BrowserViewTest, TheStandardLayoutMatchesItsTree)
 {
+    // The tree has the focus at the end of construction: it and its slider
+    // take the highlight colour.
+    const QString highlight = QStringLiteral("#1F1F1F");
+    dj::global_settings.browser.update([&highlight](dj::cfg_browser& b) { b.highlight_color = highlight; });
     browser_view* browser = makeBrowser();
     EXPECT_TRUE(orvane::test::views::treeMatchesFixture(browser, fixture("browser_view.tree")));
 
@@ -103,7 +107,8 @@ TEST_F(BrowserViewTest, TheStandardLayoutMatchesItsTree)
         EXPECT_EQ(widget->font(), arial) << widget->objectName().toStdString();
     for (QWidget* widget : {static_cast<QWidget*>(browser->tree()), static_cast<QWidget*>(browser->table()),
                             static_cast<QWidget*>(browser->searchEdit())}) {
-        EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(Qt::black));
+        EXPECT_EQ(widget->palette().color(QPalette::Window),
+                  widget == browser->tree() ? QColor::fromString(highlight) : QColor(Qt::black));
         EXPECT_EQ(widget->palette().color(QPalette::Text), QColor(Qt::white));
         EXPECT_EQ(widget->palette().color(QPalette::Mid), QColor(Qt::transparent));
     }

@@ -31,6 +31,8 @@ public:
     void SetCoverArt(QImage image);
     // The cover label's size: the size to ask the cover cache for.
     QSize GetCoverArtSize() const;
+    // The track the dialog shows.
+    QSharedPointer<Track> track() const { return m_track; }
 
 public slots:
     void ReloadTitle();

@@ -1,0 +1,120 @@
+#pragma once
+// A browser in the skin's test window with the engine installed and its
+// command probe, over a real library in the test's HOME: what reaches the
+// engine's command entry, the window and the mapping editors.
+#include "ui/browser/browser_view.h"
+
+#include "track_list_view_fixture.h"
+
+#include "app/base/app_settings.h"
+#include "ui/skin/elements/skin_fonts.h"
+#include "ui/support/skin_test_window.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace browser_test {
+
+class BrowserInWindowTest : public TrackListViewTest {
+protected:
+    using Command = orvane::test::views::Command;
+
+    void SetUp() override
+    {
+        TrackListViewTest::SetUp();
+        dj::view::install_skin_font_substitutes();
+        engine = std::make_unique<orvane::test::views::BenchEngine>();
+        window = std::make_unique<orvane::test::views::SkinTestWindow>();
+        engine->connect(window.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        engine.reset();
+        dj::global_settings.learn_mode = false;
+        TrackListViewTest::TearDown();
+    }
+
+    // The main browser (channel 0) or another, a child of the window.
+    dj::view::browser_view* makeBrowser(int channel = 0)
+    {
+        const QString name = channel == 0 ? QStringLiteral("default") : QString::number(channel);
+        return new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+    }
+    // The window shown with the browser laid out at this size.
+    void showAt(dj::view::browser_view* browser, int width = 1000, int height = 400)
+    {
+        window->resize(std::max(width, 800), std::max(height, 450));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        browser->setGeometry(0, 0, width, height);
+        browser->show();
+        QCoreApplication::processEvents();
+    }
+    // The commands of `action` that reached the engine and were not taken
+    // yet; they are taken.
+    std::vector<Command> sent(dj::UIActionEnum action)
+    {
+        for (Command& command : engine->commands())
+            notTaken.push_back(std::move(command));
+        std::vector<Command> found;
+        std::erase_if(notTaken, [&](const Command& command) {
+            if (command.action != action)
+                return false;
+            found.push_back(command);
+            return true;
+        });
+        return found;
+    }
+    // The actions of this kind that reached the window since it was last
+    // cleared (those the engine leaves to the views, such as the track count,
+    // the table update and the browser's error line, never reach its probe).
+    std::vector<orvane::test::views::SkinTestWindow::Received> received(dj::UIActionEnum action) const
+    {
+        std::vector<orvane::test::views::SkinTestWindow::Received> found;
+        for (const auto& r : window->received)
+            if (r.action == action)
+                found.push_back(r);
+        return found;
+    }
+    // Every command that reached the engine and was not taken yet, in order;
+    // all are taken.
+    std::vector<Command> allSent()
+    {
+        for (Command& command : engine->commands())
+            notTaken.push_back(std::move(command));
+        return std::exchange(notTaken, {});
+    }
+
+    std::unique_ptr<orvane::test::views::BenchEngine> engine;
+    std::unique_ptr<orvane::test::views::SkinTestWindow> window;
+    std::vector<Command> notTaken;
+};
+
+// Records what the mapping editors are taught while it lives (learn mode
+// on).
+class Learning {
+public:
+    Learning() { dj::global_settings.learn_mode = true; }
+    ~Learning() { dj::global_settings.learn_mode = false; }
+    Learning(const Learning&) = delete;
+    Learning& operator=(const Learning&) = delete;
+
+    std::vector<dj::UIActionEnum> actions() const
+    {
+        std::vector<dj::UIActionEnum> taught;
+        for (const QList<QVariant>& call : spy)
+            taught.push_back(call[0].value<dj::UIActionEnum>());
+        return taught;
+    }
+    dj::control_value value(int n) const { return spy[n][2].value<dj::control_value>(); }
+    int channel(int n) const { return spy[n][1].toInt(); }
+
+private:
+    QSignalSpy spy{&dj::global_settings, &dj::app_settings::control_learned};
+};
+
+}  // namespace browser_test

@@ -1,0 +1,222 @@
+// Choosing a source in the tree and searching, from the browser in the test
+// window: the buttons a source offers, what reaches the engine and the window,
+// and the rows a typed search leaves in the table (the shown list or the
+// whole library).
+#include "browser_in_window_fixture.h"
+
+#include "app/base/folders.h"
+#include "app/base/settings_manager.h"
+#include "library/models/widgets/track_header_view.h"
+#include "ui/browser/explorer_tree_view.h"
+#include "ui/browser/icon_button.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+#include <algorithm>
+
+namespace browser_test {
+namespace {
+
+using dj::view::browser_view;
+
+QStringList titlesOf(const QAbstractItemModel* model)
+{
+    QStringList titles;
+    for (int row = 0; row < model->rowCount(); ++row)
+        titles.append(model->index(row, 0).data(SearchTableModel::TrackRole).value<TrackPtr>()->column(COLUMN_title));
+    titles.sort();
+    return titles;
+}
+
+class BrowserSearchTest : public BrowserInWindowTest {
+protected:
+    // Shown: "Love Song", "Glove", "Other"; known to the library only:
+    // "Lovely".
+    void SetUp() override
+    {
+        BrowserInWindowTest::SetUp();
+        const QList<std::pair<int, QString>> length{{COLUMN_length, QStringLiteral("180")}};
+        shown = {knownTrack(QStringLiteral("Love Song"), length), knownTrack(QStringLiteral("Glove"), length),
+                 knownTrack(QStringLiteral("Other"), length)};
+        knownTrack(QStringLiteral("Lovely"), length);
+        show(shown);
+    }
+    void setGlobalSearch(bool on)
+    {
+        dj::global_settings.browser.update([on](dj::cfg_browser& options) { options.global_search = on; });
+    }
+    browser_view* shownBrowser(int channel = 0)
+    {
+        browser_view* browser = makeBrowser(channel);
+        showAt(browser);
+        setGlobalSearch(false);
+        browser->table()->UpdateData();
+        allSent();
+        window->received.clear();
+        return browser;
+    }
+
+    TrackList shown;
+};
+
+TEST_F(BrowserSearchTest, ChoosingASourceSetsUpTheBrowserForItsKind)
+{
+    QTemporaryDir folder;
+    const QString playlist = QDir::homePath() + QStringLiteral("/list.m3u");
+    struct Case {
+        dj::dbase::CATEGORY category;
+        QString info;
+        browser_view::Button button;  // ButtonCount: none
+        const char* tip;
+    };
+    const Case cases[] = {
+        {dj::dbase::CATEGORY_playlist_file, playlist, browser_view::PlaylistManagement, "Playlist Management"},
+        {dj::dbase::CATEGORY_folder, folder.path(), browser_view::Favorite, "Add as favorite folder"},
+        {dj::dbase::CATEGORY_favourite_folder, folder.path(), browser_view::PlaylistManagement,
+         "Favorite Folder Management"},
+        {dj::dbase::CATEGORY_my_party, dj::get_party_playlist_path(), browser_view::Party, "Party Management"},
+        {dj::dbase::CATEGORY_all_songs, QString(), browser_view::ButtonCount, ""},
+        {dj::dbase::CATEGORY_one_artist, QStringLiteral("Aurora"), browser_view::ButtonCount, ""},
+        {dj::dbase::CATEGORY_history, QString(), browser_view::ButtonCount, ""},
+    };
+    const browser_view::Button sourceButtons[] = {browser_view::PlaylistManagement, browser_view::Party,
+                                                  browser_view::Favorite, browser_view::Automix};
+    browser_view* browser = shownBrowser();
+    QLabel* cover = browser->coverLabel();
+    QHeaderView* header = browser->table()->horizontalHeader();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.category));
+        // What the previous source and the user left behind.
+        for (browser_view::Button which : sourceButtons)
+            browser->button(which)->show();
+        browser->searchEdit()->setText(QStringLiteral("lov"));
+        header->setSortIndicatorShown(true);
+        cover->setPixmap(QPixmap(8, 8));
+        window->received.clear();
+
+        emit browser->tree()->updateTracksTable(c.info, c.category, QVariant(7));
+
+        for (browser_view::Button which : sourceButtons) {
+            EXPECT_EQ(browser->button(which)->isVisible(), which == c.button) << int(which);
+            if (which == c.button)
+                EXPECT_EQ(browser->button(which)->toolTip(), QLatin1String(c.tip));
+        }
+        EXPECT_TRUE(browser->searchEdit()->text().isEmpty());
+        EXPECT_FALSE(header->isSortIndicatorShown());
+        EXPECT_TRUE(cover->pixmap().isNull());
+        // The update for the other browsers, then the count and length, at
+        // the window.
+        std::vector<orvane::test::views::SkinTestWindow::Received> actions = window->received;
+        window->received.clear();
+        std::erase_if(actions, [](const auto& r) {
+            return r.action != dj::ACTION_update_all_tracks_tables &&
+                   r.action != dj::ACTION_browser_displayTracks_number_duration;
+        });
+        ASSERT_GE(actions.size(), 2u);
+        const auto& update = actions[actions.size() - 2];
+        EXPECT_EQ(update.action, dj::ACTION_update_all_tracks_tables);
+        EXPECT_EQ(update.channel, 0);
+        EXPECT_EQ(update.value.value, double(c.category));
+        EXPECT_EQ(update.value.text, c.info);
+        EXPECT_EQ(update.value.extra, QVariant(7));
+        EXPECT_EQ(actions.back().action, dj::ACTION_browser_displayTracks_number_duration);
+        EXPECT_EQ(actions.back().channel, 0);
+        EXPECT_EQ(actions.back().value.text, browser->table()->trackModel()->GetTotalTimeString());
+    }
+
+    // In learn mode the update is taught, the count still goes out.
+    {
+        Learning learning;
+        emit browser->tree()->updateTracksTable(QString(), dj::dbase::CATEGORY_all_songs, QVariant());
+        EXPECT_EQ(learning.actions(), std::vector{dj::ACTION_update_all_tracks_tables});
+    }
+    EXPECT_TRUE(received(dj::ACTION_update_all_tracks_tables).empty());
+    EXPECT_FALSE(received(dj::ACTION_browser_displayTracks_number_duration).empty());
+}
+
+TEST_F(BrowserSearchTest, ChoosingASourceOffersCreatePlaylistForASelectionOnATallBrowser)
+{
+    struct Case {
+        const char* name;
+        bool selectRow;
+        int height;
+        bool shown;
+    };
+    browser_view* browser = shownBrowser();
+    IconButton* create = browser->button(browser_view::CreatePlaylistButton);
+    for (const Case& c : {Case{"selected, tall", true, 400, true}, Case{"selected, short", true, 150, false},
+                          Case{"nothing selected", false, 400, false}}) {
+        SCOPED_TRACE(c.name);
+        browser->resize(1000, c.height);
+        browser->table()->clearSelection();
+        if (c.selectRow)
+            browser->table()->selectRow(1);
+        create->setVisible(!c.shown);
+        // A node whose kind leaves the rows (and the selection) as they are.
+        emit browser->tree()->updateTracksTable(QString(), dj::dbase::CATEGORY_my_documents, QVariant());
+        EXPECT_EQ(create->isVisible(), c.shown);
+    }
+}
+
+TEST_F(BrowserSearchTest, TypingSearchesTheShownListOrTheWholeLibrary)
+{
+    browser_view* browser = shownBrowser();
+    QAbstractItemModel* rows = browser->table()->model();
+
+    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    EXPECT_EQ(titlesOf(rows), QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song")}));
+    const auto counts = received(dj::ACTION_browser_displayTracks_number_duration);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_TRUE(counts.back().value.text.startsWith(QLatin1String("2 songs, ")))
+        << counts.back().value.text.toStdString();
+
+    // The clear button ends the search: the whole shown list again.
+    QTest::mouseClick(browser->button(browser_view::ClearSearch), Qt::LeftButton);
+    EXPECT_TRUE(browser->searchEdit()->text().isEmpty());
+    EXPECT_EQ(titlesOf(rows), QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song"), QStringLiteral("Other")}));
+
+    setGlobalSearch(true);
+    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    EXPECT_EQ(titlesOf(rows),
+              QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song"), QStringLiteral("Lovely")}));
+    QTest::mouseClick(browser->button(browser_view::ClearSearch), Qt::LeftButton);
+    EXPECT_EQ(rows->rowCount(), 3);
+}
+
+TEST_F(BrowserSearchTest, ALibraryRefreshSendsTheCountOnlyWhenTheScanFinishedOverShownTracks)
+{
+    browser_view* browser = shownBrowser();
+    struct Case {
+        const char* name;
+        bool emptyList;
+        bool finished;
+        bool counted;
+    };
+    for (const Case& c : {Case{"scan running", false, false, false}, Case{"scan finished", false, true, true},
+                          Case{"nothing shown", true, true, false}}) {
+        SCOPED_TRACE(c.name);
+        show(c.emptyList ? TrackList() : shown);
+        window->received.clear();
+        emit library()->updateTracksTable(path(shown[0]), c.finished);
+        EXPECT_EQ(browser->table()->model()->rowCount(), c.emptyList ? 0 : 3);
+        EXPECT_EQ(received(dj::ACTION_browser_displayTracks_number_duration).size(), c.counted ? 1u : 0u);
+    }
+}
+
+TEST_F(BrowserSearchTest, TheGlobalSearchOptionIsStoredAtOnce)
+{
+    auto* settings = dj::settings_manager::instance();
+    browser_view* browser = shownBrowser();
+    for (bool on : {true, false}) {
+        browser->global_search_option_changed(on);
+        EXPECT_EQ(dj::global_settings.browser.get().global_search, on);
+        EXPECT_EQ(settings->get_property(dj::SETTINGS_browser, QStringLiteral("global-search")),
+                  on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+}  // namespace
+}  // namespace browser_test
