@@ -257,6 +257,8 @@ private:
     // True when a track of the shown list carries this run's played mark.
     static bool shownListHasPlayedTrack();
     void sendToWindow(dj::UIActionEnum action, int channel, const QString& text);
+    // Sends the action, or in learn mode hands it to the mapping editors.
+    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
 
     // Menus and stored options. The options are loaded while their menus
     // are built; each saver writes its options' rows of group "BROWSER".
@@ -297,8 +299,6 @@ private:
     // Shows the cover of the row (channel 0 only): the cached one at once,
     // otherwise asks the library, whose answer reaches updateCoverForTrack.
     void ProcessCoverForSelectedTrack(QModelIndex index);
-    // Sends the action, or in learn mode hands it to the mapping editors.
-    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
     // The category of the tree's current node; 0 without one.
     int currentSourceCategory() const;
 
@@ -332,8 +332,6 @@ private:
     QWidget* trackSide() const;
     // The tree's first selected node (invalid without one).
     QModelIndex firstSelectedTreeIndex() const;
-    // do_action, or the learn hand-over while the learn flag is set.
-    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
 
     // Playlist management.
     // Names a playlist in the name dialog and makes it from the selected

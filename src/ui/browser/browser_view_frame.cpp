@@ -44,6 +44,15 @@ void browser_view::sendToWindow(dj::UIActionEnum action, int channel, const QStr
     emit do_action(action, channel, value);
 }
 
+void browser_view::sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value)
+{
+    if (dj::global_settings.learn_mode) {
+        dj::global_settings.notify_learn_control(action, channel, value);
+        return;
+    }
+    emit do_action(action, channel, value);
+}
+
 void browser_view::LoadingFilesMessageSlot(QString message)
 {
     if (m_channel == 0)

@@ -21,15 +21,6 @@
 
 namespace dj::view {
 
-void browser_view::sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value)
-{
-    if (dj::global_settings.learn_mode) {
-        dj::global_settings.notify_learn_control(action, channel, value);
-        return;
-    }
-    emit do_action(action, channel, value);
-}
-
 QModelIndex browser_view::firstSelectedTreeIndex() const
 {
     const QItemSelectionModel* selection = m_tree->selectionModel();

@@ -34,15 +34,6 @@ QImage cachedCover(const TrackPtr& track, QSize size)
 
 }  // namespace
 
-void browser_view::sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value)
-{
-    if (dj::global_settings.learn_mode) {
-        dj::global_settings.notify_learn_control(action, channel, value);
-        return;
-    }
-    emit do_action(action, channel, value);
-}
-
 int browser_view::currentSourceCategory() const
 {
     const QModelIndex current = m_tree->currentIndex();
