@@ -7,6 +7,7 @@
 #include "track_list_view_fixture.h"
 
 #include "app/base/app_settings.h"
+#include "ui/browser/explorer_tree_view.h"
 #include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 
@@ -38,11 +39,16 @@ protected:
         TrackListViewTest::TearDown();
     }
 
-    // The main browser (channel 0) or another, a child of the window.
+    // The main browser (channel 0) or another, a child of the window. The
+    // tree's first node would load its source into the table 250 ms later;
+    // the tests choose their lists themselves, so that load is called off.
     dj::view::browser_view* makeBrowser(int channel = 0)
     {
         const QString name = channel == 0 ? QStringLiteral("default") : QString::number(channel);
-        return new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        auto* browser =
+            new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        browser->tree()->updateTimer()->stop();
+        return browser;
     }
     // The window shown with the browser laid out at this size.
     void showAt(dj::view::browser_view* browser, int width = 1000, int height = 400)
