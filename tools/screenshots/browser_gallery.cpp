@@ -9,13 +9,17 @@
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
+//   menu-*, focus-tree, focus-table   see browser_gallery_menus.h
+//   mapping-mode see browser_gallery_reactions.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
 #include "browser_gallery_panels.h"
+#include "browser_gallery_reactions.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
+#include "browser_gallery_menus.h"
 
 #include "generated_library_loaded.h"
 
@@ -196,6 +200,8 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"tree-menu", orvane::gallery::treeMenuScene},
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
+        {"menu-tracks", orvane::gallery::tracksMenuScene}, {"menu-search", orvane::gallery::searchMenuScene}, {"menu-playlist", orvane::gallery::playlistMenuScene}, {"menu-party", orvane::gallery::partyMenuScene}, {"menu-favorite", orvane::gallery::favoriteMenuScene}, {"menu-library", orvane::gallery::libraryMenuScene}, {"focus-tree", orvane::gallery::treeFocusScene}, {"focus-table", orvane::gallery::tableFocusScene},
+        {"mapping-mode", orvane::gallery::mappingModeScene},
     };
     return table;
 }

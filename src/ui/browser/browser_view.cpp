@@ -480,7 +480,8 @@ void browser_view::connectLibrary()
 {
     dj::dbase::HPlaylistDatabase* db = library();
     using DB = dj::dbase::HPlaylistDatabase;
-    connect(db, qOverload<QString, bool>(&DB::updateTracksTable), this, &browser_view::UpdateTrackList);
+    connect(db, qOverload<QString, bool>(&DB::updateTracksTable), this,
+            qOverload<QString, bool>(&browser_view::UpdateTrackList));
     connect(db, &DB::update_current_tracks_table, this, &browser_view::received_update_current_tracks_table);
     connect(db, &DB::updateCoverForTrack, this, &browser_view::updateCoverForTrack);
     connect(db, &DB::get_next_track_to_analyze, this, &browser_view::receieve_analyze_track_message);

@@ -31,6 +31,7 @@
 #include "app/vocabulary/vocabulary.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/dj_error.h"
+#include "library/db/track/track.h"
 #include "library/models/types/browser_category.h"
 
 #include <QtCore/QModelIndex>
@@ -213,6 +214,9 @@ public slots:
     void received_mapping_mode_changed(dj::MappingData* mapData);
     void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
     void received_ui_action(dj::UIActionEnum action, int channel, dj::control_value value);
+    void received_mapping_mode_finished(bool complete);
+    void UpdateTrackList(dj::dbase::TrackList tracks, bool scanTagsFinished);
+    void UpdateTracksFinished();
     // Side panels, the browser extension and revealing a file.
     void ManageLibraries();
     void ExtendBrowser();
@@ -310,6 +314,26 @@ private:
     // Automix and party.
 
     // Engine state and action reactions.
+    // Reacts to one property; false where the closing step is skipped.
+    bool reactToProperty(dj::AUDIOEnum property, int channel, const QVariant& value);
+    // The echoes of the browse, expand, load and pre-listen actions; false
+    // where the closing step is skipped.
+    bool reactToNavigation(dj::AUDIOEnum property, int channel, const QVariant& value);
+    bool trackLoaded(int channel, const QString& path);
+    void trackPlayed(const QString& path);
+    void showAutomixState(bool running);
+    bool deckPlaying(int channel) const;
+    void setDeckPlaying(int channel, bool playing);
+    void browseTable(int step);
+    void browseTree(int step);
+    void focusTable();
+    void focusTreeFromTable();
+    void toggleTreeNode();
+    // False when the deck plays and the load was refused.
+    bool loadSelectedOnto(int playingDeck, int loadChannel);
+    void mirrorTreeEdit(dj::UIActionEnum action, const dj::control_value& value);
+    QModelIndex mirroredNode(const QVariant& extra, bool playlist) const;
+    void takeInstanceOptions(const dj::control_value& value);
 
     // Side panels, the browser extension and revealing a file.
 

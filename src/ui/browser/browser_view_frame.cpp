@@ -101,6 +101,17 @@ void browser_view::resizeEvent(QResizeEvent* event)
         m_buttons[ManageLibrary]->setVisible(height > 173);
 }
 
-bool browser_view::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
+// Focus entering the tree or the table moves the browser's focus looks;
+// the event goes on to the view.
+bool browser_view::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_tree)
+            FocusChanged(true);
+        else if (watched == m_table)
+            FocusChanged(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 }  // namespace dj::view

@@ -123,8 +123,8 @@ TEST_F(BrowserFocusTest, TheFocusedHalfTakesTheHighlightAndTheEngineHearsWhichHa
         {true,
          {1.0, 1.0},
          {QStringLiteral("QTableView {background:#000000;}"), with(kTreeLook, kHighlightColour),
-          with(kScrollBarLook, kHighlightColour), with(kSliderLook, kHighlightColour), with(kSliderLook, kPlainBackground),
-          QStringLiteral("#2a6e8c"), QStringLiteral("rows off")}},
+          with(kScrollBarLook, kHighlightColour), with(kSliderLook, kHighlightColour),
+          with(kSliderLook, kPlainBackground), QStringLiteral("#2a6e8c"), QStringLiteral("rows off")}},
         {false,
          {0.0, 2.0},
          {QStringLiteral("QTableView {background:#2A6E8C;}"), with(kTreeLook, kPlainBackground),
@@ -133,8 +133,8 @@ TEST_F(BrowserFocusTest, TheFocusedHalfTakesTheHighlightAndTheEngineHearsWhichHa
         {true,
          {1.0, 1.0},
          {QStringLiteral("QTableView {background:#000000;}"), with(kTreeLook, kHighlightColour),
-          with(kScrollBarLook, kHighlightColour), with(kSliderLook, kHighlightColour), with(kSliderLook, kPlainBackground),
-          QStringLiteral("#2a6e8c"), QStringLiteral("rows off")}},
+          with(kScrollBarLook, kHighlightColour), with(kSliderLook, kHighlightColour),
+          with(kSliderLook, kPlainBackground), QStringLiteral("#2a6e8c"), QStringLiteral("rows off")}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.tree ? "tree" : "table");
@@ -159,6 +159,28 @@ TEST_F(BrowserFocusTest, TheFocusedHalfTakesTheHighlightAndTheEngineHearsWhichHa
         EXPECT_EQ(learned[i][1].toInt(), 0);
         EXPECT_EQ(learned[i][2].value<dj::control_value>().value, values[i]);
     }
+}
+
+// The user's clicks: tree, table, tree.
+TEST_F(BrowserFocusTest, ClicksOnTheHalvesMoveTheLookAndReachTheEngine)
+{
+    browser_view* browser = makeBrowser();
+    window->resize(1000, 450);
+    browser->setGeometry(0, 0, 1000, 450);
+    ASSERT_TRUE(window->showActive());
+    engine->commands();
+    std::vector<double> sent;
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(browser->tree()), static_cast<QAbstractItemView*>(browser->table()),
+          static_cast<QAbstractItemView*>(browser->tree())}) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTRY_VERIFY(view->hasFocus());
+        EXPECT_EQ(browser->treeHasFocus(), view == browser->tree());
+        const std::vector<double> now = focusValuesSent();
+        sent.insert(sent.end(), now.begin(), now.end());
+    }
+    EXPECT_EQ(sent, (std::vector<double>{1.0, 1.0, 0.0, 2.0, 1.0, 1.0}));
+    EXPECT_EQ(browser->tree()->styleSheet(), with(kTreeLook, kHighlightColour));
 }
 
 TEST_F(BrowserFocusTest, ABrowserOfAnotherChannelKeepsItsLooksAndSendsNothing)
