@@ -11,6 +11,7 @@
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
 //   menu-*, focus-tree, focus-table   see browser_gallery_menus.h
 //   mapping-mode see browser_gallery_reactions.h
+//   search       a search for "love", see browser_gallery_search.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
@@ -20,6 +21,7 @@
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
 #include "browser_gallery_menus.h"
+#include "browser_gallery_search.h"
 
 #include "generated_library_loaded.h"
 
@@ -202,6 +204,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"delete-question", orvane::gallery::deleteQuestionScene},
         {"menu-tracks", orvane::gallery::tracksMenuScene}, {"menu-search", orvane::gallery::searchMenuScene}, {"menu-playlist", orvane::gallery::playlistMenuScene}, {"menu-party", orvane::gallery::partyMenuScene}, {"menu-favorite", orvane::gallery::favoriteMenuScene}, {"menu-library", orvane::gallery::libraryMenuScene}, {"focus-tree", orvane::gallery::treeFocusScene}, {"focus-table", orvane::gallery::tableFocusScene},
         {"mapping-mode", orvane::gallery::mappingModeScene},
+        {"search", orvane::gallery::searchScene},
     };
     return table;
 }

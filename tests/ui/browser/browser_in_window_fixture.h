@@ -109,15 +109,28 @@ public:
     Learning(const Learning&) = delete;
     Learning& operator=(const Learning&) = delete;
 
+    // The actions taught, leaving out the focus reports of clicks on the
+    // tree and the table.
     std::vector<dj::UIActionEnum> actions() const
     {
         std::vector<dj::UIActionEnum> taught;
-        for (const QList<QVariant>& call : spy)
+        for (const QList<QVariant>& call : calls())
             taught.push_back(call[0].value<dj::UIActionEnum>());
         return taught;
     }
-    dj::control_value value(int n) const { return spy[n][2].value<dj::control_value>(); }
-    int channel(int n) const { return spy[n][1].toInt(); }
+    dj::control_value value(int n) const { return calls()[n][2].value<dj::control_value>(); }
+    int channel(int n) const { return calls()[n][1].toInt(); }
+
+private:
+    QList<QList<QVariant>> calls() const
+    {
+        QList<QList<QVariant>> kept;
+        for (const QList<QVariant>& call : spy)
+            if (call[0].value<dj::UIActionEnum>() != dj::ACTION_browser_folder_files)
+                kept.append(call);
+        return kept;
+    }
+
 
 private:
     QSignalSpy spy{&dj::global_settings, &dj::app_settings::control_learned};
