@@ -24,6 +24,8 @@ packages=(
   fonts-liberation fonts-liberation2 fonts-dejavu-extra
   # screenshots of windows on a virtual display
   xvfb xauth
+  # the file-manager launcher's test runs a private message bus
+  dbus-daemon
   # signal processing
   libfftw3-dev
   # loudness tests and benchmarks: libebur128 as a reference measurement

@@ -9,17 +9,23 @@
 //   buttons, dialogs, playlist-view   see browser_gallery_panels.h
 //   browser      the browser frame, see browser_gallery_frame.h
 //   tree-menu, history-menu, delete-question   see browser_gallery_tree_menus.h
+//   check-panel, analyze-question, playlist-menu   see browser_gallery_library_actions.h
+//   automix-menu, party-refused   see browser_gallery_automix.h
 //   menu-*, focus-tree, focus-table   see browser_gallery_menus.h
 //   mapping-mode see browser_gallery_reactions.h
 //   search       a search for "love", see browser_gallery_search.h
+//   file-info, track-delete-question   see browser_gallery_track_ops.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "browser_gallery_frame.h"
+#include "browser_gallery_library_actions.h"
 #include "browser_gallery_panels.h"
 #include "browser_gallery_reactions.h"
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
+#include "browser_gallery_track_ops.h"
+#include "browser_gallery_automix.h"
 #include "browser_gallery_menus.h"
 #include "browser_gallery_search.h"
 
@@ -202,9 +208,12 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"tree-menu", orvane::gallery::treeMenuScene},
         {"history-menu", orvane::gallery::historyMenuScene},
         {"delete-question", orvane::gallery::deleteQuestionScene},
+        {"check-panel", orvane::gallery::checkPanelScene}, {"analyze-question", orvane::gallery::analyzeQuestionScene}, {"playlist-menu", orvane::gallery::playlistButtonMenuScene},
+        {"automix-menu", orvane::gallery::automixMenuScene}, {"party-refused", orvane::gallery::partyRefusedScene},
         {"menu-tracks", orvane::gallery::tracksMenuScene}, {"menu-search", orvane::gallery::searchMenuScene}, {"menu-playlist", orvane::gallery::playlistMenuScene}, {"menu-party", orvane::gallery::partyMenuScene}, {"menu-favorite", orvane::gallery::favoriteMenuScene}, {"menu-library", orvane::gallery::libraryMenuScene}, {"focus-tree", orvane::gallery::treeFocusScene}, {"focus-table", orvane::gallery::tableFocusScene},
         {"mapping-mode", orvane::gallery::mappingModeScene},
         {"search", orvane::gallery::searchScene},
+        {"file-info", orvane::gallery::fileInfoScene}, {"track-delete-question", orvane::gallery::trackDeleteQuestionScene},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 // its delete question (see browser_gallery_tree_menus.h).
 #include "browser_gallery_tree_menus.h"
 
+#include "gallery_grab.h"
 #include "gallery_wait.h"
 
 #include "ui/browser/explorer_tree_view.h"
@@ -57,31 +58,7 @@ QModelIndex childNamed(const BrowserModel* model, const QModelIndex& parent, con
 // place, then closed.
 QPixmap grabOverTree(QWidget* tree, const std::function<void()>& open)
 {
-    QPixmap picture;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* shown = QApplication::activePopupWidget();
-        if (!shown)
-            shown = QApplication::activeModalWidget();
-        if (!shown || !shown->isVisible())
-            return;
-        watch.stop();
-        QApplication::processEvents();
-        const QPixmap back = tree->grab();
-        const QPixmap front = shown->grab();
-        const QPoint at = tree->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0)));
-        const QRect area = QRect(QPoint(0, 0), back.size()).united(QRect(at, front.size()));
-        picture = QPixmap(area.size());
-        picture.fill(Qt::black);
-        QPainter painter(&picture);
-        painter.drawPixmap(-area.topLeft(), back);
-        painter.drawPixmap(at - area.topLeft(), front);
-        shown->close();
-    });
-    watch.start(20);
-    open();
-    watch.stop();
-    return picture;
+    return grabModalOver(tree, open, [](QWidget* shown) { shown->close(); });
 }
 
 // A right click on `node` with the cursor there: its context menu.

@@ -8,6 +8,7 @@
 #include "generated_library_loaded.h"
 
 #include "ui/browser/browser_view.h"
+#include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
 
 #include "library/db/playlist_database.h"
@@ -59,6 +60,11 @@ void BM_BrowseDownEcho(benchmark::State& state)
     browser.resize(1280, 300);
     browser.show();
     QCoreApplication::processEvents();
+    // The tree's first node would load its own list into the table.
+    browser.tree()->updateTimer()->stop();
+    HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
+    db->setTrackList(0, db->m_allTracksValues());
+    QCoreApplication::processEvents();
     dj::view::TrackListView* table = browser.table();
     if (table->model()->rowCount() != kTracks) {
         state.SkipWithError("the table does not show the library");
@@ -67,6 +73,10 @@ void BM_BrowseDownEcho(benchmark::State& state)
     browser.FocusChanged(false);
     table->selectRow(0);
     QCoreApplication::processEvents();
+    if (table->selectedRows() != QList<int>{0}) {
+        state.SkipWithError("the first row could not be selected");
+        return;
+    }
     CallTimes times;
     for (auto _ : state) {
         times.time(state, [&] {

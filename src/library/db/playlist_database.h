@@ -490,7 +490,8 @@ public:
     void AddPlaylist(dj::dbase::PlaylistFile* playlist);
     // A playlistdesc row has this url.
     bool CheckDbForPlaylist(QString url);
-    // The Absolute Path of each track, null entries skipped.
+    // The file of each track (its pending new path while a rename or move
+    // waits for the save, else its Absolute Path), null entries skipped.
     QStringList GetTracksIds(TrackList tracks);
     // Writes the list of `key` back to the file with the writer of its own
     // format (another suffix: left alone), then replaces the track rows of

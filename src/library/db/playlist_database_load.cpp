@@ -6,6 +6,7 @@
 #include "library/db/drive_type.h"
 #include "library/db/load_progress.h"
 #include "library/db/loudness_version.h"
+#include "library/db/row_texts_block.h"
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/sqlite_rows.h"
 #include "library/db/stored_track_rows.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
+#include <utility>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -92,6 +95,21 @@ struct RowContext {
     bool loudnessCurrent = true;  // false: the stored loudness is of an earlier version
 };
 
+// The texts of the row that no other string shares (its path, file name,
+// title, size, length...) in one block; the path first, so that the file
+// name at its end shares its characters.
+void packOwnTexts(std::array<QString, ColumnCount>& columns)
+{
+    std::array<QString*, ColumnCount> texts{};
+    std::size_t count = 0;
+    texts[count++] = &columns[COLUMN_absolute_path];
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (k != COLUMN_absolute_path)
+            texts[count++] = &columns[k];
+    }
+    packTexts(texts);
+}
+
 LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<QString>& samples,
                        RowContext& context)
 {
@@ -100,7 +118,7 @@ LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<
     LoadedRow row;
     row.track = TrackPtr::create(true);
     Track& track = *row.track;
-    const QString stored = toUniversalSeparators(query.text(kAbsolutePathPosition));
+    QString stored = toUniversalSeparators(query.text(kAbsolutePathPosition));
     const bool relative = isRelativeForm(stored);
     // Every column the load sets; the others (id, match) stay empty as in a
     // new record, whose placeholder texts are all replaced.
@@ -112,15 +130,17 @@ LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<
         columns[COLUMN_file_path] = fromStoredForm(text(kFilePathPosition), toUniversalSeparators(root));
         columns[COLUMN_coverimage] = fromStoredForm(text(kCoverPosition), toUniversalSeparators(root));
     } else {
-        row.absolute = stored;
+        row.absolute = std::move(stored);
         columns[COLUMN_drive] = text(kDrivePosition);
         columns[COLUMN_file_path] = text(kFilePathPosition);
         columns[COLUMN_coverimage] = text(kCoverPosition);
     }
     columns[COLUMN_file_name] = toUniversalSeparators(query.text(kFileNamePosition));
-    columns[COLUMN_absolute_path] = row.absolute;
+    columns[COLUMN_absolute_path] = std::exchange(row.absolute, QString());
     for (const StoredTextColumn& column : kStoredTextColumns)
         columns[static_cast<std::size_t>(column.column)] = column.text(query, column.position, pool);
+    packOwnTexts(columns);
+    row.absolute = columns[COLUMN_absolute_path];
     track.setAllColumns(std::move(columns));
     track.SetTrackExistsInDatabase(true);
     track.SetIsSample(samples.contains(row.absolute));

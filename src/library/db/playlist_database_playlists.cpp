@@ -339,7 +339,7 @@ QStringList HPlaylistDatabase::GetTracksIds(TrackList tracks)
     paths.reserve(tracks.size());
     for (const TrackPtr& track : std::as_const(tracks)) {
         if (track)
-            paths.append(track->column(COLUMN_absolute_path));
+            paths.append(currentFilePath(*track));
     }
     return paths;
 }

@@ -149,8 +149,13 @@ void applyBeats(Track& track, const Rows& rows)
 template <typename Rows>
 void applyCues(Track& track, const Rows& rows)
 {
+    if (rows.isEmpty())
+        return;
+    QList<AudioCue> cues;
+    cues.reserve(rows.size());
     for (const CueRow& row : rows)
-        track.setCue(row.cue);
+        cues.append(row.cue);
+    track.setCues(cues);
 }
 
 // The text of a stored value of the tracks table, as a record holds it.

@@ -1,5 +1,7 @@
 #include "library/playlists/m3u_playlist.h"
 
+#include "library/db/track/playlist_path.h"
+
 #include "app/base/block.h"
 #include "library/models/types/playlist_formats.h"
 #include "library/playlists/playlist_io.h"
@@ -107,7 +109,7 @@ bool M3UPlaylist::save(const QFileInfo& file, bool)
         const TrackSnapshot values = track->snapshot();
         bytes += "#EXTINF:" + QByteArray::number(wholeSeconds(values.column(COLUMN_length))) + ','
                  + singleLine(values.column(COLUMN_title)).toUtf8() + '\n';
-        bytes += playlistEntryText(values.column(COLUMN_absolute_path)).toUtf8() + '\n';
+        bytes += playlistEntryText(currentFilePath(values)).toUtf8() + '\n';
     }
     int error = 0;
     if (!writePlaylistFile(target.filePath(), bytes, &error)) {

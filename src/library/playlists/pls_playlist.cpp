@@ -1,5 +1,7 @@
 #include "library/playlists/pls_playlist.h"
 
+#include "library/db/track/playlist_path.h"
+
 #include "app/base/block.h"
 #include "library/models/types/playlist_formats.h"
 #include "library/playlists/playlist_io.h"
@@ -212,7 +214,7 @@ bool PLSPlaylist::save(const QFileInfo& file, bool)
     for (int i = 0; i < written.size(); ++i) {
         const TrackSnapshot values = written.at(i)->snapshot();
         const QByteArray number = QByteArray::number(i + 1);
-        bytes += "File" + number + '=' + playlistEntryText(values.column(COLUMN_absolute_path)).toUtf8() + '\n';
+        bytes += "File" + number + '=' + playlistEntryText(currentFilePath(values)).toUtf8() + '\n';
         bytes += "Title" + number + '=' + singleLine(values.column(COLUMN_title)).toUtf8() + '\n';
         bytes += "Length" + number + '=' + QByteArray::number(wholeSeconds(values.column(COLUMN_length))) + '\n';
     }

@@ -1,5 +1,7 @@
 #include "library/playlists/xspf_playlist.h"
 
+#include "library/db/track/playlist_path.h"
+
 #include "app/base/block.h"
 #include "app/base/outside_input.h"
 #include "library/playlists/playlist_io.h"
@@ -179,7 +181,7 @@ QDomElement XSPFPlaylist::trackElement(const TrackPtr& track)
     if (!track)
         return element;
     const TrackSnapshot values = track->snapshot();
-    const QString location = values.column(COLUMN_absolute_path);
+    const QString location = currentFilePath(values);
     if (!QFileInfo(location).fileName().isEmpty())
         element.appendChild(textElement(QStringLiteral("location"), location));
     const std::pair<const char*, int> texts[] = {

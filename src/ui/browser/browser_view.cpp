@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/common_helpers.h"
 #include "app/base/settings_manager.h"
+#include "library/db/check/check_lib_widget.h"
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"
 #include "library/models/search_table_model.h"
@@ -131,6 +132,7 @@ browser_view::browser_view(QWidget* parent, const QString& descriptor) : QWidget
     m_fadeMenu = BuildFadeDurationMenu();
     m_playlistMenu = BuildMenuPlaylistMgmt();
     m_partyMenu = BuildMenuPartyMgmt();
+    followPartyRunner();
 
     makeButton(ClearPlayed);
     connect(m_buttons[ClearPlayed], &QToolButton::clicked, this, &browser_view::ClearPlayedTracks);

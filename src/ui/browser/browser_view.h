@@ -63,6 +63,7 @@ namespace dj::view {
 class ExplorerTreeView;
 class TrackListView;
 class CheckLibWidget;
+class PlaylistView;
 
 class browser_view : public QWidget {
     Q_OBJECT
@@ -184,6 +185,11 @@ public slots:
     void analyze();
     void import_folder();
     void import_lib();
+    // Nothing reaches it: "Scan Disks" is placed in no menu.
+    void scan_disks();
+    // Hides the check panel and gives the track side its width back; the
+    // panel and its job thread stay for the next use.
+    void CloseCheckLibPanel();
     // Playlist management.
     void UpdatePlaylist(QString path);
     void ClearPlayedTracks();
@@ -297,8 +303,19 @@ private:
     int currentSourceCategory() const;
 
     // Track information, relocation and BPM.
+    // Sends the command, or hands it to the mapping editor when it is
+    // learnable and the learn flag is set.
+    void sendTrackCommand(dj::UIActionEnum action, int channel, const dj::control_value& value, bool learnable);
+    // Asks for the analysis of the re-analysis list's entry at the position.
+    void StartAnalyzeTrack();
 
     // Track file operations.
+    // Copies or moves the files of the selected rows (of the current row when
+    // fewer than two are selected) into the folder the user picks, each under
+    // its own name, never over another file, and keeps the library and the
+    // shown list in step; every file that could not go is reported. False
+    // when there was no track or the user cancelled.
+    bool placeTrackFiles(bool move);
 
     // Source selection and search.
     // Hides the source buttons and shows those of the category.
@@ -308,10 +325,37 @@ private:
     int searchMask();
 
     // Library maintenance and favourite folders.
+    // The check panel in place of the track side (made on first use), its
+    // running job stopped; the caller starts the next one.
+    CheckLibWidget* openCheckLibPanel();
+    // The right-hand panel of the splitter: the table and its slider.
+    QWidget* trackSide() const;
+    // The tree's first selected node (invalid without one).
+    QModelIndex firstSelectedTreeIndex() const;
+    // do_action, or the learn hand-over while the learn flag is set.
+    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
 
     // Playlist management.
+    // Names a playlist in the name dialog and makes it from the selected
+    // rows (all visible rows with `allVisible`); the tree shows and selects it.
+    void makePlaylist(bool allVisible);
+    // The library writes the shown list into the tree's current playlist.
+    void rewriteCurrentPlaylist();
+    // The temporary playlist view (nothing makes one: always null) and its
+    // auto-remove flag, which follows "Auto remove played".
+    PlaylistView* m_tempPlaylistView = nullptr;
+    bool m_tempPlaylistAutoRemove = false;
 
     // Automix and party.
+    // Sends the action, or hands it to a mapping editor while learning.
+    void sendOrLearn(dj::UIActionEnum action, int channel, const dj::control_value& value);
+    // The automix item reads "Stop Automix" (its text is the only record).
+    bool automixRunning() const;
+    // The party entries that open the party dialog are enabled only while a
+    // runner is installed; checked now and whenever the party menu opens.
+    void followPartyRunner();
+    void enablePartyDialogEntries();
+    void runPartyDialog(bool showParty);
 
     // Engine state and action reactions.
     // Reacts to one property; false where the closing step is skipped.

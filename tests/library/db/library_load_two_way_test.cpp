@@ -206,6 +206,9 @@ void expectSameTrack(const Track& loaded, const Track& plain)
     for (int k = 0; k < col::ColumnCount; ++k) {
         EXPECT_EQ(a.at(k), b.at(k)) << "column " << k;
         EXPECT_EQ(a.at(k).isNull(), b.at(k).isNull()) << "column " << k;
+        // Texts that share one block stay whole strings, each ended by a zero.
+        if (!b.at(k).isNull())
+            EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(a.at(k).utf16())), b.at(k)) << "column " << k;
         EXPECT_EQ(loaded.sortValue(k), plain.sortValue(k)) << "column " << k;
     }
     EXPECT_EQ(loaded.beats(), plain.beats());

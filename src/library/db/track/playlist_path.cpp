@@ -21,4 +21,17 @@ QString withoutPathSeparators(QString name)
     return name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
 }
 
+QString currentFilePath(const TrackSnapshot& track)
+{
+    return track.newPath.isEmpty() ? track.column(COLUMN_absolute_path) : track.newPath;
+}
+
+QString currentFilePath(const Track& track)
+{
+    // The pending path first: a save that commits in between has already
+    // written it into Absolute Path.
+    const QString pending = track.newPath();
+    return pending.isEmpty() ? track.column(COLUMN_absolute_path) : pending;
+}
+
 }  // namespace dj::dbase

@@ -1,6 +1,9 @@
 #pragma once
-// Where a playlist of the library database is written.
+// Where a playlist of the library database is written, and the file it
+// names for a track.
 #include <QtCore/QString>
+
+#include "library/db/track/track.h"
 
 namespace dj::dbase {
 
@@ -12,5 +15,10 @@ QString createPlaylistPath(QString name, int format);
 
 // The name with every "/" and "\" as "_": a file name that names no folder.
 QString withoutPathSeparators(QString name);
+
+// The file a playlist (and every other user of the file) names for a track: its pending new path while a
+// rename or move of the file waits for the save, else its Absolute Path.
+QString currentFilePath(const TrackSnapshot& track);
+QString currentFilePath(const Track& track);
 
 } // namespace dj::dbase

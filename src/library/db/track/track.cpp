@@ -350,6 +350,17 @@ void Track::setCue(const AudioCue& cue)
     m_cues = std::move(changed);
 }
 
+void Track::setCues(const QList<AudioCue>& cues)
+{
+    if (cues.isEmpty())
+        return;
+    QMutexLocker lock(&m_trackMutex);
+    QMap<int, AudioCue> changed = m_cues;
+    for (const AudioCue& cue : cues)
+        changed.insert(cue.number, cue);
+    m_cues = std::move(changed);
+}
+
 void Track::removeCue(int number)
 {
     QMutexLocker lock(&m_trackMutex);

@@ -95,6 +95,8 @@ public:
 
     QMap<int, AudioCue> cues() const;
     void setCue(const AudioCue& cue);  // by its number, replacing one there
+    // setCue() of each in their order, in one step.
+    void setCues(const QList<AudioCue>& cues);
     void removeCue(int number);
 
     int mixCount() const;
