@@ -297,8 +297,6 @@ private:
     // Shows the cover of the row (channel 0 only): the cached one at once,
     // otherwise asks the library, whose answer reaches updateCoverForTrack.
     void ProcessCoverForSelectedTrack(QModelIndex index);
-    // Sends the action, or in learn mode hands it to the mapping editors.
-    void sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value);
     // The category of the tree's current node; 0 without one.
     int currentSourceCategory() const;
 

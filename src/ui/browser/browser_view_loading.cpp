@@ -1,7 +1,6 @@
 // Loading a track onto a deck, pre-listening and the selected track's cover.
 #include "ui/browser/browser_view.h"
 
-#include "app/base/app_settings.h"
 #include "library/db/covers/cover_image_manager.h"
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"
@@ -33,15 +32,6 @@ QImage cachedCover(const TrackPtr& track, QSize size)
 }
 
 }  // namespace
-
-void browser_view::sendLearnable(dj::UIActionEnum action, int channel, const dj::control_value& value)
-{
-    if (dj::global_settings.learn_mode) {
-        dj::global_settings.notify_learn_control(action, channel, value);
-        return;
-    }
-    emit do_action(action, channel, value);
-}
 
 int browser_view::currentSourceCategory() const
 {
