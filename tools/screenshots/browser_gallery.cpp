@@ -13,6 +13,7 @@
 //   automix-menu, party-refused   see browser_gallery_automix.h
 //   menu-*, focus-tree, focus-table   see browser_gallery_menus.h
 //   mapping-mode see browser_gallery_reactions.h
+//   search       a search for "love", see browser_gallery_search.h
 //   file-info, track-delete-question   see browser_gallery_track_ops.h
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_list_view.h"
@@ -26,6 +27,7 @@
 #include "browser_gallery_track_ops.h"
 #include "browser_gallery_automix.h"
 #include "browser_gallery_menus.h"
+#include "browser_gallery_search.h"
 
 #include "generated_library_loaded.h"
 
@@ -210,6 +212,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"automix-menu", orvane::gallery::automixMenuScene}, {"party-refused", orvane::gallery::partyRefusedScene},
         {"menu-tracks", orvane::gallery::tracksMenuScene}, {"menu-search", orvane::gallery::searchMenuScene}, {"menu-playlist", orvane::gallery::playlistMenuScene}, {"menu-party", orvane::gallery::partyMenuScene}, {"menu-favorite", orvane::gallery::favoriteMenuScene}, {"menu-library", orvane::gallery::libraryMenuScene}, {"focus-tree", orvane::gallery::treeFocusScene}, {"focus-table", orvane::gallery::tableFocusScene},
         {"mapping-mode", orvane::gallery::mappingModeScene},
+        {"search", orvane::gallery::searchScene},
         {"file-info", orvane::gallery::fileInfoScene}, {"track-delete-question", orvane::gallery::trackDeleteQuestionScene},
     };
     return table;

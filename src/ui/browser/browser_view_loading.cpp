@@ -1,7 +1,6 @@
 // Loading a track onto a deck, pre-listening and the selected track's cover.
 #include "ui/browser/browser_view.h"
 
-#include "app/base/app_settings.h"
 #include "library/db/covers/cover_image_manager.h"
 #include "library/db/playlist_database.h"
 #include "library/models/browser_model.h"

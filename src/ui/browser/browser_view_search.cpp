@@ -70,11 +70,8 @@ int browser_view::searchMask()
     for (qsizetype bit = 0; bit < entries.size(); ++bit)
         if (entries[bit]->isChecked())
             mask |= 1 << bit;
-    if (mask == 0 && !entries.isEmpty()) {
-        const QSignalBlocker quiet(entries.first());
-        entries.first()->setChecked(true);
-        mask = 1;
-    }
+    if (mask == 0 && !entries.isEmpty())
+        entries.first()->setChecked(true);  // not triggered: no second search
     return mask == 0 ? 1 : mask;
 }
 

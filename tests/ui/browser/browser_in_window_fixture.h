@@ -7,6 +7,7 @@
 #include "track_list_view_fixture.h"
 
 #include "app/base/app_settings.h"
+#include "ui/browser/explorer_tree_view.h"
 #include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 
@@ -38,11 +39,16 @@ protected:
         TrackListViewTest::TearDown();
     }
 
-    // The main browser (channel 0) or another, a child of the window.
+    // The main browser (channel 0) or another, a child of the window. The
+    // tree's first node would load its source into the table 250 ms later;
+    // the tests choose their lists themselves, so that load is called off.
     dj::view::browser_view* makeBrowser(int channel = 0)
     {
         const QString name = channel == 0 ? QStringLiteral("default") : QString::number(channel);
-        return new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        auto* browser =
+            new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        browser->tree()->updateTimer()->stop();
+        return browser;
     }
     // The window shown with the browser laid out at this size.
     void showAt(dj::view::browser_view* browser, int width = 1000, int height = 400)
@@ -103,15 +109,28 @@ public:
     Learning(const Learning&) = delete;
     Learning& operator=(const Learning&) = delete;
 
+    // The actions taught, leaving out the focus reports of clicks on the
+    // tree and the table.
     std::vector<dj::UIActionEnum> actions() const
     {
         std::vector<dj::UIActionEnum> taught;
-        for (const QList<QVariant>& call : spy)
+        for (const QList<QVariant>& call : calls())
             taught.push_back(call[0].value<dj::UIActionEnum>());
         return taught;
     }
-    dj::control_value value(int n) const { return spy[n][2].value<dj::control_value>(); }
-    int channel(int n) const { return spy[n][1].toInt(); }
+    dj::control_value value(int n) const { return calls()[n][2].value<dj::control_value>(); }
+    int channel(int n) const { return calls()[n][1].toInt(); }
+
+private:
+    QList<QList<QVariant>> calls() const
+    {
+        QList<QList<QVariant>> kept;
+        for (const QList<QVariant>& call : spy)
+            if (call[0].value<dj::UIActionEnum>() != dj::ACTION_browser_folder_files)
+                kept.append(call);
+        return kept;
+    }
+
 
 private:
     QSignalSpy spy{&dj::global_settings, &dj::app_settings::control_learned};

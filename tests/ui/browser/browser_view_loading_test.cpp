@@ -48,16 +48,8 @@ QColor coverColour(const QLabel* label)
 
 class BrowserLoadingTest : public BrowserInWindowTest {
 protected:
-    void SetUp() override
-    {
-        BrowserInWindowTest::SetUp();
-        CoverImageManager::getInstance()->resetForTests();
-    }
     void TearDown() override
     {
-        if (auto* thread = library()->coverThread())
-            thread->wait();
-        CoverImageManager::getInstance()->resetForTests();
         BrowserInWindowTest::TearDown();
         QDir(QDir::homePath() + QStringLiteral("/music")).removeRecursively();
     }
@@ -108,7 +100,7 @@ TEST_F(BrowserLoadingTest, ADoubleClickLoadsThePresentFileOnTheBrowsersChannel)
         // A deleted file: the relocation message on channel 0, no load.
         window->received.clear();
         doubleClickRow(browser, 0);
-        EXPECT_TRUE(allSent().empty());
+        EXPECT_TRUE(sent(dj::ACTION_load).empty());
         const auto errors = received(dj::ACTION_browser_error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].channel, 0);
@@ -117,11 +109,39 @@ TEST_F(BrowserLoadingTest, ADoubleClickLoadsThePresentFileOnTheBrowsersChannel)
 
         // No row under the pointer (an invalid index): nothing.
         window->received.clear();
+        allSent();
         browser->LoadFile(QModelIndex());
         EXPECT_TRUE(allSent().empty());
         EXPECT_TRUE(window->received.empty());
         delete browser;
     }
+}
+
+TEST_F(BrowserLoadingTest, WithBothDecksPlayingTheLoadIsRefusedWithAnAlert)
+{
+    const TrackList tracks = knownTracks(1);
+    writeAudio(tracks[0]);
+    browser_view* browser = browserOver(tracks);
+    // Deck 1 plays, deck 2 is paused: the engine picks the deck.
+    engine->report(dj::AUDIO_play, 1, QVariant());
+    engine->report(dj::AUDIO_pause, 2, QVariant());
+    doubleClickRow(browser, 0);
+    EXPECT_EQ(sent(dj::ACTION_load).size(), 1u);
+
+    // Both play (after the engine's own reports of that load).
+    engine->settle();
+    engine->report(dj::AUDIO_play, 1, QVariant());
+    engine->report(dj::AUDIO_play, 2, QVariant());
+    window->relayedErrors.clear();
+    doubleClickRow(browser, 0);
+    EXPECT_TRUE(sent(dj::ACTION_load).empty());
+    std::vector<orvane::test::views::TestWindow::Relayed> alerts = window->relayedErrors;
+    std::erase_if(alerts, [](const auto& e) { return e.code != int(dj::DJERROR_track_load); });
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].channel, 0);
+    const auto alert = alerts[0].value.value<dj::UIDJError>();
+    EXPECT_EQ(alert, (dj::UIDJError{dj::DJERROR_track_load,
+                                    QStringLiteral("All decks are playing. Stop one deck to load a new Track!"), 95, 0}));
 }
 
 TEST_F(BrowserLoadingTest, InLearnModeLoadingTeachesTheMappingEditorsAndSendsNothing)

@@ -8,9 +8,11 @@
 #include "app/base/settings_manager.h"
 #include "library/models/widgets/track_header_view.h"
 #include "ui/browser/explorer_tree_view.h"
+#include "library/models/browser_model.h"
 #include "ui/browser/icon_button.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QMenu>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -216,6 +218,173 @@ TEST_F(BrowserSearchTest, TheGlobalSearchOptionIsStoredAtOnce)
         EXPECT_EQ(settings->get_property(dj::SETTINGS_browser, QStringLiteral("global-search")),
                   on ? QStringLiteral("1") : QStringLiteral("0"));
     }
+}
+
+
+// The entry of the search options menu with this text (ampersands ignored).
+QAction* searchEntry(const browser_view* browser, const QString& text)
+{
+    for (QAction* entry : browser->searchOptionsMenu()->actions())
+        if (entry->text().remove(QLatin1Char('&')) == text)
+            return entry;
+    return nullptr;
+}
+
+TEST_F(BrowserSearchTest, TheSearchFollowsTheCheckedFields)
+{
+    // Found only through their other fields.
+    knownTrack(QStringLiteral("A"), {{COLUMN_artist, QStringLiteral("Glover")}});
+    knownTrack(QStringLiteral("B"), {{COLUMN_album, QStringLiteral("Lovelace")}});
+    knownTrack(QStringLiteral("C"), {{COLUMN_genre, QStringLiteral("Lovers Rock")}});
+    show(library()->m_allTracksValues());
+    browser_view* browser = shownBrowser();
+    QAbstractItemModel* rows = browser->table()->model();
+    const QStringList fields = {"Title", "Artist", "File Name", "Album", "Genre", "Year",
+                                "BPM", "Comment", "Album Artist", "Track Number", "Key"};
+    struct Case {
+        QStringList checked;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {{"Title"}, {"Glove", "Love Song", "Lovely"}},
+        {{"Artist"}, {"A"}},
+        {{"Album", "Genre"}, {"B", "C"}},
+        {{"Title", "Artist", "Album"}, {"A", "B", "Glove", "Love Song", "Lovely"}},
+        // None: Title is checked again.
+        {{}, {"Glove", "Love Song", "Lovely"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checked.join(QLatin1Char(',')).toStdString());
+        for (const QString& field : fields) {
+            QAction* entry = searchEntry(browser, field);
+            ASSERT_TRUE(entry) << field.toStdString();
+            entry->setChecked(c.checked.contains(field));
+        }
+        browser->searchEdit()->clear();
+        QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+        EXPECT_EQ(titlesOf(rows), c.found);
+        EXPECT_EQ(searchEntry(browser, QStringLiteral("Title"))->isChecked(),
+                  c.checked.isEmpty() || c.checked.contains(QStringLiteral("Title")));
+    }
+}
+
+TEST_F(BrowserSearchTest, TogglingAllSongsStoresTheSettingAndSearchesNothing)
+{
+    auto* settings = dj::settings_manager::instance();
+    browser_view* browser = shownBrowser();
+    QAction* allSongs = searchEntry(browser, QStringLiteral("All Songs"));
+    ASSERT_TRUE(allSongs);
+    allSongs->setChecked(false);
+    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    const QStringList before = titlesOf(browser->table()->model());
+    ASSERT_EQ(before, QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song")}));
+    engine->commands();
+    for (bool on : {true, false, true}) {
+        allSongs->setChecked(on);
+        EXPECT_EQ(dj::global_settings.browser.get().global_search, on);
+        EXPECT_EQ(settings->get_property(dj::SETTINGS_browser, QStringLiteral("global-search")),
+                  on ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(titlesOf(browser->table()->model()), before);
+    }
+    EXPECT_TRUE(sent(dj::ACTION_browser_displayTracks_number_duration).empty());
+}
+
+// What the track menu offered when it opened.
+struct MenuLook {
+    bool opened = false;
+    bool fileInfos = false;
+    bool mixNowShown = false, mixNowEnabled = false;
+    bool removeShown = false, removeEnabled = false;
+};
+
+// Asks for the track menu as a right click on the table does, first with
+// no row selected, then with `rows` rows selected; notes what it offered and
+// closes it.
+MenuLook askForTrackMenu(browser_view* browser, int rows)
+{
+    MenuLook look;
+    orvane::test::views::answerNextModal([&look](QWidget* box) {
+        look.opened = true;
+        for (QAction* entry : box->actions()) {
+            const QString text = entry->text().remove(QLatin1Char('&'));
+            if (text == QLatin1String("File Infos"))
+                look.fileInfos = entry->isVisible();
+            if (text == QLatin1String("Mix now"))
+                look.mixNowShown = entry->isVisible(), look.mixNowEnabled = entry->isEnabled();
+            if (text == QLatin1String("Remove From Playlist"))
+                look.removeShown = entry->isVisible(), look.removeEnabled = entry->isEnabled();
+        }
+        box->close();
+    });
+    dj::view::TrackListView* table = browser->table();
+    table->clearSelection();
+    emit table->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_FALSE(look.opened) << "a menu without a selected row";
+    for (int row = 0; row < rows; ++row)
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    emit table->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(look.opened);
+    return look;
+}
+
+TEST_F(BrowserSearchTest, TheTrackMenuOffersWhatTheSelectionAndTheSourceAllow)
+{
+    // A playlist file for the tree's Playlists node.
+    const QString folder = dj::get_user_directory() + QStringLiteral("/Playlist");
+    QDir().mkpath(folder);
+    QFile playlist(folder + QStringLiteral("/set.m3u"));
+    ASSERT_TRUE(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n");
+    playlist.close();
+
+    struct Case {
+        const char* name;
+        int channel;
+        int category;  // of the tree's current node
+        int rows;      // selected
+        bool fileInfos, playlistEntriesShown, playlistEntriesEnabled;
+    };
+    const Case cases[] = {
+        {"one row, All Songs", 0, dj::dbase::CATEGORY_all_songs, 1, true, true, false},
+        {"two rows, All Songs", 0, dj::dbase::CATEGORY_all_songs, 2, false, true, false},
+        {"a playlist file", 0, dj::dbase::CATEGORY_playlist_file, 1, true, true, true},
+        {"My Party, two rows", 0, dj::dbase::CATEGORY_my_party, 2, false, true, true},
+        {"channel 1, My Party", 1, dj::dbase::CATEGORY_my_party, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser_view* browser = shownBrowser(c.channel);
+        dj::view::ExplorerTreeView* tree = browser->tree();
+        // The tree's node is set here; the table keeps its rows.
+        QObject::disconnect(tree, &dj::view::ExplorerTreeView::updateTracksTable, browser, nullptr);
+        const QModelIndexList nodes = tree->model()->match(
+            tree->model()->index(0, 0), dj::dbase::BrowserModel::CategoryRole, c.category, 1, Qt::MatchRecursive);
+        ASSERT_EQ(nodes.size(), 1);
+        tree->setCurrentIndex(nodes[0]);
+
+        const MenuLook look = askForTrackMenu(browser, c.rows);
+        EXPECT_EQ(look.fileInfos, c.fileInfos);
+        EXPECT_EQ(look.mixNowShown, c.playlistEntriesShown);
+        EXPECT_EQ(look.removeShown, c.playlistEntriesShown);
+        EXPECT_EQ(look.mixNowEnabled, c.playlistEntriesEnabled);
+        EXPECT_EQ(look.removeEnabled, c.playlistEntriesEnabled);
+        delete browser;
+    }
+}
+
+TEST_F(BrowserSearchTest, PreListenInTheTrackMenuSendsTheCurrentRow)
+{
+    browser_view* browser = shownBrowser();
+    dj::view::TrackListView* table = browser->table();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    orvane::test::views::answerNextModal([](QWidget* box) {
+        EXPECT_TRUE(orvane::test::views::pressButton(box, QStringLiteral("&Pre-listen Track")));
+    });
+    emit table->customContextMenuRequested(QPoint(5, 5));
+    const auto sentCommands = sent(dj::ACTION_file_prelisten);
+    ASSERT_EQ(sentCommands.size(), 1u);
+    EXPECT_EQ(sentCommands[0].value.text, table->model()->index(1, 0).data(SearchTableModel::PathRole).toString());
 }
 
 }  // namespace

@@ -54,9 +54,13 @@ protected:
         TrackListViewTest::TearDown();
     }
 
+    // The tree's first node would load its source into the table 250 ms
+    // later; these tests show their own lists, so that load is called off.
     browser_view* makeBrowser(const QString& descriptor = kDescriptor)
     {
-        return new browser_view(window.get(), descriptor);
+        auto* browser = new browser_view(window.get(), descriptor);
+        browser->tree()->updateTimer()->stop();
+        return browser;
     }
     // The window shown with the browser at this size.
     void showAt(browser_view* browser, int width, int height)
@@ -438,7 +442,8 @@ TEST_F(BrowserViewTest, TheGlobalSearchSettingIsReadAndRepaired)
         const char* after;
     };
     auto* settings = dj::settings_manager::instance();
-    for (const Case& c : {Case{nullptr, true, "1"}, Case{"0", false, "0"}, Case{"2", true, "2"},
+    // A set flag checks "All Songs", whose switch writes it back as "1".
+    for (const Case& c : {Case{nullptr, true, "1"}, Case{"0", false, "0"}, Case{"2", true, "1"},
                           Case{"abc", true, "1"}}) {
         SCOPED_TRACE(c.stored ? c.stored : "missing");
         if (c.stored)
