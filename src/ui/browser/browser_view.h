@@ -306,9 +306,6 @@ private:
     int currentSourceCategory() const;
 
     // Track information, relocation and BPM.
-    // Sends the command, or hands it to the mapping editor when it is
-    // learnable and the learn flag is set.
-    void sendTrackCommand(dj::UIActionEnum action, int channel, const dj::control_value& value, bool learnable);
     // Asks for the analysis of the re-analysis list's entry at the position.
     void StartAnalyzeTrack();
 
@@ -348,8 +345,6 @@ private:
     bool m_tempPlaylistAutoRemove = false;
 
     // Automix and party.
-    // Sends the action, or hands it to a mapping editor while learning.
-    void sendOrLearn(dj::UIActionEnum action, int channel, const dj::control_value& value);
     // The automix item reads "Stop Automix" (its text is the only record).
     bool automixRunning() const;
     // The party entries that open the party dialog are enabled only while a

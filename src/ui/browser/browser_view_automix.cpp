@@ -32,22 +32,14 @@ dj::control_value automixBroadcast(const QString& instanceId)
 
 }  // namespace
 
-void browser_view::sendOrLearn(dj::UIActionEnum action, int channel, const dj::control_value& value)
-{
-    if (dj::global_settings.learn_mode)
-        dj::global_settings.notify_learn_control(action, channel, value);
-    else
-        emit do_action(action, channel, value);
-}
-
 bool browser_view::automixRunning() const
 {
     return m_startAutomixAction && m_startAutomixAction->text() == tr("Stop Automix");
 }
 
-void browser_view::StartAutomix() { sendOrLearn(dj::ACTION_automix, m_channel, dj::control_value()); }
+void browser_view::StartAutomix() { sendLearnable(dj::ACTION_automix, m_channel, dj::control_value()); }
 
-void browser_view::ContinueAutomix() { sendOrLearn(dj::ACTION_automix_continue, m_channel, dj::control_value()); }
+void browser_view::ContinueAutomix() { sendLearnable(dj::ACTION_automix_continue, m_channel, dj::control_value()); }
 
 void browser_view::FadeDurationChanged()
 {
@@ -56,7 +48,7 @@ void browser_view::FadeDurationChanged()
         if (item->isChecked()) {
             dj::control_value value = automixBroadcast(m_instanceId);
             value.extra = item->text();
-            sendOrLearn(dj::ACTION_browser_updateview, m_channel, value);
+            sendLearnable(dj::ACTION_browser_updateview, m_channel, value);
             break;
         }
     }
@@ -73,7 +65,7 @@ void browser_view::RepeatPlaylist()
 {
     dj::control_value value = automixBroadcast(m_instanceId);
     value.parser_flag = m_repeatAction && m_repeatAction->isChecked();
-    sendOrLearn(dj::ACTION_browser_updateview, m_channel, value);
+    sendLearnable(dj::ACTION_browser_updateview, m_channel, value);
 }
 
 void browser_view::MixSong(dj::UIChannelIdEnum channel)
@@ -100,10 +92,10 @@ void browser_view::MixSong(QModelIndex index, dj::UIChannelIdEnum channel, bool 
         if (track && !dj::global_settings.learn_mode)
             track->raiseMixCount();
         value.text = path;
-        sendOrLearn(autoplay ? dj::ACTION_mix : dj::ACTION_mix_load, channel, value);
+        sendLearnable(autoplay ? dj::ACTION_mix : dj::ACTION_mix_load, channel, value);
         return;
     }
-    sendOrLearn(dj::ACTION_browser_error, 0, value);
+    sendLearnable(dj::ACTION_browser_error, 0, value);
 }
 
 }  // namespace dj::view

@@ -71,7 +71,7 @@ void browser_view::RenameFile()
     value.kind = dj::VALUE_string;
     value.text = newPath;
     value.extra = QVariant(QStringList{oldPath, newPath});
-    sendTrackCommand(dj::ACTION_sample_renamed, m_channel, value, false);
+    emit do_action(dj::ACTION_sample_renamed, m_channel, value);
 }
 
 void browser_view::RemoveFile()
@@ -173,7 +173,7 @@ bool browser_view::placeTrackFiles(bool move)
             shownChanged = track_rows::removeFirstOf(shown, track) || shownChanged;
             continue;
         }
-        sendTrackCommand(dj::ACTION_browser_error, 0, problem, false);
+        emit do_action(dj::ACTION_browser_error, 0, problem);
     }
     if (shownChanged)
         library->setTrackList(0, shown);

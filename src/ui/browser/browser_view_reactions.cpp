@@ -430,7 +430,11 @@ void browser_view::UpdateTracksFinished() { m_table->UpdateData(); }
 
 void browser_view::updateTableViewSlot() { m_table->updateTableView(); }
 
-void browser_view::receieve_analyze_track_message() { ++m_reanalysisPosition; }
+void browser_view::receieve_analyze_track_message()
+{
+    ++m_reanalysisPosition;
+    StartAnalyzeTrack();
+}
 
 // ---- Mapping mode ------------------------------------------------------------
 

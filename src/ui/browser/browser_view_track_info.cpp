@@ -64,16 +64,6 @@ using dj::dbase::HPlaylistDatabase;
 using dj::dbase::TrackPtr;
 using namespace info_steps;
 
-void browser_view::sendTrackCommand(dj::UIActionEnum action, int channel, const dj::control_value& value,
-                                    bool learnable)
-{
-    if (learnable && dj::global_settings.learn_mode) {
-        dj::global_settings.notify_learn_control(action, channel, value);
-        return;
-    }
-    emit do_action(action, channel, value);
-}
-
 void browser_view::FileInfos()
 {
     const TrackPtr track = track_rows::currentTrack(*m_table);
@@ -109,7 +99,7 @@ void browser_view::FileInfos()
     dj::control_value value;
     value.text = path;
     value.extra = QVariant(int(1));
-    sendTrackCommand(dj::ACTION_database, m_channel, value, false);
+    emit do_action(dj::ACTION_database, m_channel, value);
 }
 
 void browser_view::RelocateTrack()
@@ -120,7 +110,7 @@ void browser_view::RelocateTrack()
     if (QFileInfo::exists(dj::toUniversalSeparators(track->column(dj::dbase::COLUMN_absolute_path)))) {
         dj::control_value value;
         value.text = tr("No missing track to relocate. Relocating aborted.");
-        sendTrackCommand(dj::ACTION_browser_error, 0, value, true);
+        sendLearnable(dj::ACTION_browser_error, 0, value);
         return;
     }
     HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
@@ -149,7 +139,7 @@ void browser_view::ReAnalyzeBPM()
         if (!QFileInfo::exists(path)) {
             dj::control_value value;
             value.text = tr("File %1 does not exist. Please relocate.").arg(path);
-            sendTrackCommand(dj::ACTION_browser_error, 0, value, false);
+            emit do_action(dj::ACTION_browser_error, 0, value);
             continue;
         }
         m_reanalysisPaths.append(path);
