@@ -77,6 +77,18 @@ protected:
     SmallForms forms;
 };
 
+// The window's received actions without the browser's table-loading
+// notices, which its source tree sends when its delayed table update runs.
+template <typename List>
+List withoutLoadingNotices(const List& received)
+{
+    List kept;
+    for (const auto& r : received)
+        if (r.action != dj::ACTION_loading_files)
+            kept.push_back(r);
+    return kept;
+}
+
 TEST_F(SmallFormsTest, EveryFormOnItsContainerMatchesItsTree)
 {
     const struct {
@@ -371,10 +383,11 @@ TEST_F(SmallFormsTest, TheSongSwitchSendsItsPanelsAtTheRelease)
     for (const auto& r : window.received)
         EXPECT_NE(r.action, dj::ACTION_show_panel);
     QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
-    ASSERT_EQ(window.received.size(), 1u);
-    EXPECT_EQ(window.received[0].action, dj::ACTION_show_panel);
-    EXPECT_EQ(window.received[0].channel, 1);
-    EXPECT_EQ(window.received[0].value.text, QStringLiteral("edit_bpm_A^track_info_A"));
+    const auto sent = withoutLoadingNotices(window.received);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].action, dj::ACTION_show_panel);
+    EXPECT_EQ(sent[0].channel, 1);
+    EXPECT_EQ(sent[0].value.text, QStringLiteral("edit_bpm_A^track_info_A"));
 }
 
 TEST_F(SmallFormsTest, ThePlaybackZoomInButtonZoomsDeckOne)
@@ -382,8 +395,9 @@ TEST_F(SmallFormsTest, ThePlaybackZoomInButtonZoomsDeckOne)
     showSettled();
     QWidget* zoomIn = forms.rhythm1.pushButton_16;
     QTest::mouseClick(zoomIn, Qt::LeftButton, {}, zoomIn->rect().center());
-    ASSERT_FALSE(window.received.empty());
-    const auto& first = window.received.front();
+    const auto sent = withoutLoadingNotices(window.received);
+    ASSERT_FALSE(sent.empty());
+    const auto& first = sent.front();
     EXPECT_EQ(first.action, dj::ACTION_zoom);
     EXPECT_EQ(first.channel, 1);
     EXPECT_EQ(first.value.kind, dj::VALUE_decrement);
