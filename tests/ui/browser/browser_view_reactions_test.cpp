@@ -110,9 +110,14 @@ protected:
         TrackListViewTest::TearDown();
     }
 
+    // The tree's first node would load its source into the table 250 ms
+    // later, over the list a test shows; that load is called off.
     browser_view* makeBrowser(const QString& channelField = QStringLiteral("default"))
     {
-        return new browser_view(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        auto* browser =
+            new browser_view(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        browser->tree()->updateTimer()->stop();
+        return browser;
     }
     void showAt(browser_view* browser, int width, int height)
     {

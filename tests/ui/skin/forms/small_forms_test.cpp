@@ -2,6 +2,7 @@
 // against its fixture, what an unnamed container becomes, the panels shown at
 // start, the panel switches of the effect, song and macro panels, drops on the
 // playback panels and the clicks of the song switch and the zoom buttons.
+#include "ui/browser/explorer_tree_view.h"
 #include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 #include "ui/support/small_forms.h"
@@ -46,12 +47,19 @@ protected:
         window.received.clear();
     }
 
-    // Shows the window and lets its layouts settle.
+    // Shows the window and lets its layouts settle. The browser's source tree
+    // loads its first source into the table a moment after the show; that load
+    // and its notices to the window are over before a test starts clicking, and
+    // what the window received until then is forgotten.
     void showSettled()
     {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();
+        for (auto* tree : window.findChildren<dj::view::ExplorerTreeView*>())
+            ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->updateTimer()->isActive(); }, 10000));
+        settle();
+        window.received.clear();
     }
     // Shows the window, then applies each panel expression to a registry of
     // the forms' panels, as the window applies the engine's panel reports.
@@ -76,18 +84,6 @@ protected:
     Ui_resizable_skin main;
     SmallForms forms;
 };
-
-// The window's received actions without the browser's table-loading
-// notices, which its source tree sends when its delayed table update runs.
-template <typename List>
-List withoutLoadingNotices(const List& received)
-{
-    List kept;
-    for (const auto& r : received)
-        if (r.action != dj::ACTION_loading_files)
-            kept.push_back(r);
-    return kept;
-}
 
 TEST_F(SmallFormsTest, EveryFormOnItsContainerMatchesItsTree)
 {
@@ -383,7 +379,7 @@ TEST_F(SmallFormsTest, TheSongSwitchSendsItsPanelsAtTheRelease)
     for (const auto& r : window.received)
         EXPECT_NE(r.action, dj::ACTION_show_panel);
     QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
-    const auto sent = withoutLoadingNotices(window.received);
+    const auto& sent = window.received;
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].action, dj::ACTION_show_panel);
     EXPECT_EQ(sent[0].channel, 1);
@@ -395,7 +391,7 @@ TEST_F(SmallFormsTest, ThePlaybackZoomInButtonZoomsDeckOne)
     showSettled();
     QWidget* zoomIn = forms.rhythm1.pushButton_16;
     QTest::mouseClick(zoomIn, Qt::LeftButton, {}, zoomIn->rect().center());
-    const auto sent = withoutLoadingNotices(window.received);
+    const auto& sent = window.received;
     ASSERT_FALSE(sent.empty());
     const auto& first = sent.front();
     EXPECT_EQ(first.action, dj::ACTION_zoom);
