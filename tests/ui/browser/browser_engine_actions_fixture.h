@@ -9,6 +9,7 @@
 #include "app/base/app_settings.h"
 #include "audio/engine/engine_controller.h"
 #include "ui/browser/browser_view.h"
+#include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/file_manager_launcher.h"
 #include "ui/browser/party_dialog_runner.h"
 #include "ui/skin/elements/skin_fonts.h"
@@ -47,7 +48,11 @@ protected:
     // A browser in the window; `descriptor` names its channel first.
     dj::view::browser_view* makeBrowser(const QString& descriptor = QStringLiteral("default"))
     {
-        return new dj::view::browser_view(window.get(), descriptor);
+        // The tree's first node would load its source into the table 250 ms
+        // later, over the list a test shows; that load is called off.
+        auto* browser = new dj::view::browser_view(window.get(), descriptor);
+        browser->tree()->updateTimer()->stop();
+        return browser;
     }
 
     // A known track whose file exists (a few bytes).

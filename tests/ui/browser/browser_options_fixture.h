@@ -5,6 +5,7 @@
 // they hold, and the "BROWSER" rows of the library's key/value table read
 // from the file itself.
 #include "ui/browser/browser_view.h"
+#include "ui/browser/explorer_tree_view.h"
 
 #include "track_list_view_fixture.h"
 
@@ -41,7 +42,12 @@ protected:
 
     dj::view::browser_view* makeBrowser(const QString& channel = QStringLiteral("default"))
     {
-        return new dj::view::browser_view(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        // The tree's first node would load its source into the table 250 ms
+        // later, over the list a test shows; that load is called off.
+        auto* browser =
+            new dj::view::browser_view(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        browser->tree()->updateTimer()->stop();
+        return browser;
     }
 
     // The browser's menu holding an entry with this text (null when none).

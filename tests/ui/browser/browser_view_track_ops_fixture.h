@@ -191,6 +191,9 @@ protected:
             window = std::make_unique<orvane::test::views::SkinTestWindow>();
         auto* browser =
             new dj::view::browser_view(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        // The tree's first node would load its source into the table 250 ms
+        // later, over the list a test shows; that load is called off.
+        browser->tree()->updateTimer()->stop();
         window->resize(1200, 600);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
