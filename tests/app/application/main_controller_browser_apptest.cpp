@@ -16,25 +16,12 @@ namespace {
 
 using dj::dbase::HPlaylistDatabase;
 
-class BrowserStartUp : public ControllerTest {
+class BrowserStartUp : public FreshLibraryTest {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        removeLibrary();
+        FreshLibraryTest::SetUp();
         dj::global_settings.browser.set(dj::cfg_browser{});
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        removeLibrary();
-    }
-    static void removeLibrary()
-    {
-        const QString file = dj::get_user_directory() + QStringLiteral("/ORVANE.db");
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(file + QLatin1String(suffix));
     }
 };
 

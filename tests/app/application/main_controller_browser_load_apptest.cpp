@@ -4,7 +4,6 @@
 // a deck coming back through the window.
 #include "main_controller_test_support.h"
 
-#include "app/base/folders.h"
 #include "library/models/browser_model.h"
 #include "library/models/search_table_model.h"
 #include "platform/sound/file_fixtures.h"
@@ -27,25 +26,8 @@ namespace {
 
 using dj::dbase::HPlaylistDatabase;
 
-class BrowserLoad : public ControllerTest {
+class BrowserLoad : public FreshLibraryTest {
 protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        removeLibrary();
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        removeLibrary();
-    }
-    static void removeLibrary()
-    {
-        const QString file = dj::get_user_directory() + QStringLiteral("/ORVANE.db");
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(file + QLatin1String(suffix));
-    }
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
     // The first node of this kind, searched depth first.
     static QModelIndex findNode(const QAbstractItemModel* model, int category, const QModelIndex& parent = {})

@@ -25,30 +25,7 @@ namespace {
 using dj::audio::BassControl;
 using dj::dbase::HPlaylistDatabase;
 
-class LibraryStartUp : public ControllerTest {
-protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        removeLibrary();
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        removeLibrary();
-    }
-    static QString mainFile()
-    {
-        return dj::dbase::databaseFileName(HPlaylistDatabase::getInstance()->mainDatabaseRoot());
-    }
-    static void removeLibrary()
-    {
-        const QString file = mainFile();
-        HPlaylistDatabase::Cleanup(nullptr, nullptr);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(file + QLatin1String(suffix));
-    }
-};
+using LibraryStartUp = FreshLibraryTest;
 
 TEST_F(LibraryStartUp, TheLoadShowsItsPercentagesOnTheSplash)
 {

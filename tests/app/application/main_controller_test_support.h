@@ -8,6 +8,7 @@
 #include "app/core/splash_screen.h"
 #include "app/main_controller.h"
 #include "audio/engine/engine_controller.h"
+#include "library/db/connection_target.h"
 #include "library/db/file_info_thread.h"
 #include "library/db/playlist_database.h"
 #include "ui/skin/resizable_skin_view.h"
@@ -134,6 +135,33 @@ protected:
 
     std::unique_ptr<dj::common::SplashScreen> splash;
     std::unique_ptr<dj::main::MainController> controller;
+};
+
+// A controller test that starts and ends without a main library file.
+class FreshLibraryTest : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        removeLibrary();
+    }
+    void TearDown() override
+    {
+        ControllerTest::TearDown();
+        removeLibrary();
+    }
+    static QString mainFile()
+    {
+        return dj::dbase::databaseFileName(dj::dbase::HPlaylistDatabase::getInstance()->mainDatabaseRoot());
+    }
+    // The library closed and its main file removed with its journal files.
+    static void removeLibrary()
+    {
+        const QString file = mainFile();
+        dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+    }
 };
 
 } // namespace orvane::test::controller
