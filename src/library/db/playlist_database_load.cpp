@@ -232,14 +232,23 @@ LoadedTables readOnThisThread(QSqlDatabase* db, const TrackRowSource& source, Lo
     return tables;
 }
 
-// The beat and cue rows' grid and cues on each own row's track, and its
-// analysed mark: what the load sets on a track before it is in the table.
-void completeOwnRows(std::vector<LoadedRow>& rows, const BulkRows<BeatRow>& beats, const BulkRows<CueRow>& cues)
+// The grid of each own row's track from its beat rows.
+void applyOwnBeats(std::vector<LoadedRow>& rows, const BulkRows<BeatRow>& beats)
+{
+    for (LoadedRow& row : rows) {
+        if (row.own)
+            applyBeats(*row.track, rowsOf(beats, row.id));
+    }
+}
+
+// The cues of each own row's track, then the regular grid where it has no
+// beats and its analysed mark: with its grid, what the load sets on a track
+// before it is in the table.
+void completeOwnRows(std::vector<LoadedRow>& rows, const BulkRows<CueRow>& cues)
 {
     for (LoadedRow& row : rows) {
         if (!row.own)
             continue;
-        applyBeats(*row.track, rowsOf(beats, row.id));
         applyCues(*row.track, rowsOf(cues, row.id));
         row.track->UpdateBeats();
         row.track->CheckIsAnalyzed();
@@ -317,7 +326,7 @@ public:
 
 private:
     template <typename Row, typename Read>
-    void readTable(BulkRows<Row>& into, const char* table, const char* statement, Read read)
+    void readTable(BulkRows<Row>& into, bool& done, const char* table, const char* statement, Read read)
     {
         ReadOnlyConnection connection(m_file);
         BulkRows<Row> rows;
@@ -328,13 +337,16 @@ private:
         into = std::move(rows);
         m_failed = m_failed || !open || into.failed;
         m_backslash = m_backslash || (m_stopAtBackslash && into.anyBackslash);
-        ++m_tablesRead;
+        done = true;
         ++m_finished;
         m_changed.notify_all();
     }
 
-    void readBeats() { readTable<BeatRow>(m_beats, "trackBeats", kAllBeats, bulkBeatRow); }
-    void readCues() { readTable<CueRow>(m_cues, "trackCues", kAllCues, bulkCueRow); }
+    void readBeats() { readTable<BeatRow>(m_beats, m_beatsRead, "trackBeats", kAllBeats, bulkBeatRow); }
+    void readCues() { readTable<CueRow>(m_cues, m_cuesRead, "trackCues", kAllCues, bulkCueRow); }
+
+    // Whether the rows read so far can still make the tables of the load.
+    bool usable() const { return !m_failed && !m_backslash; }
 
     void readTracks(std::vector<LoadedRow>& rows, qint64 from, qint64 to)
     {
@@ -355,11 +367,18 @@ private:
         std::unique_lock lock(m_mutex);
         m_failed = m_failed || failed;
         m_backslash = m_backslash || !whole;
-        m_changed.wait(lock, [this] { return m_tablesRead == 2; });
-        const bool complete = !m_failed && !m_backslash;
+        // The beats are set while the cue rows may still be read.
+        m_changed.wait(lock, [this] { return m_beatsRead; });
+        if (usable()) {
+            lock.unlock();
+            applyOwnBeats(rows, m_beats);
+            lock.lock();
+        }
+        m_changed.wait(lock, [this] { return m_cuesRead; });
+        const bool complete = usable();
         lock.unlock();
         if (complete)
-            completeOwnRows(rows, m_beats, m_cues);
+            completeOwnRows(rows, m_cues);
         lock.lock();
         ++m_finished;
         m_changed.notify_all();
@@ -396,7 +415,8 @@ private:
     // Guarded by m_mutex until every reader has finished:
     BulkRows<BeatRow> m_beats;
     BulkRows<CueRow> m_cues;
-    int m_tablesRead = 0;
+    bool m_beatsRead = false;
+    bool m_cuesRead = false;
     int m_finished = 0;
     bool m_failed = false;
     bool m_backslash = false;
