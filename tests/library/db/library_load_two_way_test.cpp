@@ -14,6 +14,10 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
+
+#include <numeric>
+#include <vector>
 
 namespace load_two_way_test {
 
@@ -265,6 +269,36 @@ TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
     EXPECT_EQ(offgrid->timeSignature(), 4);
     EXPECT_TRUE(library()->m_allTracksValue(QStringLiteral("/odd/sample.wav"))->isSample());
     EXPECT_TRUE(library()->m_allTracksValue(QStringLiteral("/relative.mp3"))->Path_is_relative());
+}
+
+// A large library's load reports every whole percent once, rising, on the
+// thread that asked for the load.
+struct Reports {
+    std::vector<int> percents;
+    bool elsewhere = false;  // a report came on another thread
+    Qt::HANDLE thread = QThread::currentThreadId();
+};
+
+bool recordReport(int percent, void* context)
+{
+    auto* reports = static_cast<Reports*>(context);
+    reports->percents.push_back(percent);
+    reports->elsewhere = reports->elsewhere || QThread::currentThreadId() != reports->thread;
+    return true;
+}
+
+TEST_F(LibraryDatabase, ALargeLoadReportsEachWholePercentOnTheCallingThread)
+{
+    dj::dbase::setVolumeLister(noVolumes);
+    library()->CheckDatabase(mainFile());
+    ASSERT_TRUE(orvane::bench::fillLibraryDatabase(*library()->MainDatabasePtr(), 12000));
+    Reports reports;
+    library()->LoadTracksFromDb(recordReport, &reports);
+    std::vector<int> expected(99);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(reports.percents, expected);
+    EXPECT_FALSE(reports.elsewhere);
+    EXPECT_EQ(library()->m_allTracksSize(), 12000);
 }
 
 // While the library's connection has its database open, the file at its
