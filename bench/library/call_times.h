@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace orvane::bench {
@@ -27,13 +28,15 @@ public:
         state.SetIterationTime(seconds);
         m_ms.push_back(seconds * 1000.0);
     }
-    void report(benchmark::State& state)
+    // The counters, their names after `prefix` when a benchmark reports
+    // more than one kind of call.
+    void report(benchmark::State& state, const std::string& prefix = std::string())
     {
         if (m_ms.empty())
             return;
         std::sort(m_ms.begin(), m_ms.end());
-        state.counters["median_ms"] = m_ms[m_ms.size() / 2];
-        state.counters["p99_ms"] = m_ms[std::min(m_ms.size() - 1, m_ms.size() * 99 / 100)];
+        state.counters[prefix + "median_ms"] = m_ms[m_ms.size() / 2];
+        state.counters[prefix + "p99_ms"] = m_ms[std::min(m_ms.size() - 1, m_ms.size() * 99 / 100)];
     }
 
 private:

@@ -84,7 +84,7 @@ QPixmap searchScene()
     waitFor([&loaded] { return loaded; });
 
     QTest::keyClicks(browser->searchEdit(), QStringLiteral("love"));
-    QApplication::processEvents();
+    waitFor([browser] { return !browser->searchPause()->isActive(); });
     const QModelIndex chosen = table->model()->index(std::min(1, table->model()->rowCount() - 1), COLUMN_title);
     const TrackPtr track = chosen.data(SearchTableModel::TrackRole).value<TrackPtr>();
     if (track)

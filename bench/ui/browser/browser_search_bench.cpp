@@ -3,7 +3,10 @@
 // 1280 x 300 with the whole library as its list.
 //   BM_SearchKeystroke       "groove" typed into the search field one key at
 //                            a time; each keystroke's GUI-thread time up to
-//                            the table's relayout and paint (median, p99).
+//                            the table's relayout and paint (median_ms,
+//                            p99_ms), and the search at the end of the
+//                            typing pause with its relayout and paint
+//                            (search_median_ms, search_p99_ms).
 //                            Arguments: the field mask (3 Title and Artist,
 //                            2047 all eleven), 1 for the whole library.
 //   BM_SearchContainsLoop    baseline: a bare loop of case-insensitive
@@ -19,7 +22,7 @@
 //   BM_ChooseSourceBaseline  a plain SQLite query of the 100,000 titles into a
 //                            bare table model, painted once.
 #include "call_times.h"
-#include "generated_library_loaded.h"
+#include "generated_library_shown.h"
 
 #include "ui/browser/browser_view.h"
 #include "ui/browser/explorer_tree_view.h"
@@ -59,27 +62,7 @@ const QString kTyped = QStringLiteral("groove");
 
 HPlaylistDatabase* library() { return HPlaylistDatabase::getInstance(); }
 
-// The generated library loaded and shown as list 0; false when it could not
-// be made.
-bool libraryReady()
-{
-    static const bool ready = [] {
-        static int argc = 1;
-        static char name[] = "browser_search_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        new QApplication(argc, argv);
-        if (!orvane::bench::generateAndLoadLibrary(kTracks))
-            return false;
-        HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
-        library()->setTrackList(0, library()->m_allTracksValues());
-        return library()->trackList(0).size() == kTracks;
-    }();
-    return ready;
-}
+bool libraryReady() { return orvane::bench::generatedLibraryShown(kTracks); }
 
 void setGlobalSearch(bool on)
 {
@@ -92,6 +75,8 @@ std::unique_ptr<dj::view::browser_view> shownBrowser()
     auto browser = std::make_unique<dj::view::browser_view>(nullptr, kDescriptor);
     browser->resize(1280, 300);
     browser->show();
+    // The tree's first node would load its own list into the table.
+    browser->tree()->updateTimer()->stop();
     library()->setTrackList(0, library()->m_allTracksValues());
     browser->table()->UpdateData();
     QCoreApplication::processEvents();
@@ -119,21 +104,31 @@ void BM_SearchKeystroke(benchmark::State& state)
     for (int bit = 0; bit < 11 && bit < entries.size(); ++bit)
         entries[bit]->setChecked((mask >> bit) & 1);
     QLineEdit* field = browser->searchEdit();
-    CallTimes times;
+    CallTimes keystrokes;
+    CallTimes searches;
+    int found = 0;
     for (auto _ : state) {
         for (const QChar key : kTyped) {
-            times.time(state, [&] {
+            keystrokes.time(state, [&] {
                 QTest::keyClick(field, key.toLatin1());
                 layOutAndPaint(browser->table());
             });
         }
+        // The typing pause's end, without waiting for it.
+        browser->searchPause()->stop();
+        searches.time(state, [&] {
+            browser->SearchTrack();
+            layOutAndPaint(browser->table());
+        });
+        found = browser->table()->model()->rowCount();
         state.PauseTiming();
         field->clear();
         layOutAndPaint(browser->table());
         state.ResumeTiming();
     }
-    times.report(state);
-    state.counters["rows_last"] = double(browser->table()->model()->rowCount());
+    keystrokes.report(state);
+    searches.report(state, "search_");
+    state.counters["rows_found"] = double(found);
     setGlobalSearch(false);
 }
 BENCHMARK(BM_SearchKeystroke)
@@ -165,14 +160,15 @@ void BM_SearchContainsLoop(benchmark::State& state)
     }
     const std::size_t fields = std::size_t(state.range(0));
     std::vector<std::array<QString, 11>> texts;
-    for (const TrackPtr& track : library()->trackList(0))
+    for (const TrackPtr& track : library()->m_allTracksValues())
         texts.push_back(searchedTexts(*track));
     CallTimes times;
+    std::vector<const std::array<QString, 11>*> found;
     for (auto _ : state) {
         for (int length = 1; length <= kTyped.size(); ++length) {
             const QString text = kTyped.left(length);
             times.time(state, [&] {
-                std::vector<const std::array<QString, 11>*> found;
+                found.clear();
                 for (const auto& track : texts) {
                     for (std::size_t f = 0; f < fields; ++f) {
                         if (track[f].contains(text, Qt::CaseInsensitive)) {
@@ -186,6 +182,7 @@ void BM_SearchContainsLoop(benchmark::State& state)
         }
     }
     times.report(state);
+    state.counters["rows_found"] = double(found.size());
 }
 BENCHMARK(BM_SearchContainsLoop)->Arg(2)->Arg(11)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -208,11 +205,12 @@ void BM_SearchSqlLike(benchmark::State& state)
         return;
     }
     CallTimes times;
+    QStringList found;
     for (auto _ : state) {
         for (int length = 1; length <= kTyped.size(); ++length) {
             query.bindValue(QStringLiteral(":text"), QLatin1Char('%') + kTyped.left(length) + QLatin1Char('%'));
             times.time(state, [&] {
-                QStringList found;
+                found.clear();
                 query.exec();
                 while (query.next())
                     found.append(query.value(0).toString());
@@ -221,6 +219,7 @@ void BM_SearchSqlLike(benchmark::State& state)
         }
     }
     times.report(state);
+    state.counters["rows_found"] = double(found.size());
 }
 BENCHMARK(BM_SearchSqlLike)->Arg(2)->Arg(11)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

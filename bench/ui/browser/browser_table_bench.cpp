@@ -10,7 +10,7 @@
 //   BM_HeaderSort    a header click on Title or Bpm to the first sorted
 //                    frame; baseline std::sort over the same keys
 #include "call_times.h"
-#include "generated_library_loaded.h"
+#include "generated_library_shown.h"
 
 #include "ui/browser/track_list_view.h"
 
@@ -18,9 +18,6 @@
 #include "library/models/search_table_model.h"
 
 #include <QtCore/QAbstractTableModel>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -41,31 +38,14 @@ constexpr int kTracks = 100000;
 constexpr int kSteps = 400;
 constexpr QSize kWindow(1600, 600);
 
-QApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "browser_table_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return app;
-}
-
 // The generated library loaded, in path order; empty when it could not be
 // made.
 const TrackList& generatedTracks()
 {
     static const TrackList tracks = [] {
-        application();
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        if (!orvane::bench::generateAndLoadLibrary(kTracks))
+        if (!orvane::bench::generatedLibraryShown(kTracks))
             return TrackList();
         HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
-        HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
         TrackList list = db->m_allTracksValues();
         std::sort(list.begin(), list.end(), [](const TrackPtr& a, const TrackPtr& b) {
             return a->column(COLUMN_absolute_path) < b->column(COLUMN_absolute_path);

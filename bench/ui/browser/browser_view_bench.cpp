@@ -14,16 +14,13 @@
 //                     events (untimed), so that every event walks the whole
 //                     list: the worst case
 #include "call_times.h"
-#include "generated_library_loaded.h"
+#include "generated_library_shown.h"
 
 #include "ui/browser/browser_view.h"
 
 #include "library/db/playlist_database.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QResizeEvent>
-#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -37,28 +34,7 @@ using orvane::bench::CallTimes;
 constexpr int kTracks = 100000;
 const QString kDescriptor = QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000");
 
-// The generated library loaded and shown as list 0; false when it could not
-// be made.
-bool libraryReady()
-{
-    static const bool ready = [] {
-        static int argc = 1;
-        static char name[] = "browser_view_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        new QApplication(argc, argv);
-        if (!orvane::bench::generateAndLoadLibrary(kTracks))
-            return false;
-        HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
-        HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
-        db->setTrackList(0, db->m_allTracksValues());
-        return db->trackList(0).size() == kTracks;
-    }();
-    return ready;
-}
+bool libraryReady() { return orvane::bench::generatedLibraryShown(kTracks); }
 
 void BM_BuildBrowser(benchmark::State& state)
 {

@@ -9,7 +9,7 @@
 //   BM_LoadDatabaseAndTracks   the library's two calls alone: LoadDatabase
 //                              of that file and LoadTracksFromDb (median of 5)
 #include "call_times.h"
-#include "generated_library_loaded.h"
+#include "generated_library_shown.h"
 
 #include "ui/browser/browser_view.h"
 
@@ -18,8 +18,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
-#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -36,24 +34,14 @@ constexpr int kRuns = 5;
 QString otherLibrary()
 {
     static const QString path = []() -> QString {
-        static int argc = 1;
-        static char name[] = "database_switch_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QTemporaryDir home;
-        qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-        new QApplication(argc, argv);
-        if (!orvane::bench::generateAndLoadLibrary(kTracks))
+        if (!orvane::bench::generatedLibraryShown(kTracks))
             return QString();
-        HPlaylistDatabase* db = HPlaylistDatabase::getInstance();
-        HPlaylistDatabase::setProcessTracksHook([](const QStringList&, bool) { return false; });
-        db->setTrackList(0, db->m_allTracksValues());
-        const QString other = home.path() + QStringLiteral("/Other library/ORVANE.db");
-        QDir().mkpath(home.path() + QStringLiteral("/Other library"));
+        const QString home = QDir::homePath();
+        const QString other = home + QStringLiteral("/Other library/ORVANE.db");
+        QDir().mkpath(home + QStringLiteral("/Other library"));
         if (!QFile::copy(dj::get_user_directory() + QStringLiteral("/ORVANE.db"), other))
             return QString();
-        return db->trackList(0).size() == kTracks ? other : QString();
+        return other;
     }();
     return path;
 }

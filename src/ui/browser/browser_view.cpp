@@ -291,7 +291,10 @@ void browser_view::buildSearchColumn()
     m_searchEdit->setPalette(m_palette);
     m_searchEdit->setStyleSheet(kSearchEditLook);
     m_searchEdit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    connect(m_searchEdit, &QLineEdit::textChanged, this, &browser_view::SearchTrack);
+    m_searchPause.setSingleShot(true);
+    m_searchPause.setInterval(kSearchPauseMs);
+    connect(&m_searchPause, &QTimer::timeout, this, &browser_view::SearchTrack);
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &browser_view::searchTextChanged);
 
     makeButton(ClearSearch)->setFixedSize(9, 9);
     connect(m_buttons[ClearSearch], &QToolButton::clicked, this, &browser_view::ClearSearchText);

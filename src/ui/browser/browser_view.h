@@ -39,6 +39,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
@@ -113,6 +114,8 @@ public:
     QLabel* coverLabel() const { return m_coverLabel; }
     IconButton* button(Button which) const { return m_buttons[which]; }
     QMenu* searchOptionsMenu() const { return m_searchOptionsMenu; }
+    // The typing pause after which the search field's text is searched.
+    QTimer* searchPause() { return &m_searchPause; }
 
     // The panel names sent by ShowDeckPanel (set by the deck-browser layout).
     QString panelNames() const { return m_panelNames; }
@@ -323,6 +326,9 @@ private:
     // The OR of the checked search-by entries' bits; none checked checks
     // the first entry (Title) quietly and gives 1.
     int searchMask();
+    // A typed text is searched after a pause in typing; an emptied field
+    // ends the search at once.
+    void searchTextChanged(const QString& text);
 
     // Library maintenance and favourite folders.
     // The check panel in place of the track side (made on first use), its
@@ -425,6 +431,8 @@ private:
     QWidget* m_searchColumn = nullptr;
     QLabel* m_searchLabel = nullptr;
     QLineEdit* m_searchEdit = nullptr;
+    static constexpr int kSearchPauseMs = 150;
+    QTimer m_searchPause;
     QLabel* m_coverLabel = nullptr;
     IconButton* m_buttons[ButtonCount] = {};
     QMenu* m_fadeMenu = nullptr;

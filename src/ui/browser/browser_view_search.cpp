@@ -75,8 +75,17 @@ int browser_view::searchMask()
     return mask == 0 ? 1 : mask;
 }
 
+void browser_view::searchTextChanged(const QString& text)
+{
+    if (text.isEmpty())
+        SearchTrack();
+    else
+        m_searchPause.start();
+}
+
 void browser_view::SearchTrack()
 {
+    m_searchPause.stop();
     m_table->SearchTrack(m_searchEdit->text(), searchMask());
     UpdateTrackList(QString(), true);
 }

@@ -52,6 +52,7 @@ protected:
         // later, over the list a test shows; that load is called off.
         auto* browser = new dj::view::browser_view(window.get(), descriptor);
         browser->tree()->updateTimer()->stop();
+        browser->searchPause()->setInterval(0);
         return browser;
     }
 

@@ -12,6 +12,7 @@
 #include "ui/support/skin_test_window.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtWidgets/QLineEdit>
 
 #include <memory>
 #include <utility>
@@ -48,7 +49,15 @@ protected:
         auto* browser =
             new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
         browser->tree()->updateTimer()->stop();
+        browser->searchPause()->setInterval(0);
         return browser;
+    }
+    // The text typed into the search field and searched (the typing pause
+    // over).
+    static void typeSearch(dj::view::browser_view* browser, const QString& text)
+    {
+        QTest::keyClicks(browser->searchEdit(), text);
+        ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->searchPause()->isActive(); }));
     }
     // The window shown with the browser laid out at this size.
     void showAt(dj::view::browser_view* browser, int width = 1000, int height = 400)

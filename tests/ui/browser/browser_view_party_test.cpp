@@ -155,6 +155,7 @@ TEST_F(BrowserPartyTest, EmptyPartyEmptiesThePlaylistFileAlsoWhileSearching)
         fillParty(guests);
         if (searching) {
             QTest::keyClicks(browser->searchEdit(), QStringLiteral("Beta"));
+            ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->searchPause()->isActive(); }));
             ASSERT_EQ(browser->table()->model()->rowCount(), 1);
         }
 

@@ -168,7 +168,7 @@ TEST_F(BrowserSearchTest, TypingSearchesTheShownListOrTheWholeLibrary)
     browser_view* browser = shownBrowser();
     QAbstractItemModel* rows = browser->table()->model();
 
-    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    typeSearch(browser, QStringLiteral("lov"));
     EXPECT_EQ(titlesOf(rows), QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song")}));
     const auto counts = received(dj::ACTION_browser_displayTracks_number_duration);
     ASSERT_FALSE(counts.empty());
@@ -181,11 +181,41 @@ TEST_F(BrowserSearchTest, TypingSearchesTheShownListOrTheWholeLibrary)
     EXPECT_EQ(titlesOf(rows), QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song"), QStringLiteral("Other")}));
 
     setGlobalSearch(true);
-    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    typeSearch(browser, QStringLiteral("lov"));
     EXPECT_EQ(titlesOf(rows),
               QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song"), QStringLiteral("Lovely")}));
     QTest::mouseClick(browser->button(browser_view::ClearSearch), Qt::LeftButton);
     EXPECT_EQ(rows->rowCount(), 3);
+}
+
+TEST_F(BrowserSearchTest, ATypedTextIsSearchedOnceAfterThePauseAndAnEmptiedFieldAtOnce)
+{
+    browser_view* browser = shownBrowser();
+    browser->searchPause()->setInterval(150);
+    QAbstractItemModel* rows = browser->table()->model();
+    const QStringList all{QStringLiteral("Glove"), QStringLiteral("Love Song"), QStringLiteral("Other")};
+
+    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    EXPECT_TRUE(browser->searchPause()->isActive());
+    EXPECT_EQ(titlesOf(rows), all);
+    EXPECT_TRUE(received(dj::ACTION_browser_displayTracks_number_duration).empty());
+    ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->searchPause()->isActive(); }));
+    EXPECT_EQ(titlesOf(rows), QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song")}));
+    EXPECT_EQ(received(dj::ACTION_browser_displayTracks_number_duration).size(), 1u);
+
+    // Emptying the field does not wait.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(browser->searchEdit(), Qt::Key_Backspace);
+    EXPECT_FALSE(browser->searchPause()->isActive());
+    EXPECT_EQ(titlesOf(rows), all);
+
+    // Nor does a source chosen while a search waits: it is called off.
+    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    ASSERT_TRUE(browser->searchPause()->isActive());
+    emit browser->tree()->updateTracksTable(QString(), dj::dbase::CATEGORY_my_documents, QVariant());
+    EXPECT_TRUE(browser->searchEdit()->text().isEmpty());
+    EXPECT_FALSE(browser->searchPause()->isActive());
+    EXPECT_EQ(titlesOf(rows), all);
 }
 
 TEST_F(BrowserSearchTest, ALibraryRefreshSendsTheCountOnlyWhenTheScanFinishedOverShownTracks)
@@ -261,7 +291,7 @@ TEST_F(BrowserSearchTest, TheSearchFollowsTheCheckedFields)
             entry->setChecked(c.checked.contains(field));
         }
         browser->searchEdit()->clear();
-        QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+        typeSearch(browser, QStringLiteral("lov"));
         EXPECT_EQ(titlesOf(rows), c.found);
         EXPECT_EQ(searchEntry(browser, QStringLiteral("Title"))->isChecked(),
                   c.checked.isEmpty() || c.checked.contains(QStringLiteral("Title")));
@@ -275,7 +305,7 @@ TEST_F(BrowserSearchTest, TogglingAllSongsStoresTheSettingAndSearchesNothing)
     QAction* allSongs = searchEntry(browser, QStringLiteral("All Songs"));
     ASSERT_TRUE(allSongs);
     allSongs->setChecked(false);
-    QTest::keyClicks(browser->searchEdit(), QStringLiteral("lov"));
+    typeSearch(browser, QStringLiteral("lov"));
     const QStringList before = titlesOf(browser->table()->model());
     ASSERT_EQ(before, QStringList({QStringLiteral("Glove"), QStringLiteral("Love Song")}));
     engine->commands();
