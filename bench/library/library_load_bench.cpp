@@ -58,6 +58,11 @@ void BM_LoadTracksFromDb(benchmark::State& state)
         state.SkipWithError("the generated library could not be written");
         return;
     }
+    // A fixed threshold: memory freed into the arenas of the load's reader
+    // threads goes back to the system at the clean-up as the main arena's
+    // does, so that each load writes new memory (glibc's threshold grows as
+    // large blocks are freed, and then keeps an arena's freed memory).
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     int lastPercent = 0;
     double added = 0.0;
     qsizetype loaded = 0;

@@ -6,6 +6,7 @@
 #include "library/db/drive_type.h"
 #include "library/db/load_progress.h"
 #include "library/db/loudness_version.h"
+#include "library/db/read_only_connection.h"
 #include "library/db/row_texts_block.h"
 #include "library/db/sql_query_debug_on_error.h"
 #include "library/db/sqlite_rows.h"
@@ -19,11 +20,19 @@
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtCore/QVarLengthArray>
 #include <QtSql/QSqlDatabase>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <span>
 #include <utility>
 #include <vector>
@@ -84,15 +93,41 @@ bool isRelativeForm(const QString& path)
 
 struct LoadedRow {
     TrackPtr track;
-    QString absolute;  // the key
-    QString id;        // the id of its beat and cue rows
+    QString absolute;       // the key
+    QString id;             // the id of its beat and cue rows
+    bool own = false;       // its beat and cue rows belong to its own track
+    bool complete = false;  // its beats, cues and analysed mark are set
 };
 
-// What one load shares between its rows.
+// What the rows of one database share: where they come from and how their
+// ids name tracks.
+struct TrackRowSource {
+    QString root;  // empty for the main database
+    QSet<QString> samples;
+    bool loudnessCurrent = true;  // false: the stored loudness is of an earlier version
+    bool volume = false;          // a removable volume's database
+    QString connectionRoot;       // the root a volume's "#" ids stand for
+
+    // Whether the row's id is the key of its own track (what
+    // trackOfStoredId() would find first is the row's track).
+    bool owns(const LoadedRow& row) const
+    {
+        return (volume ? toUniversalSeparators(connectionRoot + row.id.mid(1)) : row.id) == row.absolute;
+    }
+};
+
+// What one reader of track rows shares between its rows.
 struct RowContext {
     TextPool pool;
     TrackDateCache dates;
-    bool loudnessCurrent = true;  // false: the stored loudness is of an earlier version
+};
+
+// The rows of a database's three tables as one reading gives them.
+struct LoadedTables {
+    BulkRows<BeatRow> beats;
+    BulkRows<CueRow> cues;
+    std::vector<LoadedRow> rows;
+    bool backslash = false;  // a stored path or id holds one: the reading stopped
 };
 
 // The texts of the row that no other string shares (its path, file name,
@@ -110,9 +145,9 @@ void packOwnTexts(std::array<QString, ColumnCount>& columns)
     packTexts(texts);
 }
 
-LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<QString>& samples,
-                       RowContext& context)
+LoadedRow trackFromRow(const SqliteRows& query, const TrackRowSource& source, RowContext& context)
 {
+    const QString& root = source.root;
     TextPool& pool = context.pool;
     auto text = [&query, &pool](int position) { return toUniversalSeparators(query.text(position, &pool)); };
     LoadedRow row;
@@ -143,13 +178,14 @@ LoadedRow trackFromRow(const SqliteRows& query, const QString& root, const QSet<
     row.absolute = columns[COLUMN_absolute_path];
     track.setAllColumns(std::move(columns));
     track.SetTrackExistsInDatabase(true);
-    track.SetIsSample(samples.contains(row.absolute));
-    if (context.loudnessCurrent)
+    track.SetIsSample(source.samples.contains(row.absolute));
+    if (source.loudnessCurrent)
         track.setMaxValGain(query.value(kGainPosition).toFloat());
     track.setTagsRead(query.value(kTagsReadPosition).toBool());
     track.SetDates(&context.dates);
     track.setTagsLoaded(true);
     row.id = relative ? stored : row.absolute;
+    row.own = source.owns(row);
     return row;
 }
 
@@ -160,19 +196,247 @@ bool storedPathsHoldBackslash(const SqliteRows& query)
            query.holdsByte(kDrivePosition, '\\');
 }
 
-// Every row of the tracks table as a track, in row order. With
-// `stopAtBackslash`, false at the first row a repair would change.
-bool readTrackRows(QSqlDatabase* db, const QString& root, const QSet<QString>& samples, RowContext& context,
-                   LoadProgress& report, bool stopAtBackslash, std::vector<LoadedRow>& rows)
+// Every row `query` gives as a track, in row order, calling `rowDone(i)`
+// after row i. With `stopAtBackslash`, false at the first row a repair would
+// change.
+template <typename RowDone>
+bool readTrackRows(SqliteRows& query, const TrackRowSource& source, bool stopAtBackslash,
+                   std::vector<LoadedRow>& rows, RowDone rowDone)
 {
-    SqliteRows query(*db, "SELECT * FROM tracks");
+    RowContext context;
     for (int i = 0; query.next(); ++i) {
         if (stopAtBackslash && storedPathsHoldBackslash(query))
             return false;
-        rows.push_back(trackFromRow(query, root, samples, context));
-        report.rowDone(i);
+        rows.push_back(trackFromRow(query, source, context));
+        rowDone(i);
     }
     return true;
+}
+
+// The beat and cue rows and the tracks of the database, read in turn on its
+// own connection.
+LoadedTables readOnThisThread(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report,
+                              bool stopAtBackslash)
+{
+    LoadedTables tables;
+    tables.beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
+    tables.cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
+    if (stopAtBackslash && (tables.beats.anyBackslash || tables.cues.anyBackslash)) {
+        tables.backslash = true;
+        return tables;
+    }
+    tables.rows.reserve(std::size_t(tables.beats.byId.keyCount()));
+    SqliteRows query(*db, "SELECT * FROM tracks");
+    tables.backslash = !readTrackRows(query, source, stopAtBackslash, tables.rows,
+                                      [&report](int i) { report.rowDone(i); });
+    return tables;
+}
+
+// The grid of each own row's track from its beat rows.
+void applyOwnBeats(std::vector<LoadedRow>& rows, const BulkRows<BeatRow>& beats)
+{
+    for (LoadedRow& row : rows) {
+        if (row.own)
+            applyBeats(*row.track, rowsOf(beats, row.id));
+    }
+}
+
+// The cues of each own row's track, then the regular grid where it has no
+// beats and its analysed mark: with its grid, what the load sets on a track
+// before it is in the table.
+void completeOwnRows(std::vector<LoadedRow>& rows, const BulkRows<CueRow>& cues)
+{
+    for (LoadedRow& row : rows) {
+        if (!row.own)
+            continue;
+        applyCues(*row.track, rowsOf(cues, row.id));
+        row.track->UpdateBeats();
+        row.track->CheckIsAnalyzed();
+        row.complete = true;
+    }
+}
+
+// The lowest and highest id of the tracks table (its row order); {1, 0}
+// when it is empty or cannot be read.
+std::pair<qint64, qint64> trackIdRange(QSqlDatabase* db)
+{
+    SqliteRows rows(*db, "SELECT min(id), max(id) FROM tracks");
+    if (!rows.next() || rows.value(0).isNull())
+        return {1, 0};
+    return {rows.value(0).toLongLong(), rows.value(1).toLongLong()};
+}
+
+// Below it a table is read on the library's own connection.
+constexpr qint64 kRowsForReadersOfTheirOwn = 2048;
+constexpr int kMostTrackReaders = 4;
+// Ids beyond it (never given by the table's own numbering) leave a table on
+// the library's connection, so that no range arithmetic can overflow.
+constexpr qint64 kHighestSplitId = qint64(1) << 40;
+constexpr qint64 kMostReservedRows = qint64(1) << 20;
+
+// The reading of a database file by readers on threads and connections of
+// their own: one for the beat rows, one for the cue rows and a few for
+// consecutive id ranges of the tracks, each of which, once the beat and cue
+// rows are in, completes its own rows. The calling thread reports the
+// progress in row order while they read. read() gives nothing when a
+// connection or a statement failed: the reading on the library's
+// connection then gives what it can, as it would have.
+class ReadersOfTheirOwn {
+public:
+    ReadersOfTheirOwn(QString file, const TrackRowSource& source, bool stopAtBackslash)
+        : m_file(std::move(file))
+        , m_source(source)
+        , m_stopAtBackslash(stopAtBackslash)
+    {
+    }
+
+    std::optional<LoadedTables> read(qint64 firstId, qint64 lastId, LoadProgress& report)
+    {
+        const qint64 span = lastId - firstId + 1;
+        const int readers = int(std::clamp<qint64>(span / kRowsForReadersOfTheirOwn, 1,
+                                                    qint64(std::clamp(QThread::idealThreadCount() - 2, 1,
+                                                                      kMostTrackReaders))));
+        m_chunks.resize(std::size_t(readers));
+        std::vector<std::thread> threads;
+        threads.emplace_back([this] { readBeats(); });
+        threads.emplace_back([this] { readCues(); });
+        for (int k = 0; k < readers; ++k) {
+            const qint64 from = firstId + span * k / readers;
+            const qint64 to = firstId + span * (k + 1) / readers - 1;
+            threads.emplace_back([this, k, from, to] { readTracks(m_chunks[std::size_t(k)], from, to); });
+        }
+        reportUntilDone(int(threads.size()), report);
+        for (std::thread& thread : threads)
+            thread.join();
+        reportRows(report);
+        if (m_failed)
+            return std::nullopt;
+        LoadedTables tables;
+        tables.beats = std::move(m_beats);
+        tables.cues = std::move(m_cues);
+        tables.backslash = m_backslash;
+        std::size_t count = 0;
+        for (const std::vector<LoadedRow>& chunk : m_chunks)
+            count += chunk.size();
+        tables.rows.reserve(count);
+        for (std::vector<LoadedRow>& chunk : m_chunks)
+            std::move(chunk.begin(), chunk.end(), std::back_inserter(tables.rows));
+        return tables;
+    }
+
+private:
+    template <typename Row, typename Read>
+    void readTable(BulkRows<Row>& into, bool& done, const char* table, const char* statement, Read read)
+    {
+        ReadOnlyConnection connection(m_file);
+        BulkRows<Row> rows;
+        const bool open = connection.isOpen();
+        if (open)
+            rows = readAllRows<Row>(connection.db(), table, statement, read);
+        const std::lock_guard lock(m_mutex);
+        into = std::move(rows);
+        m_failed = m_failed || !open || into.failed;
+        m_backslash = m_backslash || (m_stopAtBackslash && into.anyBackslash);
+        done = true;
+        ++m_finished;
+        m_changed.notify_all();
+    }
+
+    void readBeats() { readTable<BeatRow>(m_beats, m_beatsRead, "trackBeats", kAllBeats, bulkBeatRow); }
+    void readCues() { readTable<CueRow>(m_cues, m_cuesRead, "trackCues", kAllCues, bulkCueRow); }
+
+    // Whether the rows read so far can still make the tables of the load.
+    bool usable() const { return !m_failed && !m_backslash; }
+
+    void readTracks(std::vector<LoadedRow>& rows, qint64 from, qint64 to)
+    {
+        bool failed = true;
+        bool whole = true;
+        {
+            ReadOnlyConnection connection(m_file);
+            if (connection.isOpen()) {
+                const std::string statement =
+                    "SELECT * FROM tracks WHERE id BETWEEN " + std::to_string(from) + " AND " + std::to_string(to);
+                SqliteRows query(*connection.db(), statement.c_str());
+                rows.reserve(std::size_t(std::min<qint64>(to - from + 1, kMostReservedRows)));
+                whole = readTrackRows(query, m_source, m_stopAtBackslash, rows,
+                                      [this](int) { m_rowsRead.fetch_add(1, std::memory_order_relaxed); });
+                failed = query.failed() || query.stepFailed();
+            }
+        }
+        std::unique_lock lock(m_mutex);
+        m_failed = m_failed || failed;
+        m_backslash = m_backslash || !whole;
+        // The beats are set while the cue rows may still be read.
+        m_changed.wait(lock, [this] { return m_beatsRead; });
+        if (usable()) {
+            lock.unlock();
+            applyOwnBeats(rows, m_beats);
+            lock.lock();
+        }
+        m_changed.wait(lock, [this] { return m_cuesRead; });
+        const bool complete = usable();
+        lock.unlock();
+        if (complete)
+            completeOwnRows(rows, m_cues);
+        lock.lock();
+        ++m_finished;
+        m_changed.notify_all();
+    }
+
+    // Reports the rows read so far on the calling thread until `readers`
+    // have finished.
+    void reportUntilDone(int readers, LoadProgress& report)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_finished < readers) {
+            m_changed.wait_for(lock, std::chrono::milliseconds(15));
+            lock.unlock();
+            reportRows(report);
+            lock.lock();
+        }
+    }
+
+    void reportRows(LoadProgress& report)
+    {
+        const int read = m_rowsRead.load(std::memory_order_relaxed);
+        for (; m_reported < read; ++m_reported)
+            report.rowDone(m_reported);
+    }
+
+    const QString m_file;
+    const TrackRowSource& m_source;
+    const bool m_stopAtBackslash;
+    std::vector<std::vector<LoadedRow>> m_chunks;
+    std::atomic<int> m_rowsRead{0};
+    int m_reported = 0;  // rows reported, on the calling thread
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Guarded by m_mutex until every reader has finished:
+    BulkRows<BeatRow> m_beats;
+    BulkRows<CueRow> m_cues;
+    bool m_beatsRead = false;
+    bool m_cuesRead = false;
+    int m_finished = 0;
+    bool m_failed = false;
+    bool m_backslash = false;
+};
+
+// The rows of the database: on readers of their own where the database is
+// a file of enough tracks and the library's connection holds no writes of
+// its own, else (and where they fail) on the library's connection.
+LoadedTables readTables(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report, bool stopAtBackslash,
+                        bool freshTransaction)
+{
+    if (freshTransaction && ReadOnlyConnection::canShare(*db)) {
+        const auto [firstId, lastId] = trackIdRange(db);
+        if (firstId >= 0 && lastId <= kHighestSplitId && lastId - firstId + 1 >= kRowsForReadersOfTheirOwn) {
+            ReadersOfTheirOwn readers(db->databaseName(), source, stopAtBackslash);
+            if (std::optional<LoadedTables> tables = readers.read(firstId, lastId, report))
+                return std::move(*tables);
+        }
+    }
+    return readOnThisThread(db, source, report, stopAtBackslash);
 }
 
 int countTracks(QSqlDatabase* db)
@@ -274,62 +538,54 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
         return;
     if (const LoadTablesHook hook = g_loadTablesHook.load())
         hook(root);
-    const bool loudnessCurrent = keepCurrentLoudnessOnly(db);
+    TrackRowSource source;
+    source.root = root;
+    source.loudnessCurrent = keepCurrentLoudnessOnly(db);
     LoadProgress report(progress, context, progress ? countTracks(db) : 0);
-    QSet<QString> samples;
     {
         const QMutexLocker lock(&m_libraryMutex);
-        samples = QSet<QString>(m_samples.cbegin(), m_samples.cend());
+        source.samples = QSet<QString>(m_samples.cbegin(), m_samples.cend());
     }
+    // The key trackOfStoredId() looks a row's id up by; where it is the
+    // row's own key, the row's track is the one it finds.
+    source.volume = databaseDriveType(db) == 1;
+    source.connectionRoot = source.volume ? rootOfConnection(db) : QString();
     bool inTransaction = db->transaction();
     {
         // The rows are read in one read transaction. Where a stored path or
         // id holds a backslash, the repair runs (once) between two reads:
         // changing a table while a statement steps through it is undefined
         // in SQLite.
-        BulkRows<BeatRow> beats;
-        BulkRows<CueRow> cues;
-        std::vector<LoadedRow> rows;
+        LoadedTables tables;
         for (bool repaired = false;; repaired = true) {
-            beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
-            cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
-            rows.clear();
-            rows.reserve(std::size_t(beats.byId.keyCount()));
-            RowContext rowContext;
-            rowContext.loudnessCurrent = loudnessCurrent;
-            const bool whole = (!repaired && (beats.anyBackslash || cues.anyBackslash))
-                                   ? false
-                                   : readTrackRows(db, root, samples, rowContext, report, !repaired, rows);
-            if (whole || repaired)
+            tables = readTables(db, source, report, !repaired, inTransaction);
+            if (!tables.backslash || repaired)
                 break;
+            tables = LoadedTables();
             if (inTransaction)
                 db->commit();
             CheckAndFixTrackIdinDB(db);
             inTransaction = db->transaction();
         }
-        reserveTracks(qsizetype(rows.size()));
-        // The key trackOfStoredId() looks a row's id up by; where it is the
-        // row's own key, the row's track is the one it finds.
-        const bool volume = databaseDriveType(db) == 1;
-        const QString connectionRoot = volume ? rootOfConnection(db) : QString();
-        for (const LoadedRow& row : rows) {
-            const bool own =
-                (volume ? toUniversalSeparators(connectionRoot + row.id.mid(1)) : row.id) == row.absolute;
+        reserveTracks(qsizetype(tables.rows.size()));
+        for (const LoadedRow& row : tables.rows) {
             // A track is complete before others can find it in the table.
-            if (own) {
-                applyBeats(*row.track, rowsOf(beats, row.id));
-                applyCues(*row.track, rowsOf(cues, row.id));
+            if (row.own && !row.complete) {
+                applyBeats(*row.track, rowsOf(tables.beats, row.id));
+                applyCues(*row.track, rowsOf(tables.cues, row.id));
             }
             m_allTracksInsert(row.absolute, row.track);
             SetGenreColor(row.track->getGenre());
-            if (!own) {
+            if (!row.own) {
                 if (const TrackPtr track = trackOfStoredId(db, row.id)) {
-                    applyBeats(*track, rowsOf(beats, row.id));
-                    applyCues(*track, rowsOf(cues, row.id));
+                    applyBeats(*track, rowsOf(tables.beats, row.id));
+                    applyCues(*track, rowsOf(tables.cues, row.id));
                 }
             }
-            row.track->UpdateBeats();
-            row.track->CheckIsAnalyzed();
+            if (!row.complete) {
+                row.track->UpdateBeats();
+                row.track->CheckIsAnalyzed();
+            }
         }
     }
     if (inTransaction)

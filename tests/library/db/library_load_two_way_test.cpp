@@ -12,7 +12,12 @@
 #include "library_database_generator.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
+
+#include <numeric>
+#include <vector>
 
 namespace load_two_way_test {
 
@@ -228,6 +233,23 @@ void expectSameTrack(const Track& loaded, const Track& plain)
         EXPECT_EQ(snapshot.sortValues[std::size_t(k)], plain.sortValue(k)) << "column " << k;
 }
 
+// The loaded tracks are those of a plain reading of `db`, at least `least`.
+void expectTheTracksOfAPlainReading(QSqlDatabase* db, qsizetype least)
+{
+    const QHash<QString, TrackPtr> plain = plainReading(db);
+    const dj::dbase::TrackList loaded = dj::dbase::HPlaylistDatabase::getInstance()->m_allTracksValues();
+    ASSERT_EQ(loaded.size(), plain.size());
+    ASSERT_GE(loaded.size(), least);
+    for (const TrackPtr& track : loaded) {
+        const QString key = track->column(col::COLUMN_absolute_path);
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(plain.contains(key));
+        ASSERT_NO_FATAL_FAILURE(expectSameTrack(*track, *plain.value(key)));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
 {
     dj::dbase::setVolumeLister(noVolumes);
@@ -237,18 +259,9 @@ TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
     ASSERT_NO_FATAL_FAILURE(insertOddRows(db));
     library()->LoadTracksFromDb(nullptr, nullptr);
     // After the load: its repair of backslash paths is part of what both read.
-    const QHash<QString, TrackPtr> plain = plainReading(db);
-    const dj::dbase::TrackList loaded = library()->m_allTracksValues();
-    ASSERT_EQ(loaded.size(), plain.size());
-    ASSERT_GE(loaded.size(), 20000);
-    for (const TrackPtr& track : loaded) {
-        const QString key = track->column(col::COLUMN_absolute_path);
-        SCOPED_TRACE(key.toStdString());
-        ASSERT_TRUE(plain.contains(key));
-        ASSERT_NO_FATAL_FAILURE(expectSameTrack(*track, *plain.value(key)));
-        if (HasFailure())
-            return;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectTheTracksOfAPlainReading(db, 20000));
+    if (HasFailure())
+        return;
     // The rows that the generator does not write are all there and distinct.
     const TrackPtr offgrid = library()->m_allTracksValue(QStringLiteral("/odd/offgrid.mp3"));
     ASSERT_TRUE(offgrid);
@@ -256,6 +269,74 @@ TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
     EXPECT_EQ(offgrid->timeSignature(), 4);
     EXPECT_TRUE(library()->m_allTracksValue(QStringLiteral("/odd/sample.wav"))->isSample());
     EXPECT_TRUE(library()->m_allTracksValue(QStringLiteral("/relative.mp3"))->Path_is_relative());
+}
+
+// A large library's load reports every whole percent once, rising, on the
+// thread that asked for the load.
+struct Reports {
+    std::vector<int> percents;
+    bool elsewhere = false;  // a report came on another thread
+    Qt::HANDLE thread = QThread::currentThreadId();
+};
+
+bool recordReport(int percent, void* context)
+{
+    auto* reports = static_cast<Reports*>(context);
+    reports->percents.push_back(percent);
+    reports->elsewhere = reports->elsewhere || QThread::currentThreadId() != reports->thread;
+    return true;
+}
+
+TEST_F(LibraryDatabase, ALargeLoadReportsEachWholePercentOnTheCallingThread)
+{
+    dj::dbase::setVolumeLister(noVolumes);
+    library()->CheckDatabase(mainFile());
+    ASSERT_TRUE(orvane::bench::fillLibraryDatabase(*library()->MainDatabasePtr(), 12000));
+    Reports reports;
+    library()->LoadTracksFromDb(recordReport, &reports);
+    std::vector<int> expected(99);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(reports.percents, expected);
+    EXPECT_FALSE(reports.elsewhere);
+    EXPECT_EQ(library()->m_allTracksSize(), 12000);
+}
+
+// While the library's connection has its database open, the file at its
+// path is moved away (with its journal files) and another file that is not
+// a database takes its place: the load gives the tracks of the open
+// database all the same, read on the library's connection.
+QString g_replacedFile;
+
+void replaceTheFileAtItsPath(const QString&)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString path = g_replacedFile + suffix;
+        if (QFile::exists(path))
+            EXPECT_TRUE(QFile::rename(path, path + QStringLiteral(".moved")));
+    }
+    QFile other(g_replacedFile);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(16384, 'x'));
+}
+
+TEST_F(LibraryDatabase, TheLoadReadsTheOpenDatabaseWhenItsFileWasReplaced)
+{
+    dj::dbase::setVolumeLister(noVolumes);
+    library()->CheckDatabase(mainFile());
+    QSqlDatabase* db = library()->MainDatabasePtr();
+    ASSERT_TRUE(orvane::bench::fillLibraryDatabase(*db, 6000));
+    g_replacedFile = mainFile();
+    dj::dbase::HPlaylistDatabase::setLoadTablesHook(replaceTheFileAtItsPath);
+    library()->LoadTracksFromDb(nullptr, nullptr);
+    dj::dbase::HPlaylistDatabase::setLoadTablesHook(nullptr);
+    EXPECT_NO_FATAL_FAILURE(expectTheTracksOfAPlainReading(db, 6000));
+    EXPECT_EQ(library()->m_allTracksSize(), 6000);
+    EXPECT_TRUE(QFile::remove(g_replacedFile));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString path = g_replacedFile + suffix;
+        if (QFile::exists(path + QStringLiteral(".moved")))
+            EXPECT_TRUE(QFile::rename(path + QStringLiteral(".moved"), path));
+    }
 }
 
 // A track's grid read after edits of its tempo keeps the grid of the load;
