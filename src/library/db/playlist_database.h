@@ -305,6 +305,11 @@ public:
     // loadTracksTables starts reading an open database; null for none.
     using LoadTablesHook = void (*)(const QString& root);
     static void setLoadTablesHook(LoadTablesHook hook);
+    // Tests: called with the database file's name on the thread that reads
+    // the first range of a large database file's tracks, after the beat rows
+    // have been read and before that range is; null for none.
+    using LoadReadersHook = void (*)(const QString& file);
+    static void setLoadReadersHook(LoadReadersHook hook);
 
     // Volumes mounted and unmounted while the program runs
     // (playlist_database_volumes.cpp), object's thread. Lists the volume

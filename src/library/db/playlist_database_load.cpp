@@ -65,6 +65,7 @@ bool readRowsOf(QSqlDatabase* db, const QString& columns, const QString& table, 
 }
 
 std::atomic<HPlaylistDatabase::LoadTablesHook> g_loadTablesHook{nullptr};
+std::atomic<HPlaylistDatabase::LoadReadersHook> g_loadReadersHook{nullptr};
 
 const QString kBeatFields = QStringLiteral("beatpos, timesignature, bpmoffset");
 const QString kCueFields = QStringLiteral("cuename, cuenumber, cuepos");
@@ -350,6 +351,13 @@ private:
 
     void readTracks(std::vector<LoadedRow>& rows, qint64 from, qint64 to)
     {
+        if (const HPlaylistDatabase::LoadReadersHook hook = g_loadReadersHook.load()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_beatsRead; });
+            lock.unlock();
+            if (&rows == &m_chunks.front())
+                hook(m_file);
+        }
         bool failed = true;
         bool whole = true;
         {
@@ -422,18 +430,37 @@ private:
     bool m_backslash = false;
 };
 
+// The database's change counter as this connection sees it: it changes
+// whenever another connection commits. Nothing when it cannot be read.
+std::optional<qint64> dataVersion(QSqlDatabase* db)
+{
+    SqliteRows rows(*db, "PRAGMA data_version");
+    if (!rows.next())
+        return std::nullopt;
+    return rows.value(0).toLongLong();
+}
+
 // The rows of the database: on readers of their own where the database is
 // a file of enough tracks and the library's connection holds no writes of
-// its own, else (and where they fail) on the library's connection.
+// its own, else (and where they fail) on the library's connection. Each
+// reader sees the database as it was when it started; when anything was
+// committed while they read, their tables may not agree with each other,
+// and the library's connection, whose one read transaction began before
+// them, reads them all again.
 LoadedTables readTables(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report, bool stopAtBackslash,
                         bool freshTransaction)
 {
     if (freshTransaction && ReadOnlyConnection::canShare(*db)) {
         const auto [firstId, lastId] = trackIdRange(db);
         if (firstId >= 0 && lastId <= kHighestSplitId && lastId - firstId + 1 >= kRowsForReadersOfTheirOwn) {
-            ReadersOfTheirOwn readers(db->databaseName(), source, stopAtBackslash);
-            if (std::optional<LoadedTables> tables = readers.read(firstId, lastId, report))
-                return std::move(*tables);
+            ReadOnlyConnection watch(db->databaseName());
+            const std::optional<qint64> before = watch.isOpen() ? dataVersion(watch.db()) : std::nullopt;
+            if (before) {
+                ReadersOfTheirOwn readers(db->databaseName(), source, stopAtBackslash);
+                std::optional<LoadedTables> tables = readers.read(firstId, lastId, report);
+                if (tables && dataVersion(watch.db()) == before)
+                    return std::move(*tables);
+            }
         }
     }
     return readOnThisThread(db, source, report, stopAtBackslash);
@@ -483,6 +510,11 @@ void HPlaylistDatabase::LoadTracksFromDb(bool (*progress)(int, void*), void* con
 void HPlaylistDatabase::setLoadTablesHook(LoadTablesHook hook)
 {
     g_loadTablesHook = hook;
+}
+
+void HPlaylistDatabase::setLoadReadersHook(LoadReadersHook hook)
+{
+    g_loadReadersHook = hook;
 }
 
 void HPlaylistDatabase::reserveTracks(qsizetype more)

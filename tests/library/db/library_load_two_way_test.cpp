@@ -234,9 +234,9 @@ void expectSameTrack(const Track& loaded, const Track& plain)
 }
 
 // The loaded tracks are those of a plain reading of `db`, at least `least`.
-void expectTheTracksOfAPlainReading(QSqlDatabase* db, qsizetype least)
+// The loaded tracks against those of a plain reading.
+void expectTheTracksOf(const QHash<QString, TrackPtr>& plain, qsizetype least)
 {
-    const QHash<QString, TrackPtr> plain = plainReading(db);
     const dj::dbase::TrackList loaded = dj::dbase::HPlaylistDatabase::getInstance()->m_allTracksValues();
     ASSERT_EQ(loaded.size(), plain.size());
     ASSERT_GE(loaded.size(), least);
@@ -249,6 +249,8 @@ void expectTheTracksOfAPlainReading(QSqlDatabase* db, qsizetype least)
             return;
     }
 }
+
+void expectTheTracksOfAPlainReading(QSqlDatabase* db, qsizetype least) { expectTheTracksOf(plainReading(db), least); }
 
 TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
 {
@@ -337,6 +339,42 @@ TEST_F(LibraryDatabase, TheLoadReadsTheOpenDatabaseWhenItsFileWasReplaced)
         if (QFile::exists(path + QStringLiteral(".moved")))
             EXPECT_TRUE(QFile::rename(path + QStringLiteral(".moved"), path));
     }
+}
+
+// Another connection commits while the load's readers read: a new title
+// for every track once the beat rows are read, and no beat rows any more.
+// What the load gives is still the database at one moment, the one its own
+// read began at.
+void writeWhileTheReadersRead(const QString& file)
+{
+    const QString name = QStringLiteral("writer-during-load");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        writer.setDatabaseName(file);
+        ASSERT_TRUE(writer.open());
+        QSqlQuery query(writer);
+        EXPECT_TRUE(query.exec(QStringLiteral("UPDATE tracks SET title = 'Written meanwhile'")));
+        EXPECT_TRUE(query.exec(QStringLiteral("DELETE FROM trackBeats")));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST_F(LibraryDatabase, AWriteWhileTheLoadReadsLeavesTheLoadAtTheMomentItBegan)
+{
+    dj::dbase::setVolumeLister(noVolumes);
+    library()->CheckDatabase(mainFile());
+    QSqlDatabase* db = library()->MainDatabasePtr();
+    ASSERT_TRUE(orvane::bench::fillLibraryDatabase(*db, 6000));
+    const QHash<QString, TrackPtr> before = plainReading(db);
+    dj::dbase::HPlaylistDatabase::setLoadReadersHook(writeWhileTheReadersRead);
+    library()->LoadTracksFromDb(nullptr, nullptr);
+    dj::dbase::HPlaylistDatabase::setLoadReadersHook(nullptr);
+    EXPECT_NO_FATAL_FAILURE(expectTheTracksOf(before, 6000));
+    // The write itself did happen.
+    QSqlQuery titles(*db);
+    ASSERT_TRUE(titles.exec(QStringLiteral("SELECT count(*) FROM tracks WHERE title = 'Written meanwhile'")));
+    ASSERT_TRUE(titles.next());
+    EXPECT_EQ(titles.value(0).toInt(), 6000);
 }
 
 // A track's grid read after edits of its tempo keeps the grid of the load;
