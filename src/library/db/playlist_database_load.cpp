@@ -269,7 +269,9 @@ std::pair<qint64, qint64> trackIdRange(QSqlDatabase* db)
 
 // Below it a table is read on the library's own connection.
 constexpr qint64 kRowsForReadersOfTheirOwn = 2048;
-constexpr int kMostTrackReaders = 4;
+// Each reader of track rows takes at least this many ids.
+constexpr qint64 kRowsPerTrackReader = 1024;
+constexpr int kMostTrackReaders = 6;
 // Ids beyond it (never given by the table's own numbering) leave a table on
 // the library's connection, so that no range arithmetic can overflow.
 constexpr qint64 kHighestSplitId = qint64(1) << 40;
@@ -294,7 +296,7 @@ public:
     std::optional<LoadedTables> read(qint64 firstId, qint64 lastId, LoadProgress& report)
     {
         const qint64 span = lastId - firstId + 1;
-        const int readers = int(std::clamp<qint64>(span / kRowsForReadersOfTheirOwn, 1,
+        const int readers = int(std::clamp<qint64>(span / kRowsPerTrackReader, 1,
                                                     qint64(std::clamp(QThread::idealThreadCount() - 2, 1,
                                                                       kMostTrackReaders))));
         m_chunks.resize(std::size_t(readers));
