@@ -74,7 +74,9 @@ void HPlaylistDatabase::stopFileInfoThread()
 
 void HPlaylistDatabase::updateTracksSlot(TrackList tracks, bool /*bOnlyCover*/)
 {
-    FileInfoThread* thread = fileInfoThread();
+    // The thread may be stopped and deleted at any moment by the library's
+    // clean-up on another thread: only its address is printed.
+    const void* thread = fileInfoThread();
     qDebug() << "updateTracksSlot : " << thread;
     if (!thread)
         return;
@@ -130,7 +132,7 @@ void HPlaylistDatabase::updateTagsReadNumber(int remaining)
 
 void HPlaylistDatabase::scan_tracks_thread_finished()
 {
-    qDebug() << "Scan file tags Thread finished normally: " << fileInfoThread();
+    qDebug() << "Scan file tags Thread finished normally: " << static_cast<const void*>(fileInfoThread());
     emit updateTracksTable(QString(), true);
 }
 

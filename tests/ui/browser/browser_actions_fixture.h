@@ -6,6 +6,7 @@
 #include "ui/browser/browser_view.h"
 
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
@@ -54,14 +55,12 @@ protected:
     // the test puts there.
     dj::view::browser_view* makeBrowser(const QString& channel = QStringLiteral("default"))
     {
-        auto* browser =
-            new dj::view::browser_view(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        auto* browser = makeTestBrowser(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
         window->resize(1200, 500);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         browser->setGeometry(0, 0, 1200, 500);
         browser->show();
-        browser->tree()->updateTimer()->stop();
         return browser;
     }
 

@@ -5,6 +5,7 @@
 // real files. The party runner and the file-manager launcher are removed at
 // the end.
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "app/base/app_settings.h"
 #include "audio/engine/engine_controller.h"
@@ -48,12 +49,7 @@ protected:
     // A browser in the window; `descriptor` names its channel first.
     dj::view::browser_view* makeBrowser(const QString& descriptor = QStringLiteral("default"))
     {
-        // The tree's first node would load its source into the table 250 ms
-        // later, over the list a test shows; that load is called off.
-        auto* browser = new dj::view::browser_view(window.get(), descriptor);
-        browser->tree()->updateTimer()->stop();
-        browser->searchPause()->setInterval(0);
-        return browser;
+        return makeTestBrowser(window.get(), descriptor);
     }
 
     // A known track whose file exists (a few bytes).

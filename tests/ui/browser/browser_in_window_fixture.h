@@ -5,6 +5,7 @@
 #include "ui/browser/browser_view.h"
 
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "app/base/app_settings.h"
 #include "ui/browser/explorer_tree_view.h"
@@ -46,11 +47,7 @@ protected:
     dj::view::browser_view* makeBrowser(int channel = 0)
     {
         const QString name = channel == 0 ? QStringLiteral("default") : QString::number(channel);
-        auto* browser =
-            new dj::view::browser_view(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        browser->tree()->updateTimer()->stop();
-        browser->searchPause()->setInterval(0);
-        return browser;
+        return makeTestBrowser(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
     }
     // The text typed into the search field and searched (the typing pause
     // over).

@@ -8,6 +8,7 @@
 #include "ui/browser/explorer_tree_view.h"
 
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "app/base/app_settings.h"
 #include "ui/skin/elements/skin_fonts.h"
@@ -42,12 +43,7 @@ protected:
 
     dj::view::browser_view* makeBrowser(const QString& channel = QStringLiteral("default"))
     {
-        // The tree's first node would load its source into the table 250 ms
-        // later, over the list a test shows; that load is called off.
-        auto* browser =
-            new dj::view::browser_view(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        browser->tree()->updateTimer()->stop();
-        return browser;
+        return makeTestBrowser(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
     }
 
     // The browser's menu holding an entry with this text (null when none).

@@ -7,6 +7,7 @@
 #include "ui/browser/browser_view.h"
 
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
@@ -110,14 +111,9 @@ protected:
         TrackListViewTest::TearDown();
     }
 
-    // The tree's first node would load its source into the table 250 ms
-    // later, over the list a test shows; that load is called off.
     browser_view* makeBrowser(const QString& channelField = QStringLiteral("default"))
     {
-        auto* browser =
-            new browser_view(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        browser->tree()->updateTimer()->stop();
-        return browser;
+        return makeTestBrowser(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
     }
     void showAt(browser_view* browser, int width, int height)
     {

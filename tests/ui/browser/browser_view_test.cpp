@@ -5,6 +5,7 @@
 #include "ui/browser/browser_view.h"
 
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
@@ -54,14 +55,7 @@ protected:
         TrackListViewTest::TearDown();
     }
 
-    // The tree's first node would load its source into the table 250 ms
-    // later; these tests show their own lists, so that load is called off.
-    browser_view* makeBrowser(const QString& descriptor = kDescriptor)
-    {
-        auto* browser = new browser_view(window.get(), descriptor);
-        browser->tree()->updateTimer()->stop();
-        return browser;
-    }
+    browser_view* makeBrowser(const QString& descriptor = kDescriptor) { return makeTestBrowser(window.get(), descriptor); }
     // The window shown with the browser at this size.
     void showAt(browser_view* browser, int width, int height)
     {

@@ -8,6 +8,7 @@
 #include "ui/browser/browser_view.h"
 
 #include "track_list_view_fixture.h"
+#include "test_browser.h"
 
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/track_file_dialogs.h"
@@ -190,10 +191,7 @@ protected:
         if (!window)
             window = std::make_unique<orvane::test::views::SkinTestWindow>();
         auto* browser =
-            new dj::view::browser_view(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        // The tree's first node would load its source into the table 250 ms
-        // later, over the list a test shows; that load is called off.
-        browser->tree()->updateTimer()->stop();
+            makeTestBrowser(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
         window->resize(1200, 600);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
