@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -42,6 +43,12 @@ long minorPageFaults()
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// The wall time of one load, timed by hand around the call alone.
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool onProgress(int percent, void* context)
@@ -76,16 +83,22 @@ void BM_LoadTracksFromDb(benchmark::State& state)
         const double before = residentMegabytes();
         const long faultsBefore = minorPageFaults();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         library->LoadTracksFromDb(withProgress ? onProgress : nullptr, &lastPercent);
+        state.SetIterationTime(secondsSince(start));
         state.PauseTiming();
         faults = minorPageFaults() - faultsBefore;
         added = residentMegabytes() - before;
-        const dj::dbase::TrackList all = library->m_allTracksValues();
-        loaded = all.size();
-        textBytes = 0.0;
-        for (const dj::dbase::TrackPtr& track : all) {
-            for (const QString& text : track->columns())
-                textBytes += double(text.size()) * 2.0;
+        {
+            // Freed before the timer resumes: the last references to the
+            // tracks.
+            const dj::dbase::TrackList all = library->m_allTracksValues();
+            loaded = all.size();
+            textBytes = 0.0;
+            for (const dj::dbase::TrackPtr& track : all) {
+                for (const QString& text : track->columns())
+                    textBytes += double(text.size()) * 2.0;
+            }
         }
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
         state.ResumeTiming();
@@ -105,6 +118,7 @@ BENCHMARK(BM_LoadTracksFromDb)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->ArgNames({"tracks", "progress"})
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(3);
 
 // The load alone: the memory it takes is memory the process has written

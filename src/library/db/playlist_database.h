@@ -672,9 +672,15 @@ private:
     int probeVolume(const QString& folder, QString& root);
     // Registers a removable volume's root, opens, checks and loads it.
     void connectVolume(const QString& root, bool (*progress)(int, void*), void* context);
-    TrackPtr trackOfStoredId(QSqlDatabase* db, const QString& id);
-    // Room in the all-tracks table for `more` tracks (before a load).
-    void reserveTracks(qsizetype more);
+    // The track a stored beat or cue row id names: among `pending` (the
+    // tracks a load is about to add) first, then in the table.
+    TrackPtr trackOfStoredId(QSqlDatabase* db, const QString& id,
+                             const QHash<QString, TrackPtr>* pending = nullptr);
+    // Adds the tracks of a loaded database to the table at once (the same as
+    // inserting them in turn), with the colours of their genres, and asks
+    // for the artists' list again where it lacks one of theirs.
+    void addLoadedTracks(QHash<QString, TrackPtr>&& tracks, const QSet<QString>& genres,
+                         const QSet<QString>& artists);
     QString rootOfConnection(QSqlDatabase* db) const;
     // The first registered root (key order) occurring in the path; "" when none.
     QString rootForPath(const QString& path) const;

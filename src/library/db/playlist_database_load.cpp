@@ -13,6 +13,7 @@
 #include "library/db/stored_track_rows.h"
 #include "library/db/track/beat_grid.h"
 #include "library/db/volume_listing.h"
+#include "library/models/types/browser_tree_artists.h"
 #include "library/models/types/volume_roots.h"
 
 #include "app/base/universal_separators.h"
@@ -28,7 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <iterator>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -123,12 +124,63 @@ struct RowContext {
     TrackDateCache dates;
 };
 
-// The rows of a database's three tables as one reading gives them.
-struct LoadedTables {
-    BulkRows<BeatRow> beats;
-    BulkRows<CueRow> cues;
-    std::vector<LoadedRow> rows;
-    bool backslash = false;  // a stored path or id holds one: the reading stopped
+// The regular grid where the track has no beats, and its analysed mark:
+// with its grid and cues, what the load sets on a track before others can
+// find it in the table.
+void completeTrack(Track& track)
+{
+    track.UpdateBeats();
+    track.CheckIsAnalyzed();
+}
+
+// The tracks of one database's rows as the load gathers them on the calling
+// thread, run by run in row order as each run is complete, before they go
+// into the table at once: what inserting each row in turn would give.
+class PendingTracks {
+public:
+    // The track a stored id names, among the pending tracks first.
+    using Find = std::function<TrackPtr(const QString& id, const QHash<QString, TrackPtr>& pending)>;
+
+    explicit PendingTracks(Find find)
+        : m_find(std::move(find))
+    {
+    }
+
+    void addRun(const std::vector<LoadedRow>& run, const BulkRows<BeatRow>& beats, const BulkRows<CueRow>& cues)
+    {
+        for (const LoadedRow& row : run) {
+            if (row.own && !row.complete) {
+                applyBeats(*row.track, rowsOf(beats, row.id));
+                applyCues(*row.track, rowsOf(cues, row.id));
+            }
+            tracks.insert(row.absolute, row.track);
+            genres.insert(row.track->getGenre());
+            artists.insert(row.track->getArtist());
+            if (!row.own) {
+                if (const TrackPtr track = m_find(row.id, tracks)) {
+                    applyBeats(*track, rowsOf(beats, row.id));
+                    applyCues(*track, rowsOf(cues, row.id));
+                }
+            }
+            if (!row.complete)
+                completeTrack(*row.track);
+        }
+    }
+
+    // Forgets what was gathered (a reading that gives way to another).
+    void clear()
+    {
+        tracks.clear();
+        genres.clear();
+        artists.clear();
+    }
+
+    QHash<QString, TrackPtr> tracks;
+    QSet<QString> genres;
+    QSet<QString> artists;
+
+private:
+    Find m_find;
 };
 
 // The texts of the row that no other string shares (its path, file name,
@@ -215,22 +267,23 @@ bool readTrackRows(SqliteRows& query, const TrackRowSource& source, bool stopAtB
 }
 
 // The beat and cue rows and the tracks of the database, read in turn on its
-// own connection.
-LoadedTables readOnThisThread(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report,
-                              bool stopAtBackslash)
+// own connection and given to the pending tracks; whether a stored path or
+// id holding a backslash stopped the reading.
+bool readOnThisThread(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report, bool stopAtBackslash,
+                      PendingTracks& pending)
 {
-    LoadedTables tables;
-    tables.beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
-    tables.cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
-    if (stopAtBackslash && (tables.beats.anyBackslash || tables.cues.anyBackslash)) {
-        tables.backslash = true;
-        return tables;
-    }
-    tables.rows.reserve(std::size_t(tables.beats.byId.keyCount()));
+    const BulkRows<BeatRow> beats = readAllRows<BeatRow>(db, "trackBeats", kAllBeats, bulkBeatRow);
+    const BulkRows<CueRow> cues = readAllRows<CueRow>(db, "trackCues", kAllCues, bulkCueRow);
+    if (stopAtBackslash && (beats.anyBackslash || cues.anyBackslash))
+        return true;
+    std::vector<LoadedRow> rows;
+    rows.reserve(std::size_t(beats.byId.keyCount()));
     SqliteRows query(*db, "SELECT * FROM tracks");
-    tables.backslash = !readTrackRows(query, source, stopAtBackslash, tables.rows,
-                                      [&report](int i) { report.rowDone(i); });
-    return tables;
+    if (!readTrackRows(query, source, stopAtBackslash, rows, [&report](int i) { report.rowDone(i); }))
+        return true;
+    pending.tracks.reserve(qsizetype(rows.size()));
+    pending.addRun(rows, beats, cues);
+    return false;
 }
 
 // The grid of each own row's track from its beat rows.
@@ -242,17 +295,15 @@ void applyOwnBeats(std::vector<LoadedRow>& rows, const BulkRows<BeatRow>& beats)
     }
 }
 
-// The cues of each own row's track, then the regular grid where it has no
-// beats and its analysed mark: with its grid, what the load sets on a track
-// before it is in the table.
+// The cues of each own row's track, then the rest of what makes it
+// complete.
 void completeOwnRows(std::vector<LoadedRow>& rows, const BulkRows<CueRow>& cues)
 {
     for (LoadedRow& row : rows) {
         if (!row.own)
             continue;
         applyCues(*row.track, rowsOf(cues, row.id));
-        row.track->UpdateBeats();
-        row.track->CheckIsAnalyzed();
+        completeTrack(*row.track);
         row.complete = true;
     }
 }
@@ -261,7 +312,8 @@ void completeOwnRows(std::vector<LoadedRow>& rows, const BulkRows<CueRow>& cues)
 // when it is empty or cannot be read.
 std::pair<qint64, qint64> trackIdRange(QSqlDatabase* db)
 {
-    SqliteRows rows(*db, "SELECT min(id), max(id) FROM tracks");
+    // Each bound alone: together in one select, SQLite reads every row.
+    SqliteRows rows(*db, "SELECT (SELECT min(id) FROM tracks), (SELECT max(id) FROM tracks)");
     if (!rows.next() || rows.value(0).isNull())
         return {1, 0};
     return {rows.value(0).toLongLong(), rows.value(1).toLongLong()};
@@ -281,9 +333,11 @@ constexpr qint64 kMostReservedRows = qint64(1) << 20;
 // their own: one for the beat rows, one for the cue rows and a few for
 // consecutive id ranges of the tracks, each of which, once the beat and cue
 // rows are in, completes its own rows. The calling thread reports the
-// progress in row order while they read. read() gives nothing when a
-// connection or a statement failed: the reading on the library's
-// connection then gives what it can, as it would have.
+// progress in row order while they read, and hands each completed range to
+// the pending tracks as soon as the ranges before it are handed over. read()
+// tells whether a stored path or id holding a backslash stopped the reading,
+// and gives nothing when a connection or a statement failed: the reading on
+// the library's connection then gives what it can, as it would have.
 class ReadersOfTheirOwn {
 public:
     ReadersOfTheirOwn(QString file, const TrackRowSource& source, bool stopAtBackslash)
@@ -293,38 +347,31 @@ public:
     {
     }
 
-    std::optional<LoadedTables> read(qint64 firstId, qint64 lastId, LoadProgress& report)
+    std::optional<bool> read(qint64 firstId, qint64 lastId, LoadProgress& report, PendingTracks& pending)
     {
         const qint64 span = lastId - firstId + 1;
         const int readers = int(std::clamp<qint64>(span / kRowsPerTrackReader, 1,
                                                     qint64(std::clamp(QThread::idealThreadCount() - 2, 1,
                                                                       kMostTrackReaders))));
         m_chunks.resize(std::size_t(readers));
+        m_complete.assign(std::size_t(readers), false);
+        pending.tracks.reserve(qsizetype(std::min(span, kMostReservedRows)));
         std::vector<std::thread> threads;
         threads.emplace_back([this] { readBeats(); });
         threads.emplace_back([this] { readCues(); });
         for (int k = 0; k < readers; ++k) {
             const qint64 from = firstId + span * k / readers;
             const qint64 to = firstId + span * (k + 1) / readers - 1;
-            threads.emplace_back([this, k, from, to] { readTracks(m_chunks[std::size_t(k)], from, to); });
+            threads.emplace_back([this, k, from, to] { readTracks(std::size_t(k), from, to); });
         }
-        reportUntilDone(int(threads.size()), report);
+        reportUntilDone(int(threads.size()), report, pending);
         for (std::thread& thread : threads)
             thread.join();
         reportRows(report);
         if (m_failed)
             return std::nullopt;
-        LoadedTables tables;
-        tables.beats = std::move(m_beats);
-        tables.cues = std::move(m_cues);
-        tables.backslash = m_backslash;
-        std::size_t count = 0;
-        for (const std::vector<LoadedRow>& chunk : m_chunks)
-            count += chunk.size();
-        tables.rows.reserve(count);
-        for (std::vector<LoadedRow>& chunk : m_chunks)
-            std::move(chunk.begin(), chunk.end(), std::back_inserter(tables.rows));
-        return tables;
+        handOverCompleteRuns(pending);
+        return m_backslash;
     }
 
 private:
@@ -351,8 +398,9 @@ private:
     // Whether the rows read so far can still make the tables of the load.
     bool usable() const { return !m_failed && !m_backslash; }
 
-    void readTracks(std::vector<LoadedRow>& rows, qint64 from, qint64 to)
+    void readTracks(std::size_t run, qint64 from, qint64 to)
     {
+        std::vector<LoadedRow>& rows = m_chunks[run];
         if (const HPlaylistDatabase::LoadReadersHook hook = g_loadReadersHook.load()) {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_beatsRead; });
@@ -390,20 +438,39 @@ private:
         if (complete)
             completeOwnRows(rows, m_cues);
         lock.lock();
+        m_complete[run] = complete;
         ++m_finished;
         m_changed.notify_all();
     }
 
     // Reports the rows read so far on the calling thread until `readers`
-    // have finished.
-    void reportUntilDone(int readers, LoadProgress& report)
+    // have finished, handing over the runs complete by then.
+    void reportUntilDone(int readers, LoadProgress& report, PendingTracks& pending)
     {
         std::unique_lock lock(m_mutex);
         while (m_finished < readers) {
             m_changed.wait_for(lock, std::chrono::milliseconds(15));
             lock.unlock();
             reportRows(report);
+            handOverCompleteRuns(pending);
             lock.lock();
+        }
+    }
+
+    // Hands the next runs over to `pending`, in order, as far as they are
+    // complete; none once a reader failed.
+    void handOverCompleteRuns(PendingTracks& pending)
+    {
+        for (;;) {
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_handedOver == m_chunks.size() || !m_complete[m_handedOver] || !usable())
+                    return;
+            }
+            // The beat and cue rows are in before any run is complete, and
+            // stay as they are.
+            pending.addRun(m_chunks[m_handedOver], m_beats, m_cues);
+            ++m_handedOver;
         }
     }
 
@@ -420,11 +487,14 @@ private:
     std::vector<std::vector<LoadedRow>> m_chunks;
     std::atomic<int> m_rowsRead{0};
     int m_reported = 0;  // rows reported, on the calling thread
+    std::size_t m_handedOver = 0;  // runs handed over, on the calling thread
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    // Guarded by m_mutex until every reader has finished:
+    // Guarded by m_mutex until every reader has finished (the beat and cue
+    // rows only until they are read: then they stay as they are):
     BulkRows<BeatRow> m_beats;
     BulkRows<CueRow> m_cues;
+    std::vector<bool> m_complete;  // each run's own rows are complete
     bool m_beatsRead = false;
     bool m_cuesRead = false;
     int m_finished = 0;
@@ -448,9 +518,11 @@ std::optional<qint64> dataVersion(QSqlDatabase* db)
 // reader sees the database as it was when it started; when anything was
 // committed while they read, their tables may not agree with each other,
 // and the library's connection, whose one read transaction began before
-// them, reads them all again.
-LoadedTables readTables(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report, bool stopAtBackslash,
-                        bool freshTransaction)
+// them, reads them all again. The pending tracks get the rows of the
+// reading that counts; true when a stored path or id holding a backslash
+// stopped it.
+bool readTables(QSqlDatabase* db, const TrackRowSource& source, LoadProgress& report, bool stopAtBackslash,
+                bool freshTransaction, PendingTracks& pending)
 {
     if (freshTransaction && ReadOnlyConnection::canShare(*db)) {
         const auto [firstId, lastId] = trackIdRange(db);
@@ -459,13 +531,14 @@ LoadedTables readTables(QSqlDatabase* db, const TrackRowSource& source, LoadProg
             const std::optional<qint64> before = watch.isOpen() ? dataVersion(watch.db()) : std::nullopt;
             if (before) {
                 ReadersOfTheirOwn readers(db->databaseName(), source, stopAtBackslash);
-                std::optional<LoadedTables> tables = readers.read(firstId, lastId, report);
-                if (tables && dataVersion(watch.db()) == before)
-                    return std::move(*tables);
+                const std::optional<bool> backslash = readers.read(firstId, lastId, report, pending);
+                if (backslash && dataVersion(watch.db()) == before)
+                    return *backslash;
+                pending.clear();
             }
         }
     }
-    return readOnThisThread(db, source, report, stopAtBackslash);
+    return readOnThisThread(db, source, report, stopAtBackslash, pending);
 }
 
 int countTracks(QSqlDatabase* db)
@@ -517,12 +590,6 @@ void HPlaylistDatabase::setLoadTablesHook(LoadTablesHook hook)
 void HPlaylistDatabase::setLoadReadersHook(LoadReadersHook hook)
 {
     g_loadReadersHook = hook;
-}
-
-void HPlaylistDatabase::reserveTracks(qsizetype more)
-{
-    const QMutexLocker lock(&m_allTracksMutex);
-    m_allTracks.reserve(m_allTracks.size() + more);
 }
 
 void HPlaylistDatabase::loadVolume(const QString& folder, bool (*progress)(int, void*), void* context)
@@ -590,40 +657,41 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
         // id holds a backslash, the repair runs (once) between two reads:
         // changing a table while a statement steps through it is undefined
         // in SQLite.
-        LoadedTables tables;
+        PendingTracks pending([this, db](const QString& id, const QHash<QString, TrackPtr>& tracks) {
+            return trackOfStoredId(db, id, &tracks);
+        });
         for (bool repaired = false;; repaired = true) {
-            tables = readTables(db, source, report, !repaired, inTransaction);
-            if (!tables.backslash || repaired)
+            pending.clear();
+            if (!readTables(db, source, report, !repaired, inTransaction, pending) || repaired)
                 break;
-            tables = LoadedTables();
             if (inTransaction)
                 db->commit();
             CheckAndFixTrackIdinDB(db);
             inTransaction = db->transaction();
         }
-        reserveTracks(qsizetype(tables.rows.size()));
-        for (const LoadedRow& row : tables.rows) {
-            // A track is complete before others can find it in the table.
-            if (row.own && !row.complete) {
-                applyBeats(*row.track, rowsOf(tables.beats, row.id));
-                applyCues(*row.track, rowsOf(tables.cues, row.id));
-            }
-            m_allTracksInsert(row.absolute, row.track);
-            SetGenreColor(row.track->getGenre());
-            if (!row.own) {
-                if (const TrackPtr track = trackOfStoredId(db, row.id)) {
-                    applyBeats(*track, rowsOf(tables.beats, row.id));
-                    applyCues(*track, rowsOf(tables.cues, row.id));
-                }
-            }
-            if (!row.complete) {
-                row.track->UpdateBeats();
-                row.track->CheckIsAnalyzed();
-            }
-        }
+        addLoadedTracks(std::move(pending.tracks), pending.genres, pending.artists);
     }
     if (inTransaction)
         db->commit();
+}
+
+void HPlaylistDatabase::addLoadedTracks(QHash<QString, TrackPtr>&& tracks, const QSet<QString>& genres,
+                                        const QSet<QString>& artists)
+{
+    {
+        const QMutexLocker lock(&m_allTracksMutex);
+        if (m_allTracks.isEmpty()) {
+            m_allTracks = std::move(tracks);
+        } else {
+            m_allTracks.reserve(m_allTracks.size() + tracks.size());
+            for (auto it = tracks.cbegin(); it != tracks.cend(); ++it)
+                m_allTracks.insert(it.key(), it.value());
+        }
+    }
+    for (const QString& genre : genres)
+        SetGenreColor(genre);
+    for (const QString& artist : artists)
+        BrowserTreeArtists::noteArtist(artist);
 }
 
 QString HPlaylistDatabase::rootOfConnection(QSqlDatabase* db) const
@@ -638,13 +706,21 @@ QString HPlaylistDatabase::rootOfConnection(QSqlDatabase* db) const
 
 // The track a stored id names: on a volume the "#" form stands for the
 // volume's root; an id stored absolute there is taken as it is.
-TrackPtr HPlaylistDatabase::trackOfStoredId(QSqlDatabase* db, const QString& id)
+TrackPtr HPlaylistDatabase::trackOfStoredId(QSqlDatabase* db, const QString& id,
+                                            const QHash<QString, TrackPtr>* pending)
 {
+    auto value = [this, pending](const QString& key) {
+        if (pending) {
+            if (const auto found = pending->constFind(key); found != pending->cend())
+                return found.value();
+        }
+        return m_allTracksValue(key);
+    };
     const bool volume = databaseDriveType(db) == 1;
     const QString key = volume ? rootOfConnection(db) + id.mid(1) : id;
-    TrackPtr track = m_allTracksValue(toUniversalSeparators(key));
+    TrackPtr track = value(toUniversalSeparators(key));
     if (!track && volume && !id.startsWith(QLatin1Char('#')))
-        track = m_allTracksValue(toUniversalSeparators(id));
+        track = value(toUniversalSeparators(id));
     return track;
 }
 

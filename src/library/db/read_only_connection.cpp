@@ -3,12 +3,18 @@
 #include "library/db/connection_target.h"
 
 #include <QtCore/QFileInfo>
+#include <QtSql/QSqlQuery>
 
 #include <atomic>
 
 namespace dj::dbase {
 
 namespace {
+
+// Its reads are single passes through tables: a few pages of cache are
+// enough, and each connection's own default cache would fill new memory
+// with pages that are read once.
+constexpr int kCacheKiB = 64;
 
 QString uniqueName()
 {
@@ -26,7 +32,8 @@ ReadOnlyConnection::ReadOnlyConnection(const QString& file)
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(file);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs()));
-    m_db.open();
+    if (m_db.open())
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
 }
 
 ReadOnlyConnection::~ReadOnlyConnection()

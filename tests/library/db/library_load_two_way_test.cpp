@@ -257,8 +257,14 @@ TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
     dj::dbase::setVolumeLister(noVolumes);
     library()->CheckDatabase(mainFile());
     QSqlDatabase* db = library()->MainDatabasePtr();
+    // Two rows of one path at the two ends of the table: the later row's
+    // track is the one kept, however the rows are divided for reading.
+    ASSERT_NO_FATAL_FAILURE(insert(db, QStringLiteral("tracks"),
+                                   {{"absolutepath", "/odd/twin.mp3"}, {"title", "first row"}, {"length", 5.0}}));
     ASSERT_TRUE(orvane::bench::fillLibraryDatabase(*db, 20000));
     ASSERT_NO_FATAL_FAILURE(insertOddRows(db));
+    ASSERT_NO_FATAL_FAILURE(insert(db, QStringLiteral("tracks"),
+                                   {{"absolutepath", "#/odd/twin.mp3"}, {"title", "last row"}, {"length", 6.0}}));
     library()->LoadTracksFromDb(nullptr, nullptr);
     // After the load: its repair of backslash paths is part of what both read.
     ASSERT_NO_FATAL_FAILURE(expectTheTracksOfAPlainReading(db, 20000));
@@ -271,6 +277,7 @@ TEST_F(LibraryDatabase, TheLoadGivesTheTracksOfAPlainRowByRowReading)
     EXPECT_EQ(offgrid->timeSignature(), 4);
     EXPECT_TRUE(library()->m_allTracksValue(QStringLiteral("/odd/sample.wav"))->isSample());
     EXPECT_TRUE(library()->m_allTracksValue(QStringLiteral("/relative.mp3"))->Path_is_relative());
+    EXPECT_EQ(library()->m_allTracksValue(QStringLiteral("/odd/twin.mp3"))->getTitle(), QStringLiteral("last row"));
 }
 
 // A large library's load reports every whole percent once, rising, on the
@@ -342,9 +349,10 @@ TEST_F(LibraryDatabase, TheLoadReadsTheOpenDatabaseWhenItsFileWasReplaced)
 }
 
 // Another connection commits while the load's readers read: a new title
-// for every track once the beat rows are read, and no beat rows any more.
-// What the load gives is still the database at one moment, the one its own
-// read began at.
+// for every track once the beat rows are read, no beat rows any more, and
+// new paths for the first tracks. What the load gives is still the database
+// at one moment, the one its own read began at: no track of a path written
+// meanwhile.
 void writeWhileTheReadersRead(const QString& file)
 {
     const QString name = QStringLiteral("writer-during-load");
@@ -355,6 +363,8 @@ void writeWhileTheReadersRead(const QString& file)
         QSqlQuery query(writer);
         EXPECT_TRUE(query.exec(QStringLiteral("UPDATE tracks SET title = 'Written meanwhile'")));
         EXPECT_TRUE(query.exec(QStringLiteral("DELETE FROM trackBeats")));
+        EXPECT_TRUE(query.exec(QStringLiteral("UPDATE tracks SET absolutepath = absolutepath || '.moved' "
+                                              "WHERE id IN (SELECT id FROM tracks ORDER BY id LIMIT 10)")));
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -375,6 +385,9 @@ TEST_F(LibraryDatabase, AWriteWhileTheLoadReadsLeavesTheLoadAtTheMomentItBegan)
     ASSERT_TRUE(titles.exec(QStringLiteral("SELECT count(*) FROM tracks WHERE title = 'Written meanwhile'")));
     ASSERT_TRUE(titles.next());
     EXPECT_EQ(titles.value(0).toInt(), 6000);
+    ASSERT_TRUE(titles.exec(QStringLiteral("SELECT count(*) FROM tracks WHERE absolutepath LIKE '%.moved'")));
+    ASSERT_TRUE(titles.next());
+    EXPECT_EQ(titles.value(0).toInt(), 10);
 }
 
 // A track's grid read after edits of its tempo keeps the grid of the load;
