@@ -5,8 +5,7 @@
 // "Playlist" folder, and modal windows answered as a user does.
 #include "ui/browser/browser_view.h"
 
-#include "track_list_view_fixture.h"
-#include "test_browser.h"
+#include "browser_in_window_fixture.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
@@ -14,7 +13,6 @@
 #include "library/playlists/m3u_playlist.h"
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/icon_button.h"
-#include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -28,25 +26,14 @@
 
 namespace browser_test {
 
-class BrowserActionsTest : public TrackListViewTest {
+class BrowserActionsTest : public BrowserWindowTest {
 protected:
     void SetUp() override
     {
-        TrackListViewTest::SetUp();
-        dj::view::install_skin_font_substitutes();
+        BrowserWindowTest::SetUp();
         QDir().mkpath(playlistFolder());
-        engine = std::make_unique<orvane::test::views::BenchEngine>();
-        window = std::make_unique<orvane::test::views::SkinTestWindow>();
-        engine->connect(window.get());
     }
-    void TearDown() override
-    {
-        window.reset();
-        engine.reset();
-        dj::global_settings.learn_mode = false;
-        QDir(playlistFolder()).removeRecursively();
-        TrackListViewTest::TearDown();
-    }
+    void afterWindowClosed() override { QDir(playlistFolder()).removeRecursively(); }
 
     static QString playlistFolder() { return dj::get_user_directory() + QStringLiteral("/Playlist"); }
 
@@ -55,22 +42,9 @@ protected:
     // the test puts there.
     dj::view::browser_view* makeBrowser(const QString& channel = QStringLiteral("default"))
     {
-        auto* browser = makeTestBrowser(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        window->resize(1200, 500);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        browser->setGeometry(0, 0, 1200, 500);
-        browser->show();
+        auto* browser = BrowserWindowTest::makeBrowser(channel);
+        EXPECT_TRUE(showTestBrowserAt(window.get(), browser, 1200, 500));
         return browser;
-    }
-
-    std::vector<orvane::test::views::SkinTestWindow::Received> receivedOf(dj::UIActionEnum action) const
-    {
-        std::vector<orvane::test::views::SkinTestWindow::Received> found;
-        for (const auto& r : window->received)
-            if (r.action == action)
-                found.push_back(r);
-        return found;
     }
 
     // A registered M3U playlist of the playlist folder holding these tracks.
@@ -170,9 +144,6 @@ protected:
     }
 
     static bool waitUntil(const std::function<bool()>& done, int ms = 60000) { return QTest::qWaitFor(done, ms); }
-
-    std::unique_ptr<orvane::test::views::BenchEngine> engine;
-    std::unique_ptr<orvane::test::views::SkinTestWindow> window;
 };
 
 }  // namespace browser_test

@@ -1,7 +1,8 @@
 #pragma once
-// A browser in the skin's test window with the engine installed and its
-// command probe, over a real library in the test's HOME: what reaches the
-// engine's command entry, the window and the mapping editors.
+// A browser in the skin's test window with the engine installed, over a
+// real library in the test's HOME: the window and engine every browser
+// fixture shares, and the engine's command probe: what reaches the engine's
+// command entry, the window and the mapping editors.
 #include "ui/browser/browser_view.h"
 
 #include "track_list_view_fixture.h"
@@ -21,9 +22,12 @@
 
 namespace browser_test {
 
-class BrowserInWindowTest : public TrackListViewTest {
+// The skin's test window with the engine installed behind it, over a real
+// library in the test's HOME; browsers made in it have the tree's delayed
+// first load called off (test_browser.h).
+class BrowserWindowTest : public TrackListViewTest {
 protected:
-    using Command = orvane::test::views::Command;
+    using Received = orvane::test::views::SkinTestWindow::Received;
 
     void SetUp() override
     {
@@ -38,16 +42,42 @@ protected:
         window.reset();
         engine.reset();
         dj::global_settings.learn_mode = false;
+        afterWindowClosed();
         TrackListViewTest::TearDown();
     }
+    // What a fixture undoes once the window and the engine are gone, while
+    // the library is still open.
+    virtual void afterWindowClosed() {}
 
-    // The main browser (channel 0) or another, a child of the window. The
-    // tree's first node would load its source into the table 250 ms later;
-    // the tests choose their lists themselves, so that load is called off.
+    // A browser of the window on this channel ("default" or a number).
+    dj::view::browser_view* makeBrowser(const QString& channel = QStringLiteral("default"))
+    {
+        return makeTestBrowser(window.get(), testBrowserDescriptor(channel));
+    }
+    // The window shown with the browser laid out at this size.
+    void showAt(dj::view::browser_view* browser, int width, int height)
+    {
+        ASSERT_TRUE(showTestBrowserAt(window.get(), browser, width, height));
+    }
+    // The actions of this kind that reached the window since it was last
+    // cleared (those the engine leaves to the views, such as the track count,
+    // the table update and the browser's error line, never reach its probe).
+    std::vector<Received> received(dj::UIActionEnum action) const { return receivedBy(*window, action); }
+
+    std::unique_ptr<orvane::test::views::BenchEngine> engine;
+    std::unique_ptr<orvane::test::views::SkinTestWindow> window;
+};
+
+// The same with the engine's command probe: what reached the engine's
+// command entry and was not taken yet by the test.
+class BrowserInWindowTest : public BrowserWindowTest {
+protected:
+    using Command = orvane::test::views::Command;
+
+    // The main browser (channel 0) or another, a child of the window.
     dj::view::browser_view* makeBrowser(int channel = 0)
     {
-        const QString name = channel == 0 ? QStringLiteral("default") : QString::number(channel);
-        return makeTestBrowser(window.get(), name + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+        return BrowserWindowTest::makeBrowser(channel == 0 ? QStringLiteral("default") : QString::number(channel));
     }
     // The text typed into the search field and searched (the typing pause
     // over).
@@ -56,14 +86,11 @@ protected:
         QTest::keyClicks(browser->searchEdit(), text);
         ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->searchPause()->isActive(); }));
     }
-    // The window shown with the browser laid out at this size.
+    // The window shown with the browser laid out at this size, its events
+    // run.
     void showAt(dj::view::browser_view* browser, int width = 1000, int height = 400)
     {
-        window->resize(std::max(width, 800), std::max(height, 450));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        browser->setGeometry(0, 0, width, height);
-        browser->show();
+        BrowserWindowTest::showAt(browser, width, height);
         QCoreApplication::processEvents();
     }
     // The commands of `action` that reached the engine and were not taken
@@ -81,17 +108,6 @@ protected:
         });
         return found;
     }
-    // The actions of this kind that reached the window since it was last
-    // cleared (those the engine leaves to the views, such as the track count,
-    // the table update and the browser's error line, never reach its probe).
-    std::vector<orvane::test::views::SkinTestWindow::Received> received(dj::UIActionEnum action) const
-    {
-        std::vector<orvane::test::views::SkinTestWindow::Received> found;
-        for (const auto& r : window->received)
-            if (r.action == action)
-                found.push_back(r);
-        return found;
-    }
     // Every command that reached the engine and was not taken yet, in order;
     // all are taken.
     std::vector<Command> allSent()
@@ -101,8 +117,6 @@ protected:
         return std::exchange(notTaken, {});
     }
 
-    std::unique_ptr<orvane::test::views::BenchEngine> engine;
-    std::unique_ptr<orvane::test::views::SkinTestWindow> window;
     std::vector<Command> notTaken;
 };
 

@@ -7,11 +7,9 @@
 #include "ui/browser/browser_view.h"
 #include "ui/browser/explorer_tree_view.h"
 
-#include "track_list_view_fixture.h"
-#include "test_browser.h"
+#include "browser_in_window_fixture.h"
 
 #include "app/base/app_settings.h"
-#include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 
 #include <QtSql/QSqlQuery>
@@ -21,30 +19,14 @@
 
 namespace browser_test {
 
-class BrowserOptionsTest : public TrackListViewTest {
+class BrowserOptionsTest : public BrowserWindowTest {
 protected:
     void SetUp() override
     {
-        TrackListViewTest::SetUp();
-        dj::view::install_skin_font_substitutes();
+        BrowserWindowTest::SetUp();
         savedSettings = dj::global_settings.browser.get();
-        engine = std::make_unique<orvane::test::views::BenchEngine>();
-        window = std::make_unique<orvane::test::views::SkinTestWindow>();
-        engine->connect(window.get());
     }
-    void TearDown() override
-    {
-        window.reset();
-        engine.reset();
-        dj::global_settings.learn_mode = false;
-        dj::global_settings.browser.set(savedSettings);
-        TrackListViewTest::TearDown();
-    }
-
-    dj::view::browser_view* makeBrowser(const QString& channel = QStringLiteral("default"))
-    {
-        return makeTestBrowser(window.get(), channel + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-    }
+    void afterWindowClosed() override { dj::global_settings.browser.set(savedSettings); }
 
     // The browser's menu holding an entry with this text (null when none).
     static QMenu* menuHolding(dj::view::browser_view* browser, const QString& entry)
@@ -82,8 +64,6 @@ protected:
     }
 
     dj::cfg_browser savedSettings;
-    std::unique_ptr<orvane::test::views::BenchEngine> engine;
-    std::unique_ptr<orvane::test::views::SkinTestWindow> window;
 };
 
 }  // namespace browser_test

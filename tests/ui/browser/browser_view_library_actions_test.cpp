@@ -398,7 +398,7 @@ TEST_F(BrowserLibraryActions, DeletionsInTheTreeGoToTheWindowWithTheBrowsersIden
             window->received.clear();
             learned.clear();
             emit browser->tree()->deleteTreeItem(node, isPlaylist);
-            const auto sent = receivedOf(dj::ACTION_browser_deleteitem);
+            const auto sent = received(dj::ACTION_browser_deleteitem);
             ASSERT_EQ(sent.size() + std::size_t(learned.size()), 1u);
             EXPECT_EQ(sent.size(), learnMode ? 0u : 1u);
             const dj::control_value value = learnMode ? learned.first() : sent.front().value;

@@ -194,7 +194,7 @@ TEST_F(BrowserPlaylistActions, ClearPlayedTracksClearsTheMarksAndEveryBrowserRep
 
     first->ClearPlayedTracks();
     EXPECT_TRUE(std::none_of(tracks.begin(), tracks.end(), [](const TrackPtr& t) { return t->playedSinceStart(); }));
-    const auto sent = receivedOf(dj::ACTION_update_all_tracks_tables);
+    const auto sent = received(dj::ACTION_update_all_tracks_tables);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().channel, 0);
     EXPECT_EQ(sent.front().value.kind, dj::VALUE_auto);
@@ -212,7 +212,7 @@ TEST_F(BrowserPlaylistActions, ANewPlaylistIsBroadcastWithTheBrowsersIdentity)
     browser_view* browser = makeBrowser();
     window->received.clear();
     emit browser->tree()->browserModel()->updateBrowserPlaylist(QStringLiteral("/lists/New.m3u"));
-    const auto sent = receivedOf(dj::ACTION_browser_additem);
+    const auto sent = received(dj::ACTION_browser_additem);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().channel, 0);
     EXPECT_TRUE(sent.front().value.temporary);

@@ -6,8 +6,7 @@
 // events; the mapping editor hosted through a factory.
 #include "ui/browser/browser_view.h"
 
-#include "track_list_view_fixture.h"
-#include "test_browser.h"
+#include "browser_in_window_fixture.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
@@ -18,7 +17,6 @@
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/icon_button.h"
 #include "ui/browser/mapping_editor_factory.h"
-#include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 
 #include <QtCore/QFile>
@@ -35,8 +33,6 @@ namespace browser_test {
 namespace {
 
 using dj::view::browser_view;
-using orvane::test::views::BenchEngine;
-using orvane::test::views::SkinTestWindow;
 
 // The mapping editor of the tests: records the data it was started on.
 class TestMappingEditor : public QWidget {
@@ -79,17 +75,13 @@ dj::cfg_browser allRootsShown(bool itunes = true)
 
 QString withoutAmpersands(QString text) { return text.remove(QLatin1Char('&')); }
 
-class BrowserReactionsTest : public TrackListViewTest {
+class BrowserReactionsTest : public BrowserWindowTest {
 protected:
     void SetUp() override
     {
-        TrackListViewTest::SetUp();
-        dj::view::install_skin_font_substitutes();
+        BrowserWindowTest::SetUp();
         savedBrowserSettings = dj::global_settings.browser.get();
         dj::global_settings.browser.set(allRootsShown());
-        engine = std::make_unique<BenchEngine>();
-        window = std::make_unique<SkinTestWindow>();
-        engine->connect(window.get());
         // Row clicks ask the cover finder; its store belongs to one thread.
         dj::CoverImageManager::getInstance()->resetForTests();
         // The browser's tag reads are not urgent (a deck's load asks urgently).
@@ -105,24 +97,10 @@ protected:
         if (auto* thread = library()->coverThread())
             thread->wait();
         dj::CoverImageManager::getInstance()->resetForTests();
-        window.reset();
-        engine.reset();
-        dj::global_settings.browser.set(savedBrowserSettings);
-        TrackListViewTest::TearDown();
+        BrowserWindowTest::TearDown();
     }
+    void afterWindowClosed() override { dj::global_settings.browser.set(savedBrowserSettings); }
 
-    browser_view* makeBrowser(const QString& channelField = QStringLiteral("default"))
-    {
-        return makeTestBrowser(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-    }
-    void showAt(browser_view* browser, int width, int height)
-    {
-        window->resize(std::max(width, 800), std::max(height, 450));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        browser->setGeometry(0, 0, width, height);
-        browser->show();
-    }
     void property(dj::AUDIOEnum code, int channel, const QVariant& value)
     {
         emit window->send_audio_property_changed(code, channel, value);
@@ -193,17 +171,7 @@ protected:
             names.prepend(index.data().toString());
         return names.join(QLatin1Char('/'));
     }
-    std::vector<SkinTestWindow::Received> receivedOf(dj::UIActionEnum code) const
-    {
-        std::vector<SkinTestWindow::Received> found;
-        for (const auto& r : window->received)
-            if (r.action == code)
-                found.push_back(r);
-        return found;
-    }
 
-    std::unique_ptr<BenchEngine> engine;
-    std::unique_ptr<SkinTestWindow> window;
     dj::cfg_browser savedBrowserSettings;
     QStringList tagReads;
 };
@@ -576,7 +544,7 @@ TEST_F(BrowserReactionsTest, LoadEchoesLoadTheSelectedTrackUnlessTheDeckPlays)
 
         property(c.code, c.channel, c.payload);
 
-        const auto loads = receivedOf(dj::ACTION_load);
+        const auto loads = received(dj::ACTION_load);
         if (c.refusedDeck) {
             EXPECT_TRUE(loads.empty());
             ASSERT_EQ(window->relayedErrors.size(), 1u);
@@ -602,7 +570,7 @@ TEST_F(BrowserReactionsTest, LoadEchoesLoadTheSelectedTrackUnlessTheDeckPlays)
     browser->table()->clearSelection();
     window->received.clear();
     property(dj::AUDIO_browser_load_deck, 1, 1);
-    EXPECT_TRUE(receivedOf(dj::ACTION_load).empty());
+    EXPECT_TRUE(received(dj::ACTION_load).empty());
     EXPECT_TRUE(window->relayedErrors.empty());
 }
 
@@ -614,7 +582,7 @@ TEST_F(BrowserReactionsTest, ThePreListenEchoReachesThePreListenPlayer)
     showAt(browser, 1000, 300);
     browser->table()->setCurrentIndex(browser->table()->model()->index(1, 0));
     property(dj::AUDIO_file_prelisten, 0, 1);
-    const auto sent = receivedOf(dj::ACTION_file_prelisten);
+    const auto sent = received(dj::ACTION_file_prelisten);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].value.text, path(tracks[1]));
 }
@@ -852,7 +820,7 @@ TEST_F(BrowserReactionsTest, LibraryNoticesReachTheTable)
     QSignalSpy changed(browser->table()->model(), &QAbstractItemModel::dataChanged);
     browser->UpdateTrackList(TrackList{tracks[1]}, true);
     EXPECT_GT(changed.count(), 0);
-    const auto totals = receivedOf(dj::ACTION_browser_displayTracks_number_duration);
+    const auto totals = received(dj::ACTION_browser_displayTracks_number_duration);
     ASSERT_EQ(totals.size(), 1u);
     EXPECT_EQ(totals[0].value.text, browser->table()->trackModel()->GetTotalTimeString());
 
@@ -860,7 +828,7 @@ TEST_F(BrowserReactionsTest, LibraryNoticesReachTheTable)
     show({});
     window->received.clear();
     browser->UpdateTrackList(TrackList{}, true);
-    EXPECT_TRUE(receivedOf(dj::ACTION_browser_displayTracks_number_duration).empty());
+    EXPECT_TRUE(received(dj::ACTION_browser_displayTracks_number_duration).empty());
 }
 
 }  // namespace

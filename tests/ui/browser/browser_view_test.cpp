@@ -4,14 +4,12 @@
 // relays and the global-search setting.
 #include "ui/browser/browser_view.h"
 
-#include "track_list_view_fixture.h"
-#include "test_browser.h"
+#include "browser_in_window_fixture.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
 #include "ui/browser/explorer_tree_view.h"
 #include "ui/browser/icon_button.h"
-#include "ui/skin/elements/skin_fonts.h"
 #include "ui/support/skin_test_window.h"
 #include "ui/support/widget_tree_dump.h"
 
@@ -30,53 +28,12 @@ namespace browser_test {
 namespace {
 
 using dj::view::browser_view;
-using orvane::test::views::BenchEngine;
-using orvane::test::views::SkinTestWindow;
 
 const QString kDescriptor = QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000");
 
 QString fixture(const char* name) { return QStringLiteral(BROWSER_TEST_FIXTURES "/") + QLatin1String(name); }
 
-class BrowserViewTest : public TrackListViewTest {
-protected:
-    void SetUp() override
-    {
-        TrackListViewTest::SetUp();
-        dj::view::install_skin_font_substitutes();
-        engine = std::make_unique<BenchEngine>();
-        window = std::make_unique<SkinTestWindow>();
-        engine->connect(window.get());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        engine.reset();
-        dj::global_settings.learn_mode = false;
-        TrackListViewTest::TearDown();
-    }
-
-    browser_view* makeBrowser(const QString& descriptor = kDescriptor) { return makeTestBrowser(window.get(), descriptor); }
-    // The window shown with the browser at this size.
-    void showAt(browser_view* browser, int width, int height)
-    {
-        window->resize(std::max(width, 800), std::max(height, 450));
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        browser->setGeometry(0, 0, width, height);
-        browser->show();
-    }
-    std::vector<SkinTestWindow::Received> receivedOf(dj::UIActionEnum action) const
-    {
-        std::vector<SkinTestWindow::Received> found;
-        for (const auto& r : window->received)
-            if (r.action == action)
-                found.push_back(r);
-        return found;
-    }
-
-    std::unique_ptr<BenchEngine> engine;
-    std::unique_ptr<SkinTestWindow> window;
-};
+using BrowserViewTest = BrowserWindowTest;
 
 TEST_F(BrowserViewTest, TheStandardLayoutMatchesItsTree)
 {
@@ -386,18 +343,18 @@ TEST_F(BrowserViewTest, RelaysReachTheMainWindow)
     show({knownTrack(QStringLiteral("A"), {{COLUMN_length, QStringLiteral("180")}}),
           knownTrack(QStringLiteral("B"), {{COLUMN_length, QStringLiteral("270")}})});
     browser_view* browser = makeBrowser();
-    browser_view* second = makeBrowser(QStringLiteral("1;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
+    browser_view* second = makeBrowser(QStringLiteral("1"));
     window->received.clear();
 
     emit browser->table()->trackModel()->sendLoadingMessage(QStringLiteral("Loading 3 files"));
     emit second->table()->trackModel()->sendLoadingMessage(QStringLiteral("from channel 1"));
-    auto loading = receivedOf(dj::ACTION_loading_files);
+    auto loading = received(dj::ACTION_loading_files);
     ASSERT_EQ(loading.size(), 1u);
     EXPECT_EQ(loading[0].channel, 0);
     EXPECT_EQ(loading[0].value.text, QStringLiteral("Loading 3 files"));
 
     emit browser->table()->updateTotalTime();
-    auto total = receivedOf(dj::ACTION_browser_displayTracks_number_duration);
+    auto total = received(dj::ACTION_browser_displayTracks_number_duration);
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(total[0].value.text, browser->table()->trackModel()->GetTotalTimeString());
     EXPECT_TRUE(total[0].value.text.startsWith(QLatin1String("2 songs, "))) << total[0].value.text.toStdString();
@@ -411,7 +368,7 @@ TEST_F(BrowserViewTest, RelaysReachTheMainWindow)
         window->received.clear();
         browser->setPanelNames(QString::fromLatin1(c.names));
         browser->ShowDeckPanel();
-        auto shown = receivedOf(dj::ACTION_show_panel);
+        auto shown = received(dj::ACTION_show_panel);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].channel, c.channel);
         EXPECT_EQ(shown[0].value.text, QLatin1String(c.names));
@@ -462,7 +419,7 @@ TEST_F(BrowserViewTest, AShortDescriptorTakesTheBuiltInFields)
     };
     for (const Case& c : {Case{"", 0}, Case{"2", 2}, Case{"2;Arial,8,-1,5,50,0,0,0,0,0", 2}}) {
         SCOPED_TRACE(c.descriptor);
-        browser_view* browser = makeBrowser(QString::fromLatin1(c.descriptor));
+        browser_view* browser = makeTestBrowser(window.get(), QString::fromLatin1(c.descriptor));
         EXPECT_EQ(browser->channel(), c.channel);
         EXPECT_EQ(browser->textFont(), arial);
         EXPECT_EQ(browser->colour(), QColor(Qt::black));

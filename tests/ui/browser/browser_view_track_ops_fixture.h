@@ -190,13 +190,8 @@ protected:
     {
         if (!window)
             window = std::make_unique<orvane::test::views::SkinTestWindow>();
-        auto* browser =
-            makeTestBrowser(window.get(), channelField + QStringLiteral(";Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        window->resize(1200, 600);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        browser->setGeometry(0, 0, 1200, 600);
-        browser->show();
+        auto* browser = makeTestBrowser(window.get(), testBrowserDescriptor(channelField));
+        EXPECT_TRUE(showTestBrowserAt(window.get(), browser, 1200, 600));
         return browser;
     }
     // The tracks as the table's rows, the rows selected in this order, the
@@ -266,11 +261,7 @@ protected:
     // The actions of this kind that reached the window.
     std::vector<orvane::test::views::SkinTestWindow::Received> received(dj::UIActionEnum action) const
     {
-        std::vector<orvane::test::views::SkinTestWindow::Received> found;
-        for (const auto& r : window->received)
-            if (r.action == action)
-                found.push_back(r);
-        return found;
+        return receivedBy(*window, action);
     }
     QStringList errorTexts() const
     {
