@@ -25,6 +25,7 @@
 #include "gallery_wait.h"
 #include "browser_gallery_tree_menus.h"
 #include "browser_gallery_track_ops.h"
+#include "browser_gallery_window.h"
 #include "browser_gallery_automix.h"
 #include "browser_gallery_menus.h"
 #include "browser_gallery_search.h"
@@ -92,11 +93,7 @@ std::unique_ptr<dj::view::TrackListView> allSongsByArtist()
                                                {COLUMN_album, 260}, {COLUMN_rating, 100}};
     for (const auto& [column, width] : widths)
         table->setColumnWidth(column, width);
-    bool loaded = false;
-    QObject::connect(table.get(), &dj::view::TrackListView::updateTotalTime, [&loaded] { loaded = true; });
-    table->UpdateView(QString(), CATEGORY_all_songs, QVariant());
-    if (!waitFor([&loaded] { return loaded; }))
-        std::fputs("All Songs did not arrive\n", stderr);
+    orvane::gallery::loadAllSongs(table.get());
     table->horizontalHeader()->setSortIndicator(COLUMN_artist, Qt::AscendingOrder);
     table->sortByColumn(COLUMN_artist);
     table->selectRow(3);
@@ -147,13 +144,7 @@ QPixmap treeScene()
         if (file.open(QIODevice::WriteOnly))
             file.write("#EXTM3U\n");
     }
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    auto tree = std::make_unique<dj::view::ExplorerTreeView>(font, nullptr, dj::UIChannelIdEnum(0), false);
-    QPalette palette = tree->palette();
-    palette.setColor(QPalette::Text, QColor(QStringLiteral("#E6E6E6")));
-    tree->setPalette(palette);
-    tree->resize(320, 760);
+    auto tree = orvane::gallery::makeSourceTree(QSize(320, 760));
     BrowserModel* model = tree->browserModel();
     const QString held = home + QStringLiteral("/Crates");
     QList<BrowserTreeInfoPtr> heldBack;

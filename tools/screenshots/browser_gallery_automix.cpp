@@ -2,10 +2,10 @@
 // browser_gallery_automix.h).
 #include "browser_gallery_automix.h"
 
+#include "browser_gallery_window.h"
 #include "gallery_wait.h"
 
 #include "ui/browser/browser_view.h"
-#include "ui/skin/elements/skin_fonts.h"
 
 #include "library/db/playlist_database.h"
 
@@ -13,7 +13,6 @@
 #include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 
 #include <memory>
@@ -23,25 +22,6 @@
 namespace orvane::gallery {
 
 namespace {
-
-// The browser frame in a window named as the main window.
-struct Frame {
-    QWidget window;
-    dj::view::browser_view* browser = nullptr;
-
-    Frame()
-    {
-        dj::view::install_skin_font_substitutes();
-        window.setObjectName(QStringLiteral("resizable_skin"));
-        window.resize(1280, 300);
-        auto* layout = new QHBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        browser = new dj::view::browser_view(&window, QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        layout->addWidget(browser);
-        window.show();
-        QApplication::processEvents();
-    }
-};
 
 // The browser's menu holding an entry with this text.
 QMenu* menuWith(dj::view::browser_view* browser, const QString& text)
@@ -76,7 +56,8 @@ QPixmap compose(QWidget* window, const std::vector<std::pair<QPoint, QPixmap>>& 
 
 QPixmap automixMenuScene()
 {
-    Frame frame;
+    BrowserWindow frame;
+    QApplication::processEvents();
     // The engine's report that automix runs.
     frame.browser->received_audio_property_changed(dj::AUDIO_automix, 0, 1);
     QMenu* menu = menuWith(frame.browser, frame.browser->tr("Stop Automix"));
@@ -106,7 +87,8 @@ QPixmap automixMenuScene()
 
 QPixmap partyRefusedScene()
 {
-    Frame frame;
+    BrowserWindow frame;
+    QApplication::processEvents();
     dj::dbase::HPlaylistDatabase::getInstance()->setTrackList(0, {});
     QApplication::processEvents();
     std::vector<std::pair<QPoint, QPixmap>> fronts;

@@ -2,18 +2,15 @@
 // (see browser_gallery_menus.h).
 #include "browser_gallery_menus.h"
 
-#include "gallery_wait.h"
+#include "browser_gallery_window.h"
 
 #include "ui/browser/browser_view.h"
 #include "ui/browser/track_list_view.h"
-#include "ui/skin/elements/skin_fonts.h"
 
 #include "app/base/app_settings.h"
-#include "library/models/search_table_model.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
 
 #include <memory>
@@ -24,45 +21,32 @@ namespace orvane::gallery {
 
 namespace {
 
-// The main window with the browser in it, All Songs in the table, shown.
-struct BrowserWindow {
-    QWidget window;
-    dj::view::browser_view* browser = nullptr;
+// The browser window with every source on and the menus' highlight, All
+// Songs in the table, row 2 selected.
+std::unique_ptr<BrowserWindow> menuWindow()
+{
+    dj::global_settings.browser.update([](dj::cfg_browser& options) {
+        switchSourcesOn(options);
+        options.highlight_color = QStringLiteral("#2A6E8C");
+        options.color_intensity = 0.15f;
+    });
+    auto scene = std::make_unique<BrowserWindow>();
+    dj::view::TrackListView* table = scene->browser->table();
+    loadAllSongs(table);
+    table->selectRow(2);
+    QApplication::processEvents();
+    return scene;
+}
 
-    BrowserWindow()
-    {
-        dj::view::install_skin_font_substitutes();
-        dj::global_settings.browser.update([](dj::cfg_browser& options) {
-            options.show_explorer = options.show_sound_lib = options.show_playlists = true;
-            options.show_recordings = options.show_itunes = options.show_history = true;
-            options.highlight_color = QStringLiteral("#2A6E8C");
-            options.color_intensity = 0.15f;
-        });
-        window.setObjectName(QStringLiteral("resizable_skin"));
-        window.resize(1280, 300);
-        auto* layout = new QHBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        browser = new dj::view::browser_view(&window, QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-        layout->addWidget(browser);
-        window.show();
-        dj::view::TrackListView* table = browser->table();
-        bool loaded = false;
-        QObject::connect(table, &dj::view::TrackListView::updateTotalTime, [&loaded] { loaded = true; });
-        table->UpdateView(QString(), dj::dbase::CATEGORY_all_songs, QVariant());
-        waitFor([&loaded] { return loaded; });
-        table->selectRow(2);
-        QApplication::processEvents();
-    }
-
-    QMenu* menuHolding(const QString& entry) const
-    {
-        for (QMenu* menu : browser->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-            for (QAction* action : menu->actions())
-                if (action->text() == entry)
-                    return menu;
-        return nullptr;
-    }
-};
+// The browser's own menu holding an entry with this text.
+QMenu* menuHolding(dj::view::browser_view* browser, const QString& entry)
+{
+    for (QMenu* menu : browser->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        for (QAction* action : menu->actions())
+            if (action->text() == entry)
+                return menu;
+    return nullptr;
+}
 
 // A menu shown at `at` (window coordinates) and its picture there.
 struct ShownMenu {
@@ -114,40 +98,41 @@ QPixmap compose(QWidget* window, const std::vector<ShownMenu>& menus)
 
 QPixmap oneMenu(const char* entry, QPoint at)
 {
-    BrowserWindow scene;
-    QMenu* menu = scene.menuHolding(QString::fromUtf8(entry));
-    return compose(&scene.window, {show(&scene.window, menu, at)});
+    const auto scene = menuWindow();
+    QMenu* menu = menuHolding(scene->browser, QString::fromUtf8(entry));
+    return compose(&scene->window, {show(&scene->window, menu, at)});
 }
 
 }  // namespace
 
 QPixmap tracksMenuScene()
 {
-    BrowserWindow scene;
-    QMenu* menu = scene.menuHolding(QStringLiteral("&Pre-listen Track"));
-    const ShownMenu first = show(&scene.window, menu, QPoint(420, 60));
-    const ShownMenu bpm = showSubmenu(&scene.window, first, QStringLiteral("BPM"));
+    const auto scene = menuWindow();
+    QMenu* menu = menuHolding(scene->browser, QStringLiteral("&Pre-listen Track"));
+    const ShownMenu first = show(&scene->window, menu, QPoint(420, 60));
+    const ShownMenu bpm = showSubmenu(&scene->window, first, QStringLiteral("BPM"));
     std::vector<ShownMenu> shown{first, bpm};
     bpm.menu->hide();
     menu->hide();
-    const ShownMenu second = show(&scene.window, menu, QPoint(820, 60));
+    const ShownMenu second = show(&scene->window, menu, QPoint(820, 60));
     shown.push_back(second);
-    shown.push_back(showSubmenu(&scene.window, second, QStringLiteral("File Operations")));
-    return compose(&scene.window, shown);
+    shown.push_back(showSubmenu(&scene->window, second, QStringLiteral("File Operations")));
+    return compose(&scene->window, shown);
 }
 
 QPixmap searchMenuScene()
 {
-    BrowserWindow scene;
+    const auto scene = menuWindow();
     // Under the search-options button, as the button opens it.
-    return compose(&scene.window, {show(&scene.window, scene.browser->searchOptionsMenu(), QPoint(1120, 40))});
+    return compose(&scene->window, {show(&scene->window, scene->browser->searchOptionsMenu(), QPoint(1120, 40))});
 }
 
 QPixmap playlistMenuScene()
 {
-    BrowserWindow scene;
-    const ShownMenu menu = show(&scene.window, scene.menuHolding(QStringLiteral("&Start Automix")), QPoint(60, 60));
-    return compose(&scene.window, {menu, showSubmenu(&scene.window, menu, QStringLiteral("Fade Length"))});
+    const auto scene = menuWindow();
+    QMenu* automix = menuHolding(scene->browser, QStringLiteral("&Start Automix"));
+    const ShownMenu menu = show(&scene->window, automix, QPoint(60, 60));
+    return compose(&scene->window, {menu, showSubmenu(&scene->window, menu, QStringLiteral("Fade Length"))});
 }
 
 QPixmap partyMenuScene() { return oneMenu("&Create a party", QPoint(60, 120)); }
@@ -156,18 +141,18 @@ QPixmap libraryMenuScene() { return oneMenu("Check Library", QPoint(60, 200)); }
 
 QPixmap treeFocusScene()
 {
-    BrowserWindow scene;
-    scene.browser->FocusChanged(true);
+    const auto scene = menuWindow();
+    scene->browser->FocusChanged(true);
     QApplication::processEvents();
-    return scene.window.grab();
+    return scene->window.grab();
 }
 
 QPixmap tableFocusScene()
 {
-    BrowserWindow scene;
-    scene.browser->FocusChanged(false);
+    const auto scene = menuWindow();
+    scene->browser->FocusChanged(false);
     QApplication::processEvents();
-    return scene.window.grab();
+    return scene->window.grab();
 }
 
 }  // namespace orvane::gallery

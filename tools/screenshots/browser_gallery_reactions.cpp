@@ -1,8 +1,9 @@
 #include "browser_gallery_reactions.h"
 
+#include "browser_gallery_window.h"
+
 #include "ui/browser/browser_view.h"
 #include "ui/browser/mapping_editor_factory.h"
-#include "ui/skin/elements/skin_fonts.h"
 
 #include "app/base/app_settings.h"
 
@@ -52,22 +53,14 @@ QWidget* makeStandInEditor(dj::view::browser_view* browser)
 
 QPixmap mappingModeScene()
 {
-    dj::view::install_skin_font_substitutes();
     dj::view::MappingEditorFactory factory;
     factory.create = [](dj::view::browser_view* browser, dj::MappingData*) { return makeStandInEditor(browser); };
     factory.restart = [](QWidget*, dj::MappingData*) {};
     dj::view::setMappingEditorFactory(factory);
-    QWidget window;
-    window.setObjectName(QStringLiteral("resizable_skin"));
-    window.resize(1280, 300);
-    auto* layout = new QHBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* browser = new dj::view::browser_view(&window, QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-    layout->addWidget(browser);
-    window.show();
+    BrowserWindow scene;
     emit dj::global_settings.mapping_mode_changed(nullptr);
     QApplication::processEvents();
-    const QPixmap picture = window.grab();
+    const QPixmap picture = scene.window.grab();
     dj::view::setMappingEditorFactory({});
     return picture;
 }

@@ -1,12 +1,11 @@
 #include "browser_gallery_search.h"
 
+#include "browser_gallery_window.h"
 #include "gallery_wait.h"
 
 #include "ui/browser/browser_view.h"
 #include "ui/browser/track_list_view.h"
-#include "ui/skin/elements/skin_fonts.h"
 
-#include "app/base/app_settings.h"
 #include "library/db/covers/cover_image_manager.h"
 #include "library/db/playlist_database.h"
 #include "library/models/search_table_model.h"
@@ -15,10 +14,8 @@
 #include <QtGui/QRadialGradient>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QWidget>
 
 namespace orvane::gallery {
 
@@ -63,25 +60,12 @@ void addLoveSongs()
 
 QPixmap searchScene()
 {
-    dj::view::install_skin_font_substitutes();
     addLoveSongs();
-    dj::global_settings.browser.update([](dj::cfg_browser& options) {
-        options.show_explorer = options.show_sound_lib = options.show_playlists = true;
-        options.show_recordings = options.show_itunes = options.show_history = true;
-    });
-    QWidget window;
-    window.setObjectName(QStringLiteral("resizable_skin"));
-    window.resize(1280, 300);
-    auto* layout = new QHBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* browser = new dj::view::browser_view(&window, QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-    layout->addWidget(browser);
-    window.show();
+    switchSourcesOn();
+    BrowserWindow scene;
+    dj::view::browser_view* browser = scene.browser;
     dj::view::TrackListView* table = browser->table();
-    bool loaded = false;
-    QObject::connect(table, &dj::view::TrackListView::updateTotalTime, [&loaded] { loaded = true; });
-    table->UpdateView(QString(), CATEGORY_all_songs, QVariant());
-    waitFor([&loaded] { return loaded; });
+    loadAllSongs(table);
 
     QTest::keyClicks(browser->searchEdit(), QStringLiteral("love"));
     waitFor([browser] { return !browser->searchPause()->isActive(); });
@@ -93,7 +77,7 @@ QPixmap searchScene()
                                                        drawnCover(QSize(240, 240)), false);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(chosen).center());
     QApplication::processEvents();
-    return window.grab();
+    return scene.window.grab();
 }
 
 }  // namespace orvane::gallery

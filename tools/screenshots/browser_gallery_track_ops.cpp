@@ -2,12 +2,12 @@
 // browser_gallery_track_ops.h).
 #include "browser_gallery_track_ops.h"
 
+#include "browser_gallery_window.h"
 #include "gallery_grab.h"
 #include "gallery_wait.h"
 
 #include "ui/browser/browser_view.h"
 #include "ui/browser/track_list_view.h"
-#include "ui/skin/elements/skin_fonts.h"
 
 #include "app/base/app_settings.h"
 #include "app/base/file_utils.h"
@@ -22,7 +22,6 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -70,24 +69,10 @@ TrackPtr sceneTrack(const QString& name, const QList<std::pair<int, QString>>& c
     return track;
 }
 
-struct Scene {
-    QWidget window;
-    dj::view::browser_view* browser = nullptr;
-};
-
 // The browser in a window showing the tracks, rows selected.
-std::unique_ptr<Scene> sceneWith(const dj::dbase::TrackList& tracks, const QList<int>& selected)
+std::unique_ptr<BrowserWindow> sceneWith(const dj::dbase::TrackList& tracks, const QList<int>& selected)
 {
-    dj::view::install_skin_font_substitutes();
-    auto scene = std::make_unique<Scene>();
-    scene->window.setObjectName(QStringLiteral("resizable_skin"));
-    scene->window.resize(1100, 420);
-    auto* layout = new QHBoxLayout(&scene->window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scene->browser =
-        new dj::view::browser_view(&scene->window, QStringLiteral("default;Arial,8,-1,5,50,0,0,0,0,0;#000000"));
-    layout->addWidget(scene->browser);
-    scene->window.show();
+    auto scene = std::make_unique<BrowserWindow>(QSize(1100, 420));
     // The tree's first source fills the table once after its delay; the
     // scene's rows come after that.
     QElapsedTimer settle;

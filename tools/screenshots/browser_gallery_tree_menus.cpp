@@ -26,6 +26,18 @@
 
 namespace orvane::gallery {
 
+std::unique_ptr<dj::view::ExplorerTreeView> makeSourceTree(QSize size)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    auto tree = std::make_unique<dj::view::ExplorerTreeView>(font, nullptr, dj::UIChannelIdEnum(0), false);
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Text, QColor(QStringLiteral("#E6E6E6")));
+    tree->setPalette(palette);
+    tree->resize(size);
+    return tree;
+}
+
 namespace {
 
 using dj::dbase::BrowserModel;
@@ -34,13 +46,7 @@ using orvane::gallery::waitFor;
 
 std::unique_ptr<dj::view::ExplorerTreeView> makeTree()
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    auto tree = std::make_unique<dj::view::ExplorerTreeView>(font, nullptr, dj::UIChannelIdEnum(0), false);
-    QPalette palette = tree->palette();
-    palette.setColor(QPalette::Text, QColor(QStringLiteral("#E6E6E6")));
-    tree->setPalette(palette);
-    tree->resize(360, 420);
+    auto tree = makeSourceTree(QSize(360, 420));
     tree->show();
     return tree;
 }

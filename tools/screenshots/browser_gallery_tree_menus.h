@@ -2,9 +2,21 @@
 // Scenes of orvane_browser_gallery for the source tree's editing
 // (browser_gallery_tree_menus.cpp), each the tree with the modal window
 // drawn over it where it opened.
+#include <QtCore/QSize>
 #include <QtGui/QPixmap>
 
+#include <memory>
+
+namespace dj::view {
+class ExplorerTreeView;
+}
+
 namespace orvane::gallery {
+
+// The source tree alone in the browser's look (DejaVu Sans at 12 pixels,
+// light text) at `size`, not yet shown.
+std::unique_ptr<dj::view::ExplorerTreeView> makeSourceTree(QSize size);
+
 
 // The context menu of a folder under "Explorer": the two imports.
 QPixmap treeMenuScene();
