@@ -80,8 +80,7 @@ std::unique_ptr<BrowserWindow> sceneWith(const dj::dbase::TrackList& tracks, con
     waitFor([&settle] { return settle.elapsed() > 2000; });
     HPlaylistDatabase::getInstance()->setTrackList(0, tracks);
     dj::view::TrackListView* table = scene->browser->table();
-    for (int i = 0; i < 100 && table->model()->rowCount() != tracks.size(); ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitFor([&] { return table->model()->rowCount() == tracks.size(); });
     for (const int row : selected)
         table->selectionModel()->select(table->model()->index(row, 0),
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
