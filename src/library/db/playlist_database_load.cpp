@@ -133,6 +133,13 @@ void completeTrack(Track& track)
     track.CheckIsAnalyzed();
 }
 
+// The beat and cue rows stored under `id`, given to `track`.
+void applyRowsOf(Track& track, const QString& id, const BulkRows<BeatRow>& beats, const BulkRows<CueRow>& cues)
+{
+    applyBeats(track, rowsOf(beats, id));
+    applyCues(track, rowsOf(cues, id));
+}
+
 // The tracks of one database's rows as the load gathers them on the calling
 // thread, run by run in row order as each run is complete, before they go
 // into the table at once: what inserting each row in turn would give.
@@ -149,18 +156,14 @@ public:
     void addRun(const std::vector<LoadedRow>& run, const BulkRows<BeatRow>& beats, const BulkRows<CueRow>& cues)
     {
         for (const LoadedRow& row : run) {
-            if (row.own && !row.complete) {
-                applyBeats(*row.track, rowsOf(beats, row.id));
-                applyCues(*row.track, rowsOf(cues, row.id));
-            }
+            if (row.own && !row.complete)
+                applyRowsOf(*row.track, row.id, beats, cues);
             tracks.insert(row.absolute, row.track);
             genres.insert(row.track->getGenre());
             artists.insert(row.track->getArtist());
             if (!row.own) {
-                if (const TrackPtr track = m_find(row.id, tracks)) {
-                    applyBeats(*track, rowsOf(beats, row.id));
-                    applyCues(*track, rowsOf(cues, row.id));
-                }
+                if (const TrackPtr track = m_find(row.id, tracks))
+                    applyRowsOf(*track, row.id, beats, cues);
             }
             if (!row.complete)
                 completeTrack(*row.track);
