@@ -53,6 +53,7 @@ TEST_F(BrowserModelTest, RootOrderRolesTextsAndFlags)
     const QString id1 = library()->AddFavoriteFolder(sets, QStringLiteral("My sets"));
     const QString id2 = library()->AddFavoriteFolder(loop, QStringLiteral("Loop"));
     model = std::make_unique<ColumnProbe>(nullptr, 0);
+    relayListings();
     tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                         QAbstractItemModelTester::FailureReportingMode::Warning);
 
@@ -83,7 +84,8 @@ TEST_F(BrowserModelTest, RootOrderRolesTextsAndFlags)
     EXPECT_EQ(model->columnCount(QModelIndex()), 1);
     EXPECT_FALSE(model->index(0, 1).isValid());
     {
-        const orvane::test::DebugLines lines;
+        // The library's workers (the iTunes reader) write lines of their own.
+        const orvane::test::DebugLines lines(orvane::test::DebugLines::Threads::ThisOne);
         const QModelIndex second = static_cast<ColumnProbe*>(model.get())->anyColumn(favourite, 1);
         EXPECT_FALSE(model->data(second, Qt::DisplayRole).isValid());
         EXPECT_EQ(orvane::test::DebugLines::lines(), QStringList{"data: invalid display value column 1"});
@@ -102,7 +104,6 @@ TEST_F(BrowserModelTest, RootOrderRolesTextsAndFlags)
 
     // "(Loading)" while a wanted expansion waits for a folder's listing.
     heldPaths = {home + QStringLiteral("/Crates")};
-    relayListings();
     const QModelIndex explorer = rootRow(QStringLiteral("Explorer"));
     ASSERT_TRUE(waitUntil([&] { return childNamed(childNamed(explorer, QDir(home).dirName()), "Crates").isValid(); }));
     const QModelIndex crates = childNamed(childNamed(explorer, QDir(home).dirName()), "Crates");
@@ -120,7 +121,6 @@ TEST_F(BrowserModelTest, AFolderBelowExplorerShowsLoadingThenItsSubFolders)
 {
     makeModel();
     heldPaths = {home + QStringLiteral("/Crates")};
-    relayListings();
     QTreeView view;
     actAsBrowserView(view, *model);
     view.setModel(model.get());

@@ -104,6 +104,7 @@ protected:
     void makeModel()
     {
         model = std::make_unique<BrowserModel>(nullptr, 0);
+        relayListings();
         tester = std::make_unique<QAbstractItemModelTester>(model.get(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
     }
@@ -114,18 +115,22 @@ protected:
         model.reset();
     }
 
-    // From now on listings reach the model through the test, which keeps
-    // back those of the held paths until release().
+    // Listings reach the model through the test, which keeps back those of
+    // the paths in heldPaths until release(). Set up before anything asks
+    // for a listing; the relay is connected before the model's own
+    // connection goes, so that a listing reported in between is not lost.
     void relayListings()
     {
         DirThread* lister = library()->dirThread();
-        QObject::disconnect(lister, &DirThread::itemReady, model.get(), &BrowserModel::DirReady);
         QObject::connect(lister, &DirThread::itemReady, &relay, [this](BrowserTreeInfoPtr info) {
+            if (!model)
+                return;  // reported before the model went, delivered after
             if (heldPaths.contains(info->path))
                 held.append(info);
             else
                 model->DirReady(info);
         });
+        QObject::disconnect(lister, &DirThread::itemReady, model.get(), &BrowserModel::DirReady);
     }
     void release()
     {

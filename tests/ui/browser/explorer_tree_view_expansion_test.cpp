@@ -14,7 +14,7 @@ TEST_F(ExplorerTreeViewTest, ABranchZonePressQueuesTheExpansionUntilTheListingAr
 {
     const QString crates = home + QStringLiteral("/Crates");
     heldPaths = {crates};
-    makeTree(true);
+    makeTree();
     const QPersistentModelIndex node = homeChild(openHome(), QStringLiteral("Crates"));
     ASSERT_TRUE(node.isValid());
     ASSERT_TRUE(nodeAt(node)->populating);
@@ -129,7 +129,7 @@ TEST_F(ExplorerTreeViewTest, RemovalOrResetWhileAnExpansionWaitsTouchesNothing)
         SCOPED_TRACE(change == Change::removal ? "removal" : removal ? "clearing" : "reset");
         const QString id = library()->AddFavoriteFolder(crates, QStringLiteral("My crates"));
         heldPaths = {house};
-        makeTree(true);
+        makeTree();
         const QPersistentModelIndex favourite = rootRow(QStringLiteral("Crates"));
         ASSERT_EQ(favourite.data(BrowserModel::CategoryRole).toInt(), dj::dbase::CATEGORY_favourite_folder);
         tree->expand(favourite);

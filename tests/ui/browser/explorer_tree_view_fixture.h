@@ -45,8 +45,10 @@ using dj::dbase::BrowserTreeItem;
 using dj::dbase::DirThread;
 using dj::view::ExplorerTreeView;
 
-// Every message of the test; the model checker's failures apart.
+// Every message of the test, from any thread; the model checker's failures
+// apart.
 struct Messages {
+    std::mutex mutex;
     QStringList lines;
     QStringList checkerFailures;
     QtMessageHandler previous = nullptr;
@@ -58,6 +60,7 @@ inline Messages& messages()
 }
 inline void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    const std::lock_guard lock(messages().mutex);
     if (context.category && std::strcmp(context.category, "qt.modeltest") == 0 && type != QtDebugMsg)
         messages().checkerFailures.append(text);
     else
@@ -98,8 +101,11 @@ protected:
     {
         LibraryDatabase::SetUp();
         library()->CheckDatabase(mainFile());
-        messages().lines.clear();
-        messages().checkerFailures.clear();
+        {
+            const std::lock_guard lock(messages().mutex);
+            messages().lines.clear();
+            messages().checkerFailures.clear();
+        }
         messages().previous = qInstallMessageHandler(&recordMessage);
         browser_tree_test::fakeVolumes().clear();
         library()->dirThread()->setVolumeFolderLister([] { return browser_tree_test::fakeVolumes(); });
@@ -120,8 +126,11 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         ExplorerTreeView::setFolderCheckHook(nullptr);
         qInstallMessageHandler(messages().previous);
-        EXPECT_TRUE(messages().checkerFailures.isEmpty())
-            << messages().checkerFailures.join(QLatin1Char('\n')).toStdString();
+        {
+            const std::lock_guard lock(messages().mutex);
+            EXPECT_TRUE(messages().checkerFailures.isEmpty())
+                << messages().checkerFailures.join(QLatin1Char('\n')).toStdString();
+        }
         QDir(home + QStringLiteral("/Crates")).removeRecursively();
         QDir(home + QStringLiteral("/Sets")).removeRecursively();
         QDir(playlistFolder()).removeRecursively();
@@ -132,16 +141,15 @@ protected:
     static QString playlistFolder() { return dj::get_user_directory() + QStringLiteral("/Playlist"); }
 
     // The tree as the live browser makes it (channel 0, black look), shown;
-    // with `relayed`, its listings go through relayListings() from the start.
-    ExplorerTreeView* makeTree(bool relayed = false)
+    // its listings reach the model through the test (see relayListings).
+    ExplorerTreeView* makeTree()
     {
         tree = std::make_unique<ExplorerTreeView>(QFont(), nullptr, dj::UIChannelIdEnum(0), false);
+        relayListings();
         tester = std::make_unique<QAbstractItemModelTester>(model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
         QObject::connect(library()->dirThread(), &DirThread::itemReady, &relay,
                          [this](BrowserTreeInfoPtr info) { ++listings[info->path]; });
-        if (relayed)
-            relayListings();
         tree->resize(400, 900);
         tree->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(tree.get()));
@@ -155,18 +163,22 @@ protected:
     }
     BrowserModel* model() const { return tree->browserModel(); }
 
-    // From now on listings reach the model through the test, which keeps
-    // back those of the held paths until release().
+    // Listings reach the model through the test, which keeps back those of
+    // the paths in heldPaths until release(). Set up before anything asks
+    // for a listing; the relay is connected before the model's own
+    // connection goes, so that a listing reported in between is not lost.
     void relayListings()
     {
         DirThread* lister = library()->dirThread();
-        QObject::disconnect(lister, &DirThread::itemReady, model(), &BrowserModel::DirReady);
         QObject::connect(lister, &DirThread::itemReady, &relay, [this](BrowserTreeInfoPtr info) {
+            if (!tree)
+                return;  // reported before the tree went, delivered after
             if (heldPaths.contains(info->path))
                 held.append(info);
             else
                 model()->DirReady(info);
         });
+        QObject::disconnect(lister, &DirThread::itemReady, model(), &BrowserModel::DirReady);
     }
     void release()
     {
@@ -250,8 +262,14 @@ protected:
         QTest::mousePress(tree->viewport(), button, Qt::NoModifier, at);
         QTest::mouseRelease(tree->viewport(), button, Qt::NoModifier, at);
     }
+    static void forgetDebugLines()
+    {
+        const std::lock_guard lock(messages().mutex);
+        messages().lines.clear();
+    }
     bool debugLineSeen(const QString& text) const
     {
+        const std::lock_guard lock(messages().mutex);
         for (const QString& line : std::as_const(messages().lines)) {
             if (line.contains(text))
                 return true;

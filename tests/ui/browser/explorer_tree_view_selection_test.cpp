@@ -143,7 +143,7 @@ TEST_F(ExplorerTreeSelection, EachNodeKindSendsItsSource)
         const QModelIndex node = c.node();
         ASSERT_TRUE(node.isValid());
         library()->SetPlaylist(QStringLiteral("/elsewhere.m3u"), true);
-        messages().lines.clear();
+        forgetDebugLines();
         updates.clear();
         select(node);
         EXPECT_EQ(libraryPlaylist(), c.playlist);
