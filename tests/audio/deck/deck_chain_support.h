@@ -68,6 +68,21 @@ protected:
             done += got / 8;
         }
     }
+    // The same for a playing deck, at the pace of the decoder: before each
+    // block the ring buffer is given time to decode the blocks ahead of the
+    // read position, as it has in real time (pulled faster, the deck plays
+    // the frames it lacks as silence).
+    void pullPaced(qint64 frames)
+    {
+        std::vector<float> chunk(std::size_t(dj::audio::BassCircularBuffer::kBlockFrames) * 2);
+        for (qint64 done = 0; done < frames;) {
+            const qint64 n = std::min(qint64(chunk.size() / 2), frames - done);
+            chunk.resize(std::size_t(n) * 2);
+            settle(*deck.scratcher().getPlayBuffer());
+            pullInto(chunk);
+            done += n;
+        }
+    }
     static void deliverQueued() { QCoreApplication::processEvents(); }
 
     TestDeck deck{1};

@@ -65,16 +65,16 @@ TEST_F(ChainedDeck, ThePlayedReportComesOnceAfterThirtySecondsOfPlaying)
     load(sineFile("chain-played.wav", 441.0, 40 * kRate));
     DeckLog log(deck);
     ASSERT_TRUE(deck.play());
-    pull(20 * kRate);
+    pullPaced(20 * kRate);
     ASSERT_TRUE(deck.pause());
     pull(15 * kRate);
     EXPECT_EQ(countCode(log.emissions, dj::AUDIO_track_played), 0);
     EXPECT_NEAR(deck.playedTime(), 20.0, 0.1);
     ASSERT_TRUE(deck.play());
-    pull(9 * kRate);
+    pullPaced(9 * kRate);
     EXPECT_EQ(countCode(log.emissions, dj::AUDIO_track_played), 0);
-    pull(2 * kRate);
-    pull(5 * kRate);
+    pullPaced(2 * kRate);
+    pullPaced(5 * kRate);
     const auto played = log.take();
     ASSERT_EQ(countCode(played, dj::AUDIO_track_played), 1);
     for (const DeckEmission& e : played)
