@@ -54,7 +54,9 @@ inline QString settingsFileOf(const QString& home)
     return home + QStringLiteral("/Documents/ORVANE 40/config.xml");
 }
 
-// A started instance whose standard output is read line by line.
+// A started instance whose standard output is read line by line. Its waits
+// allow a whole start of the program under the sanitizers on a loaded
+// machine (3.5 s alone, past 30 s with two starts per core).
 class Instance {
 public:
     Instance(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
@@ -72,11 +74,13 @@ public:
         }
     }
 
+    static constexpr int kWaitMs = 120000;
+
     QProcess& process() { return m_process; }
 
     // Waits (serving this process's events) until the instance printed
     // `line`; false when it ended or the time ran out first.
-    bool waitForLine(const QString& line, int timeoutMs = 30000)
+    bool waitForLine(const QString& line, int timeoutMs = kWaitMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
         for (;;) {
@@ -91,7 +95,7 @@ public:
     }
 
     // Waits (serving this process's events) until the instance has ended.
-    bool waitForEnd(int timeoutMs = 30000)
+    bool waitForEnd(int timeoutMs = kWaitMs)
     {
         if (m_process.state() != QProcess::NotRunning) {
             QSignalSpy finished(&m_process, &QProcess::finished);
@@ -117,7 +121,7 @@ public:
 
     // Waits (serving this process's events) until the instance wrote `text`
     // to standard error; false when it ended or the time ran out first.
-    bool waitForError(const QString& text, int timeoutMs = 30000)
+    bool waitForError(const QString& text, int timeoutMs = kWaitMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
         for (;;) {
