@@ -13,9 +13,10 @@
 #       a Google Benchmark executable; built, never run by the test command
 #       (DEPS orvane_allocation_watch to count allocations).
 #   orvane_add_fuzz_target(<name> SOURCES s... [LIBS l...] CORPUS <folder>)
-#       a libFuzzer executable, built only with clang (never under TSan) and
-#       only when the test filter admits its first source; SOURCES are compiled
-#       into it with the fuzzer's coverage instrumentation, LIBS are linked.
+#       a libFuzzer executable, built only in clang address trees and only
+#       when the test filter admits its first source; SOURCES hold the entry,
+#       LIBS are the library targets under test (linked, never recompiled: in
+#       such trees every library carries the coverage instrumentation).
 #       The test <name>_corpus runs every stored input of <folder> once; GCC
 #       builds replay the corpus through an ordinary test instead.
 #   orvane_link_loudness_reference(<target>)
@@ -120,7 +121,9 @@ endfunction()
 
 function(orvane_add_fuzz_target name)
   cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR ORVANE_SANITIZE STREQUAL "thread")
+  # Only Clang's address trees: there the libraries carry the coverage
+  # instrumentation that the fuzzer steers by.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT ORVANE_SANITIZE STREQUAL "address")
     return()
   endif()
   list(GET A_SOURCES 0 entry)

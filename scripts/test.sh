@@ -17,6 +17,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$root/scripts/build.sh" "$root/build/asan" Debug -DORVANE_SANITIZE=address \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_UNITY_BUILD=ON -DORVANE_BUILD_BENCH="${ORVANE_BUILD_BENCH:-OFF}"
+python3 "$root/scripts/check_standalone.py" "$root/build/asan"
 status=0
 (cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
 if [ "$status" -ne 0 ]; then

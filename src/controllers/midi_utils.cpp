@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <thread>
 
 namespace dj::midi {
@@ -110,10 +111,19 @@ unsigned char collectEvent(const PmEvent& event, QString& collected)
     return last;
 }
 
-// One attempt: collects until an F7 or the whole second after next.
-QString collectAttempt(PortMidiStream* input, const MidiUtils::Clock& clock)
+// What one attempt collected, and whether its message ended with an F7.
+struct Collected {
+    QString text;
+    bool ended = false;
+};
+
+// One attempt: collects until an F7 or the whole second after next. A message
+// that the previous attempt began but did not end (its deadline passed between
+// two of the message's events, as on a busy machine) is carried on, so its
+// remaining bytes are not dropped as bytes without an F0 before them.
+Collected collectAttempt(PortMidiStream* input, const MidiUtils::Clock& clock, QString carried)
 {
-    QString collected;
+    Collected collected{std::move(carried)};
     const double deadline = std::floor(clock.seconds()) + 2.0;
     unsigned char last = 0;
     while (last != sysexEnd && clock.seconds() < deadline) {
@@ -122,28 +132,32 @@ QString collectAttempt(PortMidiStream* input, const MidiUtils::Clock& clock)
             clock.sleep(1);
             continue;
         }
-        last = collectEvent(event, collected);
+        last = collectEvent(event, collected.text);
     }
+    collected.ended = last == sysexEnd;
     return collected;
 }
 
-bool isIdentityReply(const QString& collected)
+// A whole identity reply: sub-ids 06 02 and the closing F7 read. A message
+// whose F7 has not arrived yet is no reply, however many bytes it has.
+bool isIdentityReply(const Collected& collected)
 {
-    return collected.size() >= 16 && QStringView(collected).mid(6, 4) == u"0602";
+    return collected.ended && collected.text.size() >= 16 && QStringView(collected.text).mid(6, 4) == u"0602";
 }
 
 QString collectIdentityReply(PortMidiStream* input, const MidiUtils::Clock& clock)
 {
-    QString collected;
+    Collected collected;
     for (int attempt = 0; attempt < identityAttempts; ++attempt) {
-        collected = collectAttempt(input, clock);
+        const bool unfinished = !collected.ended && !collected.text.isEmpty();
+        collected = collectAttempt(input, clock, unfinished ? collected.text : QString());
         if (isIdentityReply(collected)) {
-            qDebug() << "Controller responded with Sysex" << collected.toUpper() << "\n";
+            qDebug() << "Controller responded with Sysex" << collected.text.toUpper() << "\n";
             break;
         }
-        qDebug() << "Waiting for Sysex Response  " << collected.toUpper() << "\n";
+        qDebug() << "Waiting for Sysex Response  " << collected.text.toUpper() << "\n";
     }
-    return collected;
+    return collected.text;
 }
 
 // The fifteen bytes of a hexadecimal SysEx line when they form one message:

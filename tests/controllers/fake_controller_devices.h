@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,29 +42,63 @@ inline QString hexText(const Bytes& bytes)
     return text;
 }
 
-// The identity waits on a clock that runs `scale` times faster than real
-// time: a device that never answers holds its caller a quarter to half a
-// second instead of five to ten seconds. Safe from several threads.
+// The identity waits on a clock of each thread's own that only that thread's
+// pauses move on: a pause of one millisecond moves it `scale` milliseconds and
+// sleeps 1/scale ms of real time. An attempt of the identity request thus
+// lasts 50 to 100 reads of its thread, however busy the machine is, so a reply
+// is never missed because the device's thread was not scheduled for a while;
+// a device that never answers holds its caller a few hundred reads.
 class FastClock {
 public:
-    explicit FastClock(double scale = 20.0) : m_scale(scale)
+    explicit FastClock(double scale = 10.0)
     {
-        m_start.start();
-        dj::midi::MidiUtils::setClock({[this] { return seconds(); }, [this](int ms) {
+        dj::midi::MidiUtils::setClock({[] { return threadSeconds(); }, [this, scale](int ms) {
+                                           holdWhileNotReady();
+                                           threadSeconds() += ms * scale / 1000.0;
                                            std::this_thread::sleep_for(std::chrono::microseconds(
-                                               std::max<long long>(1, (long long)(ms * 1000.0 / m_scale))));
+                                               std::max<long long>(1, (long long)(ms * 1000.0 / scale))));
                                        }});
     }
     ~FastClock() { dj::midi::MidiUtils::setClock({}); }
     FastClock(const FastClock&) = delete;
     FastClock& operator=(const FastClock&) = delete;
 
-    // Seconds of this clock; starts at 100.
-    double seconds() const { return 100.0 + double(m_start.nsecsElapsed()) * 1e-9 * m_scale; }
+    // Until `ready` answers true (or a minute has passed), every pause waits
+    // and the clocks stand still: what should happen together has then
+    // happened before any wait can end.
+    void holdPausesUntil(std::function<bool()> ready)
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready = std::move(ready);
+        m_gaveUp = false;
+    }
 
 private:
-    double m_scale;
-    QElapsedTimer m_start;
+    void holdWhileNotReady()
+    {
+        std::function<bool()> ready;
+        {
+            std::lock_guard lock(m_mutex);
+            ready = m_ready;
+        }
+        if (!ready || m_gaveUp)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!ready() && !m_gaveUp) {
+            if (std::chrono::steady_clock::now() >= until)
+                m_gaveUp = true;  // the test will find out; the waits go on unheld
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::mutex m_mutex;
+    std::function<bool()> m_ready;
+    std::atomic<bool> m_gaveUp{false};
+    static double& threadSeconds()
+    {
+        thread_local double seconds = 100.0;
+        return seconds;
+    }
 };
 
 // Answers every identity request written to one of its ports with that

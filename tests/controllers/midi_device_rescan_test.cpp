@@ -133,25 +133,26 @@ TEST_F(DeviceRescan, TalkoverGoesToThePortsNamingTheModelInAnyCase)
     midi::Pm_Terminate();
 }
 
-// Three devices that never answer hold the caller about as long as one of
+// Three devices that never answer are asked at the same time (all their
+// ports are open together), so they hold the caller about as long as one of
 // them does (five attempts of one to two seconds), not three times as long;
-// the loopback client and an input-only device add no wait.
+// the loopback client and an input-only device are not asked at all.
 TEST_F(DeviceRescan, IdentityRequestsRunTogether)
 {
     const struct {
         const char* name;
         std::function<void()> plug;
-        double atMost;  // seconds of the test clock
+        int streamsAtOnce;
     } cases[] = {
         {"input-only device and loopback", [this] {
              midiFake->addPort("Pad In", true, false);
              midiFake->addLoopback();
-         }, 1.0},
+         }, 0},
         {"three silent devices and loopback", [this] {
              for (const char* name : {"Silent 1", "Silent 2", "Silent 3"})
                  midiFake->addPort(name, true, true);
              midiFake->addLoopback();
-         }, 10.0 + 2.5},
+         }, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,10 +161,16 @@ TEST_F(DeviceRescan, IdentityRequestsRunTogether)
         c.plug();
         midi::Pm_Initialize();
         QList<MidiDevice> records = dj::midi::readDeviceRecords();
-        const double begin = clock.seconds();
+        // No attempt can end before every asked device's ports are open: a
+        // request that waited for the one before it would hold here a minute
+        // and then find two ports open at most.
+        const int expected = c.streamsAtOnce;
+        const std::shared_ptr<midi::FakeBackend> fake = midiFake;
+        clock.holdPausesUntil([fake, expected] { return fake->mostOpenStreams() >= expected; });
         dj::midi::askIdentities(records);
-        const double held = clock.seconds() - begin;
-        EXPECT_LT(held, c.atMost);
+        clock.holdPausesUntil({});
+        EXPECT_EQ(midiFake->mostOpenStreams(), c.streamsAtOnce) << "each asked device's two ports, all at once";
+        EXPECT_EQ(midiFake->openStreams(), 0);
         for (const MidiDevice& record : records)
             EXPECT_TRUE(record.id.sysex.isEmpty());
         midi::Pm_Terminate();

@@ -127,6 +127,27 @@ TEST_F(IdentityRequest, ReplyOfALaterAttemptIsStillAccepted)
     EXPECT_EQ(DebugLines::lines().filter(QStringLiteral("Waiting for Sysex Response")).size(), 2);
 }
 
+// An attempt's deadline that passes between two events of the reply (on a
+// busy machine the reading thread can stall for a second between them) must
+// neither take the reply's first bytes as the whole identity nor drop the
+// rest as bytes without an F0: the next attempt carries the message on.
+TEST_F(IdentityRequest, ReplySplitByAnAttemptsDeadlineIsCarriedIntoTheNextAttempt)
+{
+    for (const long split : {4L, 8L, 16L}) {
+        SCOPED_TRACE(split);
+        clock.now = 100.25;
+        DebugLines lines;
+        clock.deliver(101.99, "Deck Console", events(Bytes(reply.begin(), reply.begin() + split)));
+        clock.deliver(102.01, "Deck Console", events(Bytes(reply.begin() + split, reply.end())));
+        EXPECT_EQ(ask(), replyText);
+        const QString head = replyText.left(2 * split);
+        EXPECT_EQ(DebugLines::lines().filter(QStringLiteral("Waiting for Sysex Response   \"%1\"").arg(head)).size(), 1);
+        EXPECT_EQ(DebugLines::lines().filter(QStringLiteral("Controller responded with Sysex \"%1\"").arg(replyText)).size(),
+                  1);
+        EXPECT_LT(clock.now, 102.1) << "the second attempt ends at the reply's F7";
+    }
+}
+
 TEST_F(IdentityRequest, RepliesThatAreNotAcceptedLeaveTheLaterAttemptsEmpty)
 {
     Bytes otherSubId = reply;
@@ -140,8 +161,6 @@ TEST_F(IdentityRequest, RepliesThatAreNotAcceptedLeaveTheLaterAttemptsEmpty)
     const Case cases[] = {
         {"sub-ids other than 06 02", {{100.3, otherSubId}}},
         {"shorter than sixteen digits", {{100.3, tooShort}}},
-        {"split over two attempts",
-         {{101.99, Bytes(reply.begin(), reply.begin() + 4)}, {102.01, Bytes(reply.begin() + 4, reply.end())}}},
         {"waiting before the request", {}, true},
     };
     for (const Case& c : cases) {

@@ -166,6 +166,12 @@ int FakeBackend::openStreams() const
     return int(streams_.size());
 }
 
+int FakeBackend::mostOpenStreams() const
+{
+    std::lock_guard lock(mutex_);
+    return int(mostOpen_);
+}
+
 int FakeBackend::opens() const
 {
     std::lock_guard lock(mutex_);
@@ -253,6 +259,7 @@ PmError FakeBackend::open(PortMidiStream** stream, PmDeviceID id, bool input)
     ++opens_;
     streams_.push_back(std::make_unique<Stream>());
     streams_.back()->id = id;
+    mostOpen_ = std::max(mostOpen_, streams_.size());
     *stream = streams_.back().get();
     return pmNoError;
 }

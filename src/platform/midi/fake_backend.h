@@ -50,6 +50,7 @@ public:
     std::vector<Write> writes() const;
     int filterOf(const std::string& port) const;
     int openStreams() const;
+    int mostOpenStreams() const;  // the most streams open at one time
     int opens() const;  // streams opened since the back end was made
     int overlaps() const { return overlaps_.load(); }
     int calls() const { return calls_.load(); }
@@ -101,6 +102,7 @@ private:
     std::string hostText_;
     PtTimestamp now_ = 0;
     int opens_ = 0;
+    std::size_t mostOpen_ = 0;
     std::atomic<int> active_{0};
     std::atomic<int> overlaps_{0};
     std::atomic<int> calls_{0};

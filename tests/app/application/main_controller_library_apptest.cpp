@@ -17,6 +17,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QSignalSpy>
 
+#include <algorithm>
 #include <vector>
 
 namespace orvane::test::controller {
@@ -26,6 +27,19 @@ using dj::audio::BassControl;
 using dj::dbase::HPlaylistDatabase;
 
 using LibraryStartUp = FreshLibraryTest;
+
+// A track of the generated library (the generator's folder), not one of the
+// start-up's own.
+bool isGenerated(const dj::dbase::TrackPtr& track)
+{
+    return track->column(dj::dbase::COLUMN_absolute_path).startsWith(QStringLiteral("/home/dj/Music/"));
+}
+
+qsizetype generatedTracks()
+{
+    const dj::dbase::TrackList tracks = HPlaylistDatabase::getInstance()->m_allTracksValues();
+    return std::count_if(tracks.cbegin(), tracks.cend(), isGenerated);
+}
 
 TEST_F(LibraryStartUp, TheLoadShowsItsPercentagesOnTheSplash)
 {
@@ -49,7 +63,16 @@ TEST_F(LibraryStartUp, TheLoadShowsItsPercentagesOnTheSplash)
     for (int percent = 1; percent < 100; ++percent)
         expected.push_back(percent);
     EXPECT_EQ(percentages, expected);
-    EXPECT_EQ(HPlaylistDatabase::getInstance()->m_allTracksValues().size(), 250);
+    // The start-up's sample kit joins the library whenever its analysis ends,
+    // before this count or after it: only the generated tracks are counted,
+    // once as loaded and once more after the kit has been saved.
+    EXPECT_EQ(generatedTracks(), 250);
+    settleLibrary();
+    EXPECT_EQ(generatedTracks(), 250);
+    for (const dj::dbase::TrackPtr& track : HPlaylistDatabase::getInstance()->m_allTracksValues()) {
+        if (!isGenerated(track))
+            EXPECT_TRUE(track->isSample()) << track->column(dj::dbase::COLUMN_absolute_path).toStdString();
+    }
 }
 
 // Closing goes through the library's shut-down, whose save worker writes

@@ -2,6 +2,7 @@
 // a real main database and WAV files written here: the result slots' rules,
 // cancelling one deck, stopping, the end of a run racing a new request, the
 // whole trip from GetMediaInfo and back, and the shut-down during a run.
+#include "library/db/file_info_thread.h"
 #include "library/db/library_db_test_support.h"
 #include "library/db/media_info_columns.h"
 #include "library/models/tags/tag_test_files.h"

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Checks that sources and headers compile on their own, outside the unity
+batches of a built tree.
+
+A unity batch compiles several sources as one translation unit, so a source
+that forgets an include can borrow it from a neighbour in its batch and break
+only in a tree built without batches. This check takes the compile command of
+each batch from the tree's compile_commands.json and runs it, with
+-fsyntax-only, on each of the batch's sources that changed, and on a
+translation unit holding nothing but each changed header (with the flags of a
+source beside it). The precompiled header of the tree is used as in the
+build, so a check costs about a second of CPU per file.
+
+Usage: check_standalone.py <build dir> [--base REV | --all] [--jobs N]
+  --base REV  files changed since REV (default: the merge base with the
+              branch main when HEAD is elsewhere, otherwise the files of the
+              newest 10 commits, and the uncommitted changes)
+  --all       every source and header of the batches
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import pathlib
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+INCLUDE = re.compile(r'^#include "(.+)"\s*$')
+NEWEST_COMMITS = 10
+
+
+def git(root, *args):
+    return subprocess.run(["git", "-C", str(root), *args], capture_output=True, text=True, check=False)
+
+
+def default_base(root):
+    head = git(root, "rev-parse", "HEAD").stdout.strip()
+    main = git(root, "rev-parse", "--verify", "-q", "main").stdout.strip()
+    if main and main != head:
+        base = git(root, "merge-base", "main", "HEAD").stdout.strip()
+        if base:
+            return base
+    for back in range(NEWEST_COMMITS, 0, -1):
+        rev = git(root, "rev-parse", "--verify", "-q", f"HEAD~{back}").stdout.strip()
+        if rev:
+            return rev
+    return None
+
+
+def changed_files(root, base):
+    if base is None:
+        names = git(root, "ls-files").stdout.split()
+    else:
+        names = git(root, "diff", "--name-only", base).stdout.split()
+    names += git(root, "ls-files", "--others", "--exclude-standard").stdout.split()
+    return {str((root / n).resolve()) for n in names if (root / n).exists()}
+
+
+def batches(build):
+    """(source, command, directory) for every source of a unity batch."""
+    entries = json.loads((build / "compile_commands.json").read_text())
+    for entry in entries:
+        unity = entry["file"]
+        if "/Unity/unity_" not in unity:
+            continue
+        command = entry.get("command") or shlex.join(entry["arguments"])
+        for line in pathlib.Path(unity).read_text().splitlines():
+            match = INCLUDE.match(line)
+            if match:
+                yield match.group(1), command, entry["directory"], unity
+
+
+def standalone_command(command, unity, source):
+    words = shlex.split(command)
+    out = []
+    skip = False
+    for word in words:
+        if skip:
+            skip = False
+            continue
+        if word == "-o":
+            skip = True
+            continue
+        if word == "-c":
+            continue
+        if word == unity:
+            out += ["-fsyntax-only", source]
+            continue
+        out.append(word)
+    return out
+
+
+def check(job):
+    name, args, directory = job
+    result = subprocess.run(args, cwd=directory, capture_output=True, text=True, check=False)
+    return name, result.returncode, result.stderr
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--base")
+    parser.add_argument("--all", action="store_true")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    options = parser.parse_args()
+    root = pathlib.Path(__file__).resolve().parent.parent
+    build = pathlib.Path(options.build).resolve()
+    base = None if options.all else (options.base or default_base(root))
+    wanted = changed_files(root, base)
+
+    jobs = []
+    folders = {}
+    scratch = pathlib.Path(tempfile.mkdtemp(prefix="standalone-"))
+    for source, command, directory, unity in batches(build):
+        # A header gets the richest command of its folder (the target with
+        # the most include folders), so a Qt header finds Qt beside a plain one.
+        folder = os.path.dirname(source)
+        if folder not in folders or len(command) > len(folders[folder][0]):
+            folders[folder] = (command, directory, unity)
+        if source in wanted:
+            jobs.append((source, standalone_command(command, unity, source), directory))
+    for header in sorted(h for h in wanted if h.endswith(".h")):
+        found = folders.get(os.path.dirname(header))
+        if not found:
+            continue  # no batch beside it: a test or tool header, compiled alone where used
+        command, directory, unity = found
+        unit = scratch / (header.replace("/", "_") + ".cpp")
+        unit.write_text(f'#include "{header}"\n')
+        jobs.append((header, standalone_command(command, unity, str(unit)), directory))
+
+    failures = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
+        for name, code, errors in pool.map(check, jobs):
+            if code != 0:
+                failures += 1
+                print(f"does not compile on its own: {name}\n{errors}", file=sys.stderr)
+    what = "every file" if base is None else f"files changed since {base[:12]}"
+    print(f"standalone check: {len(jobs)} files ({what}), {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
