@@ -8,10 +8,7 @@ constexpr char kAlphabetSymbols[] = " $%*+-./:";
 constexpr int kFirstSymbolValue = 36;
 }  // namespace
 
-bool IsNumeralData(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsNumeralData(unsigned char c) { return c >= '0' && c <= '9'; }
 
 bool IsAlphabetData(unsigned char c)
 {

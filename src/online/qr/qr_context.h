@@ -5,11 +5,11 @@
 
 namespace dj::qr {
 
-inline constexpr int kMaxSymbolSize = 177;                                   // version 40
+inline constexpr int kMaxSymbolSize = 177;                                      // version 40
 inline constexpr int kOutputBytes = (kMaxSymbolSize * kMaxSymbolSize + 7) / 8;  // 3917
-inline constexpr int kMaxAllCodeWords = 3706;                                // version 40
-inline constexpr int kMaxDataCodeWords = 2956;                               // version 40, level L
-inline constexpr int kMaxDataBits = kMaxDataCodeWords * 8;                   // 23,648
+inline constexpr int kMaxAllCodeWords = 3706;                                   // version 40
+inline constexpr int kMaxDataCodeWords = 2956;                                  // version 40, level L
+inline constexpr int kMaxDataBits = kMaxDataCodeWords * 8;                      // 23,648
 inline constexpr int kMaxSegments = 2956;
 inline constexpr int kRSWorkSize = 153;  // the largest block of any version and level
 

@@ -36,8 +36,7 @@ void terminateAndPad(QrContext& context, int dataCodeWords)
 {
     const int terminator = std::min(4, 8 * dataCodeWords - context.m_ncDataCodeWordBit);
     if (terminator > 0)
-        context.m_ncDataCodeWordBit =
-            SetBitStream(context.m_ncDataCodeWordBit, 0, terminator, context.dataCodeWords);
+        context.m_ncDataCodeWordBit = SetBitStream(context.m_ncDataCodeWordBit, 0, terminator, context.dataCodeWords);
     for (int i = (context.m_ncDataCodeWordBit + 7) / 8, k = 0; i < dataCodeWords; ++i, ++k)
         context.dataCodeWords[i] = kPadCodeWords[k % 2];
 }

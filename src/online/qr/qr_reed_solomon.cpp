@@ -14,8 +14,8 @@ void GetRSCodeWord(unsigned char* work, int dataCount, int ecCount)
         if (work[0] != 0) {
             const int factor = byIntToExp[work[0]];
             for (int j = 0; j < ecCount; ++j)
-                work[j] = static_cast<unsigned char>(work[j + 1]
-                                                     ^ byExpToInt[std::size_t((generator[j] + factor) % 255)]);
+                work[j] =
+                    static_cast<unsigned char>(work[j + 1] ^ byExpToInt[std::size_t((generator[j] + factor) % 255)]);
             if (last >= ecCount)
                 std::memmove(&work[ecCount], &work[ecCount + 1], std::size_t(last - ecCount + 1));
         } else {

@@ -15,14 +15,10 @@ constexpr unsigned short kModeIndicator[4] = {0x1, 0x2, 0x4, 0x8};
 int countFieldBits(unsigned char mode, int group)
 {
     switch (mode) {
-    case QR_MODE_NUMERAL:
-        return nIndicatorLenNumeral[group];
-    case QR_MODE_ALPHABET:
-        return nIndicatorLenAlphabet[group];
-    case QR_MODE_8BIT:
-        return nIndicatorLen8Bit[group];
-    default:
-        return nIndicatorLenKanji[group];
+    case QR_MODE_NUMERAL: return nIndicatorLenNumeral[group];
+    case QR_MODE_ALPHABET: return nIndicatorLenAlphabet[group];
+    case QR_MODE_8BIT: return nIndicatorLen8Bit[group];
+    default: return nIndicatorLenKanji[group];
     }
 }
 
@@ -130,8 +126,8 @@ void joinNumeralsAndAlphabets(Segments& s)
 {
     int b = 0;
     while (b < s.count() - 1) {
-        const bool pair = (s.mode(b) == QR_MODE_NUMERAL && s.mode(b + 1) == QR_MODE_ALPHABET)
-                          || (s.mode(b) == QR_MODE_ALPHABET && s.mode(b + 1) == QR_MODE_NUMERAL);
+        const bool pair = (s.mode(b) == QR_MODE_NUMERAL && s.mode(b + 1) == QR_MODE_ALPHABET) ||
+                          (s.mode(b) == QR_MODE_ALPHABET && s.mode(b + 1) == QR_MODE_NUMERAL);
         if (!pair || !joinNumeralAndAlphabet(s, b))
             ++b;
     }
@@ -195,31 +191,24 @@ int writeSegmentData(unsigned char mode, const unsigned char* bytes, int n, int 
         return bit;
     default:
         for (int i = 0; i + 1 < n; i += 2)
-            bit = SetBitStream(bit, KanjiToBinaly(static_cast<unsigned short>(bytes[i] << 8 | bytes[i + 1])), 13,
-                               buffer);
+            bit =
+                SetBitStream(bit, KanjiToBinaly(static_cast<unsigned short>(bytes[i] << 8 | bytes[i + 1])), 13, buffer);
         return bit;
     }
 }
 
 }  // namespace
 
-int VersionGroup(int version)
-{
-    return version >= 27 ? 2 : version >= 10 ? 1 : 0;
-}
+int VersionGroup(int version) { return version >= 27 ? 2 : version >= 10 ? 1 : 0; }
 
 int GetBitLength(unsigned char mode, int length, int group)
 {
     const int header = kModeIndicatorBits + countFieldBits(mode, group);
     switch (mode) {
-    case QR_MODE_NUMERAL:
-        return header + 10 * (length / 3) + (length % 3 == 1 ? 4 : length % 3 == 2 ? 7 : 0);
-    case QR_MODE_ALPHABET:
-        return header + 11 * (length / 2) + 6 * (length % 2);
-    case QR_MODE_8BIT:
-        return header + 8 * length;
-    default:
-        return header + 13 * (length / 2);
+    case QR_MODE_NUMERAL: return header + 10 * (length / 3) + (length % 3 == 1 ? 4 : length % 3 == 2 ? 7 : 0);
+    case QR_MODE_ALPHABET: return header + 11 * (length / 2) + 6 * (length % 2);
+    case QR_MODE_8BIT: return header + 8 * length;
+    default: return header + 13 * (length / 2);
     }
 }
 

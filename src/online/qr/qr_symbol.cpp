@@ -14,10 +14,7 @@ void setFunction(QrContext& context, int x, int y, bool dark)
     context.moduleMatrix[x][y] = dark ? kDarkFunction : kLight;
 }
 
-bool isFunction(const QrContext& context, int x, int y)
-{
-    return (context.moduleMatrix[x][y] & kModuleFunction) != 0;
-}
+bool isFunction(const QrContext& context, int x, int y) { return (context.moduleMatrix[x][y] & kModuleFunction) != 0; }
 
 bool isDark(const QrContext& context, int x, int y)
 {
@@ -40,22 +37,14 @@ constexpr int kLevelBits[4] = {1, 0, 3, 2};
 bool maskCondition(int no, int i, int j)
 {
     switch (no) {
-    case 0:
-        return (i + j) % 2 == 0;
-    case 1:
-        return i % 2 == 0;
-    case 2:
-        return j % 3 == 0;
-    case 3:
-        return (i + j) % 3 == 0;
-    case 4:
-        return (i / 2 + j / 3) % 2 == 0;
-    case 5:
-        return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6:
-        return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default:
-        return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
+    case 0: return (i + j) % 2 == 0;
+    case 1: return i % 2 == 0;
+    case 2: return j % 3 == 0;
+    case 3: return (i + j) % 3 == 0;
+    case 4: return (i / 2 + j / 3) % 2 == 0;
+    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default: return ((i * j) % 3 + (i + j) % 2) % 2 == 0;
     }
 }
 
@@ -70,10 +59,7 @@ struct Line {
     bool lightOrOutside(int k) const { return k < 0 || k >= n || !dark(k); }
 };
 
-Line column(const QrContext& context, int x)
-{
-    return {&context.moduleMatrix[x][0], 1, context.m_nSymbolSize};
-}
+Line column(const QrContext& context, int x) { return {&context.moduleMatrix[x][0], 1, context.m_nSymbolSize}; }
 
 Line row(const QrContext& context, int y)
 {
@@ -123,8 +109,8 @@ int blockPenalty(const QrContext& context, int n)
     for (int x = 0; x < n - 1; ++x)
         for (int y = 0; y < n - 1; ++y) {
             const bool dark = isDark(context, x, y);
-            if (isDark(context, x + 1, y) == dark && isDark(context, x, y + 1) == dark
-                && isDark(context, x + 1, y + 1) == dark)
+            if (isDark(context, x + 1, y) == dark && isDark(context, x, y + 1) == dark &&
+                isDark(context, x + 1, y + 1) == dark)
                 penalty += 3;
         }
     return penalty;
@@ -149,10 +135,7 @@ int FormatInformation(int level, int mask)
     return (data << 10 | bchRemainder(data, 10, 0x537)) ^ 0x5412;
 }
 
-int VersionInformation(int version)
-{
-    return version << 12 | bchRemainder(version, 12, 0x1F25);
-}
+int VersionInformation(int version) { return version << 12 | bchRemainder(version, 12, 0x1F25); }
 
 void SetFinderPattern(QrContext& context, int x, int y)
 {

@@ -9,6 +9,7 @@ namespace dj::qr {
 // Row: version, total codewords, data codewords L M Q H, alignment coordinate
 // count and coordinates other than 6, then per level L M Q H the first block
 // group (blocks, codewords, data codewords), then the second block group.
+// clang-format off
 const QrVersionInfo QR_VersionInfo[kMaxVersion + 1] = {
     {0, 0, {0, 0, 0, 0}, 0, {0, 0, 0, 0, 0, 0},
      {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
@@ -134,6 +135,7 @@ const QrVersionInfo QR_VersionInfo[kMaxVersion + 1] = {
      {{19, 148, 118}, {18, 75, 47}, {34, 54, 24}, {20, 45, 15}},
      {{6, 149, 119}, {31, 76, 48}, {34, 55, 25}, {61, 46, 16}}},
 };
+// clang-format on
 
 const std::array<const unsigned char*, kMaxRSCodeWords + 1> byRSExp = [] {
     std::array<const unsigned char*, kMaxRSCodeWords + 1> table{};

@@ -26,8 +26,8 @@ struct QrVersionInfo {
     int nVersionNo;
     int ncAllCodeWord;
     int ncDataCodeWord[4];
-    int ncAlignPoint;      // alignment coordinates other than 6
-    int nAlignPoint[6];    // ascending; unused slots hold 0
+    int ncAlignPoint;    // alignment coordinates other than 6
+    int nAlignPoint[6];  // ascending; unused slots hold 0
     QrBlockGroup RS_BlockInfo1[4];
     QrBlockGroup RS_BlockInfo2[4];  // none (0 blocks) where one block size serves
 };
@@ -95,7 +95,9 @@ constexpr std::array<unsigned char, N> makeGeneratorLogs()
             const int shifted = k > 0 ? coefficient[std::size_t(k - 1)] : 0;
             const int old = coefficient[std::size_t(k)];
             const int scaled =
-                old == 0 ? 0 : byExpToInt[std::size_t((byIntToExp[std::size_t(old)] + byIntToExp[std::size_t(factor)]) % 255)];
+                old == 0
+                    ? 0
+                    : byExpToInt[std::size_t((byIntToExp[std::size_t(old)] + byIntToExp[std::size_t(factor)]) % 255)];
             coefficient[std::size_t(k)] = shifted ^ scaled;
         }
     }

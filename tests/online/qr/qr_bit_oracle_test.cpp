@@ -52,7 +52,8 @@ TEST(QrBitOracle, MatricesEqualThoseOfAnIndependentEncoder)
 {
     const QString python = qr_test::pythonWithQrcode();
     if (python.isEmpty())
-        GTEST_SKIP() << "python3-qrcode is not installed (apt-get install python3-qrcode); the bit-for-bit oracle did not run";
+        GTEST_SKIP()
+            << "python3-qrcode is not installed (apt-get install python3-qrcode); the bit-for-bit oracle did not run";
 
     struct Symbol {
         std::string what;
@@ -65,10 +66,10 @@ TEST(QrBitOracle, MatricesEqualThoseOfAnIndependentEncoder)
         const qr_test::Encoded e = qr_test::encode(level, version, text);
         if (e.size < 0)
             return false;
-        const std::string what = "\"" + text.left(40).toStdString() + "\" (" + std::to_string(text.size())
-                                 + " bytes), level " + qr_test::levelName(level) + ", version "
-                                 + std::to_string(e.context->QR_m_nVersion) + ", mask "
-                                 + std::to_string(e.context->m_nMaskingNo);
+        const std::string what = "\"" + text.left(40).toStdString() + "\" (" + std::to_string(text.size()) +
+                                 " bytes), level " + qr_test::levelName(level) + ", version " +
+                                 std::to_string(e.context->QR_m_nVersion) + ", mask " +
+                                 std::to_string(e.context->m_nMaskingNo);
         EXPECT_EQ(e.context->m_ncDataBlock, 1) << what;
         EXPECT_EQ(e.context->segmentModes[0], dj::qr::QR_MODE_8BIT) << what;
         const int format = e.formatData();
@@ -76,8 +77,8 @@ TEST(QrBitOracle, MatricesEqualThoseOfAnIndependentEncoder)
         EXPECT_EQ(format & 7, e.context->m_nMaskingNo) << what;
         masks.insert(format & 7);
         symbols.push_back({what, e.modulesText(),
-                           QByteArray::number(e.context->QR_m_nVersion) + ' ' + QByteArray::number(level) + ' '
-                               + QByteArray::number(format & 7) + ' ' + text.toHex() + '\n'});
+                           QByteArray::number(e.context->QR_m_nVersion) + ' ' + QByteArray::number(level) + ' ' +
+                               QByteArray::number(format & 7) + ' ' + text.toHex() + '\n'});
         return true;
     };
     // Every text at every level in the version it needs; every requested
@@ -111,8 +112,7 @@ TEST(QrBitOracle, MatricesEqualThoseOfAnIndependentEncoder)
         while (first < ours.size() && first < theirs[qsizetype(k)].size() && ours[first] == theirs[qsizetype(k)][first])
             ++first;
         const int n = int(std::sqrt(double(ours.size())) + 0.5);
-        ADD_FAILURE() << symbols[k].what << ": first differing module at column " << first % n << ", row "
-                      << first / n;
+        ADD_FAILURE() << symbols[k].what << ": first differing module at column " << first % n << ", row " << first / n;
     }
 }
 

@@ -130,10 +130,10 @@ InputSymbols symbolsOf(const Input& input, int number, const QString& folder, bo
                                         .arg(QLatin1String(qr_test::levelName(level)))
                                         .arg(e.context->QR_m_nVersion);
             done.written = done.written && qr_test::writePgm(e, picture);
-            done.symbols.push_back({std::string(input.name) + " \"" + printable(input.bytes) + "\", level "
-                                        + qr_test::levelName(level) + ", version "
-                                        + (version == 0 ? "automatic (" + std::to_string(e.context->QR_m_nVersion) + ")"
-                                                        : std::to_string(version)),
+            done.symbols.push_back({std::string(input.name) + " \"" + printable(input.bytes) + "\", level " +
+                                        qr_test::levelName(level) + ", version " +
+                                        (version == 0 ? "automatic (" + std::to_string(e.context->QR_m_nVersion) + ")"
+                                                      : std::to_string(version)),
                                     picture, *expected});
         }
     return done;
@@ -176,7 +176,8 @@ TEST(QrDecoderOracle, EverySymbolDecodesToItsInput)
             << symbols[k].what << " decoded as \"" << printable(decoded[k]) << "\"; picture kept as "
             << qr_test::keepForInspection(symbols[k].picture).toStdString();
     if (!zbar->binary())
-        std::cout << "zbarimg without -Sbinary: " << skippedNotComparable << " symbols of bytes beyond ASCII not compared\n";
+        std::cout << "zbarimg without -Sbinary: " << skippedNotComparable
+                  << " symbols of bytes beyond ASCII not compared\n";
     std::cout << symbols.size() << " symbols decoded, " << skippedNotFitting << " combinations do not fit\n";
 }
 

@@ -23,10 +23,7 @@ using qr_test::Encoded;
 
 enum Level { L = 0, M = 1, Q = 2, H = 3 };
 
-std::vector<int> bytes(const unsigned char* data, int count)
-{
-    return std::vector<int>(data, data + count);
-}
+std::vector<int> bytes(const unsigned char* data, int count) { return std::vector<int>(data, data + count); }
 
 bool allZero(const std::vector<unsigned char>& output, int fromBit = 0)
 {
@@ -42,9 +39,8 @@ TEST(QrEncoder, TheStandardsWorkedExampleGivesItsCodewords)
     ASSERT_EQ(e.size, 21);
     EXPECT_EQ(e.context->QR_m_nVersion, 1);
     EXPECT_EQ(e.context->m_ncAllCodeWord, 26);
-    EXPECT_EQ(bytes(e.context->allCodeWords, 16),
-              (std::vector<int>{0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11,
-                                0xEC, 0x11}));
+    EXPECT_EQ(bytes(e.context->allCodeWords, 16), (std::vector<int>{0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11,
+                                                                    0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11}));
     EXPECT_EQ(bytes(e.context->allCodeWords + 16, 10),
               (std::vector<int>{0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55}));
     // The standard's example symbol carries data mask 010.

@@ -21,10 +21,7 @@ std::unique_ptr<dj::qr::QrContext> matrix(int n, const std::function<bool(int, i
     return context;
 }
 
-bool checker(int x, int y)
-{
-    return (x + y) % 2 == 0;
-}
+bool checker(int x, int y) { return (x + y) % 2 == 0; }
 
 TEST(QrPenalty, HandMadeMatrices)
 {

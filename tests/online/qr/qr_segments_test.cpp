@@ -50,9 +50,17 @@ TEST(QrSegments, JoinsRunsAsTheEncoderPrescribes)
         {"01234567", 0, {{QR_MODE_NUMERAL, 8}}, 41},
         {"01234567", 2, {{QR_MODE_NUMERAL, 8}}, 45},
         // Two kanji characters (Shift-JIS 0x935F, 0xE4AA), then digits.
-        {"\x93\x5F\xE4\xAA" "12345678", 0, {{QR_MODE_KANJI, 4}, {QR_MODE_NUMERAL, 8}}, 38 + 41},
+        {"\x93\x5F\xE4\xAA"
+         "12345678",
+         0,
+         {{QR_MODE_KANJI, 4}, {QR_MODE_NUMERAL, 8}},
+         38 + 41},
         // Kanji between short 8-bit runs costs more than one 8-bit segment.
-        {"ab\x93\x5F\xE4\xAA" "cd", 0, {{QR_MODE_8BIT, 8}}, 4 + 8 + 64},
+        {"ab\x93\x5F\xE4\xAA"
+         "cd",
+         0,
+         {{QR_MODE_8BIT, 8}},
+         4 + 8 + 64},
     };
     for (const SegmentCase& c : cases) {
         auto context = std::make_unique<dj::qr::QrContext>();

@@ -96,13 +96,13 @@ TEST(QrTables, EveryRowEqualsTheTablesOfAnIndependentEncoder)
                 << "alignment coordinates of version " << v;
         } else {
             const int level = f[2].toInt();
-            QByteArray ours = QByteArray::number(info.RS_BlockInfo1[level].ncRSBlock) + ','
-                              + QByteArray::number(info.RS_BlockInfo1[level].ncAllCodeWord) + ','
-                              + QByteArray::number(info.RS_BlockInfo1[level].ncDataCodeWord);
+            QByteArray ours = QByteArray::number(info.RS_BlockInfo1[level].ncRSBlock) + ',' +
+                              QByteArray::number(info.RS_BlockInfo1[level].ncAllCodeWord) + ',' +
+                              QByteArray::number(info.RS_BlockInfo1[level].ncDataCodeWord);
             if (info.RS_BlockInfo2[level].ncRSBlock != 0)
-                ours += ' ' + QByteArray::number(info.RS_BlockInfo2[level].ncRSBlock) + ','
-                        + QByteArray::number(info.RS_BlockInfo2[level].ncAllCodeWord) + ','
-                        + QByteArray::number(info.RS_BlockInfo2[level].ncDataCodeWord);
+                ours += ' ' + QByteArray::number(info.RS_BlockInfo2[level].ncRSBlock) + ',' +
+                        QByteArray::number(info.RS_BlockInfo2[level].ncAllCodeWord) + ',' +
+                        QByteArray::number(info.RS_BlockInfo2[level].ncDataCodeWord);
             EXPECT_EQ(ours, f.mid(3).join(' ')) << "blocks of version " << v << " level " << qr_test::levelName(level);
         }
         ++rows;

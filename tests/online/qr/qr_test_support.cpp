@@ -80,7 +80,8 @@ Encoded encode(int level, int version, const QByteArray& text)
 bool writePgm(const Encoded& symbol, const QString& path, int margin, int scale)
 {
     const int side = (symbol.size + 2 * margin) * scale;
-    QByteArray picture = QByteArrayLiteral("P5\n") + QByteArray::number(side) + ' ' + QByteArray::number(side) + "\n255\n";
+    QByteArray picture =
+        QByteArrayLiteral("P5\n") + QByteArray::number(side) + ' ' + QByteArray::number(side) + "\n255\n";
     const qsizetype header = picture.size();
     picture.resize(header + qsizetype(side) * side, char(255));
     for (int y = 0; y < symbol.size; ++y)
@@ -88,7 +89,8 @@ bool writePgm(const Encoded& symbol, const QString& path, int margin, int scale)
             if (!symbol.dark(x, y))
                 continue;
             for (int py = 0; py < scale; ++py)
-                std::fill_n(picture.data() + header + qsizetype((y + margin) * scale + py) * side + (x + margin) * scale,
+                std::fill_n(picture.data() + header + qsizetype((y + margin) * scale + py) * side +
+                                (x + margin) * scale,
                             scale, char(0));
         }
     QFile file(path);
@@ -98,7 +100,8 @@ bool writePgm(const Encoded& symbol, const QString& path, int margin, int scale)
 QString keepForInspection(const QString& file)
 {
     // The isolated test folder is removed at exit; its parent is the ordinary temporary folder.
-    const QString folder = QFileInfo(orvane::test::isolatedRoot()).absolutePath() + QStringLiteral("/orvane-qr-failures");
+    const QString folder =
+        QFileInfo(orvane::test::isolatedRoot()).absolutePath() + QStringLiteral("/orvane-qr-failures");
     QDir().mkpath(folder);
     const QString kept = folder + QLatin1Char('/') + QFileInfo(file).fileName();
     QFile::remove(kept);
@@ -132,9 +135,8 @@ std::optional<Zbar> Zbar::find()
 QStringList Zbar::arguments(const QStringList& pictures) const
 {
     // QR codes only; every other scan line is plenty at 4 pixels per module.
-    QStringList args{QStringLiteral("--quiet"),         QStringLiteral("--raw"),
-                     QStringLiteral("--nodbus"),        QStringLiteral("-Sdisable"),
-                     QStringLiteral("-Sqrcode.enable"), QStringLiteral("-Sx-density=2"),
+    QStringList args{QStringLiteral("--quiet"),      QStringLiteral("--raw"),           QStringLiteral("--nodbus"),
+                     QStringLiteral("-Sdisable"),    QStringLiteral("-Sqrcode.enable"), QStringLiteral("-Sx-density=2"),
                      QStringLiteral("-Sy-density=2")};
     if (binary_)
         args << QStringLiteral("-Sbinary");
@@ -197,8 +199,8 @@ QString pythonWithQrcode()
         for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
             QProcess process;
             process.start(candidate, {QStringLiteral("-c"), QStringLiteral("import qrcode")});
-            if (process.waitForFinished(kProcessTimeoutMs) && process.exitStatus() == QProcess::NormalExit
-                && process.exitCode() == 0)
+            if (process.waitForFinished(kProcessTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+                process.exitCode() == 0)
                 return candidate;
         }
         return QString();
