@@ -42,6 +42,9 @@ packages=(
   libtag1-dev
   # engine: re-encoding finished recordings into Ogg Vorbis
   libvorbis-dev libogg-dev
+  # QR code tests: an independent decoder (zbarimg) and encoder (python3-qrcode,
+  # run by Debian's /usr/bin/python3) as oracles; neither is linked
+  zbar-tools python3-qrcode
 )
 
 missing=()
