@@ -1,0 +1,66 @@
+#pragma once
+// One fuzz input for the skin document, shared by the libFuzzer target and
+// the corpus replay test. The bytes are written as a skin file and read;
+// promises: a refused file gives a reason and leaves the new document empty;
+// a file read writes, and what was written reads back to the same tree and
+// writes the same text again; each input takes a bounded time.
+#include "skinxml/skin_test_files.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace skin_document_fuzz {
+
+// Longest processor time one input may take, on this thread's own clock.
+constexpr qint64 kMaximumMilliseconds = 30000;
+
+inline qint64 threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A flat load: the skin settings are left alone.
+inline bool load(dj::model::skin& document, const QString& path, QString& error)
+{
+    return document.load_xml(path, true, &error, nullptr, nullptr, false);
+}
+
+inline QByteArray savedText(dj::model::skin& document, const QString& path)
+{
+    return document.save_xml(path) ? skin_test::readFile(path) : QByteArray();
+}
+
+inline bool checkInput(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir folder;
+    const QString input = folder.filePath(QStringLiteral("input.xml"));
+    if (!skin_test::writeFile(input, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
+        return false;
+    const qint64 started = threadMilliseconds();
+
+    dj::model::skin document;
+    QString error;
+    if (!load(document, input, error))
+        return !error.isEmpty() && document.root_node().child_count() == 0 && document.title().isEmpty() &&
+               document.skin_file_path().isEmpty();
+
+    const QByteArray first = savedText(document, folder.filePath(QStringLiteral("first.xml")));
+    if (!first.startsWith("<!DOCTYPE SkinML>\n"))
+        return false;
+    dj::model::skin again;
+    if (!load(again, folder.filePath(QStringLiteral("first.xml")), error))
+        return false;
+    if (skin_test::dump(again.root_node()) != skin_test::dump(document.root_node()))
+        return false;
+    if (savedText(again, folder.filePath(QStringLiteral("second.xml"))) != first)
+        return false;
+    return threadMilliseconds() - started < kMaximumMilliseconds;
+}
+
+}  // namespace skin_document_fuzz
