@@ -29,7 +29,9 @@ bool skin::save_xml(const QString& path)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray text = document.toString(1).toUtf8();
-    if (file.write(text) != text.size()) {
+    // A buffered write fails only at the flush, whose error the commit would
+    // not report.
+    if (file.write(text) != text.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "skin_test_files.h"
 
 #include "app/base/settings_manager.h"
+#include "support/file_size_limit.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -191,6 +192,18 @@ TEST_F(SkinDocument, AFailedWriteLeavesThePreviousFile)
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_FALSE(document.save_xml(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // A disk that fills up during the write: the earlier file stays whole.
+    const QString earlier = path(QStringLiteral("earlier.xml"));
+    ASSERT_TRUE(skin_test::writeFile(earlier, "<!DOCTYPE SkinML><skin/>"));
+    {
+        orvane::test::FileSizeLimit limit(200);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(document.save_xml(earlier));
+    }
+    EXPECT_EQ(skin_test::readFile(earlier), QByteArray("<!DOCTYPE SkinML><skin/>"));
+    EXPECT_TRUE(document.save_xml(earlier));
+    EXPECT_GT(skin_test::readFile(earlier).size(), 200);
 }
 
 TEST_F(SkinDocument, ABrokenFileLeavesTheDocumentAsItWas)

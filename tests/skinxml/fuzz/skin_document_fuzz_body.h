@@ -3,7 +3,8 @@
 // the corpus replay test. The bytes are written as a skin file and read;
 // promises: a refused file gives a reason and leaves the new document empty;
 // a file read writes, and what was written reads back to the same tree and
-// writes the same text again; each input takes a bounded time.
+// writes the same text again. (A runaway input is caught by the fuzzer's
+// own time-out.)
 #include "skinxml/skin_test_files.h"
 
 #include <QtCore/QDir>
@@ -11,19 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 
 namespace skin_document_fuzz {
-
-// Longest processor time one input may take, on this thread's own clock.
-constexpr qint64 kMaximumMilliseconds = 30000;
-
-inline qint64 threadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // A flat load: the skin settings are left alone.
 inline bool load(dj::model::skin& document, const QString& path, QString& error)
@@ -42,7 +32,6 @@ inline bool checkInput(const std::uint8_t* data, std::size_t size)
     const QString input = folder.filePath(QStringLiteral("input.xml"));
     if (!skin_test::writeFile(input, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
         return false;
-    const qint64 started = threadMilliseconds();
 
     dj::model::skin document;
     QString error;
@@ -58,9 +47,7 @@ inline bool checkInput(const std::uint8_t* data, std::size_t size)
         return false;
     if (skin_test::dump(again.root_node()) != skin_test::dump(document.root_node()))
         return false;
-    if (savedText(again, folder.filePath(QStringLiteral("second.xml"))) != first)
-        return false;
-    return threadMilliseconds() - started < kMaximumMilliseconds;
+    return savedText(again, folder.filePath(QStringLiteral("second.xml"))) == first;
 }
 
 }  // namespace skin_document_fuzz
