@@ -13,9 +13,9 @@
 namespace orvane::test::controller {
 namespace {
 
-using SkinDocument = ControllerTest;
+using ControllerSkinDocument = ControllerTest;
 
-TEST_F(SkinDocument, ANewDocumentIsEmptyAndReplacesTheFormerOne)
+TEST_F(ControllerSkinDocument, ANewDocumentIsEmptyAndReplacesTheFormerOne)
 {
     dj::main::MainController& c = make();
     EXPECT_EQ(c.skin_document(), nullptr);
@@ -50,8 +50,9 @@ QString startWithDocument(dj::main::MainController& c, bool withTexture)
 
     store()->set_property(dj::SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("yes"));
     c.new_document();
-    if (withTexture)
+    if (withTexture) {
         EXPECT_TRUE(c.skin_document()->load_image(picture));
+    }
     QPointer<dj::model::skin> document = c.skin_document();
     EXPECT_TRUE(c.show());
     EXPECT_TRUE(c.main_window());
@@ -61,12 +62,12 @@ QString startWithDocument(dj::main::MainController& c, bool withTexture)
     return setting(dj::SETTINGS_skin, QStringLiteral("use-skinable-ui"));
 }
 
-TEST_F(SkinDocument, TheStartUpTurnsTheSkinableLookOffForADocumentWithoutTexture)
+TEST_F(ControllerSkinDocument, TheStartUpTurnsTheSkinableLookOffForADocumentWithoutTexture)
 {
     EXPECT_EQ(startWithDocument(make(), false), QStringLiteral("no"));
 }
 
-TEST_F(SkinDocument, TheStartUpKeepsTheSkinableLookForADocumentWithATexture)
+TEST_F(ControllerSkinDocument, TheStartUpKeepsTheSkinableLookForADocumentWithATexture)
 {
     EXPECT_EQ(startWithDocument(make(), true), QStringLiteral("yes"));
 }
