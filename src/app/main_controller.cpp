@@ -22,6 +22,7 @@
 #include "settings/settings_mixer_ui.h"
 #include "settings/types/cfg_mixer.h"
 #include "settings/update_checker.h"
+#include "skinxml/skin.h"
 #include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QCoreApplication>
@@ -72,12 +73,13 @@ MainController::MainController(dj::common::SplashScreen* splash, QWidget* parent
     connect(this, &MainController::sendDatabaseEndUnload, this, &MainController::databaseEndUnload);
 }
 
-// The skin document goes first once it exists. The controller engine goes
+// The skin document goes first. The controller engine goes
 // after the main window (its consoles send their on-exit lines then). The
 // about page (owned by the settings store) outlives the checker and forgets
 // it.
 MainController::~MainController()
 {
+    m_skinDocument.reset();
     delete m_updateChecker;
     m_updateChecker = nullptr;
     dj::audio::BassControl::release();
@@ -85,6 +87,13 @@ MainController::~MainController()
     dj::midi::MidiController::release();
     runFinalCleanup();
     settings_manager::release();
+}
+
+void MainController::new_document()
+{
+    m_skinDocument.reset();
+    m_skinDocument = std::make_unique<dj::model::skin>();
+    m_skinDocument->load_image(QString());
 }
 
 QString MainController::version()
@@ -157,10 +166,13 @@ bool MainController::show()
     return !m_stopRequested;
 }
 
-// No skin document with a texture exists: the skinable look is off.
+// Without a skin document whose texture was read the skinable look is off
+// (at start there is no document, so it is always off).
 void MainController::markSkinUnavailable()
 {
-    settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
+    const QImage* texture = m_skinDocument ? m_skinDocument->texture_image() : nullptr;
+    if (!texture || texture->isNull())
+        settings()->set_property(SETTINGS_skin, QStringLiteral("use-skinable-ui"), QStringLiteral("no"));
 }
 
 // The hardware-control manager comes first; the other settings pages join
@@ -262,6 +274,7 @@ void MainController::loadUserInterface()
 {
     showSplashMessage(QStringLiteral("Loading UI..."));
     createMainWindow();
+    m_skinDocument.reset();
     registerVocabularyMetaTypes();
     connectMainWindow();
     m_mainWindow->updatePanels();

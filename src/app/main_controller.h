@@ -10,8 +10,9 @@
 // installer to the desktop.
 //
 // The steps that are not built yet (the settings pages, the controller
-// pages, the skin document) join the step functions below where their
-// comments say.
+// pages) join the step functions below where their comments say. The XML
+// skin document is made only by new_document(), which nothing in the program
+// calls; the live window is the compiled-in one.
 #include "app/shutdown_progress.h"
 #include "app/vocabulary/control_value.h"
 
@@ -20,6 +21,7 @@
 #include <QtCore/QThread>
 
 #include <functional>
+#include <memory>
 
 class QMessageBox;
 class QWidget;
@@ -35,6 +37,10 @@ class settings_about;
 
 namespace dj::view {
 class resizable_skin_view;
+}
+
+namespace dj::model {
+class skin;
 }
 
 namespace dj::main {
@@ -63,6 +69,10 @@ public:
     void showSplashMessage(const QString& message);
 
     dj::view::resizable_skin_view* main_window() const;
+    // The XML skin document; null unless new_document() made one.
+    dj::model::skin* skin_document() const { return m_skinDocument.get(); }
+    // Replaces the skin document by an empty one without texture.
+    void new_document();
     // The update checker, made with the controller (its server: the
     // ORVANE_UPDATE_URL of the environment, else of the build).
     dj::common::updateChecker* update_checker() const { return m_updateChecker; }
@@ -147,6 +157,7 @@ private:
 
     void showMessage(const QString& text);
 
+    std::unique_ptr<dj::model::skin> m_skinDocument;
     QPointer<dj::view::resizable_skin_view> m_mainWindow;
     dj::common::SplashScreen* m_splash;
     dj::common::updateChecker* m_updateChecker;

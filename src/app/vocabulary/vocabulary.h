@@ -397,6 +397,26 @@ struct UIKeywordRow {
     const char* description;
 };
 
+// The kinds of XML skin elements, numbered as the rows of UIElements.
+enum UIElementsEnum : int {
+    ELEMENT_none = -1,
+    ELEMENT_logo = 0,
+    ELEMENT_button = 1,
+    ELEMENT_slider = 2,
+    ELEMENT_slider2d = 3,
+    ELEMENT_browser = 4,
+    ELEMENT_rhythm = 5,
+    ELEMENT_songpos = 6,
+    ELEMENT_scratch = 7,
+    ELEMENT_textzone = 8,
+    ELEMENT_visual = 9,
+    ELEMENT_dropzone = 10,
+    ELEMENT_grabzone = 11,
+    ELEMENT_panel = 12,
+    ELEMENT_group = 13,
+    ELEMENT_skin = 14,
+};
+
 struct UIElementRow {
     int id;
     const char* keyword;

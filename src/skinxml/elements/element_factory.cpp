@@ -1,0 +1,47 @@
+#include "skinxml/elements/element_factory.h"
+
+#include "skinxml/control.h"
+
+#include <array>
+
+namespace dj::model {
+
+namespace {
+
+using ElementMaker = control* (*)();
+
+template <typename Element>
+control* makeOf()
+{
+    return new Element();
+}
+
+// The class of each kind, in the order of dj::UIElements; a kind without
+// class has no maker. An element class joins here as `&makeOf<its class>`.
+constexpr std::array<ElementMaker, 14> kMakers = {{
+    nullptr,  // logo
+    nullptr,  // button
+    nullptr,  // slider
+    nullptr,  // slider2d
+    nullptr,  // browser
+    nullptr,  // rhythm
+    nullptr,  // songpos
+    nullptr,  // scratch
+    nullptr,  // textzone
+    nullptr,  // visual
+    nullptr,  // dropzone
+    nullptr,  // grabzone
+    nullptr,  // panel
+    nullptr,  // group
+}};
+
+}  // namespace
+
+control* make_element(dj::UIElementsEnum kind)
+{
+    if (kind < 0 || kind >= int(kMakers.size()) || !kMakers[std::size_t(kind)])
+        return nullptr;
+    return kMakers[std::size_t(kind)]();
+}
+
+}  // namespace dj::model

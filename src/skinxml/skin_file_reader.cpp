@@ -1,0 +1,62 @@
+#include "skinxml/skin_file_reader.h"
+
+#include "app/base/outside_input.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QXmlStreamReader>
+
+namespace dj::model {
+
+namespace {
+
+// The first attribute longer than the limit; checkXmlShape looks at texts only.
+bool findLongAttribute(const QByteArray& data, SkinFileFault& fault)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+            if (attribute.value().size() > kMaximumSkinValueBytes) {
+                fault = SkinFileFault{QStringLiteral("an attribute is longer than %1 characters").arg(kMaximumSkinValueBytes),
+                                      int(xml.lineNumber()), int(xml.columnNumber())};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool readSkinFile(const QString& path, QDomDocument& document, SkinFileFault& fault)
+{
+    QFile file;
+    QString error;
+    if (openRegularFile(path, file, error) != OutsideOpen::Opened) {
+        fault = SkinFileFault{QStringLiteral("cannot open %1: %2").arg(path, error)};
+        return false;
+    }
+    // One byte beyond the limit tells a file that is too large, also one
+    // that grows while it is read.
+    const QByteArray data = file.read(kMaximumSkinFileBytes + 1);
+    if (data.size() > kMaximumSkinFileBytes) {
+        fault = SkinFileFault{QStringLiteral("the file is larger than %1 bytes").arg(kMaximumSkinFileBytes)};
+        return false;
+    }
+    const XmlShapeFault shape =
+        checkXmlShape(data, kMaximumSkinDepth, XmlDoctype::WithoutEntities, kMaximumSkinValueBytes);
+    if (shape.found()) {
+        fault = SkinFileFault{shape.error, shape.line, shape.column};
+        return false;
+    }
+    if (findLongAttribute(data, fault))
+        return false;
+    QDomDocument parsed;
+    if (!parsed.setContent(data, &fault.text, &fault.line, &fault.column))
+        return false;
+    document = parsed;
+    return true;
+}
+
+}  // namespace dj::model
