@@ -172,14 +172,16 @@ void LoopbackHttpServer::consume(QTcpSocket* socket, Connection& connection, qin
 {
     while (budget > 0 && !connection.served && socket->bytesAvailable() > 0) {
         if (!connection.headDone) {
-            const QByteArray data = socket->read(std::min<qint64>(budget, kMaxRequestHead));
+            const QByteArray data = socket->read(std::min({budget, qint64(kMaxRequestHead), socket->bytesAvailable()}));
             budget -= data.size();
             connection.head += data;
             if (!readHead(socket, connection))
                 return;
         } else {
+            // QIODevice::read() allocates what it is asked for: ask for
+            // what is there.
             const qint64 missing = connection.expected - m_requests[connection.index].bodySize;
-            const QByteArray data = socket->read(std::min(budget, missing));
+            const QByteArray data = socket->read(std::min({budget, missing, socket->bytesAvailable()}));
             budget -= data.size();
             readBody(connection, data);
         }

@@ -7,7 +7,11 @@
 namespace orvane::test {
 namespace {
 
+// Enough for several progress reports.
 constexpr qint64 kFileSize = 3 * 1000 * 1000;
+// More than the sockets' buffers on both sides hold, so that an upload is
+// still in flight once the first bytes went out.
+constexpr qint64 kLargeFileSize = 16 * 1000 * 1000;
 
 class UploadTransferTest : public UploadFixture {
 protected:
@@ -15,11 +19,11 @@ protected:
     {
         UploadFixture::SetUp();
         answerJson(R"({"permalink_url":"https://127.0.0.1/jane/slow"})");
-        // 3 MB at 64 KiB every 10 ms: long enough to be caught in flight,
-        // short enough for a loaded machine.
+        // 64 KiB every 10 ms: 3 MB take about half a second.
         server->setReadPace(64 * 1024, 10);
         bag = bagFor(makeFile(QStringLiteral("rec.ogg"), kFileSize));
     }
+    void useLargeFile() { bag = bagFor(makeFile(QStringLiteral("large.ogg"), kLargeFileSize)); }
 
     // Starts the upload and waits until some, not all, of it was sent.
     void startAndWaitInFlight(TrackUploader& uploader, QSignalSpy& progress)
@@ -61,6 +65,7 @@ TEST_F(UploadTransferTest, ProgressRisesToTheTotal)
 
 TEST_F(UploadTransferTest, CancelGivesOneFailureBeforeItReturns)
 {
+    useLargeFile();
     TrackUploader uploader(nullptr, bag.get());
     QSignalSpy progress(&uploader, &TrackUploader::uploadProgress);
     QSignalSpy finished(&uploader, &TrackUploader::uploadFinished);
@@ -91,6 +96,7 @@ TEST_F(UploadTransferTest, CancelWithoutAnUploadDoesNothing)
 
 TEST_F(UploadTransferTest, DeletingTheUploaderInFlightReportsNothing)
 {
+    useLargeFile();
     auto uploader = std::make_unique<TrackUploader>(nullptr, bag.get());
     QSignalSpy progress(uploader.get(), &TrackUploader::uploadProgress);
     int results = 0;
