@@ -26,6 +26,8 @@ packages=(
   xvfb xauth
   # the file-manager launcher's test runs a private message bus
   dbus-daemon
+  # online tests: certificates made at test time; the upload benchmark's peer
+  openssl curl
   # signal processing
   libfftw3-dev
   # loudness tests and benchmarks: libebur128 as a reference measurement

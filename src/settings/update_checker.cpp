@@ -1,12 +1,13 @@
 #include "settings/update_checker.h"
 
+#include "online/net/request_rules.h"
+#include "online/net/service_addresses.h"
 #include "settings/version_answer.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
-#include <QtNetwork/QHostAddress>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
@@ -24,14 +25,6 @@ namespace {
 
 constexpr int kMaxRedirects = 5;
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 int httpStatus(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -41,10 +34,7 @@ int httpStatus(const QNetworkReply* reply)
 
 QUrl updateChecker::configured_url()
 {
-    const QString fromEnvironment = qEnvironmentVariable("ORVANE_UPDATE_URL").trimmed();
-    if (!fromEnvironment.isEmpty())
-        return QUrl(fromEnvironment);
-    return QUrl(QStringLiteral(ORVANE_UPDATE_URL));
+    return online::configuredUrl("ORVANE_UPDATE_URL", ORVANE_UPDATE_URL);
 }
 
 QString updateChecker::version_file_name()
@@ -58,12 +48,7 @@ QString updateChecker::version_file_name()
 
 bool updateChecker::is_allowed_url(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return online::isAllowedUrl(url);
 }
 
 updateChecker::updateChecker(const QUrl& baseUrl, int silenceTimeoutMs, QObject* parent)
@@ -74,7 +59,7 @@ updateChecker::updateChecker(const QUrl& baseUrl, int silenceTimeoutMs, QObject*
     , m_version(QStringLiteral(ORVANE_VERSION_STRING))
 {
     // A proxy has no business with a server on this machine.
-    if (isLoopbackHost(m_baseUrl.host()))
+    if (online::isLoopbackHost(m_baseUrl.host()))
         m_network->setProxy(QNetworkProxy::NoProxy);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &updateChecker::connection_timeout);

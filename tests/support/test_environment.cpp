@@ -48,8 +48,11 @@ void isolateEnvironment()
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setEnv("XDG_RUNTIME_DIR", runtime);
     setEnv("TMPDIR", makeFolder(root, QStringLiteral("tmp")));
-    // No test reaches an update server other than its own loopback one.
-    qunsetenv("ORVANE_UPDATE_URL");
+    // No test reaches an update server or online service other than its own
+    // loopback one.
+    for (const char* name : {"ORVANE_UPDATE_URL", "ORVANE_SOUNDCLOUD_API_URL", "ORVANE_SOUNDCLOUD_CONNECT_URL",
+                             "ORVANE_PARTY_URL"})
+        qunsetenv(name);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -1,0 +1,53 @@
+#pragma once
+// Sends one recording to the SoundCloud API as a new track: a multipart POST
+// of the bag's fields, the audio file and the optional cover (streamed from
+// the files), over the request rules of online_net. Ends each upload with
+// exactly one uploadFinished: the new track's link on success.
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtNetwork/QHttpPart>
+#include <QtNetwork/QSslError>
+
+class CommandLineInfo;
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class UploadManager : public QObject {
+    Q_OBJECT
+public:
+    // `info` is not owned and must outlive the upload's result.
+    UploadManager(QObject* parent, CommandLineInfo* info);
+    ~UploadManager() override;
+
+    // Builds and sends the request from the bag's current values. Without a
+    // configured API address nothing is sent and the result (false, "")
+    // comes at once.
+    void UploadFile();
+    // Stops the request in flight; its result (false, "") comes before this
+    // returns. Does nothing when no request runs.
+    void CancelUpload();
+
+    // A text part: the value as UTF-8.
+    QHttpPart AddTextPart(const QString& name, const QString& value);
+    // A file part streamed from `path`, the opened file a child of `body`;
+    // an empty part without headers when the file cannot be read.
+    QHttpPart AddBinaryPart(const QString& name, const QString& path, QHttpMultiPart* body);
+
+signals:
+    void uploadFinished(bool result, QString message);
+    void uploadProgress(qint64 bytesSent, qint64 bytesTotal);
+
+public slots:
+    void finishedSlot(QNetworkReply* reply);
+    void sslErrorHandler(QNetworkReply* qnr, const QList<QSslError>& errlist);
+    void uploadProgressReceived(qint64 bytesSent, qint64 bytesTotal);
+
+private:
+    void readAnswer(QNetworkReply* reply);
+
+    QNetworkAccessManager* m_network;
+    QNetworkReply* m_reply = nullptr;
+    CommandLineInfo* m_info;
+};

@@ -1,0 +1,231 @@
+// What the upload sends: the multipart body read back by an independent
+// reader (Python's email package), the endpoint's query and the parts that a
+// missing or empty file gives.
+#include "upload_fixture.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QUrlQuery>
+
+namespace orvane::test {
+namespace {
+
+using Headers = QList<QPair<QString, QString>>;
+
+struct Part {
+    QString name;
+    QList<QPair<QString, QString>> headers{};
+    qint64 size = 0;
+    QByteArray sha256{};
+    QString text{};
+};
+
+// The parts of the recorded request's body, as the independent reader sees them.
+QList<Part> partsOf(const LoopbackHttpServer::Request& request, const QString& scratch)
+{
+    QFile body(scratch);
+    EXPECT_TRUE(body.open(QIODevice::WriteOnly));
+    body.write(request.body);
+    body.close();
+    QProcess reader;
+    reader.start(QStringLiteral("python3"), {QStringLiteral(ORVANE_MULTIPART_READER),
+                                              QString::fromLatin1(request.header("Content-Type")), scratch});
+    EXPECT_TRUE(reader.waitForFinished(120000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    EXPECT_TRUE(result.value(QStringLiteral("defects")).toArray().isEmpty());
+    QList<Part> parts;
+    for (const QJsonValue& value : result.value(QStringLiteral("parts")).toArray()) {
+        const QJsonObject object = value.toObject();
+        Part part{object.value(QStringLiteral("name")).toString()};
+        for (const QJsonValue& header : object.value(QStringLiteral("headers")).toArray())
+            part.headers.append({header.toArray().at(0).toString(), header.toArray().at(1).toString()});
+        part.size = object.value(QStringLiteral("size")).toInteger();
+        part.sha256 = object.value(QStringLiteral("sha256")).toString().toLatin1();
+        part.text = object.value(QStringLiteral("text")).toString();
+        parts.append(part);
+    }
+    return parts;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+std::string textOf(const Headers& headers)
+{
+    std::string text;
+    for (const auto& [name, value] : headers)
+        text += name.toStdString() + ": " + value.toStdString() + "\n";
+    return text;
+}
+
+QStringList namesOf(const QList<Part>& parts)
+{
+    QStringList names;
+    for (const Part& part : parts)
+        names << part.name;
+    return names;
+}
+
+Headers textHeaders(const char* name)
+{
+    return {{QStringLiteral("Content-Disposition"), QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name))}};
+}
+
+Headers fileHeaders(const char* name, const QString& fileName)
+{
+    return {{QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")},
+            {QStringLiteral("Content-Disposition"),
+             QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(QLatin1String(name), fileName)}};
+}
+
+const QStringList kTextNames = {QStringLiteral("oauth_token"), QStringLiteral("track[tag_list]"),
+                                QStringLiteral("track[sharing]"), QStringLiteral("track[title]"),
+                                QStringLiteral("track[license]")};
+
+class UploadBodyTest : public UploadFixture {
+protected:
+    void SetUp() override
+    {
+        UploadFixture::SetUp();
+        answerJson(R"({"permalink_url":"https://127.0.0.1/jane/friday-mix"})");
+    }
+    // The one request the server received, its body read back.
+    QList<Part> sentParts()
+    {
+        EXPECT_EQ(server->requests().size(), 1);
+        if (server->requests().isEmpty())
+            return {};
+        const LoopbackHttpServer::Request& request = server->requests().constFirst();
+        EXPECT_TRUE(request.complete);
+        EXPECT_EQ(request.body.size(), request.bodySize) << "the body was not kept";
+        return partsOf(request, folder.filePath(QStringLiteral("body.bin")));
+    }
+};
+
+TEST_F(UploadBodyTest, SendsThePartsInOrderWithTheFileNameOnly)
+{
+    const QString privateFolder = QStringLiteral("home/jane.doe-7f3k/Music/Sets");
+    const QString audio = makeFile(privateFolder + QStringLiteral("/mix \"live\" 01.ogg"), 5 * 1000 * 1000);
+    const QString cover = makeFile(QStringLiteral("home/jane.doe-7f3k/Pictures/cover.png"), 30 * 1000);
+    auto bag = bagFor(audio);
+    bag->setProperty(TRACK_TITLE, QStringLiteral("Zo\u00eb \u65e5\u672c"));
+    bag->setProperty(ARTWORK_DATA, cover);
+
+    const auto [ok, link] = upload(bag.get());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(link, QStringLiteral("https://127.0.0.1/jane/friday-mix"));
+
+    const LoopbackHttpServer::Request& request = server->requests().constFirst();
+    EXPECT_EQ(request.method, "POST");
+    const QUrl target = QUrl::fromEncoded(request.target);
+    EXPECT_EQ(target.path(), QStringLiteral("/tracks.json"));
+    const QList<QPair<QString, QString>> query = {{QStringLiteral("client_id"), QString::fromLatin1(SOUNDCLOUD_CLIENT_ID)}};
+    EXPECT_EQ(QUrlQuery(target).queryItems(), query);
+    EXPECT_TRUE(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    EXPECT_FALSE(request.body.contains("jane.doe-7f3k")) << "the user's folders were sent";
+    EXPECT_FALSE(request.body.contains("client_id"));
+
+    const QList<Part> parts = sentParts();
+    const QStringList fileNames = {QStringLiteral("track[asset_data]"), QStringLiteral("track[artwork_data]")};
+    EXPECT_EQ(namesOf(parts), kTextNames + fileNames);
+    ASSERT_EQ(parts.size(), 7);
+    const QStringList texts = {QStringLiteral("tok-secret-4711"), QStringLiteral("house live"), QStringLiteral("public"),
+                               QStringLiteral("Zo\u00eb \u65e5\u672c"), QStringLiteral("cc-by")};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(parts[i].headers, textHeaders(kTextNames[i].toLatin1().constData())) << i;
+        EXPECT_EQ(parts[i].text, texts[i]) << i;
+    }
+    EXPECT_EQ(parts[5].headers, fileHeaders(ASSET_DATA, QStringLiteral("mix %22live%22 01.ogg")));
+    EXPECT_EQ(parts[5].size, 5 * 1000 * 1000);
+    EXPECT_EQ(parts[5].sha256, sha256Of(audio));
+    EXPECT_EQ(parts[6].headers, fileHeaders(ARTWORK_DATA, QStringLiteral("cover.png")));
+    EXPECT_EQ(parts[6].size, 30 * 1000);
+    EXPECT_EQ(parts[6].sha256, sha256Of(cover));
+}
+
+TEST_F(UploadBodyTest, FileNamesCannotExtendThePartHeaders)
+{
+    const QString audio = makeFile(QStringLiteral("a\r\nContent-Type: text-html\r\nX: \"y.ogg"), 1000);
+    auto bag = bagFor(audio);
+    EXPECT_TRUE(upload(bag.get()).first);
+    const QList<Part> parts = sentParts();
+    ASSERT_EQ(parts.size(), 6);
+    EXPECT_EQ(textOf(parts[5].headers),
+              textOf(fileHeaders(ASSET_DATA, QStringLiteral("a%0D%0AContent-Type: text-html%0D%0AX: %22y.ogg"))));
+    EXPECT_EQ(parts[5].sha256, sha256Of(audio));
+}
+
+// Which parts an absent, missing or empty file gives.
+TEST_F(UploadBodyTest, MissingAndEmptyFilesGiveThePartsAsBefore)
+{
+    struct Case {
+        const char* what;
+        bool audioExists;
+        const char* artwork;  // "" none, "missing" a path that does not exist, "file" a file
+        QStringList fileParts;
+        bool audioEmpty;
+        bool artworkEmpty;
+    };
+    const QString asset = QStringLiteral("track[asset_data]");
+    const QString artwork = QStringLiteral("track[artwork_data]");
+    const Case cases[] = {
+        {"no cover", true, "", {asset}, false, false},
+        {"cover path of no file", true, "missing", {asset, artwork}, false, true},
+        {"audio file missing", false, "file", {asset, artwork}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server = std::make_unique<LoopbackHttpServer>(TestCertificates::trusted().serverConfiguration());
+        useApiHost(server->url());
+        answerJson(R"({"permalink_url":"https://127.0.0.1/t"})");
+        const QString audio = c.audioExists ? makeFile(QStringLiteral("rec.ogg"), 4096)
+                                            : folder.filePath(QStringLiteral("gone/rec.ogg"));
+        auto bag = bagFor(audio);
+        if (QByteArray(c.artwork) == "missing")
+            bag->setProperty(ARTWORK_DATA, folder.filePath(QStringLiteral("gone/cover.png")));
+        else if (QByteArray(c.artwork) == "file")
+            bag->setProperty(ARTWORK_DATA, makeFile(QStringLiteral("cover.jpg"), 2048));
+        EXPECT_EQ(upload(bag.get()), std::make_pair(true, QStringLiteral("https://127.0.0.1/t")));
+        const QList<Part> parts = sentParts();
+        EXPECT_EQ(namesOf(parts).mid(0, 5), kTextNames);
+        ASSERT_EQ(parts.size(), 5 + c.fileParts.size());
+        // A part without headers has no name; its place tells which it is.
+        EXPECT_EQ(parts[5].headers.isEmpty(), c.audioEmpty);
+        EXPECT_EQ(parts[5].size == 0, c.audioEmpty);
+        if (!c.audioEmpty) {
+            EXPECT_EQ(parts[5].name, asset);
+        }
+        if (c.fileParts.size() > 1) {
+            EXPECT_EQ(parts[6].headers.isEmpty(), c.artworkEmpty);
+            EXPECT_EQ(parts[6].size == 0, c.artworkEmpty);
+        }
+    }
+}
+
+TEST_F(UploadBodyTest, AnEmptyBagSendsEmptyTextPartsAndAnEmptyAudioPart)
+{
+    CommandLineInfo bag;
+    const auto [ok, link] = upload(&bag);
+    EXPECT_TRUE(ok);
+    const QList<Part> parts = sentParts();
+    ASSERT_EQ(parts.size(), 6);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(parts[i].name, kTextNames[i]);
+        EXPECT_EQ(parts[i].size, 0);
+    }
+    EXPECT_TRUE(parts[5].headers.isEmpty());
+    EXPECT_EQ(parts[5].size, 0);
+}
+
+}  // namespace
+}  // namespace orvane::test
