@@ -19,6 +19,7 @@ const char* const kSpinBoxStyle =
     "background-color:white; up-arrow: {image: url(:/sampler/vscroll_up_arrow.png); width: 7px; height: "
     "7px;}down-arrow:vertical {image: url(:/sampler/vscroll_down_arrow.png); width: 7px; height: 7px;}";
 const QColor kPopUpBackground(0x59, 0x59, 0x59);
+const QColor kFieldText(0x12, 0x12, 0x12);
 
 }  // namespace
 
@@ -35,6 +36,7 @@ SinglePopUp::SinglePopUp(QWidget* parent)
     _spinBox->setDecimals(4);
     _spinBox->setGeometry(5, 20, 90, 20);
     _spinBox->setStyleSheet(QString::fromLatin1(kSpinBoxStyle));
+    writeDarkOnTheWhiteField();
 
     _label = new QLabel(this);
     _label->setBuddy(_spinBox);
@@ -42,6 +44,16 @@ SinglePopUp::SinglePopUp(QWidget* parent)
 
     hide();
     qApp->installEventFilter(this);
+}
+
+// The program's dark look writes light text and arrows; on the white field
+// of the spin box its number and arrows are written dark.
+void SinglePopUp::writeDarkOnTheWhiteField()
+{
+    QPalette palette = _spinBox->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        palette.setColor(role, kFieldText);
+    _spinBox->setPalette(palette);
 }
 
 void SinglePopUp::showValue(float value)

@@ -46,6 +46,7 @@ protected:
 private:
     // Whether the spin box shows something else than the value it was given.
     bool edited() const;
+    void writeDarkOnTheWhiteField();
     void showValue(float value);
     void dropTarget();
 

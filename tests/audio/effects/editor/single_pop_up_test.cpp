@@ -5,6 +5,7 @@
 #include "triple_slider_fixture.h"
 
 #include "app/base/settings_manager.h"
+#include "app/core/dark_theme.h"
 #include "app/core/gui_services.h"
 
 namespace {
@@ -223,19 +224,22 @@ TEST_F(PopUpTest, ThePopUpFollowsOnlyTheMarkerItIsOpenFor)
     EXPECT_FLOAT_EQ(maxOf(slider)->getValue(), 0.7f);
 }
 
-// The settings window of the store as the pop-up's parent.
+// The settings window of the store as the pop-up's parent, in the
+// program's dark look.
 class PopUpInSettingsWindowTest : public TripleSliderTest {
 protected:
     void SetUp() override
     {
         TripleSliderTest::SetUp();
         dj::install_settings_window();
+        QApplication::setPalette(dj::dark_palette());
     }
 
     void TearDown() override
     {
         TripleSliderTest::TearDown();
         dj::settings_manager::set_window_factory({});
+        QApplication::setPalette(QPalette());
     }
 };
 
@@ -254,6 +258,16 @@ TEST_F(PopUpInSettingsWindowTest, ANewPopUpFollowsADeletedSettingsWindow)
     const QPoint corner = window->mapFromGlobal(slider->mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(popUp()->pos(), QPoint(int(corner.x() + maxOf(slider)->width() * 0.8f - 20.0f), corner.y() - 45));
     QPointer<SinglePopUp> first = popUp();
+
+    // Under the settings window's light line-edit text, the number on the
+    // white field is still written dark.
+    const QImage field = spinBox()->grab().toImage();
+    int dark = 0;
+    for (int y = 3; y < field.height() - 3; ++y) {
+        for (int x = 3; x < field.width() - 20; ++x)  // the number, not the rim or the arrows
+            dark += qGray(field.pixel(x, y)) < 80 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 20);
 
     dropStore();
     EXPECT_TRUE(window.isNull());
