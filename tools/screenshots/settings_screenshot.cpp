@@ -4,8 +4,11 @@
 //   orvane_settings_screenshot <page> <output.png>
 //
 // <page> is a category name of the settings window ("audio", "record", "mixer",
-// "general", "browser", "about"), or "save-record" for the dialog that asks
-// what becomes of a finished recording, over the main window. Run it on a
+// "general", "browser", "about"), "save-record" for the dialog that asks
+// what becomes of a finished recording, over the main window, or
+// "triple-slider" for three float triple sliders of the effects editor on a
+// page of their own (one with a reversed range, one in whole-number mode)
+// with the value pop-up open on the first one's minimum. Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -16,6 +19,7 @@
 #include "app/core/gui_services.h"
 #include "app/core/settings_panel_group.h"
 #include "app/core/settings_window.h"
+#include "audio/effects/editor/float_triple_slider.h"
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
@@ -32,6 +36,9 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSlider>
 
 #include <cstdio>
 
@@ -62,6 +69,39 @@ void registerPages(dj::settings_manager* store, dj::common::updateChecker* check
     // The browser page points the library at the (temporary) main database.
     store->register_settings_panel(dj::SETTINGS_browser, new dj::settings_browser(nullptr));
     store->register_settings_panel(dj::SETTINGS_about, new dj::settings_about(checker, nullptr));
+}
+
+// A page in the effects slot with three triple sliders as the filter panes
+// fill them: a frequency, a reversed range and a whole-number count.
+dj::settings_panel* tripleSliderPage()
+{
+    auto* page = new dj::settings_panel(dj::SETTINGS_effects);
+    auto* rows = new QFormLayout(page);
+    rows->setContentsMargins(40, 80, 40, 40);
+    rows->setVerticalSpacing(60);
+    const auto addRow = [&](const char* caption) {
+        auto* slider = new FloatTripleSlider(page);
+        slider->setFixedSize(445, 57);
+        rows->addRow(new QLabel(QString::fromLatin1(caption), page), slider);
+        return slider;
+    };
+    addRow("Cut-off frequency(Hz)")->setValues(20.0f, 20000.0f, 2400.0f, 14000.0f, 6250.5f);
+    addRow("Filter resonance at cutoff")->setValues(0.0f, 1.0f, 0.8f, 0.3f, 0.55f);
+    FloatTripleSlider* stages = addRow("Number of phaser stages");
+    stages->returnInt(true);
+    stages->setValues(1.0f, 10.0f, 2.0f, 8.0f, 4.0f);
+    return page;
+}
+
+// Opens the value pop-up as a press on the first slider's minimum handle does.
+void pressFirstMinimumHandle(dj::settings_panel* page)
+{
+    auto* slider = page->findChild<FloatTripleSlider*>();
+    auto* handle = slider ? slider->findChild<QSlider*>(QStringLiteral("_minFloatSlider")) : nullptr;
+    if (!handle)
+        return;
+    handle->setSliderDown(true);
+    handle->setSliderDown(false);
 }
 
 // The save dialog of a recording in the middle of the main window.
@@ -118,7 +158,10 @@ int main(int argc, char** argv)
     dj::settings_manager* store = dj::settings_manager::instance();
     dj::common::updateChecker checker{QUrl()};
     registerPages(store, &checker);
-    const int category = categoryNamed(pageName);
+    const bool sliderScene = pageName == QLatin1String("triple-slider");
+    if (sliderScene)
+        store->register_settings_panel(dj::SETTINGS_effects, tripleSliderPage());
+    const int category = sliderScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
     if (!page) {
@@ -132,6 +175,9 @@ int main(int argc, char** argv)
     store->show_settings_window(true);
     if (auto* window = qobject_cast<dj::settings_window*>(store->settings_window()))
         window->enableWindow(page);
+
+    if (sliderScene)
+        QTimer::singleShot(200, &app, [page] { pressFirstMinimumHandle(page); });
 
     int code = 1;
     QTimer::singleShot(500, &app, [&] {

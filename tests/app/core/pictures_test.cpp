@@ -90,6 +90,9 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/sampler/search_box_bgnd.png", 105, 18},
         {":/sampler/h_scroll_thumb.png", 6, 12},
         {":/sampler/header_bgnd.png", 32, 16},
+        // The step arrows of the effects editor's value pop-up.
+        {":/sampler/vscroll_up_arrow.png", 7, 7},
+        {":/sampler/vscroll_down_arrow.png", 7, 7},
     };
     for (const auto& picture : required) {
         const QImage image(QString::fromLatin1(picture.path));
