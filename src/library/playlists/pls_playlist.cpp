@@ -215,7 +215,7 @@ bool PLSPlaylist::save(const QFileInfo& file, bool)
         const TrackSnapshot values = written.at(i)->snapshot();
         const QByteArray number = QByteArray::number(i + 1);
         bytes += "File" + number + '=' + playlistEntryText(currentFilePath(values)).toUtf8() + '\n';
-        bytes += "Title" + number + '=' + singleLine(values.column(COLUMN_title)).toUtf8() + '\n';
+        bytes += "Title" + number + '=' + playlistTitleText(values.column(COLUMN_title)).toUtf8() + '\n';
         bytes += "Length" + number + '=' + QByteArray::number(wholeSeconds(values.column(COLUMN_length))) + '\n';
     }
     bytes += "Version=2\n";
