@@ -13,12 +13,19 @@ namespace dj::dbase {
 
 namespace {
 
+// Keys are read in any case ("file1=" as "File1="), as other programs write
+// them.
+QRegularExpression plsKey(const char* pattern)
+{
+    return QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption);
+}
+
 struct PlsLineKinds {
-    QRegularExpression count{QStringLiteral("^NumberOfEntries\\s*=\\s*\\d+$")};
-    QRegularExpression file{QStringLiteral("^File\\d+\\s*=")};
-    QRegularExpression title{QStringLiteral("^Title\\d+\\s*=")};
-    QRegularExpression length{QStringLiteral("^Length\\d+\\s*=\\s*\\d+$")};
-    QRegularExpression version{QStringLiteral("^Version\\s*=\\s*\\d+$")};
+    QRegularExpression count = plsKey("^NumberOfEntries\\s*=\\s*\\d+$");
+    QRegularExpression file = plsKey("^File\\d+\\s*=");
+    QRegularExpression title = plsKey("^Title\\d+\\s*=");
+    QRegularExpression length = plsKey("^Length\\d+\\s*=\\s*\\d+$");
+    QRegularExpression version = plsKey("^Version\\s*=\\s*\\d+$");
 };
 
 const PlsLineKinds& plsLineKinds()
