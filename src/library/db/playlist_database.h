@@ -488,9 +488,11 @@ public:
     // the list as it was.
     void FillPlaylistTracks(QString path, int key);
     // Writes the list of `key` as the playlist `name` (separators become
-    // "_") in format 0 M3U, 1 PLS or 2 XSPF, or as the party playlist, and
-    // registers it; returns the file's path (format 3: the path, nothing
-    // written). An empty name (without `party`) writes nothing and returns "".
+    // "_", control characters are left out) in format 0 M3U, 1 PLS or 2
+    // XSPF, or as the party playlist, and registers it; returns the file's
+    // path (format 3: the path, nothing written). An empty name (without
+    // `party`), or a file that could not be written, writes no row and
+    // returns "".
     QString SavePlaylist(int format, QString name, int key, bool party);
     // Registers the playlist's file (a row for its url unless there is one)
     // and replaces the track rows of the row carrying its name by its

@@ -1,7 +1,7 @@
 // Favourite folders: the tblFolderScan rows of the main database and of each
 // open removable volume's database. A favourite lives in the database whose
-// root is the last (in key order) occurring in its path, stored with that
-// root written as "#"; the list gives its path back absolute.
+// root is the last (in key order) that its path starts with, stored with
+// that leading root written as "#"; the list gives its path back absolute.
 #include "library/db/playlist_database.h"
 
 #include "library/db/sql_query_debug_on_error.h"
@@ -15,21 +15,23 @@ namespace dj::dbase {
 
 namespace {
 
-// The last root, in key order, that occurs in the path; "" when none does.
+// The last root, in key order, that the path starts with; "" when none
+// does. A root elsewhere in the path (a copy of the user folder on another
+// disk) is no root of it.
 QString decidingRoot(const QStringList& roots, const QString& path)
 {
     QString deciding;
     for (const QString& root : roots) {
-        if (!root.isEmpty() && path.contains(root))
+        if (!root.isEmpty() && path.startsWith(root))
             deciding = root;
     }
     return deciding;
 }
 
-// The path as its database stores it: every occurrence of the root as "#".
-QString storedForm(QString path, const QString& root)
+// The path as its database stores it: its leading root as "#".
+QString storedForm(const QString& path, const QString& root)
 {
-    return root.isEmpty() ? path : path.replace(root, QStringLiteral("#"));
+    return root.isEmpty() ? path : QLatin1Char('#') + path.mid(root.size());
 }
 
 // The database of a favourite's path (the main one when no root decides)

@@ -13,6 +13,7 @@
 #include "library/playlists/m3u_playlist.h"
 #include "library/playlists/playlist_io.h"
 #include "library/playlists/pls_playlist.h"
+#include "library/playlists/saved_playlist.h"
 #include "library/playlists/xspf_playlist.h"
 
 #include <QtCore/QDebug>
@@ -23,6 +24,7 @@
 #include <QtSql/QSqlDatabase>
 
 #include <atomic>
+#include <memory>
 
 namespace dj::dbase {
 
@@ -269,28 +271,20 @@ void HPlaylistDatabase::FillPlaylistTracks(QString path, int key)
 
 QString HPlaylistDatabase::SavePlaylist(int format, QString name, int key, bool party)
 {
-    // An empty name would write the hidden file ".m3u".
-    if (!party && name.isEmpty())
+    // An empty name (or one of control characters only) would write the
+    // hidden file ".m3u".
+    if (!party && playlistFileName(name).isEmpty())
         return QString();
     const TrackList tracks = trackList(key);
     const QString path = party ? get_party_playlist_path() : createPlaylistPath(name, format);
-    const QFileInfo file(path);
-    if (format == PLAYLIST_M3U) {
-        M3UPlaylist playlist(tracks);
-        playlist.setName(path);
-        if (playlist.save(file, false))
-            AddPlaylist(&playlist);
-    } else if (format == PLAYLIST_PLS) {
-        PLSPlaylist playlist(tracks);
-        playlist.setName(path);
-        if (playlist.save(file, false))
-            AddPlaylist(&playlist);
-    } else if (format == PLAYLIST_XSPF) {
-        XSPFPlaylist playlist(tracks);
-        playlist.setName(path);
-        if (playlist.savePlaylist(file, false))
-            AddPlaylist(&playlist);
-    }
+    if (format != PLAYLIST_M3U && format != PLAYLIST_PLS && format != PLAYLIST_XSPF)
+        return path;
+    // A file that could not be written (a name too long for the file
+    // system, a full disk) gets no row, and no path is returned.
+    const std::unique_ptr<PlaylistFile> playlist = savedPlaylist(format, tracks, path);
+    if (!playlist)
+        return QString();
+    AddPlaylist(playlist.get());
     return path;
 }
 
@@ -375,7 +369,7 @@ void HPlaylistDatabase::UpdateCurrentPlaylist(int key)
 
 void HPlaylistDatabase::RenamePlaylist(QString oldName, QString newName)
 {
-    newName = withoutPathSeparators(newName);
+    newName = playlistFileName(newName);
     if (newName.isEmpty())
         return;
     QSqlDatabase* db = MainDatabasePtr();
@@ -425,7 +419,7 @@ void HPlaylistDatabase::DeletePlaylist(QString name)
 
 bool HPlaylistDatabase::RenamePlaylistByUrl(QString url, QString newName)
 {
-    newName = withoutPathSeparators(newName);
+    newName = playlistFileName(newName);
     if (url.isEmpty() || newName.isEmpty())
         return false;
     QSqlDatabase* db = MainDatabasePtr();

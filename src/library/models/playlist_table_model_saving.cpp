@@ -8,9 +8,7 @@
 #include "library/db/playlist_database.h"
 #include "library/db/track/playlist_path.h"
 #include "library/models/types/playlist_formats.h"
-#include "library/playlists/m3u_playlist.h"
-#include "library/playlists/pls_playlist.h"
-#include "library/playlists/xspf_playlist.h"
+#include "library/playlists/saved_playlist.h"
 
 #include "app/base/trace.h"
 
@@ -82,32 +80,12 @@ QString lastId(QSqlDatabase& db, const QString& statement, const QString& placeh
 // file of its own.
 QString fileNameFor(QString name, int format)
 {
-    name = withoutPathSeparators(std::move(name));
+    name = playlistFileName(std::move(name));
     const QStringList suffixes = getFormatStringList();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || format < 0 ||
         format >= suffixes.size())
         return QString();
     return QStringLiteral("%1.%2").arg(name, suffixes.at(format));
-}
-
-// Writes the tracks in `format` to `path`; the written object, or null when
-// nothing could be written.
-std::unique_ptr<PlaylistFile> writePlaylist(int format, const TrackList& tracks, const QString& path)
-{
-    const QFileInfo file(path);
-    if (format == PLAYLIST_M3U) {
-        auto playlist = std::make_unique<M3UPlaylist>(tracks);
-        playlist->setName(path);
-        return playlist->save(file, false) ? std::move(playlist) : nullptr;
-    }
-    if (format == PLAYLIST_PLS) {
-        auto playlist = std::make_unique<PLSPlaylist>(tracks);
-        playlist->setName(path);
-        return playlist->save(file, false) ? std::move(playlist) : nullptr;
-    }
-    auto playlist = std::make_unique<XSPFPlaylist>(tracks);
-    playlist->setName(path);
-    return playlist->savePlaylist(file, false) ? std::move(playlist) : nullptr;
 }
 
 }  // namespace
@@ -124,7 +102,7 @@ void PlaylistTableModel::SavePlaylist(int format, QString name)
         return;
     // A file that could not be written gets no record: the row would name a
     // playlist that is not there.
-    if (const std::unique_ptr<PlaylistFile> playlist = writePlaylist(format, m_tracks, playlistFolder() + fileName))
+    if (const std::unique_ptr<PlaylistFile> playlist = savedPlaylist(format, m_tracks, playlistFolder() + fileName))
         AddPlaylist(playlist.get());
 }
 

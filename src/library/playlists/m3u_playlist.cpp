@@ -107,9 +107,8 @@ bool M3UPlaylist::save(const QFileInfo& file, bool)
         if (!track)
             continue;
         const TrackSnapshot values = track->snapshot();
-        bytes += "#EXTINF:" + QByteArray::number(wholeSeconds(values.column(COLUMN_length))) + ','
-                 + singleLine(values.column(COLUMN_title)).toUtf8() + '\n';
-        bytes += playlistEntryText(currentFilePath(values)).toUtf8() + '\n';
+        bytes += extendedM3uEntry(wholeSeconds(values.column(COLUMN_length)), values.column(COLUMN_title),
+                                  currentFilePath(values));
     }
     int error = 0;
     if (!writePlaylistFile(target.filePath(), bytes, &error)) {

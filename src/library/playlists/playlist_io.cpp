@@ -11,6 +11,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,7 +31,7 @@ bool hasAddressScheme(const QString& entry)
 
 // The local path of a "file:" address ("file:///x", "file://localhost/x",
 // "file:/x", or "file:x" relative to `baseFolder`); empty when it names
-// another host or decodes to a text no path can hold.
+// another host or decodes to a text no path can hold (a NUL).
 QString localPathOfAddress(const QString& address, const QString& baseFolder)
 {
     QString rest = address.mid(kFileSchemeOnly.size());
@@ -42,24 +43,41 @@ QString localPathOfAddress(const QString& address, const QString& baseFolder)
             return QString();
     }
     QString path = QUrl::fromPercentEncoding(rest.toUtf8());
-    if (path.isEmpty() || path.contains(QChar(0)) || path.contains(QLatin1Char('\r')))
+    if (path.isEmpty() || path.contains(QChar(0)))
         return QString();
     if (!path.startsWith(QLatin1Char('/')))
         path = baseFolder + QLatin1Char('/') + path;
     return path;
 }
 
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// A path that a plain entry line would not give back: one that a reader
+// trims, takes as a comment, cuts or splits, or whose backslashes it turns
+// into "/".
 bool needsAddressForm(const QString& path)
 {
-    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
+    if (path.isEmpty() || hasAddressScheme(path))
         return false;
-    if (path.front().isSpace() || path.back().isSpace())
+    if (path.front().isSpace() || path.back().isSpace() || path.startsWith(QLatin1Char('#')))
         return true;
-    for (const QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
+    return std::any_of(path.cbegin(), path.cend(),
+                       [](QChar c) { return isControl(c) || c == QLatin1Char('\\'); });
+}
+
+// `text` with every lone surrogate as U+FFFD, as the UTF-8 decoder gives it.
+QString withoutLoneSurrogates(QString text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
     }
-    return false;
+    return text;
 }
 
 } // namespace
@@ -73,7 +91,7 @@ QString decodePlaylistBytes(QByteArray bytes)
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0)
             text.truncate(nul);
-        return text;
+        return withoutLoneSurrogates(text);
     }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
@@ -153,14 +171,29 @@ QString playlistEntryText(const QString& path)
 {
     if (!needsAddressForm(path))
         return path;
-    return kFileScheme + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    // "file:///x" for an absolute path, "file:x" for one the reader takes
+    // relative to the playlist's folder.
+    const QLatin1String scheme = path.startsWith(QLatin1Char('/')) ? kFileScheme : kFileSchemeOnly;
+    return scheme + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
 }
 
-QString singleLine(QString text)
+QString playlistTitleText(const QString& title)
 {
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString text;
+    text.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t'))
+            text.append(QLatin1Char(' '));
+        else if (!isControl(c))
+            text.append(c);
+    }
     return text;
+}
+
+QByteArray extendedM3uEntry(qint64 seconds, const QString& title, const QString& path)
+{
+    return "#EXTINF:" + QByteArray::number(seconds) + ',' + playlistTitleText(title).toUtf8() + '\n'
+           + playlistEntryText(path).toUtf8() + '\n';
 }
 
 qint64 wholeSeconds(const QString& text)

@@ -13,7 +13,7 @@ namespace dj::dbase {
 inline constexpr qint64 kPlaylistMaxBytes = 64 * 1024 * 1024;
 
 // The text of playlist bytes, up to the first NUL character: UTF-16 after a
-// UTF-16 byte-order mark, UTF-8 after a UTF-8 one, and otherwise decided
+// UTF-16 byte-order mark (a lone surrogate read as U+FFFD), UTF-8 after a UTF-8 one, and otherwise decided
 // line by line (a line that is valid UTF-8 is read as UTF-8, any other as
 // Latin-1). Line ends are kept.
 QString decodePlaylistBytes(QByteArray bytes);
@@ -32,17 +32,25 @@ QStringList playlistLines(const QString& text);
 // their percent-decoded local path, other addresses ("http://...") stay as
 // they are, a relative path is resolved against `baseFolder`, and a plain
 // path is never percent-decoded. An address of another host, or one whose
-// decoded path would hold a NUL or a CR, stays an address. An empty entry
-// names nothing: the result is empty.
+// decoded path would hold a NUL, stays an address. An empty entry names
+// nothing: the result is empty.
 QString playlistEntryPath(const QString& entry, const QString& baseFolder);
 
 // The text that a writer puts for `path`: the path itself, or, when a
 // reader would not give the path back from it (white space at either end, a
-// control character), its "file://" address, percent-encoded.
+// leading "#", a control character, a backslash), its "file:" address,
+// percent-encoded ("file:///x" for an absolute path, "file:x" for a relative
+// one). Addresses ("http://...") are written as they are.
 QString playlistEntryText(const QString& path);
 
-// `text` on one line: every CR and LF becomes a blank.
-QString singleLine(QString text);
+// A title as the writers put it on its line: CR, LF and tab become blanks,
+// every other control character (NUL included) is left out.
+QString playlistTitleText(const QString& title);
+
+// One entry of an extended M3U file: "#EXTINF:", the seconds, ",", the
+// title as playlistTitleText gives it, LF, the path as playlistEntryText
+// gives it, LF; UTF-8.
+QByteArray extendedM3uEntry(qint64 seconds, const QString& title, const QString& path);
 
 // The whole seconds of a decimal text of seconds, truncated toward zero; 0
 // when the text is no finite number.

@@ -13,12 +13,19 @@ namespace dj::dbase {
 
 namespace {
 
+// Keys are read in any case ("file1=" as "File1="), as other programs write
+// them.
+QRegularExpression plsKey(const char* pattern)
+{
+    return QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption);
+}
+
 struct PlsLineKinds {
-    QRegularExpression count{QStringLiteral("^NumberOfEntries\\s*=\\s*\\d+$")};
-    QRegularExpression file{QStringLiteral("^File\\d+\\s*=")};
-    QRegularExpression title{QStringLiteral("^Title\\d+\\s*=")};
-    QRegularExpression length{QStringLiteral("^Length\\d+\\s*=\\s*\\d+$")};
-    QRegularExpression version{QStringLiteral("^Version\\s*=\\s*\\d+$")};
+    QRegularExpression count = plsKey("^NumberOfEntries\\s*=\\s*\\d+$");
+    QRegularExpression file = plsKey("^File\\d+\\s*=");
+    QRegularExpression title = plsKey("^Title\\d+\\s*=");
+    QRegularExpression length = plsKey("^Length\\d+\\s*=\\s*\\d+$");
+    QRegularExpression version = plsKey("^Version\\s*=\\s*\\d+$");
 };
 
 const PlsLineKinds& plsLineKinds()
@@ -215,7 +222,7 @@ bool PLSPlaylist::save(const QFileInfo& file, bool)
         const TrackSnapshot values = written.at(i)->snapshot();
         const QByteArray number = QByteArray::number(i + 1);
         bytes += "File" + number + '=' + playlistEntryText(currentFilePath(values)).toUtf8() + '\n';
-        bytes += "Title" + number + '=' + singleLine(values.column(COLUMN_title)).toUtf8() + '\n';
+        bytes += "Title" + number + '=' + playlistTitleText(values.column(COLUMN_title)).toUtf8() + '\n';
         bytes += "Length" + number + '=' + QByteArray::number(wholeSeconds(values.column(COLUMN_length))) + '\n';
     }
     bytes += "Version=2\n";

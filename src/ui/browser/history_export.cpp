@@ -23,11 +23,6 @@ dbase::TrackList historyTracks()
 
 QByteArray historyM3uBytes(const dbase::TrackList& tracks)
 {
-    // A text written on its line: line breaks only where there are some.
-    const auto oneLine = [](const QString& text) {
-        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ? dbase::singleLine(text).toUtf8()
-                                                                                     : text.toUtf8();
-    };
     QByteArray bytes = QByteArrayLiteral("#EXTM3U\n");
     bytes.reserve(bytes.size() + tracks.size() * 160);
     for (const dbase::TrackPtr& track : tracks) {
@@ -36,15 +31,11 @@ QByteArray historyM3uBytes(const dbase::TrackList& tracks)
         // Title, artist, length and the absolute path in one look at the
         // track (the fields its accessors read).
         track->readLocked([&](const auto& columns, bool, bool) {
-            bytes += "\n#EXTINF:";
-            bytes += QByteArray::number(dbase::wholeSeconds(columns[dbase::COLUMN_length]));
-            bytes += ", ";
-            bytes += oneLine(columns[dbase::COLUMN_artist]);
-            bytes += " - ";
-            bytes += oneLine(columns[dbase::COLUMN_title]);
             bytes += '\n';
-            bytes += columns[dbase::COLUMN_absolute_path].toUtf8();
-            bytes += '\n';
+            const QString text =
+                QStringLiteral(" %1 - %2").arg(columns[dbase::COLUMN_artist], columns[dbase::COLUMN_title]);
+            bytes += dbase::extendedM3uEntry(dbase::wholeSeconds(columns[dbase::COLUMN_length]), text,
+                                             columns[dbase::COLUMN_absolute_path]);
         });
     }
     return bytes;

@@ -2,9 +2,11 @@
 // The play history as an extended M3U file: "#EXTM3U", then per played
 // track an empty line, "#EXTINF:<whole seconds>, <artist> - <title>" and
 // the track's absolute path, every line ended by a single line feed, texts
-// in UTF-8 without byte-order mark. Artist and title stay on their line
-// (line breaks written as blanks). This layout is the history's own; the
-// playlist writers use another.
+// in UTF-8 without byte-order mark. Artist, title and path are written as
+// the playlist writers write them: artist and title on their line (line
+// breaks as blanks, other control characters left out), a path that a
+// plain line would not give back as its "file:" address. This layout is the
+// history's own; the playlist writers use another.
 #include "library/db/track/track.h"
 
 #include <QtCore/QByteArray>

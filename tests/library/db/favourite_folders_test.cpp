@@ -111,4 +111,42 @@ TEST_F(FavouriteFolders, FavouritesOnTheVolumeAndInTheUserFolderComeBackAbsolute
     EXPECT_TRUE(lib->GetFavoriteFolderList().isEmpty());
 }
 
+TEST_F(FavouriteFolders, ARootInsideAPathIsNoRootOfIt)
+{
+    // The user folder or a volume root in the middle of a path (a backup of
+    // the user folder, a copy of the stick) leaves the path as it is; only a
+    // leading root is written as "#", and only there.
+    HPlaylistDatabase* lib = library();
+    const QString root = addVolume();
+    const struct {
+        QString path;
+        QSqlDatabase* db;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("/srv/backup") + userRoot() + QStringLiteral("Sets"), main(),
+         QStringLiteral("/srv/backup") + userRoot() + QStringLiteral("Sets")},
+        {QStringLiteral("/srv/copy") + root + QStringLiteral("House"), main(),
+         QStringLiteral("/srv/copy") + root + QStringLiteral("House")},
+        {userRoot() + QStringLiteral("old") + userRoot() + QStringLiteral("x"), main(),
+         QStringLiteral("#old") + userRoot() + QStringLiteral("x")},
+        {root + QStringLiteral("copy") + userRoot() + QStringLiteral("y"), volume(),
+         QStringLiteral("#copy") + userRoot() + QStringLiteral("y")},
+    };
+    for (const auto& c : cases) {
+        const QString id = lib->AddFavoriteFolder(c.path, QStringLiteral("name"));
+        ASSERT_FALSE(id.isEmpty()) << c.path.toStdString();
+        ASSERT_FALSE(rows(c.db).isEmpty()) << c.path.toStdString();
+        EXPECT_EQ(rows(c.db).last(), QStringLiteral("0|%1|%2|name").arg(id, c.stored)) << c.path.toStdString();
+        const QStringList list = lib->GetFavoriteFolderList();
+        EXPECT_TRUE(list.contains(c.path)) << c.path.toStdString();
+        // Renamed and removed through the path it came back with.
+        lib->RenameFavoriteFolder(c.path, QStringLiteral("renamed"));
+        EXPECT_TRUE(rows(c.db).last().endsWith(QStringLiteral("|renamed"))) << c.path.toStdString();
+        lib->RemoveFavoriteFolder(c.path, id);
+        EXPECT_FALSE(lib->GetFavoriteFolderList().contains(c.path)) << c.path.toStdString();
+    }
+    EXPECT_TRUE(rows(main()).isEmpty());
+    EXPECT_TRUE(rows(volume()).isEmpty());
+}
+
 }  // namespace favourite_folders_test

@@ -492,11 +492,46 @@ TEST_F(PlaylistStorage, HostileNamesRegisterOneRowAndTouchNoOtherPlaylist)
         EXPECT_EQ(rowsOf(baseId), baseRows);
     }
     // A file name beyond what the file system takes writes and registers
-    // nothing.
+    // nothing, and no path is returned.
     const int rowsBefore = descRows().size();
-    const QString tooLong = library()->SavePlaylist(0, long300, 0, false);
-    EXPECT_FALSE(QFile::exists(tooLong));
+    for (const QString& tooLong : {long300, QString(2000, QLatin1Char('n'))}) {
+        for (int format : {0, 1, 2})
+            EXPECT_EQ(library()->SavePlaylist(format, tooLong, 0, false), QString()) << format;
+    }
     EXPECT_EQ(descRows().size(), rowsBefore);
+}
+
+// Control characters of a name (a NUL, a line break) are left out before
+// the file and its row are made: both name the same file, in the playlist
+// folder; a name of nothing else saves nothing.
+TEST_F(PlaylistStorage, ControlCharactersLeaveTheNameBeforeFileAndRowAreMade)
+{
+    const QStringList tracks{QStringLiteral("/music/a.mp3")};
+    library()->setTrackList(0, tracksOf(tracks));
+    const struct {
+        QString typed;
+        QString file;
+    } cases[] = {
+        {QStringLiteral("Pl") + QChar(0) + QStringLiteral("nul"), QStringLiteral("Plnul.m3u")},
+        {QStringLiteral("two\nlines\r\x07"), QStringLiteral("twolines.m3u")},
+        {QStringLiteral("tab\there/../x"), QStringLiteral("tabhere_.._x.m3u")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = library()->SavePlaylist(0, c.typed, 0, false);
+        EXPECT_EQ(path, playlistFolder() + c.file);
+        EXPECT_TRUE(QFile::exists(playlistFolder() + c.file));
+        const QString id = idOfUrl(path);
+        ASSERT_FALSE(id.isEmpty());
+        EXPECT_EQ(value(main(), QStringLiteral("SELECT name FROM playlistdesc WHERE id=%1").arg(id)).toString(), c.file);
+        EXPECT_EQ(rowsOf(id), tracks);
+    }
+    EXPECT_EQ(QDir(playlistFolder()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    const int rowsBefore = descRows().size();
+    EXPECT_EQ(library()->SavePlaylist(0, QStringLiteral("\x01\n"), 0, false), QString());
+    EXPECT_EQ(descRows().size(), rowsBefore);
+    EXPECT_EQ(QDir(playlistFolder()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 // Separators in a typed name never take a file out of the playlist folder,

@@ -3,7 +3,10 @@
 #include "library/playlists/m3u_playlist.h"
 #include "library/playlists/pls_playlist.h"
 #include "library/playlists/xspf_playlist.h"
+#include "hostile_entries.h"
 #include "playlist_test_support.h"
+
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -104,6 +107,64 @@ TEST_F(PlaylistRoundTrip, PathsThatALineCannotHoldAreWrittenAsAddresses)
     const QString pls = file(QStringLiteral("odd.pls"));
     ASSERT_TRUE(PLSPlaylist(list).save(QFileInfo(pls), false));
     EXPECT_EQ(PLSPlaylist(QFileInfo(pls)).GetTracksPaths(), expected);
+}
+
+// The values after `key` on the lines of `bytes` that start with it
+// ("#EXTINF:61," gives the titles of an M3U file).
+QStringList valuesAfter(const QByteArray& bytes, const QRegularExpression& key)
+{
+    QStringList values;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QRegularExpressionMatch match = key.match(text);
+        if (match.hasMatch())
+            values.append(text.mid(match.capturedLength()));
+    }
+    return values;
+}
+
+TEST_F(PlaylistRoundTrip, HostileTitlesAndPathsComeBackWholeFromM3uAndPls)
+{
+    const TrackList list = hostileTracks();
+    const QString m3u = file(QStringLiteral("hostile.m3u"));
+    ASSERT_TRUE(M3UPlaylist(list).save(QFileInfo(m3u), false));
+    const QString pls = file(QStringLiteral("hostile.pls"));
+    ASSERT_TRUE(PLSPlaylist(list).save(QFileInfo(pls), false));
+
+    for (const QString& path : {m3u, pls}) {
+        const QByteArray bytes = fileBytes(path);
+        EXPECT_FALSE(bytes.contains('\0')) << path.toStdString();
+        EXPECT_FALSE(bytes.contains('\r')) << path.toStdString();
+    }
+    EXPECT_EQ(valuesAfter(fileBytes(m3u), QRegularExpression(QStringLiteral("^#EXTINF:61,"))),
+              hostileTitlesWritten());
+    EXPECT_EQ(valuesAfter(fileBytes(pls), QRegularExpression(QStringLiteral("^Title\\d+="))), hostileTitlesWritten());
+
+    EXPECT_EQ(M3UPlaylist(QFileInfo(m3u)).GetTracksPaths(), hostilePathsRead(folder()));
+    PLSPlaylist plsRead{QFileInfo(pls)};
+    EXPECT_EQ(plsRead.GetTracksPaths(), hostilePathsRead(folder()));
+    EXPECT_EQ(plsRead.tracks().size(), list.size());
+}
+
+TEST_F(PlaylistRoundTrip, HostileTitlesAndPathsComeBackFromXspf)
+{
+    const QString target = file(QStringLiteral("hostile.xspf"));
+    XSPFPlaylist playlist(hostileTracks());
+    ASSERT_TRUE(playlist.savePlaylist(QFileInfo(target), false));
+    XSPFPlaylist read;
+    QFile in(target);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QTextStream stream(&in);
+    ASSERT_TRUE(read.loadXSPF(stream));
+    const XSPFTrackList records = read.trackList();
+    const TrackList list = hostileTracks();
+    ASSERT_EQ(records.size(), list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        const QString path = list.at(i)->column(COLUMN_absolute_path);
+        // XML holds no NUL: that path keeps its place with a replacement.
+        const QString expected = xmlSafeText(path);
+        EXPECT_EQ(records.at(i).location.filePath(), expected) << i;
+    }
 }
 
 TEST_F(PlaylistRoundTrip, XspfBytesFollowTheLayout)

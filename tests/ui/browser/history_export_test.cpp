@@ -11,10 +11,13 @@
 
 #include "library/db/playlist_database.h"
 #include "library/db/track/track_dates.h"
+#include "library/playlists/hostile_entries.h"
 #include "library/playlists/m3u_playlist.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+
+#include <QtCore/QTemporaryDir>
 
 #include <optional>
 
@@ -149,6 +152,30 @@ TEST_F(HistoryExport, FailedWriteIsShownAndKeepsTheEarlierFile)
     tree->ExportHistoryM3U();
     EXPECT_EQ(readFileBytes(earlier), QByteArray("#EXTM3U\nearlier\n"));
     EXPECT_EQ(QDir(dj::get_user_directory()).entryList(QDir::Files), files);
+}
+
+TEST(HistoryExportEntries, HostileTitlesAndPathsComeBackWhole)
+{
+    // Each hostile entry is followed by an ordinary one: a NUL that cut the
+    // file or a line break that split a path would lose or add entries.
+    const QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/history.m3u");
+    const dj::dbase::TrackList tracks = playlist_test::hostileTracks();
+    for (const TrackPtr& track : tracks)
+        track->setColumn(dj::dbase::COLUMN_artist, playlist_test::withNul("DJ", "\r\nX\x07"));
+    ASSERT_EQ(dj::view::writeHistoryFile(path, dj::view::historyM3uBytes(tracks)), QString());
+    const QByteArray bytes = readFileBytes(path);
+    EXPECT_FALSE(bytes.contains('\0'));
+    EXPECT_FALSE(bytes.contains('\r'));
+
+    QStringList titles;
+    const QByteArray marker("#EXTINF:61, DJ  X - ");
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith(marker))
+            titles.append(QString::fromUtf8(line.mid(marker.size())));
+    }
+    EXPECT_EQ(titles, playlist_test::hostileTitlesWritten());
+    EXPECT_EQ(dj::dbase::M3UPlaylist(QFileInfo(path)).GetTracksPaths(), playlist_test::hostilePathsRead(folder.path()));
 }
 
 }  // namespace

@@ -10,14 +10,15 @@ QString createPlaylistPath(QString name, int format)
 {
     const QStringList suffixes = getFormatStringList();
     // A separator in the name would put the file outside the playlist folder.
-    QString path = get_user_directory() + QLatin1String("/Playlist/") + withoutPathSeparators(std::move(name));
+    QString path = get_user_directory() + QLatin1String("/Playlist/") + playlistFileName(std::move(name));
     if (format >= 0 && format < suffixes.size())
         path += QLatin1Char('.') + suffixes.at(format);
     return toUniversalSeparators(path);
 }
 
-QString withoutPathSeparators(QString name)
+QString playlistFileName(QString name)
 {
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
     return name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
 }
 

@@ -19,13 +19,15 @@ TEST(PlaylistPath, UserFolderPlaylistNameAndFormatSuffix)
         EXPECT_EQ(createPlaylistPath("Party", format), folder + QString::fromUtf8(name)) << format;
 }
 
-// A typed name never leaves the playlist folder: its separators become "_".
+// A typed name never leaves the playlist folder: its separators become "_";
+// its control characters are left out.
 TEST(PlaylistPath, SeparatorsInTheNameStayInsideThePlaylistFolder)
 {
     const QString folder = dj::get_user_directory() + QStringLiteral("/Playlist/");
     const std::pair<const char*, const char*> cases[] = {
         {"Sets\\Friday", "Sets_Friday.m3u"}, {"../x", ".._x.m3u"},         {"a/b", "a_b.m3u"},
         {"/etc/passwd", "_etc_passwd.m3u"},  {"..\\..\\y", ".._.._y.m3u"}, {"Warm up", "Warm up.m3u"},
+        {"a\nb\r\tc\x7f", "abc.m3u"},
     };
     for (const auto& [name, file] : cases)
         EXPECT_EQ(createPlaylistPath(QString::fromUtf8(name), 0), folder + QString::fromUtf8(file)) << name;

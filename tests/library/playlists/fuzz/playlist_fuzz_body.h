@@ -37,8 +37,7 @@ inline QString writeInput(const QString& name, const std::uint8_t* data, std::si
 
 inline bool entryKeepsPromises(const QString& entry)
 {
-    return !entry.isEmpty() && !entry.startsWith(QLatin1Char('#')) && !entry.contains(QLatin1Char('\r'))
-           && !entry.contains(QChar(0));
+    return !entry.isEmpty() && !entry.startsWith(QLatin1Char('#')) && !entry.contains(QChar(0));
 }
 
 inline bool entriesKeepPromises(const QStringList& entries)
