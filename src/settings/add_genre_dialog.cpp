@@ -36,7 +36,7 @@ bool AddGenreDialog::isValidGenreName(const QString& trimmedName)
 
 void AddGenreDialog::SelectColor()
 {
-    QColorDialog dialog(QColor(Qt::red));
+    QColorDialog dialog{QColor(Qt::red)};
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -70,7 +70,7 @@ bool GenreItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 {
     const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
     if (index.column() == 1 && mouse) {
-        QColorDialog dialog(QColor(Qt::red));
+        QColorDialog dialog{QColor(Qt::red)};
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (dialog.exec() == QDialog::Accepted) {
             if (auto* genres = qobject_cast<GenreTableModel*>(model))
