@@ -6,6 +6,7 @@
 #include "effects_page_fixture.h"
 #include "ui_bitcrush_settings_pane.h"
 
+#include <QtCore/QSemaphore>
 #include <QtTest/QTest>
 
 namespace {
@@ -92,6 +93,32 @@ TEST_F(BitCrushPaneTest, RetiredFilterLosesItsPaneAndALateCopyConnectsNothing)
     std::unique_ptr<dj::audio::FxFilterBase> late(dj::audio::FxFilterBase::DuplicateFilterInstance(filter));
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->GetSettingsUi(nullptr), nullptr);
+    delete master;
+}
+
+TEST_F(BitCrushPaneTest, QueuedAddOfAFilterRemovedMeanwhileConnectsNothing)
+{
+    auto* master = new CAudioEffectChain(0);
+    CAudioEffectChain* copy = copyInEngine(master);
+    QSemaphore held;
+    QSemaphore release;
+    QObject probe;
+    probe.moveToThread(&engine);
+    QMetaObject::invokeMethod(&probe, [&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();  // the engine thread waits: the notices below queue up
+    FxFilterBitCrush* filter = bitCrushWithPane();
+    QPointer<QWidget> pane = filter->GetSettingsUi(nullptr);
+    ASSERT_TRUE(master->addFilter(filter));
+    ASSERT_TRUE(master->removeFilter(0));
+    filter->releaseSettingsUi();
+    EXPECT_TRUE(pane.isNull());
+    release.release();
+    drainEngine();
+    EXPECT_TRUE(copy->getFilterList().isEmpty());
+    dropCopies();
     delete master;
 }
 
