@@ -1,5 +1,5 @@
 #pragma once
-// Acts on the modal windows that come up while it lives, one step each in
+// Acts on the modal windows (and the menus run with exec) that come up while it lives, one step each in
 // turn: a step waits for an active modal window of its class that is not the
 // one the previous step acted on (a dialog that stays after a message box it
 // opened gets the next step again). The texts of the message boxes met are
@@ -60,6 +60,8 @@ private:
     void look()
     {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            modal = QApplication::activePopupWidget();  // a menu run with exec()
         if (!modal || modal == m_last || m_next >= m_steps.size() || !modal->inherits(m_steps[m_next].className))
             return;
         m_last = modal;

@@ -8,7 +8,9 @@
 // what becomes of a finished recording, over the main window, or
 // "triple-slider" for three float triple sliders of the effects editor on a
 // page of their own (one with a reversed range, one in whole-number mode)
-// with the value pop-up open on the first one's minimum. Run it on a
+// with the value pop-up open on the first one's minimum, or "effects" for the
+// custom effects editor over the compiled-in effects with a new effect of
+// one bit crusher filter, its pane in the tab. Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -19,7 +21,13 @@
 #include "app/core/gui_services.h"
 #include "app/core/settings_panel_group.h"
 #include "app/core/settings_window.h"
+#include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/editor/effects_pane_builder.h"
 #include "audio/effects/editor/float_triple_slider.h"
+#include "audio/effects/editor/settings_effects.h"
+#include "audio/effects/effect_config.h"
+#include "audio/effects/fx_filter_base.h"
+#include "ui_settings_effects.h"
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
@@ -41,6 +49,7 @@
 #include <QtWidgets/QSlider>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -90,6 +99,25 @@ dj::settings_panel* tripleSliderPage()
     FloatTripleSlider* stages = addRow("Number of phaser stages");
     stages->returnInt(true);
     stages->setValues(1.0f, 10.0f, 2.0f, 8.0f, 4.0f);
+    return page;
+}
+
+// The effects editor page with a new effect holding one bit crusher, as the
+// "Create effect" button and the "+" menu make them.
+dj::settings_panel* effectsPage(dj::audio::EffectConfig* config)
+{
+    auto* page = new dj::audio::settings_effects(config, nullptr);
+    Ui_settings_effects& form = page->widgets();
+    form._createEffectPushButton->click();
+    dj::audio::CAudioEffectChain* effect = config->getEffect(form._customFilterListWidget->currentRow());
+    if (effect == nullptr)
+        return page;
+    dj::audio::FxFilterBase* filter = dj::audio::FxFilterBase::CreateFilterInstance(QStringLiteral("BitCrush"), 44100.f, 2);
+    filter->GetSettingsUi(nullptr);
+    effect->addFilter(filter);
+    const int row = form._customFilterListWidget->currentRow();
+    form._customFilterListWidget->setCurrentRow(-1);
+    form._customFilterListWidget->setCurrentRow(row);
     return page;
 }
 
@@ -161,6 +189,12 @@ int main(int argc, char** argv)
     const bool sliderScene = pageName == QLatin1String("triple-slider");
     if (sliderScene)
         store->register_settings_panel(dj::SETTINGS_effects, tripleSliderPage());
+    std::unique_ptr<dj::audio::EffectConfig> effects;
+    if (pageName == QLatin1String("effects")) {
+        dj::audio::EffectsPaneBuilder::install();
+        effects = std::make_unique<dj::audio::EffectConfig>();
+        store->register_settings_panel(dj::SETTINGS_effects, effectsPage(effects.get()));
+    }
     const int category = sliderScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;

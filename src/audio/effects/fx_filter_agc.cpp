@@ -52,11 +52,9 @@ FxFilterAGC::FxFilterAGC(FxFilterAGC* master)
 {
     std::copy(std::begin(FxFilterAGC_minmax), std::end(FxFilterAGC_minmax), minmax.begin());
     startEngine();
-    paneForm = master->paneForm;
-    pane = master->pane;
     bypass.store(master->bypass.load());
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterAGC::~FxFilterAGC()
@@ -83,7 +81,7 @@ QString FxFilterAGC::filterIDString() const { return QString::fromLatin1(FxFilte
 
 FxFilterBaseType_enum FxFilterAGC::filterID() const { return AGC; }
 
-QWidget* FxFilterAGC::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterAGC::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 int FxFilterAGC::SetBypass(bool on)
 {
@@ -188,9 +186,9 @@ void FxFilterAGC::saveConfigLocked(QDomElement& element)
 
 bool FxFilterAGC::SetSampleRate(int) { return true; }
 
-void FxFilterAGC::doUIConnects() {}
+void FxFilterAGC::doUIConnects() { connectPane(); }
 
-void FxFilterAGC::updateUI() {}
+void FxFilterAGC::updateUI() { refreshPane(); }
 
 void FxFilterAGC::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }
 

@@ -12,7 +12,6 @@
 #include <memory>
 
 class CEffectDynamics;
-class Ui_agc_settings_pane;
 
 namespace dj::audio {
 
@@ -48,8 +47,7 @@ public:
     // Stereo frames the work buffer holds (one engine call at most).
     int workFrames() const { return workCapacity; }
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
 
@@ -85,8 +83,6 @@ private:
     void processChunk(float** in, float** out, int first, int frames);
 
     std::unique_ptr<CEffectDynamics> engine;
-    Ui_agc_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::unique_ptr<float[][2]> work;
     int workCapacity = 0;
     std::atomic<bool> bypass{false};

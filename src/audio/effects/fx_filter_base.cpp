@@ -1,5 +1,7 @@
 #include "audio/effects/fx_filter_base.h"
 
+#include "audio/effects/fx_pane_builder.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 
@@ -49,7 +51,70 @@ FxFilterBase::FxFilterBase(const FxFilterBase* source)
     , isCopy(true)
 {}
 
-FxFilterBase::~FxFilterBase() = default;
+FxFilterBase::~FxFilterBase() { releaseSettingsUi(); }
+
+// ---- settings pane -------------------------------------------------------------
+
+QWidget* FxFilterBase::settingsPane(QWidget* parent)
+{
+    FxPaneBuilder* builder = paneBuilder();
+    {
+        QMutexLocker lock(&mutex);
+        if (pane != nullptr || isCopy || paneReleased || builder == nullptr)
+            return pane;
+    }
+    QWidget* built = builder->buildPane(*this, parent);
+    {
+        QMutexLocker lock(&mutex);
+        pane = built;
+    }
+    if (built != nullptr)
+        builder->connectPane(*this, built);
+    return built;
+}
+
+void FxFilterBase::sharePaneOf(FxFilterBase& master)
+{
+    FxPaneBuilder* builder = paneBuilder();
+    QMutexLocker lock(&master.mutex);
+    if (builder != nullptr && master.pane != nullptr)
+        builder->connectPane(*this, master.pane);
+}
+
+void FxFilterBase::connectPane()
+{
+    FxPaneBuilder* builder = paneBuilder();
+    QMutexLocker lock(&mutex);
+    if (builder != nullptr && pane != nullptr)
+        builder->connectPane(*this, pane);
+}
+
+void FxFilterBase::refreshPane()
+{
+    FxPaneBuilder* builder = paneBuilder();
+    if (builder != nullptr && pane != nullptr)
+        builder->refreshPane(*this, pane);
+}
+
+void FxFilterBase::redrawPaneCurve()
+{
+    FxPaneBuilder* builder = paneBuilder();
+    if (builder != nullptr && pane != nullptr)
+        builder->redrawCurve(*this, pane);
+}
+
+void FxFilterBase::releaseSettingsUi()
+{
+    QWidget* released = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        paneReleased = true;
+        std::swap(released, pane);
+    }
+    FxPaneBuilder* builder = paneBuilder();
+    if (released != nullptr && builder != nullptr)
+        builder->releasePane(released);
+}
 
 int FxFilterBase::keep(int result)
 {

@@ -85,6 +85,9 @@ public:
     QVector<int> getEffectMapingsForFilterParam(int filterParam);
     void setCurrentDeckBPM(double* bpm) { deckBpm = bpm; }
     void setSkipFilter(bool skip) { skipFilter.store(skip); }
+    // Takes a master filter's pane away and destroys it; later requests
+    // build no new one. Nothing for a copy or without a pane.
+    void releaseSettingsUi();
 
     // Set and cleared by the owning effect only.
     FxFilterBase* nextFilter = nullptr;
@@ -149,6 +152,17 @@ protected:
     // Records the result of an engine call.
     int keep(int result);
 
+    // The settings-pane pattern, served by the installed pane builder
+    // (fx_pane_builder.h); each does nothing without one. The pane of a
+    // master, built on the first request and kept; a copy has none.
+    QWidget* settingsPane(QWidget* parent);
+    // A copy connects the master's pane to itself, under the master's mutex,
+    // so a pane released meanwhile is never reached.
+    void sharePaneOf(FxFilterBase& master);
+    void connectPane();
+    void refreshPane();
+    void redrawPaneCurve();
+
     std::atomic<int> lastResult{0};
     std::atomic<float> sampleRate;
     int channels;
@@ -159,6 +173,10 @@ protected:
     std::atomic<int> bpmIndex{0};
     std::atomic<bool> skipFilter{false};
     mutable QMutex mutex;
+    // The master's pane (guarded by `mutex`); owned by the filter through
+    // the pane builder.
+    QWidget* pane = nullptr;
+    bool paneReleased = false;
 
 private:
     static constexpr int kEffectParams = 6;

@@ -32,10 +32,8 @@ FxFilterBitCrush::FxFilterBitCrush(FxFilterBitCrush* master)
     : FxFilterBase(master)
 {
     keep(CBitCrushIf::CreateInstance(engine, getSampleRate(), channels));
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterBitCrush::~FxFilterBitCrush()
@@ -50,7 +48,7 @@ QString FxFilterBitCrush::filterIDString() const { return QString::fromLatin1(Fx
 
 FxFilterBaseType_enum FxFilterBitCrush::filterID() const { return BitCrush; }
 
-QWidget* FxFilterBitCrush::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterBitCrush::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 int FxFilterBitCrush::processLocked(float** in, float** out, int frames) { return engine->Process(in, out, frames); }
 
@@ -123,7 +121,7 @@ bool FxFilterBitCrush::SetSampleRate(int rate)
     });
 }
 
-void FxFilterBitCrush::doUIConnects() {}
+void FxFilterBitCrush::doUIConnects() { connectPane(); }
 
 void FxFilterBitCrush::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }
 

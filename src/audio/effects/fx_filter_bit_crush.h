@@ -8,7 +8,6 @@
 #include <array>
 
 class CBitCrushIf;
-class Ui_bitcrush_settings_pane;
 
 namespace dj::audio {
 
@@ -34,8 +33,7 @@ public:
     // A copy of range row `index` (0 .. 3).
     FxFilterBitCrush_minmax_struct rangeRowCopy(int index);
 
-    // Pane parts: the pane comes with the effects editor; until then this
-    // has nothing to connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
 
 public slots:
@@ -66,8 +64,6 @@ protected:
 
 private:
     CBitCrushIf* engine = nullptr;
-    Ui_bitcrush_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterBitCrush_minmax_struct, FxFilterBitCrush_minmax_count> minmax;
 };
 

@@ -35,9 +35,7 @@ FxFilterChorusFlanger::FxFilterChorusFlanger(FxFilterChorusFlanger* master)
 {
     makeEngine();
     takeStateOf(*master);
-    paneForm = master->paneForm;
-    pane = master->pane;
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterChorusFlanger::~FxFilterChorusFlanger()
@@ -63,7 +61,7 @@ QString FxFilterChorusFlanger::filterIDString() const
 
 FxFilterBaseType_enum FxFilterChorusFlanger::filterID() const { return ChorusFlanger; }
 
-QWidget* FxFilterChorusFlanger::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterChorusFlanger::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 // ---------------------------------------------------------------- processing
 
@@ -131,9 +129,9 @@ bool FxFilterChorusFlanger::SetSampleRate(int rate)
 
 // ---------------------------------------------------------------- pane
 
-void FxFilterChorusFlanger::doUIConnects() {}
+void FxFilterChorusFlanger::doUIConnects() { connectPane(); }
 
-void FxFilterChorusFlanger::updateUI() {}
+void FxFilterChorusFlanger::updateUI() { refreshPane(); }
 
 void FxFilterChorusFlanger::sliderChanged(int index, float value, float min, float max)
 {

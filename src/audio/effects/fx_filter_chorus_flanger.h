@@ -8,7 +8,6 @@
 #include <array>
 
 #include "dsp/effects/chorus_flanger/chorus_flanger_if.h"
-class Ui_chorusflanger_settings_pane;
 
 namespace dj::audio {
 
@@ -40,8 +39,7 @@ public:
     // The oscillator period last given to the engine in tempo mode, seconds.
     float tempoPeriod();
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
 
@@ -82,8 +80,6 @@ private:
     void saveConfigLocked(QDomElement& element) override;
     void copyRangesLocked(FxFilterBase& master) override;
 
-    Ui_chorusflanger_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterChorusFlanger_minmax_struct, FxFilterChorusFlanger_minmax_count> minmax;
 };
 

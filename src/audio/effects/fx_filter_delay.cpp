@@ -80,10 +80,8 @@ FxFilterDelay::FxFilterDelay(FxFilterDelay* master)
     : FxFilterLfoEngine(master)
 {
     makeEngine();
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
     transitionLen = lengthFor(getSampleRate());
     makeDryBuffers();
 }
@@ -94,8 +92,6 @@ FxFilterDelay::~FxFilterDelay()
     if (engine != nullptr) {
         keep(CDelayIf::DestroyInstance(engine));
     }
-    // The pane and its form are built and owned by the effects editor's pane
-    // code; until it exists both stay null.
 }
 
 void FxFilterDelay::makeEngine()
@@ -127,7 +123,7 @@ QString FxFilterDelay::filterIDString() const { return QString::fromLatin1(FxFil
 
 FxFilterBaseType_enum FxFilterDelay::filterID() const { return Delay; }
 
-QWidget* FxFilterDelay::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterDelay::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 // ---------------------------------------------------------------- processing
 
@@ -309,9 +305,9 @@ bool FxFilterDelay::SetSampleRate(int rate)
 
 // ---------------------------------------------------------------- pane
 
-void FxFilterDelay::doUIConnects() {}
+void FxFilterDelay::doUIConnects() { connectPane(); }
 
-void FxFilterDelay::updateUI() {}
+void FxFilterDelay::updateUI() { refreshPane(); }
 
 void FxFilterDelay::sliderChanged(int index, float value, float min, float max)
 {

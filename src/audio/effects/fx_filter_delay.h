@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dsp/effects/delay/delay_if.h"
-class Ui_delay_settings_pane;
 
 namespace dj::audio {
 
@@ -57,8 +56,7 @@ public:
     // The delay time last given to the engine in tempo mode, seconds.
     float tempoDelay();
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
 
@@ -110,8 +108,6 @@ private:
     // dry copy (from dryFrom), the dry share going from first in steps of `step`.
     void blendDryLocked(float** out, int from, int dryFrom, int frames, int first, int step);
 
-    Ui_delay_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterDelay_minmax_struct, FxFilterDelay_minmax_count> minmax;
     int transitionPos = 0;
     int transitionLen = 0;

@@ -43,10 +43,8 @@ FxFilterDynamics::FxFilterDynamics(FxFilterDynamics* master)
 {
     followLimiterSwitch();
     keep(makeDynamicsEngine(engine, getSampleRate(), channels));
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterDynamics::~FxFilterDynamics()
@@ -55,15 +53,13 @@ FxFilterDynamics::~FxFilterDynamics()
     if (engine != nullptr) {
         keep(CDynamicsIf::DestroyInstance(engine));
     }
-    // The pane and its form are built and owned by the effects editor's pane
-    // code; until it exists both stay null.
 }
 
 QString FxFilterDynamics::filterIDString() const { return QString::fromLatin1(FxFilterBaseTypes[Dynamics].name); }
 
 FxFilterBaseType_enum FxFilterDynamics::filterID() const { return Dynamics; }
 
-QWidget* FxFilterDynamics::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterDynamics::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 bool FxFilterDynamics::runsEngine() const { return limiterSwitchOn(); }
 
@@ -188,7 +184,7 @@ bool FxFilterDynamics::SetSampleRate(int rate)
     });
 }
 
-void FxFilterDynamics::doUIConnects() {}
+void FxFilterDynamics::doUIConnects() { connectPane(); }
 
 void FxFilterDynamics::sliderMoved(int index, float value, float min, float max)
 {

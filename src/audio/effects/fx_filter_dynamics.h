@@ -10,7 +10,6 @@
 #include <array>
 
 class CDynamicsIf;
-class Ui_dynamics_settings_pane;
 
 namespace dj::audio {
 
@@ -41,8 +40,7 @@ public:
     // A copy of range row `index` (0 .. 5).
     FxFilterDynamics_minmax_struct rangeRowCopy(int index);
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
 
 public slots:
@@ -83,8 +81,6 @@ private:
     void sliderMoved(int index, float value, float min, float max);
 
     CDynamicsIf* engine = nullptr;
-    Ui_dynamics_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterDynamics_minmax_struct, FxFilterDynamics_minmax_count> minmax;
 };
 

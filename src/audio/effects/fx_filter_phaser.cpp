@@ -29,10 +29,8 @@ FxFilterPhaser::FxFilterPhaser(FxFilterPhaser* master)
     : FxFilterLfoEngine(master)
 {
     makeEngine();
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterPhaser::~FxFilterPhaser()
@@ -55,7 +53,7 @@ QString FxFilterPhaser::filterIDString() const { return QString::fromLatin1(FxFi
 
 FxFilterBaseType_enum FxFilterPhaser::filterID() const { return Phaser; }
 
-QWidget* FxFilterPhaser::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterPhaser::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 int FxFilterPhaser::processLocked(float** in, float** out, int frames)
 {
@@ -141,9 +139,9 @@ bool FxFilterPhaser::SetSampleRate(int rate)
     });
 }
 
-void FxFilterPhaser::doUIConnects() {}
+void FxFilterPhaser::doUIConnects() { connectPane(); }
 
-void FxFilterPhaser::updateUI() {}
+void FxFilterPhaser::updateUI() { refreshPane(); }
 
 void FxFilterPhaser::sliderChanged(int index, float value, float min, float max)
 {

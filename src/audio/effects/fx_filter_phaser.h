@@ -9,7 +9,6 @@
 
 #include <array>
 
-class Ui_phaser_settings_pane;
 
 namespace dj::audio {
 
@@ -41,8 +40,7 @@ public:
     int GetNumOfStages();
     FxFilterPhaser_minmax_struct rangeRowCopy(int index);
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
 
@@ -85,8 +83,6 @@ private:
     void saveConfigLocked(QDomElement& element) override;
     void copyRangesLocked(FxFilterBase& master) override;
 
-    Ui_phaser_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterPhaser_minmax_struct, FxFilterPhaser_minmax_count> minmax;
 };
 

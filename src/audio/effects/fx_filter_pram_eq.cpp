@@ -43,10 +43,8 @@ FxFilterPramEQ::FxFilterPramEQ(FxFilterPramEQ* master)
     : FxFilterBase(master)
 {
     keep(CParametricEqIf::CreateInstance(engine, getSampleRate(), channels));
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterPramEQ::~FxFilterPramEQ()
@@ -55,8 +53,6 @@ FxFilterPramEQ::~FxFilterPramEQ()
     if (engine != nullptr) {
         keep(CParametricEqIf::DestroyInstance(engine));
     }
-    // The pane and its form are built and owned by the effects editor's pane
-    // code; until it exists both stay null.
 }
 
 const FxFilterPramEQ_available_parameters_struct* FxFilterPramEQ::available(int type)
@@ -71,7 +67,7 @@ QString FxFilterPramEQ::filterIDString() const { return QString::fromLatin1(FxFi
 
 FxFilterBaseType_enum FxFilterPramEQ::filterID() const { return ParamEQ; }
 
-QWidget* FxFilterPramEQ::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterPramEQ::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 int FxFilterPramEQ::SetParam(int index, float value)
 {
@@ -208,11 +204,11 @@ bool FxFilterPramEQ::SetSampleRate(int rate)
     return true;
 }
 
-void FxFilterPramEQ::doUIConnects() {}
+void FxFilterPramEQ::doUIConnects() { connectPane(); }
 
-void FxFilterPramEQ::updateUI() {}
+void FxFilterPramEQ::updateUI() { refreshPane(); }
 
-void FxFilterPramEQ::updateGraph() {}
+void FxFilterPramEQ::updateGraph() { redrawPaneCurve(); }
 
 void FxFilterPramEQ::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }
 

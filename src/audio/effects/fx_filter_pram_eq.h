@@ -8,7 +8,6 @@
 #include <array>
 
 class CParametricEqIf;
-class Ui_parameq_settings_pane;
 
 namespace dj::audio {
 
@@ -50,8 +49,7 @@ public:
     // A copy of range row `index` (0 .. 2).
     FxFilterPramEQ_minmax_struct rangeRowCopy(int index);
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
     void updateGraph();
@@ -86,8 +84,6 @@ private:
     static const FxFilterPramEQ_available_parameters_struct* available(int type);
 
     CParametricEqIf* engine = nullptr;
-    Ui_parameq_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterPramEQ_minmax_struct, FxFilterPramEQ_minmax_count> minmax;
 };
 

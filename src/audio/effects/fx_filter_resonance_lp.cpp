@@ -41,10 +41,8 @@ FxFilterResonanceLp::FxFilterResonanceLp(FxFilterResonanceLp* master)
     : FxFilterLfoEngine(master)
 {
     makeEngine();
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterResonanceLp::~FxFilterResonanceLp()
@@ -67,7 +65,7 @@ QString FxFilterResonanceLp::filterIDString() const { return QString::fromLatin1
 
 FxFilterBaseType_enum FxFilterResonanceLp::filterID() const { return Resonance; }
 
-QWidget* FxFilterResonanceLp::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterResonanceLp::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 int FxFilterResonanceLp::processLocked(float** in, float** out, int frames)
 {
@@ -113,9 +111,9 @@ bool FxFilterResonanceLp::SetSampleRate(int rate)
     });
 }
 
-void FxFilterResonanceLp::doUIConnects() {}
+void FxFilterResonanceLp::doUIConnects() { connectPane(); }
 
-void FxFilterResonanceLp::updateUI() {}
+void FxFilterResonanceLp::updateUI() { refreshPane(); }
 
 void FxFilterResonanceLp::sliderChanged(int index, float value, float min, float max)
 {

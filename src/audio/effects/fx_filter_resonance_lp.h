@@ -8,7 +8,6 @@
 
 #include <array>
 
-class Ui_resonancelp_settings_pane;
 
 namespace dj::audio {
 
@@ -41,8 +40,7 @@ public:
 
     FxFilterResonanceLp_minmax_struct rangeRowCopy(int index);
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
 
@@ -70,8 +68,6 @@ private:
     void saveConfigLocked(QDomElement& element) override;
     void copyRangesLocked(FxFilterBase& master) override;
 
-    Ui_resonancelp_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     std::array<FxFilterResonanceLp_minmax_struct, FxFilterResonanceLp_minmax_count> minmax;
 };
 

@@ -60,11 +60,9 @@ FxFilterReverb::FxFilterReverb(FxFilterReverb* master)
     interleave = std::make_unique<float[]>(std::size_t(interleaveFloats));
     quality = master->quality;
     keep(Reverb_CreateInstance(&engine, int(getSampleRate()), channels, quality));
-    paneForm = master->paneForm;
-    pane = master->pane;
     takeStateOf(*master);
     bypass.store(master->bypass.load());
-    doUIConnects();
+    sharePaneOf(*master);
 }
 
 FxFilterReverb::~FxFilterReverb()
@@ -73,15 +71,13 @@ FxFilterReverb::~FxFilterReverb()
     if (engine != nullptr) {
         keep(Reverb_DestroyInstance(&engine));
     }
-    // The pane and its form are built and owned by the effects editor's pane
-    // code; until it exists both stay null.
 }
 
 QString FxFilterReverb::filterIDString() const { return QString::fromLatin1(FxFilterBaseTypes[Reverb].name); }
 
 FxFilterBaseType_enum FxFilterReverb::filterID() const { return Reverb; }
 
-QWidget* FxFilterReverb::GetSettingsUi(QWidget*) { return pane; }
+QWidget* FxFilterReverb::GetSettingsUi(QWidget* parent) { return settingsPane(parent); }
 
 // The effect hands over planar channels; the engine takes interleaved
 // frames, in pieces of the buffer's size, and writes interleaved stereo into
@@ -252,9 +248,9 @@ void FxFilterReverb::effectWasTurnedOff()
     FxFilterBase::effectWasTurnedOff();
 }
 
-void FxFilterReverb::doUIConnects() {}
+void FxFilterReverb::doUIConnects() { connectPane(); }
 
-void FxFilterReverb::updateUI() {}
+void FxFilterReverb::updateUI() { refreshPane(); }
 
 void FxFilterReverb::receiveEnableFilter(bool enabled) { enableFromUI(enabled); }
 

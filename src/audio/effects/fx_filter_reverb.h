@@ -11,7 +11,6 @@
 #include <atomic>
 #include <memory>
 
-class Ui_reverb_settings_pane;
 
 namespace dj::audio {
 
@@ -48,8 +47,7 @@ public:
     // A copy of range row `index` (0 .. 11).
     FxFilterReverb_minmax_struct rangeRowCopy(int index);
 
-    // Pane parts: the pane comes with the effects editor; until then these
-    // have nothing to draw or connect.
+    // Pane parts, forwarded to the installed pane builder (nothing without one).
     void doUIConnects();
     void updateUI();
 
@@ -100,8 +98,6 @@ private:
     static int interleaveCapacity();
 
     ReverbHandle engine = nullptr;
-    Ui_reverb_settings_pane* paneForm = nullptr;
-    QWidget* pane = nullptr;
     int quality = 0;
     std::unique_ptr<float[]> interleave;
     int interleaveFloats = 0;

@@ -7,8 +7,11 @@
 #include "app/core/message_box_provider.h"
 #include "app/core/qt_generic_application.h"
 #include "audio/deck/deck_stream.h"
+#include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/editor/effects_pane_builder.h"
 #include "audio/effects/editor/settings_effects.h"
 #include "audio/effects/effect_config.h"
+#include "audio/effects/fx_filter_base.h"
 #include "audio/engine/io/audio_routing.h"
 #include "audio/engine/types/audio_meta_types.h"
 #include "audio/engine/types/audio_prop.h"
@@ -233,12 +236,19 @@ void BassControl::connectSignals()
 }
 
 // With "-debug" on the command line the effects editor is the settings page
-// of the effects category. The store owns the page; one it does not take (no
-// settings window yet) is deleted here.
+// of the effects category, and its pane builder makes the filters' settings
+// panes: the masters loaded so far get theirs here, before the decks copy
+// them. The store owns the page; one it does not take (no settings window
+// yet) is deleted here.
 void BassControl::registerEffectsPage(const QStringList& arguments)
 {
     if (!arguments.contains(QStringLiteral("-debug")))
         return;
+    EffectsPaneBuilder::install();
+    for (int i = 0; CAudioEffectChain* effect = m_effectConfig->getEffect(i); ++i) {
+        for (FxFilterBase* filter : effect->getFilterList())
+            filter->GetSettingsUi(nullptr);
+    }
     auto* page = new settings_effects(m_effectConfig, nullptr);
     settings_manager* settings = settings_manager::instance();
     settings->register_settings_panel(SETTINGS_effects, page);

@@ -50,6 +50,7 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         {":/sampler/scroll_bgnd.png", 14, 40},
         {":/sampler/scroll_thumb.png", 14, 40},
         {":/sampler/h_scroll_bgnd.png", 40, 14},
+        {":/sampler/arrow_combo_settings.png", 12, 8},
         {":/sampler/btn_disabled_settings.png", 65, 65},
         // The library browser's buttons, search row, tree arrows and headers.
         {":/sampler/extend_library_normal.png", 32, 32},

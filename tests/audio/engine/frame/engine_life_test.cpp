@@ -4,11 +4,15 @@
 #include "audio/engine/frame/engine_test_support.h"
 
 #include "app/core/gui_services.h"
+#include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/editor/bit_crush_pane.h"
 #include "audio/effects/editor/settings_effects.h"
+#include "audio/effects/fx_filter_bit_crush.h"
 #include "audio/effects/effect_config.h"
 #include "app/vocabulary/vocabulary.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 
 #include <numeric>
 
@@ -197,6 +201,17 @@ TEST_F(EngineLifeTest, EffectsPageOnlyWithDebugArgument)
         } else {
             EXPECT_EQ(page, nullptr);
         }
+        // With "-debug" every loaded bit crusher master has its pane, without
+        // it no pane exists.
+        int crushers = 0;
+        for (int i = 0; dj::audio::CAudioEffectChain* effect = engine->effectConfig()->getEffect(i); ++i) {
+            for (dj::audio::FxFilterBase* filter : effect->getFilterList())
+                crushers += qobject_cast<dj::audio::FxFilterBitCrush*>(filter) != nullptr ? 1 : 0;
+        }
+        int panes = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            panes += qobject_cast<dj::audio::BitCrushPane*>(widget) != nullptr ? 1 : 0;
+        EXPECT_EQ(panes, debug ? crushers : 0);
         engine.reset();
         freshEngineSettings();
     }

@@ -1,0 +1,20 @@
+#pragma once
+// The effects editor's pane builder: makes, fills, connects and destroys the
+// settings panes of the filter types that have one (so far the bit crusher).
+#include "audio/effects/fx_pane_builder.h"
+
+namespace dj::audio {
+
+class EffectsPaneBuilder : public FxPaneBuilder {
+public:
+    QWidget* buildPane(FxFilterBase& filter, QWidget* parent) override;
+    void refreshPane(FxFilterBase& filter, QWidget* pane) override;
+    void redrawCurve(FxFilterBase& filter, QWidget* pane) override;
+    void connectPane(FxFilterBase& filter, QWidget* pane) override;
+    void releasePane(QWidget* pane) override;
+
+    // Installs the process's one builder (once; later calls do nothing more).
+    static void install();
+};
+
+} // namespace dj::audio
