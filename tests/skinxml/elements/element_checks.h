@@ -68,14 +68,10 @@ std::unique_ptr<Element, Release> reloaded(Element& element)
 inline QString valueText(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::QPoint:
-        return QStringLiteral("(%1,%2)").arg(value.toPoint().x()).arg(value.toPoint().y());
-    case QMetaType::QSize:
-        return QStringLiteral("%1x%2").arg(value.toSize().width()).arg(value.toSize().height());
-    case QMetaType::Double:
-        return QString::number(value.toDouble()) + QLatin1Char('d');
-    default:
-        return value.toString();
+    case QMetaType::QPoint: return QStringLiteral("(%1,%2)").arg(value.toPoint().x()).arg(value.toPoint().y());
+    case QMetaType::QSize: return QStringLiteral("%1x%2").arg(value.toSize().width()).arg(value.toSize().height());
+    case QMetaType::Double: return QString::number(value.toDouble()) + QLatin1Char('d');
+    default: return value.toString();
     }
 }
 
@@ -89,9 +85,10 @@ inline void recordLinesInto(const QList<dj::editor::ed_control_atribute>& record
             line += QStringLiteral(" dep=") + record.dependency_value.toString();
         if (record.is_enum) {
             EXPECT_EQ(record.properties.size(), 1);
-            const QStringList names = record.properties.isEmpty() ? QStringList()
-                                                                  : record.properties.first().value.toStringList();
-            line += QStringLiteral(" enum=%1..%2/%3").arg(names.value(0), names.value(names.size() - 1)).arg(names.size());
+            const QStringList names =
+                record.properties.isEmpty() ? QStringList() : record.properties.first().value.toStringList();
+            line +=
+                QStringLiteral(" enum=%1..%2/%3").arg(names.value(0), names.value(names.size() - 1)).arg(names.size());
         } else {
             EXPECT_TRUE(record.properties.isEmpty()) << record.name.toStdString();
         }
@@ -121,14 +118,10 @@ inline void collect(const QList<dj::editor::ed_control_atribute>& records,
 inline QVariant distinctValue(const QVariant& like, int n)
 {
     switch (like.typeId()) {
-    case QMetaType::QPoint:
-        return QPoint(100 + n, 200 + n);
-    case QMetaType::QSize:
-        return QSize(300 + n, 400 + n);
-    case QMetaType::Double:
-        return 0.25 + n;
-    default:
-        return 7 + n;
+    case QMetaType::QPoint: return QPoint(100 + n, 200 + n);
+    case QMetaType::QSize: return QSize(300 + n, 400 + n);
+    case QMetaType::Double: return 0.25 + n;
+    default: return 7 + n;
     }
 }
 

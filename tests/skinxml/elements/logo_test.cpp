@@ -18,13 +18,15 @@ struct LogoCase {
 TEST(SkinLogo, ReadsWritesAndReadsBackItsPicture)
 {
     const LogoCase cases[] = {
-        {R"(<logo><pos x="10" y="20"/><graph-pos x="+5" y="+5"/><size width="4" height="3"/></logo>)", {15, 25},
+        {R"(<logo><pos x="10" y="20"/><graph-pos x="+5" y="+5"/><size width="4" height="3"/></logo>)",
+         {15, 25},
          "logo [size height=3 width=4] [pos x=10 y=20] [graph-pos x=15 y=25]"},
         {R"(<logo><graph-pos x="+5" y="++1"/></logo>)", {4, 0}, "logo [graph-pos x=4 y=0]"},
         {R"(<logo id="l"><pos x="1" y="1"/></logo>)", {-1, -1}, "logo [pos x=1 y=1]"},
         {R"(<logo><graph-pos x="5" y="-1"/></logo>)", {5, -1}, "logo"},
         {R"(<logo><graph-pos/></logo>)", {0, 0}, "logo [graph-pos x=0 y=0]"},
-        {R"(<logo><pos x="2147483647" y="0"/><graph-pos x="+9" y="7"/></logo>)", {2147483647, 7},
+        {R"(<logo><pos x="2147483647" y="0"/><graph-pos x="+9" y="7"/></logo>)",
+         {2147483647, 7},
          "logo [pos x=2147483647 y=0] [graph-pos x=2147483647 y=7]"},
     };
     for (const LogoCase& c : cases) {
