@@ -10,10 +10,10 @@ namespace {
 using dj::model::visual;
 using namespace element_checks;
 
-QString point(const QPoint& p) { return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()); }
+QString pointText(const QPoint& p) { return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()); }
 
 // Every field in one line, so that a difference shows where it is.
-QString describe(const visual::settings& f)
+QString describeVisual(const visual::settings& f)
 {
     return QStringLiteral("chann=%1 source=%2 factor=%3 offset=%4 type=%5 orientation=%6 direction=%7 up=%8 down=%9")
                .arg(f.channel)
@@ -23,32 +23,32 @@ QString describe(const visual::settings& f)
                .arg(f.type)
                .arg(f.orientation)
                .arg(f.direction)
-               .arg(point(f.up_picture), point(f.down_picture)) +
+               .arg(pointText(f.up_picture), pointText(f.down_picture)) +
            QStringLiteral(" custom=%1 %2/%3 deck=%4 clip=%5 length=%6 %7x%8 %9/")
-               .arg(point(f.custom_pictures))
+               .arg(pointText(f.custom_pictures))
                .arg(f.frame_count)
                .arg(f.frames_per_row)
-               .arg(point(f.deck_mask), point(f.clip_mask), point(f.length_pictures))
+               .arg(pointText(f.deck_mask), pointText(f.clip_mask), pointText(f.length_pictures))
                .arg(f.length_frame_width)
                .arg(f.length_frame_height)
                .arg(f.length_frame_count) +
            QStringLiteral("%1 loop=%2 %3/%4")
                .arg(f.length_frames_per_row)
-               .arg(point(f.loop_pictures))
+               .arg(pointText(f.loop_pictures))
                .arg(f.loop_frame_count)
                .arg(f.loop_frames_per_row);
 }
 
-using Expect = void (*)(visual::settings&);
+using VisualExpect = void (*)(visual::settings&);
 
 struct VisualCase {
     const char* name;
     const char* xml;
-    Expect expect;  // the changes from a new element's fields
+    VisualExpect expect;  // the changes from a new element's fields
     const char* written;
 };
 
-const VisualCase kCases[] = {
+const VisualCase kVisualCases[] = {
     {"onoff reads up and down, not the custom or linear fields",
      R"(<visual source="cpu" type="onoff" factor="3" orientation="horizontal" direction="left">
           <up-graph-pos x="1" y="2"/><down-graph-pos x="3" y="4"/><custom-graph-pos x="5" y="6" nb="3" nbx="2"/>
@@ -229,12 +229,12 @@ const VisualCase kCases[] = {
 
 TEST(SkinVisual, EachTypeReadsItsOwnFieldsAndWritesThemBack)
 {
-    for (const VisualCase& c : kCases) {
+    for (const VisualCase& c : kVisualCases) {
         SCOPED_TRACE(c.name);
         visual::settings expected;
         c.expect(expected);
         auto element = loaded<visual>(QString::fromUtf8(c.xml));
-        EXPECT_EQ(describe(element->fields()), describe(expected));
+        EXPECT_EQ(describeVisual(element->fields()), describeVisual(expected));
         EXPECT_EQ(saved(*element), QLatin1String(c.written));
 
         // Pictures with a negative coordinate are not written, so they read back
@@ -246,7 +246,7 @@ TEST(SkinVisual, EachTypeReadsItsOwnFieldsAndWritesThemBack)
             if (picture->x() < 0 || picture->y() < 0)
                 *picture = QPoint(-1, -1);
         }
-        EXPECT_EQ(describe(again->fields()), describe(back));
+        EXPECT_EQ(describeVisual(again->fields()), describeVisual(back));
         EXPECT_EQ(again->get_geometry(), element->get_geometry());
     }
 }
@@ -331,7 +331,7 @@ TEST(SkinVisual, ANewElementAndItsCopiesShowTheStartingValues)
 {
     Held fresh(new visual);
     const visual::settings defaults;
-    EXPECT_EQ(describe(static_cast<visual&>(*fresh).fields()), describe(defaults));
+    EXPECT_EQ(describeVisual(static_cast<visual&>(*fresh).fields()), describeVisual(defaults));
     EXPECT_EQ(defaults.factor, 1);
     EXPECT_EQ(defaults.orientation, 1);
     EXPECT_EQ(defaults.length_frame_count, 1);
@@ -342,13 +342,13 @@ TEST(SkinVisual, ANewElementAndItsCopiesShowTheStartingValues)
         saved(*fresh),
         QLatin1String("visual chann=default factor=1 source=beat type=onoff [size height=40 width=80] [pos x=0 y=0]"));
 
-    for (const VisualCase& c : kCases) {
+    for (const VisualCase& c : kVisualCases) {
         SCOPED_TRACE(c.name);
         auto element = loaded<visual>(QString::fromUtf8(c.xml));
         Held copied(element->copy());
         EXPECT_EQ(copied->reference_count(), 1);
         const auto& copy = static_cast<visual&>(*copied);
-        EXPECT_EQ(describe(copy.fields()), describe(element->fields()));
+        EXPECT_EQ(describeVisual(copy.fields()), describeVisual(element->fields()));
         EXPECT_EQ(copy.get_geometry(), element->get_geometry());
         EXPECT_EQ(saved(*copied), saved(*element));
     }
