@@ -169,8 +169,12 @@ TEST_F(SkinDocument, ASavedFileIsIndentedUtf8WithoutDeclarationAndReadsBack)
     EXPECT_EQ(again.preview_rect(), QRect(1, 1, 2, 2));
     EXPECT_EQ(again.deck_color(0), QColor(Qt::red));
     EXPECT_EQ(again.deck_color(1), QColor(Qt::blue));
-    // The records of the file written carry no names any more.
-    EXPECT_TRUE(again.panel_list().empty());
+    // The group and panel names of the elements are not written (an id may be:
+    // a drop zone always writes its own).
+    for (const auto& record : again.panel_list()) {
+        EXPECT_TRUE(record->group.isEmpty());
+        EXPECT_TRUE(record->panel.isEmpty());
+    }
 }
 
 TEST_F(SkinDocument, AFileIsReadInTheEncodingItDeclares)

@@ -1,6 +1,10 @@
 #include "skinxml/elements/element_factory.h"
 
 #include "skinxml/control.h"
+#include "skinxml/elements/dropzone.h"
+#include "skinxml/elements/grabzone.h"
+#include "skinxml/elements/logo.h"
+#include "skinxml/elements/visual.h"
 
 #include <array>
 
@@ -19,7 +23,7 @@ control* makeOf()
 // The class of each kind, in the order of dj::UIElements; a kind without
 // class has no maker. An element class joins here as `&makeOf<its class>`.
 constexpr std::array<ElementMaker, 14> kMakers = {{
-    nullptr,  // logo
+    &makeOf<logo>,  // logo
     nullptr,  // button
     nullptr,  // slider
     nullptr,  // slider2d
@@ -28,9 +32,9 @@ constexpr std::array<ElementMaker, 14> kMakers = {{
     nullptr,  // songpos
     nullptr,  // scratch
     nullptr,  // textzone
-    nullptr,  // visual
-    nullptr,  // dropzone
-    nullptr,  // grabzone
+    &makeOf<visual>,  // visual
+    &makeOf<dropzone>,  // dropzone
+    &makeOf<grabzone>,  // grabzone
     nullptr,  // panel
     nullptr,  // group
 }};
