@@ -1,6 +1,10 @@
 #include "skinxml/elements/element_factory.h"
 
 #include "skinxml/control.h"
+#include "skinxml/elements/browser.h"
+#include "skinxml/elements/rhythm.h"
+#include "skinxml/elements/scratch.h"
+#include "skinxml/elements/songpos.h"
 
 #include <array>
 
@@ -19,20 +23,20 @@ control* makeOf()
 // The class of each kind, in the order of dj::UIElements; a kind without
 // class has no maker. An element class joins here as `&makeOf<its class>`.
 constexpr std::array<ElementMaker, 14> kMakers = {{
-    nullptr,  // logo
-    nullptr,  // button
-    nullptr,  // slider
-    nullptr,  // slider2d
-    nullptr,  // browser
-    nullptr,  // rhythm
-    nullptr,  // songpos
-    nullptr,  // scratch
-    nullptr,  // textzone
-    nullptr,  // visual
-    nullptr,  // dropzone
-    nullptr,  // grabzone
-    nullptr,  // panel
-    nullptr,  // group
+    nullptr,           // logo
+    nullptr,           // button
+    nullptr,           // slider
+    nullptr,           // slider2d
+    &makeOf<browser>,  // browser
+    &makeOf<rhythm>,   // rhythm
+    &makeOf<songpos>,  // songpos
+    &makeOf<scratch>,  // scratch
+    nullptr,           // textzone
+    nullptr,           // visual
+    nullptr,           // dropzone
+    nullptr,           // grabzone
+    nullptr,           // panel
+    nullptr,           // group
 }};
 
 }  // namespace
