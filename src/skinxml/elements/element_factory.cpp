@@ -23,20 +23,20 @@ control* makeOf()
 // The class of each kind, in the order of dj::UIElements; a kind without
 // class has no maker. An element class joins here as `&makeOf<its class>`.
 constexpr std::array<ElementMaker, 14> kMakers = {{
-    nullptr,           // logo
-    nullptr,           // button
-    nullptr,           // slider
-    nullptr,           // slider2d
+    nullptr,  // logo
+    nullptr,  // button
+    nullptr,  // slider
+    nullptr,  // slider2d
     &makeOf<browser>,  // browser
-    &makeOf<rhythm>,   // rhythm
+    &makeOf<rhythm>,  // rhythm
     &makeOf<songpos>,  // songpos
     &makeOf<scratch>,  // scratch
-    nullptr,           // textzone
-    nullptr,           // visual
-    nullptr,           // dropzone
-    nullptr,           // grabzone
-    nullptr,           // panel
-    nullptr,           // group
+    nullptr,  // textzone
+    nullptr,  // visual
+    nullptr,  // dropzone
+    nullptr,  // grabzone
+    nullptr,  // panel
+    nullptr,  // group
 }};
 
 }  // namespace
