@@ -32,7 +32,7 @@ QString colorName(const QColor& color) { return color.name(QColor::HexRgb); }
 void readFont(QFont& font, const QString& text)
 {
     QFont read = font;
-    if (read.fromString(text))
+    if (!text.isEmpty() && read.fromString(text))
         font = read;
 }
 
