@@ -10,7 +10,7 @@ namespace {
 using dj::model::browser;
 using namespace element_test;
 
-const QString kFull = QStringLiteral(
+const QString kFullBrowser = QStringLiteral(
     "<browser main-font='Sans Serif,11,-1,5,700,0,0,0,0,0,0,0,0,0,0,1' main-font-color='#010203'"
     " main-font-color-over='#040506' main-font-color-selected='#070809'"
     " options-font='Mono,8,-1,5,400,1,0,0,0,0,0,0,0,0,0,1' options-font-color='#0a0b0c'"
@@ -18,7 +18,7 @@ const QString kFull = QStringLiteral(
     " stripes-color='#131415' highlight-color='#161718' deck-browser='yes' chann='active' thumb_height='9'"
     " thumb_width='21'><size width='300' height='200'/><pos x='10' y='+5'/></browser>");
 
-QString defaultFont() { return QStringLiteral("font:") + QFont().toString(); }
+QString browserDefaultFont() { return QStringLiteral("font:") + QFont().toString(); }
 
 TEST(BrowserElement, AnElementWithoutAttributesLoadsTheFallbacks)
 {
@@ -26,11 +26,11 @@ TEST(BrowserElement, AnElementWithoutAttributesLoadsTheFallbacks)
     const QStringList expected = {
         QStringLiteral("size=-1x-1"),
         QStringLiteral("  pos=(-1,-1)"),
-        QStringLiteral("main-font=") + defaultFont(),
+        QStringLiteral("main-font=") + browserDefaultFont(),
         QStringLiteral("main-font-color=#ffffffff"),
         QStringLiteral("main-font-color-over=#ffffff00"),
         QStringLiteral("main-font-color-selected=#ff00aa00"),
-        QStringLiteral("options-font=") + defaultFont(),
+        QStringLiteral("options-font=") + browserDefaultFont(),
         QStringLiteral("options-font-color=#ffffff00"),
         QStringLiteral("options-font-color-over=#ff00ff00"),
         QStringLiteral("options-font-color-selected=#ff00aaff"),
@@ -69,7 +69,7 @@ TEST(BrowserElement, ANewElementSavesItsConstructionValues)
 
 TEST(BrowserElement, EveryAttributeReadsBackAfterOneWrite)
 {
-    const Owned<browser> element = loaded<browser>(kFull);
+    const Owned<browser> element = loaded<browser>(kFullBrowser);
     EXPECT_EQ(element->position(), QPoint(10, 5));
     EXPECT_EQ(element->main_font().family(), QStringLiteral("Sans Serif"));
     EXPECT_EQ(element->main_font().pointSize(), 11);
@@ -89,7 +89,7 @@ TEST(BrowserElement, EveryAttributeReadsBackAfterOneWrite)
     EXPECT_EQ(canonical(*again), canonical(*element));
 }
 
-struct LoadCase {
+struct BrowserLoadCase {
     const char* xml;
     const char* record;
     const char* expected;  // the record's value text
@@ -97,7 +97,7 @@ struct LoadCase {
 
 TEST(BrowserElement, AttributesReadByTheirRules)
 {
-    const LoadCase cases[] = {
+    const BrowserLoadCase cases[] = {
         {"<browser thumb_height='0'/>", "thumb_height", "\"0\""},
         {"<browser thumb_height='-3'/>", "thumb_height", "\"-3\""},
         {"<browser thumb_height='x'/>", "thumb_height", "\"6\""},
@@ -111,7 +111,7 @@ TEST(BrowserElement, AttributesReadByTheirRules)
         {"<browser background-color='nosuchcolour'/>", "background-color", "invalid"},
         {"<browser highlight-color='#abc'/>", "highlight-color", "#ffaabbcc"},
     };
-    for (const LoadCase& row : cases) {
+    for (const BrowserLoadCase& row : cases) {
         const Owned<browser> element = loaded<browser>(QString::fromLatin1(row.xml));
         Records records;
         flatten(element->get_all_atributes(), records);
@@ -131,13 +131,13 @@ TEST(BrowserElement, AnUnknownColourIsWrittenBlack)
 
 TEST(BrowserElement, EachRecordSetsItsOwnField)
 {
-    const Owned<browser> element = loaded<browser>(kFull);
+    const Owned<browser> element = loaded<browser>(kFullBrowser);
     expectEachRecordSetsItsOwnField(*element);
 }
 
 TEST(BrowserElement, SettersConvertAsTheyMay)
 {
-    const Owned<browser> element = loaded<browser>(kFull);
+    const Owned<browser> element = loaded<browser>(kFullBrowser);
     element->set_atribute(QStringLiteral("main-font-color"), 5);
     EXPECT_EQ(element->color(browser::MainFontColor), QColor(1, 2, 3));
     element->set_atribute(QStringLiteral("main-font-color"), QStringLiteral("#102030"));
@@ -155,7 +155,7 @@ TEST(BrowserElement, SettersConvertAsTheyMay)
 
 TEST(BrowserElement, ACopyEqualsTheOriginalAndOwnsOneReference)
 {
-    const Owned<browser> element = loaded<browser>(kFull);
+    const Owned<browser> element = loaded<browser>(kFullBrowser);
     const Owned<dj::model::control> copied(element->copy());
     ASSERT_NE(dynamic_cast<browser*>(copied.get()), nullptr);
     EXPECT_EQ(copied->reference_count(), 1);
