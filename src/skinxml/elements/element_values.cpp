@@ -1,8 +1,21 @@
 #include "skinxml/elements/element_values.h"
 
+#include "skinxml/skin_file_reader.h"
+
 #include <QtCore/QStringList>
 
 namespace dj::model::element_values {
+
+namespace {
+
+// A font whose string form a skin file could not hold is no font: the
+// reader refuses longer attribute values.
+bool fontFromString(QFont& font, const QString& text)
+{
+    return !text.isEmpty() && font.fromString(text) && font.toString().size() <= kMaximumSkinValueBytes;
+}
+
+}  // namespace
 
 std::optional<QColor> colorOf(const QVariant& value)
 {
@@ -20,7 +33,7 @@ std::optional<QFont> fontOf(const QVariant& value)
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     QFont font;
-    if (!font.fromString(value.toString()))
+    if (!fontFromString(font, value.toString()))
         return std::nullopt;
     return font;
 }
@@ -32,7 +45,7 @@ QString colorName(const QColor& color) { return color.name(QColor::HexRgb); }
 void readFont(QFont& font, const QString& text)
 {
     QFont read = font;
-    if (!text.isEmpty() && read.fromString(text))
+    if (fontFromString(read, text))
         font = read;
 }
 

@@ -25,7 +25,8 @@ QColor readColor(const QString& text);
 // "#rrggbb"; an invalid colour gives "#000000".
 QString colorName(const QColor& color);
 // `font` read over from `text` in QFont's string form; left as it is when
-// the text is no font.
+// the text is no font or the font's string form is longer than a skin file
+// may hold. fontOf follows the same rule.
 void readFont(QFont& font, const QString& text);
 
 // "yes" ignoring case.

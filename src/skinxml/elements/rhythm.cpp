@@ -110,7 +110,9 @@ void rhythm::loadDeck(const QDomElement& element, std::size_t deck)
         QPoint& point = (this->*row.points)[deck];
         point = get_point(element, deckName(row.point, deck));
         if (point == kNoRhythmPoint)
-            point = get_point(element, QLatin1String(row.older).arg(number, other));
+            point = get_point(element, QString::fromLatin1(row.older)
+                                           .replace(QLatin1String("%1"), number)
+                                           .replace(QLatin1String("%2"), other));
         (this->*row.colours)[deck] = element_values::readColor(element.attribute(deckName(row.colour, deck)));
     }
     m_deck_mask[deck] = get_point(element, deckName(kRhythmDeckMask, deck));
