@@ -9,6 +9,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
+#include <array>
+
 namespace dj::model {
 
 class browser : public control {

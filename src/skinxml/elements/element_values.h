@@ -5,10 +5,12 @@
 #include "app/vocabulary/vocabulary.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 
+#include <cstddef>
 #include <optional>
 
 namespace dj::model::element_values {

@@ -6,6 +6,8 @@
 // indicator.
 #include "skinxml/control.h"
 
+#include <array>
+
 namespace dj::model {
 
 class songpos : public control {

@@ -5,6 +5,7 @@
 #include "skinxml/elements/element_test_support.h"
 
 #include "skinxml/elements/browser.h"
+#include "skinxml/elements/element_factory.h"
 #include "skinxml/elements/rhythm.h"
 #include "skinxml/elements/scratch.h"
 #include "skinxml/elements/songpos.h"
