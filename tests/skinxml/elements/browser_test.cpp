@@ -1,6 +1,6 @@
 // The browser element: its fallbacks, its file form read, written and read
 // back, its attribute records and their setters, and its copies.
-#include "skinxml/elements/element_test_support.h"
+#include "skinxml/elements/skin_element_checks.h"
 
 #include "skinxml/elements/browser.h"
 #include "skinxml/elements/element_factory.h"

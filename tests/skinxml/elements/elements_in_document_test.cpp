@@ -2,7 +2,7 @@
 // document: a file that holds every attribute of the four kinds reads back
 // to the same fields after one write, and hostile values load, save and
 // reload.
-#include "skinxml/elements/element_test_support.h"
+#include "skinxml/elements/skin_element_checks.h"
 
 #include "skinxml/elements/browser.h"
 #include "skinxml/elements/element_factory.h"
@@ -19,7 +19,7 @@ namespace {
 using namespace element_test;
 using dj::model::skin;
 
-QString seed(const char* name)
+QString fourKindsSeed(const char* name)
 {
     return QDir(QStringLiteral(ORVANE_SKIN_DOCUMENT_FUZZ_CORPUS)).filePath(QLatin1String(name));
 }
@@ -51,7 +51,7 @@ TEST(ElementsInDocument, EveryAttributeOfTheFourKindsReadsBackAfterOneWrite)
     for (const char* name : {"four_kinds_every_attribute", "four_kinds_older_names"}) {
         skin first;
         skin again;
-        readWrittenRead(seed(name), first, again);
+        readWrittenRead(fourKindsSeed(name), first, again);
         const QList<QStringList> records = recordsOfTopLevel(first);
         ASSERT_EQ(records.size(), 4) << name;
         const QList<QStringList> reread = recordsOfTopLevel(again);
@@ -71,7 +71,7 @@ TEST(ElementsInDocument, EveryAttributeOfTheFourKindsReadsBackAfterOneWrite)
 TEST(ElementsInDocument, TheSeedsOfTheFourKindsKeepTheDocumentsPromises)
 {
     for (const char* name : {"four_kinds_every_attribute", "four_kinds_older_names", "four_kinds_hostile"}) {
-        const QByteArray bytes = skin_test::readFile(seed(name));
+        const QByteArray bytes = skin_test::readFile(fourKindsSeed(name));
         ASSERT_FALSE(bytes.isEmpty()) << name;
         EXPECT_TRUE(skin_document_fuzz::checkInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                                    std::size_t(bytes.size())))
@@ -80,7 +80,7 @@ TEST(ElementsInDocument, TheSeedsOfTheFourKindsKeepTheDocumentsPromises)
 }
 
 // A skin file of one element of each hostile row.
-QByteArray hostileFile(const QByteArray& element) { return "<!DOCTYPE SkinML>\n<skin>" + element + "</skin>"; }
+QByteArray fourKindsHostileFile(const QByteArray& element) { return "<!DOCTYPE SkinML>\n<skin>" + element + "</skin>"; }
 
 TEST(ElementsInDocument, HostileValuesLoadSaveAndReload)
 {
@@ -99,7 +99,7 @@ TEST(ElementsInDocument, HostileValuesLoadSaveAndReload)
         "<scratch><mask-rect x='2147483647' y='-2147483648' width='2147483647' height='2147483647'/></scratch>",
     };
     for (const QByteArray& row : rows) {
-        const QByteArray file = hostileFile(row);
+        const QByteArray file = fourKindsHostileFile(row);
         EXPECT_TRUE(skin_document_fuzz::checkInput(reinterpret_cast<const std::uint8_t*>(file.constData()),
                                                    std::size_t(file.size())))
             << row.left(80).toStdString();
@@ -107,7 +107,7 @@ TEST(ElementsInDocument, HostileValuesLoadSaveAndReload)
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("deep.xml"));
-    ASSERT_TRUE(skin_test::writeFile(path, hostileFile(rows[0])));
+    ASSERT_TRUE(skin_test::writeFile(path, fourKindsHostileFile(rows[0])));
     skin first;
     skin again;
     readWrittenRead(path, first, again);

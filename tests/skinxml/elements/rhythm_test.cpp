@@ -1,7 +1,7 @@
 // The rhythm element: both decks' graphs, beat-grid and cue parts read,
 // written and read back; per-deck names in the file and in the records;
 // older names; strips that are no strips; its records, setters and copies.
-#include "skinxml/elements/element_test_support.h"
+#include "skinxml/elements/skin_element_checks.h"
 
 #include "skinxml/elements/rhythm.h"
 
@@ -13,7 +13,7 @@ using dj::model::rhythm;
 using dj::model::rhythm_cbg;
 using namespace element_test;
 
-const QString kMonoFont = QStringLiteral("Mono,8,-1,5,400,0,0,0,0,0,0,0,0,0,0,1");
+const QString kRhythmMonoFont = QStringLiteral("Mono,8,-1,5,400,0,0,0,0,0,0,0,0,0,0,1");
 
 const QString kFullRhythm = QStringLiteral(
     "<rhythm chann='2' type='color' graph-color1='#010101' graph-unselected-color1='#020202'"
@@ -191,11 +191,11 @@ TEST(RhythmElement, TheTextChildOfACueReplacesFontAndColour)
     const Owned<rhythm> element = loaded<rhythm>(
         QStringLiteral("<rhythm><cue1 cue-font-color='red' cue-font='%1'><text size='0'/></cue1>"
                        "<cue2 cue-font-color='red' cue-font='%1'><text size='abc' color='blue'/></cue2></rhythm>")
-            .arg(kMonoFont));
+            .arg(kRhythmMonoFont));
     EXPECT_FALSE(element->cue_font_color(0).isValid());
     EXPECT_EQ(element->cue_font_color(1), QColor(Qt::blue));
     for (int deck = 0; deck < 2; ++deck)
-        EXPECT_EQ(element->cue_font(deck).toString(), kMonoFont);
+        EXPECT_EQ(element->cue_font(deck).toString(), kRhythmMonoFont);
 }
 
 TEST(RhythmElement, TheRecordsNameEveryDeckField)

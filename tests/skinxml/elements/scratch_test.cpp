@@ -1,6 +1,6 @@
 // The scratch element: current and older names of its mask, its file form
 // read, written and read back, its attribute records and its copies.
-#include "skinxml/elements/element_test_support.h"
+#include "skinxml/elements/skin_element_checks.h"
 
 #include "skinxml/elements/scratch.h"
 

@@ -1,7 +1,7 @@
 // The song position element: its type table, older names and the older
 // "cues" child, its file form read, written and read back, its records and
 // its copies.
-#include "skinxml/elements/element_test_support.h"
+#include "skinxml/elements/skin_element_checks.h"
 
 #include "skinxml/elements/songpos.h"
 
