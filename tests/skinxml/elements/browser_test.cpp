@@ -8,7 +8,7 @@
 namespace {
 
 using dj::model::browser;
-using namespace element_test;
+namespace elem = element_test;
 
 const QString kFullBrowser = QStringLiteral(
     "<browser main-font='Sans Serif,11,-1,5,700,0,0,0,0,0,0,0,0,0,0,1' main-font-color='#010203'"
@@ -22,7 +22,7 @@ QString browserDefaultFont() { return QStringLiteral("font:") + QFont().toString
 
 TEST(BrowserElement, AnElementWithoutAttributesLoadsTheFallbacks)
 {
-    const Owned<browser> element = loaded<browser>(QStringLiteral("<browser/>"));
+    const elem::Owned<browser> element = elem::loaded<browser>(QStringLiteral("<browser/>"));
     const QStringList expected = {
         QStringLiteral("size=-1x-1"),
         QStringLiteral("  pos=(-1,-1)"),
@@ -42,16 +42,16 @@ TEST(BrowserElement, AnElementWithoutAttributesLoadsTheFallbacks)
         QStringLiteral("thumb_width=\"14\""),
         QStringLiteral("chann=0"),
     };
-    EXPECT_EQ(recordText(*element), expected);
-    EXPECT_EQ(canonical(*element).size(), 1);  // no geometry children
-    EXPECT_TRUE(canonical(*element).first().contains(QStringLiteral("background-color=#000000")));
+    EXPECT_EQ(elem::recordText(*element), expected);
+    EXPECT_EQ(elem::canonical(*element).size(), 1);  // no geometry children
+    EXPECT_TRUE(elem::canonical(*element).first().contains(QStringLiteral("background-color=#000000")));
 }
 
 TEST(BrowserElement, ANewElementSavesItsConstructionValues)
 {
     dj::model::control* made = dj::model::make_element(dj::ELEMENT_browser);
     ASSERT_NE(made, nullptr);
-    const Owned<dj::model::control> element(made);
+    const elem::Owned<dj::model::control> element(made);
     EXPECT_EQ(element->reference_count(), 1);
     const QString font = QFont().toString();
     const QStringList expected = {
@@ -64,12 +64,12 @@ TEST(BrowserElement, ANewElementSavesItsConstructionValues)
         QStringLiteral("  size height=40 width=80"),
         QStringLiteral("  pos x=0 y=0"),
     };
-    EXPECT_EQ(canonical(*element), expected);
+    EXPECT_EQ(elem::canonical(*element), expected);
 }
 
 TEST(BrowserElement, EveryAttributeReadsBackAfterOneWrite)
 {
-    const Owned<browser> element = loaded<browser>(kFullBrowser);
+    const elem::Owned<browser> element = elem::loaded<browser>(kFullBrowser);
     EXPECT_EQ(element->position(), QPoint(10, 5));
     EXPECT_EQ(element->main_font().family(), QStringLiteral("Sans Serif"));
     EXPECT_EQ(element->main_font().pointSize(), 11);
@@ -82,11 +82,11 @@ TEST(BrowserElement, EveryAttributeReadsBackAfterOneWrite)
     EXPECT_EQ(element->thumb_height(), 9);
     EXPECT_EQ(element->thumb_width(), 21);
 
-    const Owned<browser> again = reloaded<browser>(*element);
-    EXPECT_EQ(recordText(*again), recordText(*element));
+    const elem::Owned<browser> again = elem::reloaded<browser>(*element);
+    EXPECT_EQ(elem::recordText(*again), elem::recordText(*element));
     EXPECT_EQ(again->main_font(), element->main_font());
     EXPECT_EQ(again->options_font(), element->options_font());
-    EXPECT_EQ(canonical(*again), canonical(*element));
+    EXPECT_EQ(elem::canonical(*again), elem::canonical(*element));
 }
 
 struct BrowserLoadCase {
@@ -112,32 +112,33 @@ TEST(BrowserElement, AttributesReadByTheirRules)
         {"<browser highlight-color='#abc'/>", "highlight-color", "#ffaabbcc"},
     };
     for (const BrowserLoadCase& row : cases) {
-        const Owned<browser> element = loaded<browser>(QString::fromLatin1(row.xml));
-        Records records;
-        flatten(element->get_all_atributes(), records);
-        for (const ed_control_atribute& record : records) {
+        const elem::Owned<browser> element = elem::loaded<browser>(QString::fromLatin1(row.xml));
+        elem::Records records;
+        elem::flatten(element->get_all_atributes(), records);
+        for (const elem::ed_control_atribute& record : records) {
             if (record.name == QLatin1String(row.record))
-                EXPECT_EQ(valueText(record.value), QString::fromLatin1(row.expected)) << row.xml;
+                EXPECT_EQ(elem::valueText(record.value), QString::fromLatin1(row.expected)) << row.xml;
         }
     }
 }
 
 TEST(BrowserElement, AnUnknownColourIsWrittenBlack)
 {
-    const Owned<browser> element = loaded<browser>(QStringLiteral("<browser main-font-color='nosuchcolour'/>"));
-    const Owned<browser> again = reloaded<browser>(*element);
+    const elem::Owned<browser> element =
+        elem::loaded<browser>(QStringLiteral("<browser main-font-color='nosuchcolour'/>"));
+    const elem::Owned<browser> again = elem::reloaded<browser>(*element);
     EXPECT_EQ(again->color(browser::MainFontColor), QColor(0, 0, 0));
 }
 
 TEST(BrowserElement, EachRecordSetsItsOwnField)
 {
-    const Owned<browser> element = loaded<browser>(kFullBrowser);
-    expectEachRecordSetsItsOwnField(*element);
+    const elem::Owned<browser> element = elem::loaded<browser>(kFullBrowser);
+    elem::expectEachRecordSetsItsOwnField(*element);
 }
 
 TEST(BrowserElement, SettersConvertAsTheyMay)
 {
-    const Owned<browser> element = loaded<browser>(kFullBrowser);
+    const elem::Owned<browser> element = elem::loaded<browser>(kFullBrowser);
     element->set_atribute(QStringLiteral("main-font-color"), 5);
     EXPECT_EQ(element->color(browser::MainFontColor), QColor(1, 2, 3));
     element->set_atribute(QStringLiteral("main-font-color"), QStringLiteral("#102030"));
@@ -148,19 +149,19 @@ TEST(BrowserElement, SettersConvertAsTheyMay)
     EXPECT_EQ(element->thumb_width(), 0);
     element->set_atribute(QStringLiteral("main-font"), 12);
     EXPECT_EQ(element->main_font().family(), QStringLiteral("Sans Serif"));
-    const QStringList before = recordText(*element);
+    const QStringList before = elem::recordText(*element);
     element->set_atribute(QStringLiteral("Chann"), 7);
-    EXPECT_EQ(recordText(*element), before);
+    EXPECT_EQ(elem::recordText(*element), before);
 }
 
 TEST(BrowserElement, ACopyEqualsTheOriginalAndOwnsOneReference)
 {
-    const Owned<browser> element = loaded<browser>(kFullBrowser);
-    const Owned<dj::model::control> copied(element->copy());
+    const elem::Owned<browser> element = elem::loaded<browser>(kFullBrowser);
+    const elem::Owned<dj::model::control> copied(element->copy());
     ASSERT_NE(dynamic_cast<browser*>(copied.get()), nullptr);
     EXPECT_EQ(copied->reference_count(), 1);
-    EXPECT_EQ(recordText(*copied), recordText(*element));
-    EXPECT_EQ(canonical(*copied), canonical(*element));
+    EXPECT_EQ(elem::recordText(*copied), elem::recordText(*element));
+    EXPECT_EQ(elem::canonical(*copied), elem::canonical(*element));
 }
 
 }  // namespace

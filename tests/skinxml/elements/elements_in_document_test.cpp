@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace element_test;
+namespace elem = element_test;
 using dj::model::skin;
 
 QString fourKindsSeed(const char* name)
@@ -31,7 +31,7 @@ QList<QStringList> recordsOfTopLevel(const skin& document)
     const dj::model::element_node& root = document.root_node();
     for (int i = 0; i < root.child_count(); ++i) {
         dj::model::control* element = root.child(i).element();
-        all.append(element ? recordText(*element) : QStringList{QStringLiteral("no element")});
+        all.append(element ? elem::recordText(*element) : QStringList{QStringLiteral("no element")});
     }
     return all;
 }
@@ -61,9 +61,10 @@ TEST(ElementsInDocument, EveryAttributeOfTheFourKindsReadsBackAfterOneWrite)
         // Each element read something beyond a new element's defaults.
         const dj::model::element_node& root = first.root_node();
         for (int i = 0; i < root.child_count(); ++i) {
-            const Owned<dj::model::control> fresh(dj::model::make_element(dj::UIElementsEnum(root.child(i).kind())));
+            const elem::Owned<dj::model::control> fresh(
+                dj::model::make_element(dj::UIElementsEnum(root.child(i).kind())));
             ASSERT_NE(fresh.get(), nullptr);
-            EXPECT_NE(recordText(*fresh), records[i]) << name << " " << i;
+            EXPECT_NE(elem::recordText(*fresh), records[i]) << name << " " << i;
         }
     }
 }

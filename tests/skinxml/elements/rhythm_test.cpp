@@ -11,7 +11,7 @@ namespace {
 
 using dj::model::rhythm;
 using dj::model::rhythm_cbg;
-using namespace element_test;
+namespace elem = element_test;
 
 const QString kRhythmMonoFont = QStringLiteral("Mono,8,-1,5,400,0,0,0,0,0,0,0,0,0,0,1");
 
@@ -39,7 +39,7 @@ const QString kFullRhythm = QStringLiteral(
 
 TEST(RhythmElement, EveryAttributeReadsBackAfterOneWrite)
 {
-    const Owned<rhythm> element = loaded<rhythm>(kFullRhythm);
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(kFullRhythm);
     EXPECT_EQ(element->channel(), 2);
     EXPECT_EQ(element->type(), 0);
     EXPECT_EQ(element->graph_all_color(1), QColor(6, 6, 6));
@@ -72,18 +72,18 @@ TEST(RhythmElement, EveryAttributeReadsBackAfterOneWrite)
     EXPECT_EQ(element->cue_font(1).pixelSize(), 12);
     EXPECT_EQ(element->cue_font_color(1), QColor(13, 14, 15));
 
-    const Owned<rhythm> again = reloaded<rhythm>(*element);
-    EXPECT_EQ(recordText(*again), recordText(*element));
+    const elem::Owned<rhythm> again = elem::reloaded<rhythm>(*element);
+    EXPECT_EQ(elem::recordText(*again), elem::recordText(*element));
     EXPECT_EQ(again->cbg(0), first);
     EXPECT_EQ(again->cbg(1), second);
     EXPECT_EQ(again->cue_font(1), element->cue_font(1));
-    EXPECT_EQ(canonical(*again), canonical(*element));
+    EXPECT_EQ(elem::canonical(*again), elem::canonical(*element));
 }
 
 TEST(RhythmElement, DeckNumbersFollowThePerDeckNamesButNotThoseInsideTheParts)
 {
-    const Owned<rhythm> element = loaded<rhythm>(kFullRhythm);
-    const QStringList lines = canonical(*element);
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(kFullRhythm);
+    const QStringList lines = elem::canonical(*element);
     const QRegularExpression numbered(QStringLiteral("^[a-z-]+[12]$"));
     const QStringList unnumbered = {QStringLiteral("size"), QStringLiteral("pos"), QStringLiteral("normal"),
                                     QStringLiteral("pos-indicator"), QStringLiteral("pos-indicator-size")};
@@ -117,7 +117,7 @@ TEST(RhythmElement, DeckNumbersFollowThePerDeckNamesButNotThoseInsideTheParts)
 
 TEST(RhythmElement, AnEmptyElementLoadsAndSavesItsDefaults)
 {
-    const Owned<rhythm> element = loaded<rhythm>(QStringLiteral("<rhythm/>"));
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(QStringLiteral("<rhythm/>"));
     const QString font = QFont().toString();
     const QString black = QStringLiteral("#000000");
     const QStringList expected = {
@@ -127,7 +127,7 @@ TEST(RhythmElement, AnEmptyElementLoadsAndSavesItsDefaults)
         QStringLiteral("  cue1 cue-font=%1 cue-font-color=%2").arg(font, black),
         QStringLiteral("  cue2 cue-font=%1 cue-font-color=%2").arg(font, black),
     };
-    EXPECT_EQ(canonical(*element), expected);
+    EXPECT_EQ(elem::canonical(*element), expected);
 }
 
 TEST(RhythmElement, StripsThatAreNoStripsAreNotWritten)
@@ -139,17 +139,18 @@ TEST(RhythmElement, StripsThatAreNoStripsAreNotWritten)
         "<cbg1><cbg-pos x='5' y='5'/></cbg1>",
     };
     for (const char* strip : strips) {
-        const Owned<rhythm> element = loaded<rhythm>(QStringLiteral("<rhythm>%1</rhythm>").arg(QLatin1String(strip)));
+        const elem::Owned<rhythm> element =
+            elem::loaded<rhythm>(QStringLiteral("<rhythm>%1</rhythm>").arg(QLatin1String(strip)));
         EXPECT_NE(element->cbg(0), rhythm_cbg()) << strip;
-        EXPECT_FALSE(canonical(*element).join(u'\n').contains(QLatin1String("cbg1"))) << strip;
-        const Owned<rhythm> again = reloaded<rhythm>(*element);
+        EXPECT_FALSE(elem::canonical(*element).join(u'\n').contains(QLatin1String("cbg1"))) << strip;
+        const elem::Owned<rhythm> again = elem::reloaded<rhythm>(*element);
         EXPECT_EQ(again->cbg(0), rhythm_cbg()) << strip;
     }
 }
 
 TEST(RhythmElement, OlderNamesAreReadOnlyInPlaceOfMissingCurrentOnes)
 {
-    const Owned<rhythm> element = loaded<rhythm>(
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(
         QStringLiteral("<rhythm><pos x='10' y='10'/><up x='1' y='1'/><chan1_active1 x='2' y='2'/>"
                        "<chan1_active2 x='3' y='3'/><chan2_active1 x='4' y='4'/><both_active2 x='5' y='5'/>"
                        "<graph-pos2 x='-1' y='5'/><chan2_active2 x='6' y='6'/>"
@@ -179,16 +180,16 @@ TEST(RhythmElement, TheCueSizeComesFromCueSizeTheOlderSizeOrAMask)
         {"", QSize(-1, -1)},
     };
     for (const auto& row : cases) {
-        const Owned<rhythm> element =
-            loaded<rhythm>(QStringLiteral("<rhythm><cbg1><size width='40' height='40'/></cbg1><cue1>%1</cue1></rhythm>")
-                               .arg(QLatin1String(row.cue)));
+        const elem::Owned<rhythm> element = elem::loaded<rhythm>(
+            QStringLiteral("<rhythm><cbg1><size width='40' height='40'/></cbg1><cue1>%1</cue1></rhythm>")
+                .arg(QLatin1String(row.cue)));
         EXPECT_EQ(element->cue_size(0), row.expected) << row.cue;
     }
 }
 
 TEST(RhythmElement, TheTextChildOfACueReplacesFontAndColour)
 {
-    const Owned<rhythm> element = loaded<rhythm>(
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(
         QStringLiteral("<rhythm><cue1 cue-font-color='red' cue-font='%1'><text size='0'/></cue1>"
                        "<cue2 cue-font-color='red' cue-font='%1'><text size='abc' color='blue'/></cue2></rhythm>")
             .arg(kRhythmMonoFont));
@@ -200,11 +201,11 @@ TEST(RhythmElement, TheTextChildOfACueReplacesFontAndColour)
 
 TEST(RhythmElement, TheRecordsNameEveryDeckField)
 {
-    const Owned<rhythm> element = loaded<rhythm>(QStringLiteral("<rhythm/>"));
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(QStringLiteral("<rhythm/>"));
     QStringList tree;
-    for (const ed_control_atribute& record : element->get_all_atributes()) {
+    for (const elem::ed_control_atribute& record : element->get_all_atributes()) {
         QStringList below;
-        for (const ed_control_atribute& sub : record.sub_atributes)
+        for (const elem::ed_control_atribute& sub : record.sub_atributes)
             below.append(sub.name);
         tree.append(record.name + QStringLiteral(": ") + below.join(u' '));
     }
@@ -225,43 +226,43 @@ TEST(RhythmElement, TheRecordsNameEveryDeckField)
         QStringLiteral("cue-size2: cue-graph-pos2 cue-font2 cue-font-color2"),
     };
     EXPECT_EQ(tree, expected);
-    EXPECT_EQ(recordText(*element)[1], QStringLiteral("type=1 enum enumNames:color|no_color"));
-    EXPECT_EQ(recordText(*element)[3], QStringLiteral("  pos=(-1,-1)"));
+    EXPECT_EQ(elem::recordText(*element)[1], QStringLiteral("type=1 enum enumNames:color|no_color"));
+    EXPECT_EQ(elem::recordText(*element)[3], QStringLiteral("  pos=(-1,-1)"));
 }
 
 TEST(RhythmElement, EachRecordSetsItsOwnField)
 {
-    const Owned<rhythm> element = loaded<rhythm>(kFullRhythm);
-    expectEachRecordSetsItsOwnField(*element);
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(kFullRhythm);
+    elem::expectEachRecordSetsItsOwnField(*element);
 }
 
 TEST(RhythmElement, SettersConvertAsTheyMayAndKnowOnlyTwoDecks)
 {
-    const Owned<rhythm> element = loaded<rhythm>(kFullRhythm);
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(kFullRhythm);
     element->set_atribute(QStringLiteral("graph-color1"), 5);
     EXPECT_EQ(element->graph_color(0), QColor(1, 1, 1));
     element->set_atribute(QStringLiteral("cue-font-color1"), 5);
     EXPECT_FALSE(element->cue_font_color(0).isValid());
     element->set_atribute(QStringLiteral("cue-font2"), 5);
     EXPECT_EQ(element->cue_font(1), QFont());
-    const QStringList before = recordText(*element);
+    const QStringList before = elem::recordText(*element);
     for (const char* name : {"cbg-pos3", "cbg-pos", "graph-pos0", "Type", "cue-size12"})
         element->set_atribute(QLatin1String(name), QPoint(3, 3));
-    EXPECT_EQ(recordText(*element), before);
+    EXPECT_EQ(elem::recordText(*element), before);
     element->set_atribute(QStringLiteral("type"), 9);
     EXPECT_EQ(element->type(), 9);
-    EXPECT_TRUE(canonical(*element).first().endsWith(QLatin1String(" type=no_color")));
-    EXPECT_EQ(recordText(*element)[1], QStringLiteral("type=1 enum enumNames:color|no_color"));
+    EXPECT_TRUE(elem::canonical(*element).first().endsWith(QLatin1String(" type=no_color")));
+    EXPECT_EQ(elem::recordText(*element)[1], QStringLiteral("type=1 enum enumNames:color|no_color"));
 }
 
 TEST(RhythmElement, ACopyEqualsTheOriginalAndOwnsOneReference)
 {
-    const Owned<rhythm> element = loaded<rhythm>(kFullRhythm);
-    const Owned<dj::model::control> copied(element->copy());
+    const elem::Owned<rhythm> element = elem::loaded<rhythm>(kFullRhythm);
+    const elem::Owned<dj::model::control> copied(element->copy());
     ASSERT_NE(dynamic_cast<rhythm*>(copied.get()), nullptr);
     EXPECT_EQ(copied->reference_count(), 1);
-    EXPECT_EQ(recordText(*copied), recordText(*element));
-    EXPECT_EQ(canonical(*copied), canonical(*element));
+    EXPECT_EQ(elem::recordText(*copied), elem::recordText(*element));
+    EXPECT_EQ(elem::canonical(*copied), elem::canonical(*element));
 }
 
 }  // namespace

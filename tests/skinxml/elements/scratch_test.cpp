@@ -7,7 +7,7 @@
 namespace {
 
 using dj::model::scratch;
-using namespace element_test;
+namespace elem = element_test;
 
 const QString kFullScratch =
     QStringLiteral("<scratch chann='2'><size width='90' height='80'/><pos x='30' y='40'/><mask x='+5' y='7'/>"
@@ -15,21 +15,21 @@ const QString kFullScratch =
 
 TEST(ScratchElement, EveryAttributeReadsBackAfterOneWrite)
 {
-    const Owned<scratch> element = loaded<scratch>(kFullScratch);
+    const elem::Owned<scratch> element = elem::loaded<scratch>(kFullScratch);
     const QStringList expected = {
         QStringLiteral("size=90x80"), QStringLiteral("  pos=(30,40)"),         QStringLiteral("  mask=(35,7)"),
         QStringLiteral("chann=2"),    QStringLiteral("mask-rect=[1,2 60x50]"), QStringLiteral("  elliptic=true"),
     };
-    EXPECT_EQ(recordText(*element), expected);
-    const Owned<scratch> again = reloaded<scratch>(*element);
-    EXPECT_EQ(recordText(*again), expected);
-    EXPECT_EQ(canonical(*again), canonical(*element));
+    EXPECT_EQ(elem::recordText(*element), expected);
+    const elem::Owned<scratch> again = elem::reloaded<scratch>(*element);
+    EXPECT_EQ(elem::recordText(*again), expected);
+    EXPECT_EQ(elem::canonical(*again), elem::canonical(*element));
 }
 
 struct ScratchCase {
     const char* xml;
     const char* records;  // the records after the load, "|"-joined, geometry left out
-    const char* written;  // the canonical lines below the element, "|"-joined
+    const char* written;  // the elem::canonical lines below the element, "|"-joined
 };
 
 TEST(ScratchElement, OlderNamesAreReadOnlyInPlaceOfUnusableCurrentOnes)
@@ -53,9 +53,9 @@ TEST(ScratchElement, OlderNamesAreReadOnlyInPlaceOfUnusableCurrentOnes)
          "  mask-rect elliptic=no height=5 width=4 x=2 y=3"},
     };
     for (const ScratchCase& row : cases) {
-        const Owned<scratch> element = loaded<scratch>(QString::fromLatin1(row.xml));
-        EXPECT_EQ(recordText(*element).mid(2).join(u'|'), QString::fromLatin1(row.records)) << row.xml;
-        QStringList written = canonical(*element);
+        const elem::Owned<scratch> element = elem::loaded<scratch>(QString::fromLatin1(row.xml));
+        EXPECT_EQ(elem::recordText(*element).mid(2).join(u'|'), QString::fromLatin1(row.records)) << row.xml;
+        QStringList written = elem::canonical(*element);
         ASSERT_FALSE(written.isEmpty());
         EXPECT_EQ(written.takeFirst(),
                   QStringLiteral("scratch chann=") + (QString::fromLatin1(row.xml).contains(QLatin1String("chan='2'"))
@@ -67,7 +67,7 @@ TEST(ScratchElement, OlderNamesAreReadOnlyInPlaceOfUnusableCurrentOnes)
 
 TEST(ScratchElement, ALoadTurnsEllipticOnButNeverOff)
 {
-    const Owned<scratch> element = loaded<scratch>(kFullScratch);
+    const elem::Owned<scratch> element = elem::loaded<scratch>(kFullScratch);
     element->load(QDomDocument().createElement(QStringLiteral("scratch")));
     QDomDocument document;
     document.setContent(
@@ -78,22 +78,22 @@ TEST(ScratchElement, ALoadTurnsEllipticOnButNeverOff)
 
 TEST(ScratchElement, EachRecordSetsItsOwnField)
 {
-    const Owned<scratch> element = loaded<scratch>(kFullScratch);
-    expectEachRecordSetsItsOwnField(*element);
-    const QStringList before = recordText(*element);
+    const elem::Owned<scratch> element = elem::loaded<scratch>(kFullScratch);
+    elem::expectEachRecordSetsItsOwnField(*element);
+    const QStringList before = elem::recordText(*element);
     element->set_atribute(QStringLiteral("mousemask"), QPoint(1, 1));
     element->set_atribute(QStringLiteral("Mask"), QPoint(1, 1));
-    EXPECT_EQ(recordText(*element), before);
+    EXPECT_EQ(elem::recordText(*element), before);
 }
 
 TEST(ScratchElement, ACopyEqualsTheOriginalAndOwnsOneReference)
 {
-    const Owned<scratch> element = loaded<scratch>(kFullScratch);
-    const Owned<dj::model::control> copied(element->copy());
+    const elem::Owned<scratch> element = elem::loaded<scratch>(kFullScratch);
+    const elem::Owned<dj::model::control> copied(element->copy());
     ASSERT_NE(dynamic_cast<scratch*>(copied.get()), nullptr);
     EXPECT_EQ(copied->reference_count(), 1);
-    EXPECT_EQ(recordText(*copied), recordText(*element));
-    EXPECT_EQ(canonical(*copied), canonical(*element));
+    EXPECT_EQ(elem::recordText(*copied), elem::recordText(*element));
+    EXPECT_EQ(elem::canonical(*copied), elem::canonical(*element));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace {
 
 using dj::model::songpos;
-using namespace element_test;
+namespace elem = element_test;
 
 const QString kFullSongpos = QStringLiteral(
     "<songpos chann='1' type='circular'><size width='200' height='20'/><pos x='5' y='6'/>"
@@ -38,12 +38,12 @@ const QStringList kFullSongposRecords = {
 
 TEST(SongposElement, EveryAttributeReadsBackAfterOneWrite)
 {
-    const Owned<songpos> element = loaded<songpos>(kFullSongpos);
-    EXPECT_EQ(recordText(*element), kFullSongposRecords);
-    const Owned<songpos> again = reloaded<songpos>(*element);
-    EXPECT_EQ(recordText(*again), kFullSongposRecords);
-    EXPECT_EQ(canonical(*again), canonical(*element));
-    EXPECT_EQ(canonical(*element).first(), QStringLiteral("songpos chann=1 type=circular"));
+    const elem::Owned<songpos> element = elem::loaded<songpos>(kFullSongpos);
+    EXPECT_EQ(elem::recordText(*element), kFullSongposRecords);
+    const elem::Owned<songpos> again = elem::reloaded<songpos>(*element);
+    EXPECT_EQ(elem::recordText(*again), kFullSongposRecords);
+    EXPECT_EQ(elem::canonical(*again), elem::canonical(*element));
+    EXPECT_EQ(elem::canonical(*element).first(), QStringLiteral("songpos chann=1 type=circular"));
 }
 
 TEST(SongposElement, TypeNamesAreComparedExactly)
@@ -53,11 +53,11 @@ TEST(SongposElement, TypeNamesAreComparedExactly)
         int expected;
     } cases[] = {{"waveform", 0}, {"circular", 1}, {"waveform_color", 2}, {"Circular", 0}, {"", 0}, {"3", 0}};
     for (const auto& row : cases) {
-        const Owned<songpos> element =
-            loaded<songpos>(QStringLiteral("<songpos type='%1'/>").arg(QLatin1String(row.type)));
+        const elem::Owned<songpos> element =
+            elem::loaded<songpos>(QStringLiteral("<songpos type='%1'/>").arg(QLatin1String(row.type)));
         EXPECT_EQ(element->type(), row.expected) << row.type;
     }
-    const Owned<songpos> element = loaded<songpos>(QStringLiteral("<songpos type='waveform_color'/>"));
+    const elem::Owned<songpos> element = elem::loaded<songpos>(QStringLiteral("<songpos type='waveform_color'/>"));
     element->load(QDomDocument().createElement(QStringLiteral("songpos")));
     EXPECT_EQ(element->type(), 2);  // a missing type keeps the type
 }
@@ -89,8 +89,8 @@ TEST(SongposElement, ChannelsOlderNamesAndTheOlderCuesChild)
          "cue-pushed=(-1,-1)|cue-mask=(-1,-1)|pos-indicator-size=0x5|pos-indicator=(-1,-1)"},
     };
     for (const auto& row : cases) {
-        const Owned<songpos> element = loaded<songpos>(QString::fromLatin1(row.xml));
-        QStringList lines = recordText(*element);
+        const elem::Owned<songpos> element = elem::loaded<songpos>(QString::fromLatin1(row.xml));
+        QStringList lines = elem::recordText(*element);
         lines.removeAt(1);                       // type
         lines = lines.mid(0, 1) + lines.mid(3);  // size and pos
         for (QString& line : lines)
@@ -101,7 +101,7 @@ TEST(SongposElement, ChannelsOlderNamesAndTheOlderCuesChild)
 
 TEST(SongposElement, TheWriterLeavesOutOlderNamesAndEmptyValues)
 {
-    const Owned<songpos> element = loaded<songpos>(
+    const elem::Owned<songpos> element = elem::loaded<songpos>(
         QStringLiteral("<songpos><down x='1' y='1'/><cues><up x='1' y='2'/><size width='12' height='12'/></cues>"
                        "<deck-mask x='-1' y='7'/><pos-indicator-size width='0' height='5'/></songpos>"));
     const QStringList expected = {
@@ -110,39 +110,39 @@ TEST(SongposElement, TheWriterLeavesOutOlderNamesAndEmptyValues)
         QStringLiteral("  cue-size height=12 width=12"),
         QStringLiteral("  cue-normal x=1 y=2"),
     };
-    EXPECT_EQ(canonical(*element), expected);
+    EXPECT_EQ(elem::canonical(*element), expected);
     // A new element keeps its 15 x 15 cue size until it loads.
-    const Owned<songpos> made(new songpos());
-    EXPECT_TRUE(canonical(*made).contains(QStringLiteral("  cue-size height=15 width=15")));
+    const elem::Owned<songpos> made(new songpos());
+    EXPECT_TRUE(elem::canonical(*made).contains(QStringLiteral("  cue-size height=15 width=15")));
 }
 
 TEST(SongposElement, ATypeOutsideTheTableIsNamedAsTheDefault)
 {
-    const Owned<songpos> element = loaded<songpos>(kFullSongpos);
+    const elem::Owned<songpos> element = elem::loaded<songpos>(kFullSongpos);
     element->set_atribute(QStringLiteral("type"), 2);
-    EXPECT_EQ(canonical(*element).first(), QStringLiteral("songpos chann=1 type=waveform_color"));
+    EXPECT_EQ(elem::canonical(*element).first(), QStringLiteral("songpos chann=1 type=waveform_color"));
     element->set_atribute(QStringLiteral("Type"), 1);
     EXPECT_EQ(element->type(), 2);
     element->set_atribute(QStringLiteral("type"), 7);
     EXPECT_EQ(element->type(), 7);  // kept as given
-    EXPECT_EQ(canonical(*element).first(), QStringLiteral("songpos chann=1 type=waveform"));
-    EXPECT_EQ(recordText(*element)[1], QStringLiteral("type=0 enum enumNames:waveform|circular|waveform_color"));
+    EXPECT_EQ(elem::canonical(*element).first(), QStringLiteral("songpos chann=1 type=waveform"));
+    EXPECT_EQ(elem::recordText(*element)[1], QStringLiteral("type=0 enum enumNames:waveform|circular|waveform_color"));
 }
 
 TEST(SongposElement, EachRecordSetsItsOwnField)
 {
-    const Owned<songpos> element = loaded<songpos>(kFullSongpos);
-    expectEachRecordSetsItsOwnField(*element);
+    const elem::Owned<songpos> element = elem::loaded<songpos>(kFullSongpos);
+    elem::expectEachRecordSetsItsOwnField(*element);
 }
 
 TEST(SongposElement, ACopyEqualsTheOriginalAndOwnsOneReference)
 {
-    const Owned<songpos> element = loaded<songpos>(kFullSongpos);
-    const Owned<dj::model::control> copied(element->copy());
+    const elem::Owned<songpos> element = elem::loaded<songpos>(kFullSongpos);
+    const elem::Owned<dj::model::control> copied(element->copy());
     ASSERT_NE(dynamic_cast<songpos*>(copied.get()), nullptr);
     EXPECT_EQ(copied->reference_count(), 1);
-    EXPECT_EQ(recordText(*copied), kFullSongposRecords);
-    EXPECT_EQ(canonical(*copied), canonical(*element));
+    EXPECT_EQ(elem::recordText(*copied), kFullSongposRecords);
+    EXPECT_EQ(elem::canonical(*copied), elem::canonical(*element));
 }
 
 }  // namespace
