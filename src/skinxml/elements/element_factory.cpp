@@ -1,9 +1,13 @@
 #include "skinxml/elements/element_factory.h"
 
 #include "skinxml/control.h"
+#include "skinxml/elements/browser.h"
 #include "skinxml/elements/dropzone.h"
 #include "skinxml/elements/grabzone.h"
 #include "skinxml/elements/logo.h"
+#include "skinxml/elements/rhythm.h"
+#include "skinxml/elements/scratch.h"
+#include "skinxml/elements/songpos.h"
 #include "skinxml/elements/visual.h"
 
 #include <array>
@@ -27,10 +31,10 @@ constexpr std::array<ElementMaker, 14> kMakers = {{
     nullptr,  // button
     nullptr,  // slider
     nullptr,  // slider2d
-    nullptr,  // browser
-    nullptr,  // rhythm
-    nullptr,  // songpos
-    nullptr,  // scratch
+    &makeOf<browser>,  // browser
+    &makeOf<rhythm>,  // rhythm
+    &makeOf<songpos>,  // songpos
+    &makeOf<scratch>,  // scratch
     nullptr,  // textzone
     &makeOf<visual>,  // visual
     &makeOf<dropzone>,  // dropzone
