@@ -115,7 +115,9 @@ protected:
     // Runs the event loop until the library has been idle for half a second:
     // no tags being read, no analysis waiting or running, nothing waiting to
     // be saved (the start-up's sample kit is read, analysed and saved in the
-    // background).
+    // background). The bound is generous: on a loaded machine the kit's
+    // analysis under the sanitizers takes well over 20 s, and an idle library
+    // ends the wait at once.
     static void settleLibrary()
     {
         auto* library = dj::dbase::HPlaylistDatabase::getInstance();
@@ -123,7 +125,7 @@ protected:
         bound.start();
         QElapsedTimer quiet;
         quiet.start();
-        while (quiet.elapsed() < 500 && bound.elapsed() < 20000) {
+        while (quiet.elapsed() < 500 && bound.elapsed() < 120000) {
             QCoreApplication::processEvents();
             const dj::dbase::FileInfoThread* tags = library->fileInfoThread();
             if ((tags && tags->isRunning()) || !library->pendingAnalysis().isEmpty() || library->analysisRunning() ||
