@@ -32,10 +32,10 @@ for round in $(seq 1 "$rounds"); do
   highest_load=$(python3 -c "print(max($highest_load, $load))")
   summary=$(grep -E "tests passed|tests failed" "$logs/round-$round.log" | tail -1 || true)
   echo "round $round: $summary ($(( $(date +%s) - start )) s, load average $load)"
-  failed_file="$build/Testing/Temporary/LastTestsFailed.log"
-  if grep -q "tests failed" "$logs/round-$round.log" && [ -f "$failed_file" ]; then
-    cut -d: -f2- "$failed_file" >>"$failures"
-  fi
+  # The round's own list (ctest leaves an older LastTestsFailed.log behind
+  # when a round passes).
+  sed -n '/The following tests FAILED:/,/^Errors while running CTest/p' "$logs/round-$round.log" |
+    sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' >>"$failures"
 done
 echo "processes: $processes ($per_core per core), rounds: $rounds, highest load average: $highest_load"
 echo "round logs: $logs"
