@@ -47,7 +47,7 @@ def default_base(root):
         rev = git(root, "rev-parse", "--verify", "-q", f"HEAD~{back}").stdout.strip()
         if rev:
             return rev
-    return None
+    return "HEAD"  # a clone without history: only the uncommitted changes
 
 
 def changed_files(root, base):
