@@ -47,6 +47,8 @@ packages=(
   # QR code tests: an independent decoder (zbarimg) and encoder (python3-qrcode,
   # run by Debian's /usr/bin/python3) as oracles; neither is linked
   zbar-tools python3-qrcode
+  # party dialog tests: the printed PDF page rasterised by pdftoppm
+  poppler-utils
 )
 
 missing=()

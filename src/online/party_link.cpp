@@ -1,0 +1,44 @@
+#include "online/party_link.h"
+
+#include <algorithm>
+
+namespace dj {
+
+namespace {
+
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+}  // namespace
+
+QUrl webAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty())
+        return QUrl();
+    return url;
+}
+
+QByteArray qrCodeBytes(const QString& text)
+{
+    if (!isAscii(text)) {
+        const QUrl url = webAddress(text);
+        if (!url.isEmpty())
+            return url.toEncoded();
+    }
+    return text.toLatin1();
+}
+
+QString linkLabelText(const QString& link)
+{
+    const QString shown = link.toHtmlEscaped();
+    if (webAddress(link).isEmpty())
+        return shown;
+    return QStringLiteral("<a href=\"%1\">%1</a>").arg(shown);
+}
+
+}  // namespace dj

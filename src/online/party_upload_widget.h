@@ -1,0 +1,74 @@
+#pragma once
+// The party playlist dialog: the DJ names the party playlist and uploads it
+// to the party web service (upload mode), or looks up the party already
+// published (show mode); then it shows the party's public link, its party
+// code, the DJ's master code and a QR code of the link, which can be printed
+// or saved as a picture. Run modally by the library browser's party menu,
+// which deletes it afterwards.
+//
+// The dialog's views: before the upload (name field and Upload), during it
+// (status and progress) and success (link, codes, QR code, Ok, Print, Save).
+// The requests to the service run in the network members, one at a time,
+// each sent from the handler of the previous reply.
+#include "ui_party_upload_widget.h"
+
+#include <QtCore/QString>
+#include <QtWidgets/QDialog>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QShowEvent;
+
+namespace dj {
+
+class party_upload_widget : public QDialog {
+    Q_OBJECT
+public:
+    // `showMode` false: upload the party; true: show the party online (the
+    // lookup starts at once).
+    party_upload_widget(bool showMode, QWidget* parent);
+    ~party_upload_widget() override;
+
+    void showUiBeforeUpload();
+    void showUiDuringUpload();
+    void showUiAfterUpload();
+    // Fills the success view with the party's link, its code and the DJ's
+    // master code, draws the link's QR code and shows the view.
+    void handleUploadSuccess(QString link, QString partyCode, QString masterCode);
+
+public slots:
+    void upload_button_clicked();
+    void cancel_button_clicked();
+    void ok_button_clicked();
+    void qr_print_clicked();
+    void qr_save_clicked();
+    void replyFinished(QNetworkReply* reply);
+    void receiveUploadProgress(qint64 bytesSent, qint64 bytesTotal);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The network half: the stages of the requests to the party service.
+    void getServerPrivateID();
+    void checkIfUserHasValidPlaylist();
+    void uploadPlaylist();
+    void handleError(QString title, QString text);
+    bool shouldCancelIfUserAllreadyHasAValidPlaylist();
+
+    void readPartyUID();
+    void setViewVisibility(bool before, bool during, bool success);
+    // "%1 with ORVANE Master." with the party name.
+    QString masterCaption() const;
+    void reportUnsavedPicture(const QString& fileName);
+
+    Ui_party_upload_widget ui;
+    QNetworkAccessManager* m_manager = nullptr;
+    int m_uploadStage = 6;
+    QString m_partyUID;
+    QString m_serverPrivateID;
+    bool m_showMode = false;
+    QNetworkReply* m_currentReply = nullptr;
+};
+
+}  // namespace dj

@@ -1,0 +1,67 @@
+#include "online/qr_widget.h"
+
+#include "online/party_link.h"
+#include "online/qr/qr_context.h"
+#include "online/qr/qr_encoder.h"
+
+#include <QtCore/QDebug>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLevelH = 3;
+constexpr int kSmallestVersion = 0;
+
+// Paints the dark modules of an n x n matrix (bit k of `modules`, most
+// significant bit of each byte first, is column k mod n of row k div n)
+// as black squares of `module` pixels.
+void paintModules(QImage& picture, const unsigned char* modules, int n, int module)
+{
+    QPainter painter(&picture);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::black);
+    const int count = n * n;
+    for (int k = 0; k < count; ++k) {
+        if ((modules[k / 8] >> (7 - k % 8)) & 1)
+            painter.fillRect((k % n) * module, (k / n) * module, module, module, Qt::black);
+    }
+}
+
+}  // namespace
+
+QRWidget::QRWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+
+QRWidget::~QRWidget() = default;
+
+void QRWidget::GenerateQRImage(QString text)
+{
+    unsigned char modules[dj::qr::kOutputBytes] = {};
+    const QByteArray bytes = dj::qrCodeBytes(text);
+    const int n = dj::qr::EncodeData(kLevelH, kSmallestVersion, bytes.constData(), 0, modules);
+    qDebug() << "QR code symbol size:" << n;
+    const int module = n > 0 ? std::min(width(), height()) / n : 0;
+    if (module <= 0) {
+        qDebug() << "QR code does not fit in current widget size";
+        return;
+    }
+    m_image = QImage(n * module, n * module, QImage::Format_RGB32);
+    m_image.fill(Qt::white);
+    paintModules(m_image, modules, n, module);
+}
+
+QImage QRWidget::getImage() const { return m_image; }
+
+void QRWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(0, 0, width(), height(), Qt::white);
+    if (m_image.isNull())
+        return;
+    // Halves round up: floor(v + 0.5).
+    const int x = int(std::floor((width() - m_image.width()) * 0.5 + 0.5));
+    const int y = int(std::floor((height() - m_image.height()) * 0.5 + 0.5));
+    painter.drawImage(x, y, m_image);
+}

@@ -1,0 +1,120 @@
+// The QR image widget: the picture's size from the widget's smaller side and
+// the symbol size, where it is drawn, what is kept when nothing fits, and the
+// symbol itself, read back by zbarimg and compared module by module with the
+// encoder's.
+#include "online/party/party_test_support.h"
+#include "online/qr/qr_test_support.h"
+#include "online/qr_widget.h"
+#include "support/debug_lines.h"
+
+#include <QtCore/QByteArray>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kText21 = "abcdefg";                                     // version 1 at level H
+const QByteArray kText33 = "https://party.example/p/AbC1234";           // version 4 at level H
+const QByteArray kText153 = QByteArray(925, 'a');                         // version 34 at level H
+constexpr const char* kNoFit = "QR code does not fit in current widget size";
+
+int symbolSize(const QByteArray& text) { return qr_test::encode(3, 0, text).size; }
+
+struct Geometry {
+    const char* name;
+    QSize widget;
+    QByteArray text;
+    int symbol;       // modules per side
+    int picture;      // picture side, 0: null picture
+    QPoint drawnAt;   // where paintEvent draws it
+};
+
+TEST(QrWidgetGeometry, PictureSizeAndPlaceFollowTheSmallerSideAndTheSymbol)
+{
+    const Geometry cases[] = {
+        {"33 modules in 150 x 150", {150, 150}, kText33, 33, 132, {9, 9}},
+        {"21 modules in 150 x 150 (offset 1.5 rounds up)", {150, 150}, kText21, 21, 147, {2, 2}},
+        {"33 modules in 150 x 100 (the smaller side)", {150, 100}, kText33, 33, 99, {26, 1}},
+        {"153 modules in 150 x 150 (does not fit)", {150, 150}, kText153, 153, 0, {}},
+        {"empty text", {150, 150}, QByteArray(), -1, 0, {}},
+    };
+    for (const Geometry& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(symbolSize(c.text), c.symbol);
+        QRWidget widget;
+        widget.resize(c.widget);
+        orvane::test::DebugLines debug;
+        widget.GenerateQRImage(QString::fromLatin1(c.text));
+        const QImage picture = widget.getImage();
+        if (c.picture == 0) {
+            EXPECT_TRUE(picture.isNull());
+            EXPECT_TRUE(debug.lines().contains(QString::fromLatin1(kNoFit)));
+            continue;
+        }
+        EXPECT_FALSE(debug.lines().contains(QString::fromLatin1(kNoFit)));
+        EXPECT_EQ(picture.size(), QSize(c.picture, c.picture));
+        EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+        // The widget as painted: white around the picture, the picture at its place.
+        const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(QRect(c.drawnAt, picture.size())), picture);
+        EXPECT_TRUE(party_test::whiteOutside(shown, QRect(c.drawnAt, picture.size())));
+    }
+}
+
+TEST(QrWidgetGeometry, NothingBeforeTheFirstPictureAndFailuresKeepThePrevious)
+{
+    QRWidget widget;
+    widget.resize(150, 150);
+    EXPECT_TRUE(widget.getImage().isNull());
+    EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(75, 75), qRgb(255, 255, 255));
+
+    widget.GenerateQRImage(QString::fromLatin1(kText33));
+    const QImage first = widget.getImage();
+    ASSERT_EQ(first.width(), 132);
+    widget.GenerateQRImage(QString());
+    EXPECT_EQ(widget.getImage(), first);
+    widget.GenerateQRImage(QString::fromLatin1(kText153));
+    EXPECT_EQ(widget.getImage(), first);
+
+    // A later picture replaces the whole picture, smaller or larger.
+    widget.GenerateQRImage(QString::fromLatin1(kText21));
+    EXPECT_EQ(widget.getImage().size(), QSize(147, 147));
+    // The picture is kept from the size at the time: a resize only moves it.
+    widget.resize(200, 300);
+    EXPECT_EQ(widget.getImage().size(), QSize(147, 147));
+    const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.copy(QRect(QPoint(27, 77), QSize(147, 147))), widget.getImage());
+}
+
+TEST(QrWidgetSymbol, AsciiTextIsTheEncodersSymbolOfItsBytes)
+{
+    for (const QByteArray& text : {kText21, kText33, QByteArray("HTTP://PARTY.EXAMPLE/P/42?X=1&Y=2")}) {
+        SCOPED_TRACE(text.constData());
+        QRWidget widget;
+        widget.resize(150, 150);
+        widget.GenerateQRImage(QString::fromLatin1(text));
+        const qr_test::Encoded expected = qr_test::encode(3, 0, text);
+        const QImage picture = widget.getImage();
+        ASSERT_EQ(picture.width() % expected.size, 0);
+        EXPECT_EQ(party_test::modulesOf(picture, picture.width() / expected.size), expected.modulesText());
+    }
+}
+
+TEST(QrWidgetSymbol, TheShownWidgetDecodesToTheText)
+{
+    if (!party_test::zbar())
+        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    for (const QByteArray& text : {kText21, kText33, QByteArray("http://party.example/p/Xy7Qz2?code=4711")}) {
+        SCOPED_TRACE(text.constData());
+        QRWidget widget;
+        widget.resize(150, 150);
+        widget.GenerateQRImage(QString::fromLatin1(text));
+        const QImage shown = widget.grab().toImage();
+        const int module = widget.getImage().width() / symbolSize(text);
+        // The picture has no light margin of its own: the test adds the standard's 4 modules.
+        EXPECT_EQ(party_test::decodeImage(party_test::padWhite(shown, 4 * module), text), text);
+    }
+}
+
+}  // namespace
