@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QMessageBox>
 

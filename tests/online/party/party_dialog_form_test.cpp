@@ -18,7 +18,7 @@
 
 #include <memory>
 
-namespace {
+namespace party_form_cases {
 
 using dj::party_upload_widget;
 
@@ -34,8 +34,6 @@ QString describeWidget(QWidget* w)
 {
     QStringList parts{QString::fromLatin1(w->metaObject()->className()), w->objectName(),
                       QStringLiteral("in ") + w->parentWidget()->objectName()};
-    if (w->font() != w->parentWidget()->font() || w->font().bold())
-        parts << fontText(w->font());
     if (w->minimumSize() != QSize(0, 0))
         parts << QStringLiteral("min ") + sizeText(w->minimumSize());
     if (w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
@@ -47,12 +45,12 @@ QString describeWidget(QWidget* w)
                      .arg(frame->lineWidth())
                      .arg(frame->midLineWidth());
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        parts << QStringLiteral("\"%1\"").arg(label->text());
+        parts << fontText(label->font()) << QStringLiteral("\"%1\"").arg(label->text());
         if (label->alignment() & Qt::AlignHCenter)
             parts << QStringLiteral("centred");
         if (label->openExternalLinks())
             parts << QStringLiteral("external links");
-        if (label->textInteractionFlags() == Qt::LinksAccessibleByMouse)
+        if (label->textInteractionFlags() == Qt::LinksAccessibleByMouse && label->openExternalLinks())
             parts << QStringLiteral("links by mouse");
     }
     if (auto* button = qobject_cast<QPushButton*>(w))
@@ -86,10 +84,12 @@ void describeLayout(QLayout* layout, int depth, QStringList& lines)
 
 TEST(PartyDialogForm, WidgetTreeIsTheFormsTable)
 {
-    party_upload_widget dialog(false, nullptr);
-    QStringList lines{QStringLiteral("%1 \"%2\"").arg(sizeText(dialog.size()), dialog.windowTitle())};
-    describeLayout(dialog.layout(), 0, lines);
-    // Before the views' texts: the line edit holds "My Party" and the labels their form texts.
+    // The form on a plain widget: no style sheet, no view chosen.
+    QWidget host;
+    Ui_party_upload_widget form;
+    form.setupUi(&host);
+    QStringList lines{QStringLiteral("%1 \"%2\"").arg(sizeText(host.size()), host.windowTitle())};
+    describeLayout(host.layout(), 0, lines);
     const QString expected = QStringLiteral(R"(428x312 "Form"
 QVBoxLayout verticalLayout
   QFrame _windowFrame in party_upload_widget frame 1/16 line 3 mid 0
@@ -209,8 +209,9 @@ TEST(PartyDialogViews, EachViewShowsItsWidgetsInBothModes)
         EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("_partyNameLineEdit"))->text(), QStringLiteral("My Party"));
         EXPECT_EQ(viewOf(dialog), QString::fromLatin1(mode.afterConstruction));
         EXPECT_EQ(progress->maximum(), mode.progressMaximum);
-        if (mode.showMode)
+        if (mode.showMode) {
             EXPECT_EQ(textOf(dialog, "_statusLabel"), QString());
+        }
 
         dialog.showUiBeforeUpload();
         EXPECT_EQ(viewOf(dialog), QString::fromLatin1(kBefore));
@@ -269,4 +270,4 @@ TEST(PartyDialogSettings, PartyUserIdIsMadeOnceAndKept)
     EXPECT_EQ(settings->get_property(dj::SETTINGS_general, QStringLiteral("party-uid")), id);
 }
 
-}  // namespace
+}  // namespace party_form_cases

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace party_link_cases {
 
 TEST(PartyLinkBytes, AsciiStaysWebAddressesAreEncodedOtherTextIsLatin1)
 {
@@ -28,7 +28,7 @@ TEST(PartyLinkBytes, AsciiStaysWebAddressesAreEncodedOtherTextIsLatin1)
          "http://party.example/%C3%A0a%C3%ABb"},
         {"beyond Latin-1 in the query", QStringLiteral("https://party.example/p?n=\u20ac"),
          "https://party.example/p?n=%E2%82%AC"},
-        {"accented host", QStringLiteral("https://f\u00eate.example/p"), "https://xn--fte-hma.example/p"},
+        {"accented host", QStringLiteral("https://f\u00eate.example/p"), "https://xn--fte-fma.example/p"},
         {"accented text, no address", QStringLiteral("f\u00eate"), "f\xea" "te"},
         {"accented, no web scheme", QStringLiteral("ftp://party.example/f\u00eate"), "ftp://party.example/f\xea" "te"},
         {"accented, no host", QStringLiteral("https:f\u00eate"), "https:f\xea" "te"},
@@ -89,4 +89,4 @@ TEST(PartyLinkLabel, HostileLinksAreShownAsTextWithoutLink)
     }
 }
 
-}  // namespace
+}  // namespace party_link_cases

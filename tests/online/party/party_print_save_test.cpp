@@ -25,7 +25,7 @@
 
 #include <memory>
 
-namespace {
+namespace party_output_cases {
 
 const QString kLink = QStringLiteral("https://party.example/p/Xy7Qz2");  // 33 modules: 4 pixels each
 
@@ -93,10 +93,12 @@ TEST_F(PartyOutput, SavedPictureHasItsFormatAMarginOfFourModulesAndDecodesAsSave
         const QImage saved = reader.read().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(saved.size(), QSize(132 + 2 * kMargin, 132 + 2 * kMargin));
         EXPECT_TRUE(party_test::whiteOutside(saved, QRect(kMargin, kMargin, 132, 132)));
-        if (c.lossless)
+        if (c.lossless) {
             EXPECT_EQ(saved.copy(kMargin, kMargin, 132, 132), code);
-        if (party_test::zbar())
+        }
+        if (party_test::zbar()) {
             EXPECT_EQ(party_test::decodeFile(written, kLink.toLatin1()), kLink.toLatin1());
+        }
     }
     EXPECT_EQ(filesInFolder(), QStringList({QStringLiteral("ORVANE_Party.png"), QStringLiteral("party.bmp"),
                                              QStringLiteral("party.jpg"), QStringLiteral("party.png")}));
@@ -226,8 +228,9 @@ TEST_F(PartyPrint, CaptionAboveTheCodeTwentyUnitsFromTheLeftAndTheCodeDecodes)
     EXPECT_LT(caption.bottom(), code.top());
     EXPECT_GT(caption.width(), 100);  // "My Party with ORVANE Master."
 
-    if (party_test::zbar())
+    if (party_test::zbar()) {
         EXPECT_EQ(party_test::decodeImage(page, kLink.toLatin1()), kLink.toLatin1());
+    }
 }
 
 TEST_F(PartyPrint, CancelledPrintDialogPrintsNothing)
@@ -246,7 +249,7 @@ TEST(PartyPage, PaintsCaptionAndPictureAtTheirPoints)
     page.fill(Qt::white);
     {
         QPainter painter(&page);
-        dj::paintPartyPage(painter, QStringLiteral("Party"), picture);
+        dj::paintPartyPage(painter, QStringLiteral("MASTER"), picture);
     }
     EXPECT_EQ(darkBox(page, QRect(0, 40, 200, 60)), QRect(20, 40, 10, 10));
     const QRect caption = darkBox(page, QRect(0, 0, 200, 40));
@@ -254,4 +257,4 @@ TEST(PartyPage, PaintsCaptionAndPictureAtTheirPoints)
     EXPECT_LE(caption.bottom(), 20);
 }
 
-}  // namespace
+}  // namespace party_output_cases

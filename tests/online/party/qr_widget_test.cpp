@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace qr_widget_cases {
 
 const QByteArray kText21 = "abcdefg";                                     // version 1 at level H
 const QByteArray kText33 = "https://party.example/p/AbC1234";           // version 4 at level H
@@ -117,4 +117,4 @@ TEST(QrWidgetSymbol, TheShownWidgetDecodesToTheText)
     }
 }
 
-}  // namespace
+}  // namespace qr_widget_cases
