@@ -25,7 +25,7 @@ using orvane::test::monitorLine;
 
 using Clock = std::chrono::steady_clock;
 
-class LiveInput : public orvane::test::InputThreadTest {
+class LiveMidiInput : public orvane::test::InputThreadTest {
 protected:
     // A thread for the console with short waits, started and logged.
     std::unique_ptr<dj::midi::MidiInputThread>
@@ -52,7 +52,7 @@ protected:
     InputLog log;
 };
 
-TEST_F(LiveInput, StopReturnsAtOnceWhileTheThreadWaitsOrHasFailedAndWithinATurnWhileItRuns)
+TEST_F(LiveMidiInput, StopReturnsAtOnceWhileTheThreadWaitsOrHasFailedAndWithinATurnWhileItRuns)
 {
     // Waiting to open: the start wait is cut short, nothing is opened.
     auto waiting = start(midiConsole(), 60s);
@@ -79,7 +79,7 @@ TEST_F(LiveInput, StopReturnsAtOnceWhileTheThreadWaitsOrHasFailedAndWithinATurnW
     EXPECT_EQ(lines.lines().filter(QStringLiteral("stopped!")).size(), 1);
 }
 
-TEST_F(LiveInput, BindingsReplacedDuringABurstActOnWholeListsOnly)
+TEST_F(LiveMidiInput, BindingsReplacedDuringABurstActOnWholeListsOnly)
 {
     const console_id console = midiConsole();
     const auto list = [](int channel) {
@@ -128,7 +128,7 @@ TEST_F(LiveInput, BindingsReplacedDuringABurstActOnWholeListsOnly)
     EXPECT_EQ(lastChannel, 7);
 }
 
-TEST_F(LiveInput, HeldButtonsRepeatAndPitchAndBrowserHoldsReachTheSignal)
+TEST_F(LiveMidiInput, HeldButtonsRepeatAndPitchAndBrowserHoldsReachTheSignal)
 {
     const console_id console = midiConsole();
     ConsoleAction repeating =

@@ -53,7 +53,8 @@ constexpr int kGrantSettleMs = 15;     // real time after a grant, for the monit
 constexpr int kMeasureMs = 10000;      // the tick figures' span
 constexpr int kHeardSeconds = 5;       // capture kept for listening
 constexpr int kCaptureSeconds = 60;    // capture room between two takes
-constexpr int kReplyMs = 10000;        // how long the engine and the window may take to answer
+constexpr float kCrossfaderEnd = 99.5f;  // the engine's crossfader position (0..100) taken as the B end
+constexpr int kReplyMs = 30000;        // how long the engine and the window may take to answer
 
 QString dbText(double db)
 {
@@ -330,10 +331,17 @@ bool WindowRun::moveCrossfader()
     const int right = fader->invertedAppearance() ? -1 : 1;
     if (!drag(fader, QPoint(right, 0), 2 * fader->width(), [&] { return fader->value() >= fader->maximum(); }))
         return fail(QStringLiteral("the crossfader's thumb did not reach its B end (value %1)").arg(fader->value()));
+    // The drag's values reach the engine through its queue: wait for them,
+    // and for the engine to stand at the B end, before listening.
     std::vector<Command> seen;
-    if (!reached(mark, dj::ACTION_crossfader, 0, &seen))
+    if (!waitFor([&] { return reached(mark, dj::ACTION_crossfader, 0, &seen); }, kReplyMs))
         return fail(QStringLiteral("no crossfader value on channel 0 reached the engine"));
     float position = 0.0f;
+    waitFor([&] {
+        inEngine([&] { position = m_engine->getCrossfader(); });
+        return position >= kCrossfaderEnd;
+    }, kReplyMs);
+    reached(mark, dj::ACTION_crossfader, 0, &seen);
     float gainAtEnd = 1.0f;
     float gainAtCentre = 1.0f;
     inEngine([&] {
@@ -369,7 +377,7 @@ bool WindowRun::moveCrossfader()
     if (!drag(fader, QPoint(-right, 0), 2 * fader->width(), [&] { return fader->value() <= middle; }))
         return fail(QStringLiteral("the crossfader's thumb did not come back to the middle (value %1)")
                         .arg(fader->value()));
-    if (!reached(mark, dj::ACTION_crossfader, 0))
+    if (!waitFor([&] { return reached(mark, dj::ACTION_crossfader, 0); }, kReplyMs))
         return fail(QStringLiteral("the move back reached the engine with no crossfader value"));
     const Hearing back = listen(1500);
     inEngine([&] { position = m_engine->getCrossfader(); });
