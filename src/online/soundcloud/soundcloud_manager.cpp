@@ -145,7 +145,8 @@ QNetworkReply* SoundCloudManager::requestApi(const QString& path, const QString&
 {
     const QUrl base = dj::online::serviceUrl(dj::online::soundcloudApiUrl(), path);
     if (base.isEmpty()) {
-        qDebug() << "SoundCloudManager: no SoundCloud API address is set up (ORVANE_SOUNDCLOUD_API_URL); nothing is sent";
+        qDebug() << "SoundCloudManager: no SoundCloud API address is set up (ORVANE_SOUNDCLOUD_API_URL);"
+                 << "nothing is sent";
         return nullptr;
     }
     const QUrl url = BuildUrlWithParameters(base.toString(QUrl::FullyEncoded), {{key(OAUTH_TOKEN), token}});
@@ -156,7 +157,8 @@ QNetworkReply* SoundCloudManager::sendRequest(const QString& address)
 {
     const QUrl url(address, QUrl::TolerantMode);
     if (!dj::online::isAllowedUrl(url)) {
-        qDebug() << "SoundCloudManager:" << dj::online::loggableUrl(url) << "is not an https address; nothing is sent";
+        qDebug() << "SoundCloudManager:" << dj::online::loggableUrl(url)
+                 << "is not an https address; nothing is sent";
         return nullptr;
     }
     return get(url, dj::online::BoundedReader::kJsonAnswerLimit);

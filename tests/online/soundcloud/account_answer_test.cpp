@@ -34,7 +34,8 @@ TEST_F(AccountAnswerTest, AnswersChangeTheProfileAsTheyShould)
     };
     const Case cases[] = {
         {"the account", Kind::Account,
-         json("{\"kind\":\"user\",\"id\":5000000001,\"username\":\"Jos\xc3\xa9\",\"avatar_url\":\"file:///nowhere.png\"}"),
+         json("{\"kind\":\"user\",\"id\":5000000001,\"username\":\"Jos\xc3\xa9\",\"avatar_url\":\"file:///"
+              "nowhere.png\"}"),
          true,
          [](ProfileState& s) {
              s.id = 5000000001ull;
@@ -89,7 +90,8 @@ TEST_F(AccountAnswerTest, AnswersChangeTheProfileAsTheyShould)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        const QString path = c.kind == Kind::Account ? QStringLiteral("/me.json") : QStringLiteral("/me/connections.json");
+        const QString path =
+            c.kind == Kind::Account ? QStringLiteral("/me.json") : QStringLiteral("/me/connections.json");
         server->answer(path, c.answer);
         ProfileState expected = ProfileState::of(*profile);
         c.change(expected);
@@ -123,12 +125,17 @@ TEST_F(AccountAnswerTest, ALoginReadsTheAccountAndItsConnections)
     manager->SetCurrentProfile(profile.get());
     QSignalSpy updated(manager.get(), &SoundCloudManager::ProfileUpdated);
     ASSERT_TRUE(sendAndWait(
-        [&] { manager->SendRequestForProfile(QUrl(QStringLiteral("http://127.0.0.1:1/desktop?code=c#access_token=T9"))); },
+        [&] {
+            manager->SendRequestForProfile(QUrl(QStringLiteral("http://127.0.0.1:1/desktop?code=c#access_token=T9")));
+        },
         2));
     EXPECT_EQ(updated.size(), 2);
-    EXPECT_EQ(ProfileState::of(*profile),
-              (ProfileState{4711, QStringLiteral("DJ Loopback"), QStringLiteral("T9"), QStringLiteral(""),
-                            {{1, QStringLiteral("@djloopback"), QStringLiteral("twitter")}}, true}));
+    EXPECT_EQ(ProfileState::of(*profile), (ProfileState{4711,
+                                                        QStringLiteral("DJ Loopback"),
+                                                        QStringLiteral("T9"),
+                                                        QStringLiteral(""),
+                                                        {{1, QStringLiteral("@djloopback"), QStringLiteral("twitter")}},
+                                                        true}));
 }
 
 // UpdateProfile reads whatever result it is given, without a profile nothing.

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-
 namespace orvane::test {
 namespace {
 

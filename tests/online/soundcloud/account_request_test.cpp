@@ -38,10 +38,11 @@ protected:
 TEST_F(AccountRequestTest, AddressesCarryTheirParametersInKeyOrder)
 {
     const QString host = server->url().toString();
-    const QString connectPage = host + QStringLiteral("/connect?client_id=3f1a9c0e7d2b5a8461c0f9e3b7d2a580&display=popup"
-                                                      "&redirect_uri=http://127.0.0.1:%1/desktop"
-                                                      "&response_type=code_and_token&scope=non-expiring")
-                                           .arg(server->port());
+    const QString connectPage =
+        host + QStringLiteral("/connect?client_id=3f1a9c0e7d2b5a8461c0f9e3b7d2a580&display=popup"
+                              "&redirect_uri=http://127.0.0.1:%1/desktop"
+                              "&response_type=code_and_token&scope=non-expiring")
+                   .arg(server->port());
     struct Case {
         const char* what;
         QUrl url;
@@ -170,7 +171,11 @@ TEST_F(AccountRequestTest, AnUntrustedCertificateFailsBeforeAnythingIsSent)
     const ProfileState before = ProfileState::of(*profile);
     QSignalSpy updated(manager.get(), &SoundCloudManager::ProfileUpdated);
     DebugLines lines;
-    ASSERT_TRUE(sendAndWait([&] { manager->SendRequestForProfile(QUrl(QStringLiteral("http://127.0.0.1:1/desktop?code=1#access_token=T"))); }, 2));
+    ASSERT_TRUE(sendAndWait(
+        [&] {
+            manager->SendRequestForProfile(QUrl(QStringLiteral("http://127.0.0.1:1/desktop?code=1#access_token=T")));
+        },
+        2));
     EXPECT_EQ(updated.size(), 0);
     EXPECT_TRUE(impostor.requests().isEmpty());
     EXPECT_EQ(ProfileState::of(*profile), (ProfileState{before.id, before.username, QStringLiteral("T"), before.avatar,
