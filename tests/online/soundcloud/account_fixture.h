@@ -5,8 +5,7 @@
 // come, the account client for it, and waits for its replies.
 #include "online/soundcloud/soundcloud_manager.h"
 #include "online/soundcloud/soundcloud_profile.h"
-#include "support/loopback_http_server.h"
-#include "support/test_certificates.h"
+#include "trusted_server.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
@@ -50,11 +49,7 @@ protected:
 
     void SetUp() override
     {
-        const TestCertificates& certificates = TestCertificates::trusted();
-        ASSERT_TRUE(certificates.isValid()) << certificates.failure().toStdString();
-        certificates.trustInThisProcess();
-        server = std::make_unique<LoopbackHttpServer>(certificates.serverConfiguration());
-        ASSERT_TRUE(server->isListening());
+        ASSERT_TRUE(startTrustedServer(server));
         useHosts(server->url().toEncoded());
         profile = std::make_unique<SoundCloudProfile>(QString::fromLatin1(kToken));
         profile->setId(11);
