@@ -14,8 +14,10 @@ Served:
     POST /connect               the button: redirects to the desktop page
     GET  /desktop               the page the sign-in lands on
                                 (/desktop?code=...#access_token=...)
-    GET  /me.json               the account (needs oauth_token)
-    GET  /me/connections.json   the account's sharing connections
+    GET  /me.json               the account (needs oauth_token): an object of
+                                kind "user" naming /avatar.png
+    GET  /me/connections.json   the account's sharing connections: a list of
+                                objects of kind "connection"
     GET  /avatar.png            the account's picture
     POST /tracks.json           a track upload (multipart/form-data); answers
                                 a link on 127.0.0.1
@@ -39,7 +41,9 @@ import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 TOKEN = "loopback-token-0001"
-USER = {"id": 4711, "username": "DJ Loopback", "permalink": "dj-loopback"}
+USER = {"kind": "user", "id": 4711, "username": "DJ Loopback", "permalink": "dj-loopback"}
+CONNECTIONS = [{"kind": "connection", "id": 1, "type": "twitter", "service": "twitter",
+                "display_name": "@djloopback"}]
 MAX_BODY = 512 * 1024 * 1024  # a recording may be large; it is read in pieces
 PARTIES = {}  # private id -> party
 
@@ -126,7 +130,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.send(200, dict(USER, avatar_url=self.base() + "/avatar.png"))
         elif path == "/me/connections.json":
             if self.signed_in():
-                self.send(200, [{"id": 1, "service": "twitter", "display_name": "@djloopback"}])
+                self.send(200, CONNECTIONS)
         elif path == "/avatar.png":
             self.send(200, png_avatar(), "image/png")
         elif path.startswith("/p/"):

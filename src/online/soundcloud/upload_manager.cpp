@@ -1,9 +1,9 @@
 #include "online/soundcloud/upload_manager.h"
 
-#include "app/base/qt_json.h"
 #include "online/net/bounded_reader.h"
 #include "online/net/request_rules.h"
 #include "online/soundcloud/command_line_info.h"
+#include "online/soundcloud/service_answer.h"
 #include "online/soundcloud/upload_fields.h"
 
 #include <QtCore/QDebug>
@@ -139,18 +139,9 @@ void UploadManager::finishedSlot(QNetworkReply* reply)
 void UploadManager::readAnswer(QNetworkReply* reply)
 {
     auto* reader = reply->findChild<dj::online::BoundedReader*>();
-    QByteArray answer = reader ? reader->take() : QByteArray();
-    const qsizetype zero = answer.indexOf('\0');
-    if (zero >= 0)
-        answer.truncate(zero);
     bool parsed = true;
-    const QVariantMap object = QtJson::parse(QString::fromUtf8(answer), parsed).toMap();
-    if (!parsed) {
-        qDebug() << "error parsing sjonResult";
-        emit uploadFinished(true, QStringLiteral("Link not found"));
-        return;
-    }
-    if (!object.contains(QStringLiteral("permalink_url"))) {
+    const QVariantMap object = dj::online::parseServiceAnswer(reader ? reader->take() : QByteArray(), parsed).toMap();
+    if (!parsed || !object.contains(QStringLiteral("permalink_url"))) {
         emit uploadFinished(true, QStringLiteral("Link not found"));
         return;
     }

@@ -5,8 +5,7 @@
 #include "online/soundcloud/command_line_info.h"
 #include "online/soundcloud/track_uploader.h"
 #include "online/soundcloud/upload_fields.h"
-#include "support/loopback_http_server.h"
-#include "support/test_certificates.h"
+#include "trusted_server.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -25,11 +24,7 @@ protected:
 
     void SetUp() override
     {
-        const TestCertificates& certificates = TestCertificates::trusted();
-        ASSERT_TRUE(certificates.isValid()) << certificates.failure().toStdString();
-        certificates.trustInThisProcess();
-        server = std::make_unique<LoopbackHttpServer>(certificates.serverConfiguration());
-        ASSERT_TRUE(server->isListening());
+        ASSERT_TRUE(startTrustedServer(server));
         useApiHost(server->url());
         ASSERT_TRUE(folder.isValid());
     }

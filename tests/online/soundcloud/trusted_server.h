@@ -1,0 +1,27 @@
+#pragma once
+// A loopback HTTPS server for the SoundCloud client tests, with its
+// certificate authority trusted by this process.
+#include "support/loopback_http_server.h"
+#include "support/test_certificates.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvane::test {
+
+// Starts `server`; fails when the certificates cannot be made or the server
+// does not listen.
+inline ::testing::AssertionResult startTrustedServer(std::unique_ptr<LoopbackHttpServer>& server)
+{
+    const TestCertificates& certificates = TestCertificates::trusted();
+    if (!certificates.isValid())
+        return ::testing::AssertionFailure() << certificates.failure().toStdString();
+    certificates.trustInThisProcess();
+    server = std::make_unique<LoopbackHttpServer>(certificates.serverConfiguration());
+    if (!server->isListening())
+        return ::testing::AssertionFailure() << "the server does not listen";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace orvane::test
