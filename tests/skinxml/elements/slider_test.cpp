@@ -18,7 +18,7 @@ using Slider = std::unique_ptr<slider, element_checks::Release>;
 
 // The records without the texts of the values: a value that is no string
 // keeps the text it was parsed from, which the same-triple test ignores.
-std::string recordsBesideTexts(slider& element)
+std::string sliderRecordsBesideTexts(slider& element)
 {
     QStringList lines = element_checks::recordLines(element);
     lines.removeIf([](const QString& line) { return line.contains(QLatin1String("value-string=")); });
@@ -27,17 +27,17 @@ std::string recordsBesideTexts(slider& element)
 
 // The fields, the geometry, the triples and the records of both sliders
 // agree.
-void expectSameFields(slider& after, slider& before)
+void expectSameSliderFields(slider& after, slider& before)
 {
     EXPECT_TRUE(after.fields() == before.fields());
     EXPECT_EQ(after.get_geometry(), before.get_geometry());
     EXPECT_TRUE(after.triples().main.same_as(before.triples().main));
     for (int click = 0; click < dj::model::click_triples::kClicks; ++click)
         EXPECT_TRUE(after.triples().clicks[std::size_t(click)].same_as(before.triples().clicks[std::size_t(click)]));
-    EXPECT_EQ(recordsBesideTexts(after), recordsBesideTexts(before));
+    EXPECT_EQ(sliderRecordsBesideTexts(after), sliderRecordsBesideTexts(before));
 }
 
-struct LoadCase {
+struct SliderLoadCase {
     const char* name;
     const char* xml;
     std::function<void(const slider&)> check;
@@ -47,12 +47,12 @@ struct LoadCase {
     std::function<void(const slider&)> reread = nullptr;
 };
 
-const dj::control_value& mainValue(const slider& s) { return s.triples().main.value; }
+const dj::control_value& sliderMainValue(const slider& s) { return s.triples().main.value; }
 
 // Each row is checked after the load and again after one write and read.
-void expectLoadTable(const std::vector<LoadCase>& rows)
+void expectSliderLoadTable(const std::vector<SliderLoadCase>& rows)
 {
-    for (const LoadCase& row : rows) {
+    for (const SliderLoadCase& row : rows) {
         SCOPED_TRACE(row.name);
         const Slider element = element_checks::loaded<slider>(QString::fromUtf8(row.xml));
         row.check(*element);
@@ -62,21 +62,21 @@ void expectLoadTable(const std::vector<LoadCase>& rows)
             row.reread(*again);
         } else {
             row.check(*again);
-            expectSameFields(*again, *element);
+            expectSameSliderFields(*again, *element);
         }
     }
 }
 
 TEST(SliderElement, OwnAttributesReadWriteAndReadBack)
 {
-    expectLoadTable({
+    expectSliderLoadTable({
         {"empty element", "<slider/>",
          [](const slider& s) {
              EXPECT_TRUE(s.fields() == Fields());
              EXPECT_EQ(s.triples().main.action, 0);
              EXPECT_EQ(s.triples().main.channel, 0);
-             EXPECT_EQ(mainValue(s).kind, dj::VALUE_set);
-             EXPECT_EQ(mainValue(s).value, 0.0);
+             EXPECT_EQ(sliderMainValue(s).kind, dj::VALUE_set);
+             EXPECT_EQ(sliderMainValue(s).value, 0.0);
              for (const auto& click : s.triples().clicks)
                  EXPECT_TRUE(click.same_as(s.triples().main));
              EXPECT_EQ(s.get_geometry(), QRect(QPoint(-1, -1), QSize(-1, -1)));
@@ -92,8 +92,8 @@ TEST(SliderElement, OwnAttributesReadWriteAndReadBack)
         {"sample volume with a number", R"(<slider action="sample_volume_3" value="auto"/>)",
          [](const slider& s) {
              EXPECT_EQ(s.triples().main.action, 105);
-             EXPECT_EQ(mainValue(s).kind, dj::VALUE_set);
-             EXPECT_EQ(mainValue(s).value, 3.0);
+             EXPECT_EQ(sliderMainValue(s).kind, dj::VALUE_set);
+             EXPECT_EQ(sliderMainValue(s).value, 3.0);
              EXPECT_TRUE(s.triples().clicks[0].same_as(s.triples().main));
          },
          "slider action=sample_volume chann=default direction=up orientation=horizontal relative=no value=3"},
@@ -198,7 +198,7 @@ TEST(SliderElement, OwnAttributesReadWriteAndReadBack)
 
 TEST(SliderElement, OlderFaderFormReadsIntoTheCurrentForm)
 {
-    expectLoadTable({
+    expectSliderLoadTable({
         {"a knob with both fader angles becomes a circle slider",
          R"(<slider orientation="round"><fader anglemin="-135" anglemax="135"><pos x="1" y="2"/>
             </fader></slider>)",
@@ -451,7 +451,7 @@ TEST(SliderElement, CopyEqualsTheOriginalAndOwnsOneReference)
     const Slider made(dynamic_cast<slider*>(element->copy()));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->reference_count(), 1);
-    expectSameFields(*made, *element);
+    expectSameSliderFields(*made, *element);
     EXPECT_EQ(made->triples().main.value, element->triples().main.value);
     EXPECT_EQ(element_checks::saved(*made), element_checks::saved(*element));
 }
