@@ -7,6 +7,7 @@
 
 #include "element_checks.h"
 #include "skin_element_checks.h"
+#include "slider_checks.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ std::vector<const action_triple*> eightTriples(const slider2d& element)
             all.push_back(&click);
     }
     return all;
-}
-
-void expectSame2dFields(const slider2d& after, const slider2d& before)
-{
-    EXPECT_TRUE(after.pictures() == before.pictures());
-    EXPECT_EQ(after.get_geometry(), before.get_geometry());
-    EXPECT_EQ(after.relative(), before.relative());
-    EXPECT_EQ(after.thumb_sensibility(), before.thumb_sensibility());
-    const auto afterTriples = eightTriples(after);
-    const auto beforeTriples = eightTriples(before);
-    for (std::size_t i = 0; i < afterTriples.size(); ++i)
-        EXPECT_TRUE(afterTriples[i]->same_as(*beforeTriples[i])) << i;
 }
 
 Slider2d loaded2d(const char* xml) { return element_checks::loaded<slider2d>(QString::fromUtf8(xml)); }
@@ -92,7 +81,7 @@ TEST(Slider2dElement, FileFormReadsBackToTheSameFields)
         const Slider2d element = loaded2d(row.xml);
         EXPECT_EQ(saved2d(*element), row.written);
         const Slider2d again = element_checks::reloaded(*element);
-        expectSame2dFields(*again, *element);
+        slider_checks::expectSameFields(*again, *element);
         EXPECT_EQ(saved2d(*again), row.written);
     }
 }
@@ -239,7 +228,7 @@ TEST(Slider2dElement, CopyEqualsTheOriginalAndOwnsOneReference)
     const Slider2d made(dynamic_cast<slider2d*>(element->copy()));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->reference_count(), 1);
-    expectSame2dFields(*made, *element);
+    slider_checks::expectSameFields(*made, *element);
     EXPECT_EQ(made->horizontal().main.value.value, 4.0);
     EXPECT_EQ(saved2d(*made), saved2d(*element));
 }

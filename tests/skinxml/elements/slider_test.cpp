@@ -6,6 +6,7 @@
 
 #include "element_checks.h"
 #include "skin_element_checks.h"
+#include "slider_checks.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,27 +16,6 @@ namespace {
 using dj::model::slider;
 using Fields = slider::settings;
 using Slider = std::unique_ptr<slider, element_checks::Release>;
-
-// The records without the texts of the values: a value that is no string
-// keeps the text it was parsed from, which the same-triple test ignores.
-std::string sliderRecordsBesideTexts(slider& element)
-{
-    QStringList lines = element_checks::recordLines(element);
-    lines.removeIf([](const QString& line) { return line.contains(QLatin1String("value-string=")); });
-    return lines.join(u'\n').toStdString();
-}
-
-// The fields, the geometry, the triples and the records of both sliders
-// agree.
-void expectSameSliderFields(slider& after, slider& before)
-{
-    EXPECT_TRUE(after.fields() == before.fields());
-    EXPECT_EQ(after.get_geometry(), before.get_geometry());
-    EXPECT_TRUE(after.triples().main.same_as(before.triples().main));
-    for (int click = 0; click < dj::model::click_triples::kClicks; ++click)
-        EXPECT_TRUE(after.triples().clicks[std::size_t(click)].same_as(before.triples().clicks[std::size_t(click)]));
-    EXPECT_EQ(sliderRecordsBesideTexts(after), sliderRecordsBesideTexts(before));
-}
 
 struct SliderLoadCase {
     const char* name;
@@ -62,7 +42,7 @@ void expectSliderLoadTable(const std::vector<SliderLoadCase>& rows)
             row.reread(*again);
         } else {
             row.check(*again);
-            expectSameSliderFields(*again, *element);
+            slider_checks::expectSameFields(*again, *element);
         }
     }
 }
@@ -451,7 +431,7 @@ TEST(SliderElement, CopyEqualsTheOriginalAndOwnsOneReference)
     const Slider made(dynamic_cast<slider*>(element->copy()));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->reference_count(), 1);
-    expectSameSliderFields(*made, *element);
+    slider_checks::expectSameFields(*made, *element);
     EXPECT_EQ(made->triples().main.value, element->triples().main.value);
     EXPECT_EQ(element_checks::saved(*made), element_checks::saved(*element));
 }
