@@ -6,7 +6,6 @@
 #include "skinxml/elements/slider2d.h"
 
 #include "element_checks.h"
-#include "skin_element_checks.h"
 #include "slider_checks.h"
 
 namespace {
@@ -202,21 +201,7 @@ TEST(Slider2dElement, RecordsFormOneTree)
 TEST(Slider2dElement, EveryListedNameIsTakenBySetAtribute)
 {
     const Slider2d element = loaded2d("<slider2d/>");
-    QStringList names;
-    for (int i = 0;; ++i) {
-        const QList<dj::editor::ed_control_atribute> list = element->get_all_atributes();
-        QList<const dj::editor::ed_control_atribute*> records;
-        element_checks::collect(list, records);
-        const auto next = std::find_if(records.cbegin(), records.cend(),
-                                       [&](const auto* record) { return !names.contains(record->name); });
-        if (next == records.cend())
-            break;
-        const QStringList before = element_test::recordText(*element);
-        element->set_atribute((*next)->name, element_test::otherValue(**next, i));
-        EXPECT_NE(element_test::recordText(*element), before) << (*next)->name.toStdString();
-        names.append((*next)->name);
-    }
-    EXPECT_EQ(names.size(), 33) << names.join(u' ').toStdString();
+    slider_checks::expectEveryNameIsTaken(*element, 33);
 }
 
 TEST(Slider2dElement, CopyEqualsTheOriginalAndOwnsOneReference)

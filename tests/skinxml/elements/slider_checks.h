@@ -7,9 +7,11 @@
 #include "skinxml/elements/slider2d.h"
 
 #include "element_checks.h"
+#include "skin_element_checks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,30 @@ inline void expectSameFields(dj::model::slider2d& after, dj::model::slider2d& be
     expectSameTriples(after.horizontal(), before.horizontal());
     expectSameTriples(after.vertical(), before.vertical());
     EXPECT_EQ(recordsBesideTexts(after), recordsBesideTexts(before));
+}
+
+// Sets each listed name once, the first record of the name as the element
+// lists it at that moment, to another value, and expects the records to
+// change each time (the click values of a slider follow the main value, so
+// the records of one edit depend on the edits before it); `count` names in
+// all.
+inline void expectEveryNameIsTaken(dj::model::control& element, qsizetype count)
+{
+    QStringList names;
+    for (int i = 0;; ++i) {
+        const QList<dj::editor::ed_control_atribute> list = element.get_all_atributes();
+        QList<const dj::editor::ed_control_atribute*> records;
+        element_checks::collect(list, records);
+        const auto next = std::find_if(records.cbegin(), records.cend(),
+                                       [&](const auto* record) { return !names.contains(record->name); });
+        if (next == records.cend())
+            break;
+        const QStringList before = element_test::recordText(element);
+        element.set_atribute((*next)->name, element_test::otherValue(**next, i));
+        EXPECT_NE(element_test::recordText(element), before) << (*next)->name.toStdString();
+        names.append((*next)->name);
+    }
+    EXPECT_EQ(names.size(), count) << names.join(u' ').toStdString();
 }
 
 }  // namespace slider_checks

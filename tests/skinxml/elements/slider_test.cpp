@@ -5,10 +5,8 @@
 #include "skinxml/elements/slider.h"
 
 #include "element_checks.h"
-#include "skin_element_checks.h"
 #include "slider_checks.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -403,22 +401,7 @@ TEST(SliderElement, NumbersOutsideTheTablesAreKeptAndWrittenAsTheFirstRow)
 TEST(SliderElement, EveryListedNameIsTakenBySetAtribute)
 {
     const Slider element = element_checks::loaded<slider>(QStringLiteral("<slider/>"));
-    QStringList names;
-    for (int i = 0;; ++i) {
-        // The first record, as the element lists it now, of a name not set yet.
-        const QList<dj::editor::ed_control_atribute> list = element->get_all_atributes();
-        QList<const dj::editor::ed_control_atribute*> records;
-        element_checks::collect(list, records);
-        const auto next = std::find_if(records.cbegin(), records.cend(),
-                                       [&](const auto* record) { return !names.contains(record->name); });
-        if (next == records.cend())
-            break;
-        const QStringList before = element_test::recordText(*element);
-        element->set_atribute((*next)->name, element_test::otherValue(**next, i));
-        EXPECT_NE(element_test::recordText(*element), before) << (*next)->name.toStdString();
-        names.append((*next)->name);
-    }
-    EXPECT_EQ(names.size(), 41) << names.join(u' ').toStdString();
+    slider_checks::expectEveryNameIsTaken(*element, 41);
 }
 
 TEST(SliderElement, CopyEqualsTheOriginalAndOwnsOneReference)
