@@ -231,12 +231,12 @@ QList<ed_control_atribute> slider::get_all_atributes()
         .add(ed_control_atribute::enumeration(QStringLiteral("orientation"), f.orientation, orientations));
     for (int orientation = 0; orientation < 2; ++orientation) {
         f.pictures.add_thumb_records(tree, orientation);
-        tree.add_sub(sld::depending(
-                ed_control_atribute::enumeration(QStringLiteral("direction"), f.direction, upDown), orientation));
+        tree.add_sub(sld::depending(ed_control_atribute::enumeration(QStringLiteral("direction"), f.direction, upDown),
+                                    orientation));
     }
-    tree.add_sub(sld::depending(
-        ed_control_atribute::enumeration(QStringLiteral("direction"), saturated_sum(f.direction, -sld::kDirectionCw), turns),
-        kCircle));
+    tree.add_sub(sld::depending(ed_control_atribute::enumeration(QStringLiteral("direction"),
+                                                                 saturated_sum(f.direction, -sld::kDirectionCw), turns),
+                                kCircle));
     for (const auto& [name, number] :
          {std::pair{"anglemin", f.anglemin}, {"anglemax", f.anglemax}, {"sectsize", f.sectsize}})
         tree.add_sub({QLatin1String(name), number, kCircle});

@@ -72,8 +72,7 @@ QList<ed_control_atribute> slider2d::get_all_atributes()
         .add(action_atribute(QStringLiteral("actionV"), m_vertical.main.action))
         .add(channel_atribute(m_horizontal.main.channel));
     m_vertical.add_value_records(tree);
-    tree.add({QStringLiteral("relative"), m_relative})
-        .add({QStringLiteral("thumb-sensibility"), m_thumb_sensibility});
+    tree.add({QStringLiteral("relative"), m_relative}).add({QStringLiteral("thumb-sensibility"), m_thumb_sensibility});
     m_pictures.add_thumb_records(tree, 0);
     m_pictures.add_thumb_records(tree, 1);
     m_pictures.add_area_records(tree, *this);

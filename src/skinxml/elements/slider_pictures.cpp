@@ -37,9 +37,12 @@ void slider_pictures::read_elliptic(const QDomElement& element)
 
 void slider_pictures::save(QDomDocument& document, QDomElement& element) const
 {
-    for (const auto& [name, point] : {std::pair{"normal", normal}, {"selected", selected},
-                                      {"thumb-normal", thumb_normal}, {"thumb-hover", thumb_hover},
-                                      {"thumb-pushed", thumb_pushed}, {"deck-mask", deck_mask}})
+    for (const auto& [name, point] : {std::pair{"normal", normal},
+                                      {"selected", selected},
+                                      {"thumb-normal", thumb_normal},
+                                      {"thumb-hover", thumb_hover},
+                                      {"thumb-pushed", thumb_pushed},
+                                      {"deck-mask", deck_mask}})
         control::put_point(document, element, QLatin1String(name), point, true);
     control::put_size(document, element, QStringLiteral("thumb-size"), thumb_size);
     control::put_point(document, element, QStringLiteral("mask"), mask, true);

@@ -100,8 +100,7 @@ TEST(Slider2dElement, AxesShareTheChannelAndTheValues)
 
 TEST(Slider2dElement, EditsOfTheMainValueTakeAlongTheClickValuesOfBothAxes)
 {
-    const Slider2d element =
-        loaded2d(R"(<slider2d actionH="pitch" actionV="level" value="5" rightclick="9"/>)");
+    const Slider2d element = loaded2d(R"(<slider2d actionH="pitch" actionV="level" value="5" rightclick="9"/>)");
     element->set_atribute(QStringLiteral("value-int"), 100);
     EXPECT_EQ(element->vertical().main.value.value, 100.0);
     EXPECT_EQ(element->horizontal().main.value.value, 5.0);
@@ -127,7 +126,7 @@ TEST(Slider2dElement, EditsOfTheMainValueTakeAlongTheClickValuesOfBothAxes)
     for (const action_triple* triple : eightTriples(*element))
         EXPECT_EQ(triple->channel, 2);
     EXPECT_EQ(saved2d(*element), "slider2d actionH=crossfader actionV=level chann=2 dblclick=text relative=no "
-                               "rightclick=9 value=5");
+                                 "rightclick=9 value=5");
 }
 
 TEST(Slider2dElement, NegativeSensitivityIsKeptListedAndNotWritten)

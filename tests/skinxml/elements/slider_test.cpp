@@ -154,7 +154,8 @@ TEST(SliderElement, OwnAttributesReadWriteAndReadBack)
          },
          "slider action=nothing chann=default direction=up orientation=horizontal relative=no value=0 [normal x=1 "
          "y=2] [mask x=3 y=4]"},
-        {"an unusable normal point lets the older one in", R"(<slider><normal x="-1" y="-1"/><up x="1" y="2"/></slider>)",
+        {"an unusable normal point lets the older one in",
+         R"(<slider><normal x="-1" y="-1"/><up x="1" y="2"/></slider>)",
          [](const slider& s) { EXPECT_EQ(s.fields().pictures.normal, QPoint(1, 2)); },
          "slider action=nothing chann=default direction=up orientation=horizontal relative=no value=0 [normal x=1 "
          "y=2]"},
@@ -325,7 +326,8 @@ TEST(SliderElement, RecordsFormOneTreeWithTheirDependencies)
 
 TEST(SliderElement, SettingDirectionsAndBoundedNumbers)
 {
-    const Slider circle = element_checks::loaded<slider>(QStringLiteral(R"(<slider orientation="circle" direction="ccw"/>)"));
+    const Slider circle =
+        element_checks::loaded<slider>(QStringLiteral(R"(<slider orientation="circle" direction="ccw"/>)"));
     circle->set_atribute(QStringLiteral("direction"), 0);
     EXPECT_EQ(circle->fields().direction, 4);
     EXPECT_TRUE(element_checks::saved(*circle).contains(QLatin1String(" direction=cw ")));

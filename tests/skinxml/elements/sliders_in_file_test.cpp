@@ -124,8 +124,7 @@ TEST_F(SlidersInFile, HostileNumbersAndRepetitionsLoadWriteAndReadBack)
         {"a thumb of no width", R"(<slider><thumb-size width="0" height="2147483647"/></slider>)",
          [](skin& d, bool reread) {
              // Not written, so read back as no thumb.
-             EXPECT_EQ(childOf<slider>(d, 0).fields().pictures.thumb_size,
-                       reread ? QSize(-1, -1) : QSize(0, kLargest));
+             EXPECT_EQ(childOf<slider>(d, 0).fields().pictures.thumb_size, reread ? QSize(-1, -1) : QSize(0, kLargest));
          }},
         {"relative points past the range",
          R"(<slider2d><pos x="2147483647" y="0"/><normal x="+2147483647" y="+1"/></slider2d>)",
