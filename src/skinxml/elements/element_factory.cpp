@@ -7,6 +7,8 @@
 #include "skinxml/elements/logo.h"
 #include "skinxml/elements/rhythm.h"
 #include "skinxml/elements/scratch.h"
+#include "skinxml/elements/slider.h"
+#include "skinxml/elements/slider2d.h"
 #include "skinxml/elements/songpos.h"
 #include "skinxml/elements/visual.h"
 
@@ -29,8 +31,8 @@ control* makeOf()
 constexpr std::array<ElementMaker, 14> kMakers = {{
     &makeOf<logo>,  // logo
     nullptr,  // button
-    nullptr,  // slider
-    nullptr,  // slider2d
+    &makeOf<slider>,  // slider
+    &makeOf<slider2d>,  // slider2d
     &makeOf<browser>,  // browser
     &makeOf<rhythm>,  // rhythm
     &makeOf<songpos>,  // songpos
