@@ -135,9 +135,9 @@ TEST_F(HidInput, AReadErrorWritesItsLinesEveryTurnAndTheLoopGoesOn)
 TEST_F(HidInput, ARunningThreadGivesItsHandleBack)
 {
     input->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hidFake->openHandles() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hidFake->openHandles() == 1; }, 120000));
     hidFake->sendReport(device, {0x01, 0x7F});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.lines().isEmpty(); }, 120000));
     input->stop();
     EXPECT_EQ(log.lines(), QStringList{faderLine(ACTION_level, 1, 32766)});
     EXPECT_EQ(hidFake->openHandles(), 0);

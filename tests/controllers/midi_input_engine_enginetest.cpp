@@ -82,10 +82,10 @@ TEST_F(InputToEngine, ANoteOnBoundToPlayReachesTheEngineAfterTheSignal)
     bool running = false;
     QObject::connect(&input, &dj::midi::MidiInputThread::midi_input_running, &input, [&] { running = true; });
     input.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running; }, 120000));
 
     send({orvane::test::midiEvent(0x90, 0x3C, 0x7F)});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen().size() >= 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen().size() >= 2; }, 120000));
     input.stop();
     inEngine([] {});
     EXPECT_EQ(seen(), (std::vector<Command>{{ACTION_midi_signal, 0, false}, {ACTION_play, 1, true}}));

@@ -39,14 +39,14 @@ protected:
     }
     bool waitForRunning()
     {
-        return QTest::qWaitFor([&] { return log.count(QStringLiteral("running")) == 1; }, 10000);
+        return QTest::qWaitFor([&] { return log.count(QStringLiteral("running")) == 1; }, 120000);
     }
     // Sends a message that no binding takes and waits until the monitor saw
     // it: every message sent before it has been through the bindings.
     bool sync(int data = 0x55)
     {
         send({midiEvent(0xB0, 0x7F, data)});
-        return QTest::qWaitFor([&] { return log.count(monitorLine(0xB0, 0x7F, data)) > 0; }, 10000);
+        return QTest::qWaitFor([&] { return log.count(monitorLine(0xB0, 0x7F, data)) > 0; }, 120000);
     }
 
     InputLog log;

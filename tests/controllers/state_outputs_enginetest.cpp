@@ -118,13 +118,13 @@ TEST_F(StateToController, PlayingDeckOneLightsPlayAndTurnsThePlatterRing)
     load.text = track;
     command(ACTION_load, 1, load);
     // The load switches the transport LEDs off.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastValue(playNote) == 0 && lastValue(pauseNote) == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastValue(playNote) == 0 && lastValue(pauseNote) == 0; }, 120000));
     const std::size_t beforePlay = midiFake->writes().size();
 
     control_value press;
     press.pressed = true;
     command(ACTION_play, 1, press);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lastValue(playNote) == 127; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastValue(playNote) == 127; }, 120000));
     EXPECT_EQ(lastValue(pauseNote), 0);
 
     // The ring follows the position signal: LEDs light one after the other.

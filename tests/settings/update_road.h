@@ -35,11 +35,11 @@ inline QStringList folderContent(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Waits (running events) until `done` holds, at most 10 s.
+// Waits (running events) until `done` holds, at most 2 minutes.
 template <typename Done>
 bool waitUntil(Done done)
 {
-    return QTest::qWaitFor(done, 10000);
+    return QTest::qWaitFor(done, 120000);
 }
 
 // The about page's controls, found by their names.

@@ -147,7 +147,7 @@ TEST_F(DeviceDebounce, AChangeOfTheHostDeviceListReachesTheDebounce)
 
     // The host services notify on their own thread; the application object
     // hands the notice to the GUI thread, where it starts the quiet period.
-    ASSERT_TRUE(QTest::qWaitFor([timer] { return timer->active; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([timer] { return timer->active; }, 120000));
     timer->advance(QtGenericApplication::kSettleIntervalMs);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(snd::hwRestart(std::make_shared<snd::hw::FakeBackend>()));

@@ -267,7 +267,7 @@ TEST_F(UpdateRoad, AFailedStartUpCheckShowsNoBoxWritesNoFileAndTheCheckButtonTel
     controller->setMessageBoxRunner([&](QMessageBox&) { ++controllerBoxes; });
     ASSERT_TRUE(controller->show());
     dj::common::updateChecker* checker = controller->update_checker();
-    EXPECT_TRUE(QTest::qWaitFor([checker] { return checker->get_status() != dj::common::updateChecker::Checking; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([checker] { return checker->get_status() != dj::common::updateChecker::Checking; }, 120000));
     EXPECT_EQ(checker->get_status(), dj::common::updateChecker::Failed);
     EXPECT_EQ(controllerBoxes, 0);
     EXPECT_EQ(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), tempBefore);

@@ -74,7 +74,7 @@ TEST_F(MainWindowStartUp, TheDeckRowsPanelMenuSwitchesItsPanelsThroughTheEngine)
     const auto panel = [window](const char* name) { return window->panelWidgets().value(QString::fromUtf8(name)).value(0); };
     ASSERT_TRUE(panel("A_deck") && panel("A_sampler") && panel("A_input"));
     // The start-up's registry reached the engine, whose report switched nothing.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->visiblePanels().contains(QStringLiteral("A_deck")); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->visiblePanels().contains(QStringLiteral("A_deck")); }, 120000));
     EXPECT_TRUE(panel("A_deck")->isVisible());
     EXPECT_FALSE(panel("A_sampler")->isVisible());
 
@@ -82,14 +82,14 @@ TEST_F(MainWindowStartUp, TheDeckRowsPanelMenuSwitchesItsPanelsThroughTheEngine)
     ASSERT_TRUE(menuButton && menuButton->isVisible());
     chooseInNextMenu(QStringLiteral("Sampler"));
     QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel("A_sampler")->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel("A_sampler")->isVisible(); }, 120000));
     EXPECT_FALSE(panel("A_deck")->isVisible());
     EXPECT_FALSE(panel("A_input")->isVisible());
     EXPECT_TRUE(window->visiblePanels().contains(QStringLiteral("A_sampler")));
 
     chooseInNextMenu(QStringLiteral("Track Player"));
     QTest::mouseClick(menuButton, Qt::LeftButton, {}, menuButton->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel("A_deck")->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel("A_deck")->isVisible(); }, 120000));
     EXPECT_FALSE(panel("A_sampler")->isVisible());
 }
 

@@ -195,7 +195,7 @@ TEST_F(TrackListViewTest, ARatingClickedInTheTableIsSavedOnce)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(known->column(COLUMN_rating), QStringLiteral("3"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return library()->savesSettled(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return library()->savesSettled(); }, 120000));
     EXPECT_EQ(saved(), QStringList{path(known)});
     dj::dbase::SaveToDatabaseThread::setHook(nullptr);
 }

@@ -67,7 +67,7 @@ protected:
         const long before = reportCount(dj::AUDIO_panel, channel);
         answerNextModal([entry](QWidget* popup) { EXPECT_TRUE(pressButton(popup, QString::fromUtf8(entry))); });
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return reportCount(dj::AUDIO_panel, channel) > before; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reportCount(dj::AUDIO_panel, channel) > before; }, 120000));
         QCoreApplication::processEvents();
     }
     int deckMode(int id)

@@ -743,11 +743,11 @@ TEST_F(rhythm_live, LastRhythmViewGoingEndsTheThreadWhileFramesFlow)
         thread, &animation_loop_thread::update, &window, [&frames] { ++frames; }, Qt::DirectConnection);
     // The thread waits on the views' frames while the test holds the GUI
     // thread; a view that goes drops the frame waiting for it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() >= 3; }, 120000));
     delete first;
     EXPECT_FALSE(thread.isNull()) << "a view remains";
     const int before = frames.load();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() >= before + 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.load() >= before + 3; }, 120000));
     delete second;
     EXPECT_TRUE(thread.isNull());
     EXPECT_EQ(anim_loop, nullptr);

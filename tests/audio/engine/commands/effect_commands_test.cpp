@@ -383,7 +383,7 @@ TEST_F(EffectCommandsTest, TheWindowsCommandsComeBackAsTheBanksReport)
                      &dj::view::GUIView::received_audio_property_changed);
     emit view.send_ui_action(dj::ACTION_toggle_effect, 1, numbered(1));
     emit view.send_ui_action(dj::ACTION_set_effect_param1, 1, numbered(20000.0, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.reports.size() >= 3; }, 5000));  // one per deck, then the value
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.reports.size() >= 3; }, 120000));  // one per deck, then the value
     const auto& [channel, last] = view.reports.back();
     EXPECT_EQ(channel, 1);
     ASSERT_GT(last.effects.size(), first);

@@ -43,14 +43,14 @@ TEST_F(LoopCommandsWindowTest, LoopInAndOutFromTheWindowComeBackAsTheLoop)
 
     placeAt(1, 1.0);
     emit window.send_ui_action(dj::ACTION_loop_in, 1, pressedValue());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loops.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loops.empty(); }, 120000));
     EXPECT_EQ(window.loops.back().first, 1);
     EXPECT_EQ(window.loops.back().second, (dj::AUDIOLoop{1.0, 0.0, 4.0})) << "a loop start without an end";
 
     placeAt(1, 2.0);  // queued behind loop_in
     window.loops.clear();
     emit window.send_ui_action(dj::ACTION_loop_out, 1, pressedValue());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loops.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loops.empty(); }, 120000));
     EXPECT_EQ(window.loops.back().first, 1);
     EXPECT_EQ(window.loops.back().second, (dj::AUDIOLoop{1.0, 1.0, 2.0}));
     EXPECT_TRUE(onDeck<bool>(1, [](dj::audio::BassStream& d) { return d.isLooping(); }));

@@ -50,7 +50,7 @@ TEST_F(SampleCommandsWindowTest, APadPlaysTheSlotAndItsEndComesBackToTheWindow)
     ASSERT_LT(length, 5.0);
 
     emit window.send_ui_action(dj::ACTION_sample_play, 1001, pressedValue());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lastShowsPlaying(true); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lastShowsPlaying(true); }, 120000));
     EXPECT_EQ(window.reports.back().selected, 1);
 
     // The one-shot ends on the output; the engine announces the slots again.

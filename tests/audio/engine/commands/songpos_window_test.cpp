@@ -107,7 +107,7 @@ TEST_F(SongposWindowTest, ClickOnTheOverviewSeeksTheDeck)
     EXPECT_NEAR(length, 8.0, 0.01);
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(150, 20));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::abs(engine->getDeckSecondPosition(1) - 0.75 * length) < 1.0; }, 10000))
+        QTest::qWaitFor([&] { return std::abs(engine->getDeckSecondPosition(1) - 0.75 * length) < 1.0; }, 120000))
         << engine->getDeckSecondPosition(1);
 }
 

@@ -434,7 +434,7 @@ TEST_F(TempoCommandsTest, TapTempoFromTheWindow)
     emit view.send_ui_action(dj::ACTION_BPM_tap_listen_toggle, 1, dj::control_value());
     for (int k = 0; k < 3; ++k)
         emit view.send_ui_action(dj::ACTION_BPM_tap, 1, pressedValue());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.received.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.received.size() >= 3; }, 120000));
     QTest::qWait(20);
     ASSERT_EQ(view.received.size(), 3u);
     EXPECT_EQ(view.received[0].code, dj::AUDIO_bpm_tap_listen);

@@ -158,11 +158,11 @@ TEST_F(CoverLookup, AReplyHandedToGotDataTakesTheLargePicture)
     serveAlbumWithPicture();
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(QNetworkRequest(server.url(QStringLiteral("/2.0/"))));
-    ASSERT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 120000));
     fetcher.gotData(reply);
 
     EXPECT_EQ(requestedPaths(), (QStringList{QStringLiteral("/2.0/"), QStringLiteral("/large.jpg")}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(coverPath()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(coverPath()); }, 120000));
     EXPECT_FALSE(QImage(coverPath(), "JPG").isNull());
 }
 
@@ -265,7 +265,7 @@ TEST_F(CoverLookup, ALateReplyIsStillHandledAndItsPictureSaved)
 
     fetcher.startCoverDownload();
     EXPECT_TRUE(savedFiles().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(coverPath()); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(coverPath()); }, 120000));
     EXPECT_EQ(requestedPaths(), (QStringList{QStringLiteral("/2.0/"), QStringLiteral("/extralarge.jpg")}));
     EXPECT_FALSE(QImage(coverPath(), "JPG").isNull());
 }

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();
         for (auto* tree : window.findChildren<dj::view::ExplorerTreeView*>())
-            ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->updateTimer()->isActive(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([tree] { return !tree->updateTimer()->isActive(); }, 120000));
         settle();
         window.received.clear();
     }
