@@ -3,22 +3,12 @@
 // triples that follow the main one, and its copies.
 #include "skinxml/elements/button.h"
 
-#include "skinxml/elements/skin_element_checks.h"
-
-#include <QtCore/QRegularExpression>
+#include "skinxml/elements/text_line_checks.h"
 
 namespace {
 
 namespace btn = element_test;
 using dj::model::button;
-
-// The canonical text of a saved button with the caption's font string left
-// out (the font is checked field by field where it matters).
-QString buttonText(dj::model::control& element)
-{
-    static const QRegularExpression font(QStringLiteral("font=.*?(?= [a-z-]+=|$)"), QRegularExpression::MultilineOption);
-    return btn::canonical(element).join(u'\n').replace(font, QStringLiteral("font=*"));
-}
 
 struct ButtonCase {
     const char* what;
@@ -80,9 +70,9 @@ TEST(ButtonElement, ReadsWritesAndReadsBackTheSameButton)
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.what);
         const btn::Owned<button> element = btn::loaded<button>(QString::fromUtf8(c.xml));
-        EXPECT_EQ(buttonText(*element).toStdString(), std::string(c.written));
+        EXPECT_EQ(btn::canonicalWithoutFonts(*element), std::string(c.written));
         const btn::Owned<button> again = btn::reloaded<button>(*element);
-        EXPECT_EQ(buttonText(*again).toStdString(), std::string(c.written));
+        EXPECT_EQ(btn::canonicalWithoutFonts(*again), std::string(c.written));
     }
 }
 
@@ -90,8 +80,8 @@ TEST(ButtonElement, AnUnreadButtonWritesTheDefaultValueAsAuto)
 {
     const btn::Owned<dj::model::control> element(new button);
     EXPECT_EQ(element->reference_count(), 1);
-    EXPECT_EQ(buttonText(*element), QStringLiteral("button action=nothing chann=default value=auto\n"
-                                                   "  size height=40 width=80\n  pos x=0 y=0"));
+    EXPECT_EQ(btn::canonicalWithoutFonts(*element), "button action=nothing chann=default value=auto\n"
+                                                    "  size height=40 width=80\n  pos x=0 y=0");
 }
 
 TEST(ButtonElement, ReadsTheTriplesAndTheCaptionIntoItsFields)
@@ -254,9 +244,9 @@ TEST(ButtonElement, ListsItsAttributesAsOneTree)
     const QStringList records = buttonRecords(*element);
     EXPECT_EQ(records.first(), QStringLiteral("action=0 enum/212"));
     EXPECT_TRUE(records.contains(QStringLiteral("  align=2 enum/3")));
-    const QString written = buttonText(*element);
-    EXPECT_TRUE(written.startsWith(QStringLiteral("button action=nothing "))) << written.toStdString();
-    EXPECT_TRUE(written.contains(QStringLiteral(" align=center "))) << written.toStdString();
+    const std::string written = btn::canonicalWithoutFonts(*element);
+    EXPECT_EQ(written.rfind("button action=nothing ", 0), 0u) << written;
+    EXPECT_NE(written.find(" align=center "), std::string::npos) << written;
 }
 
 TEST(ButtonElement, SetsEachPictureGeometryAndCaptionField)

@@ -3,20 +3,12 @@
 // its records and line edits, a zone made in code, and its copies.
 #include "skinxml/elements/textzone.h"
 
-#include "skinxml/elements/skin_element_checks.h"
-
-#include <QtCore/QRegularExpression>
+#include "skinxml/elements/text_line_checks.h"
 
 namespace {
 
 namespace tz = element_test;
 using dj::model::textzone;
-
-QString zoneText(dj::model::control& element)
-{
-    static const QRegularExpression font(QStringLiteral("font=.*?(?= [a-z-]+=|$)"), QRegularExpression::MultilineOption);
-    return tz::canonical(element).join(u'\n').replace(font, QStringLiteral("font=*"));
-}
 
 struct ZoneCase {
     const char* what;
@@ -59,9 +51,9 @@ TEST(TextzoneElement, ReadsWritesAndReadsBackTheSameZone)
         SCOPED_TRACE(c.what);
         const tz::Owned<textzone> element = tz::loaded<textzone>(QString::fromUtf8(c.xml));
         EXPECT_EQ(element->lines().size(), 5);
-        EXPECT_EQ(zoneText(*element).toStdString(), std::string(c.written));
+        EXPECT_EQ(tz::canonicalWithoutFonts(*element), std::string(c.written));
         const tz::Owned<textzone> again = tz::reloaded<textzone>(*element);
-        EXPECT_EQ(zoneText(*again).toStdString(), std::string(c.written));
+        EXPECT_EQ(tz::canonicalWithoutFonts(*again), std::string(c.written));
     }
 }
 
@@ -111,8 +103,8 @@ TEST(TextzoneElement, AnUnreadZoneHasNoLines)
     element->set_atribute(QStringLiteral("format1"), QStringLiteral("x"));
     element->set_atribute(QStringLiteral("align1"), 1);
     EXPECT_TRUE(element->lines().isEmpty());
-    EXPECT_EQ(zoneText(*element), QStringLiteral("textzone capslock=no chann=default editable=no\n"
-                                                 "  size height=40 width=80\n  pos x=0 y=0"));
+    EXPECT_EQ(tz::canonicalWithoutFonts(*element), "textzone capslock=no chann=default editable=no\n"
+                                                   "  size height=40 width=80\n  pos x=0 y=0");
 }
 
 TEST(TextzoneElement, AZoneMadeInCodeSavesItsOneLine)
@@ -124,10 +116,10 @@ TEST(TextzoneElement, AZoneMadeInCodeSavesItsOneLine)
     caption.align = 0;
     caption.color = QColor(Qt::white);
     element->set_lines({caption});
-    EXPECT_EQ(zoneText(*element).toStdString(), "textzone capslock=no chann=default editable=no\n"
-                                                "  size height=40 width=80\n  pos x=0 y=0\n"
-                                                "  text1 align=left color=#ffffff font=* format=%title "
-                                                "resetcounter=yes scroll=yes");
+    EXPECT_EQ(tz::canonicalWithoutFonts(*element), "textzone capslock=no chann=default editable=no\n"
+                                                   "  size height=40 width=80\n  pos x=0 y=0\n"
+                                                   "  text1 align=left color=#ffffff font=* format=%title "
+                                                   "resetcounter=yes scroll=yes");
     element->set_atribute(QStringLiteral("format2"), QStringLiteral("no second line"));
     element->set_atribute(QStringLiteral("scroll1"), false);
     ASSERT_EQ(element->lines().size(), 1);
@@ -149,10 +141,10 @@ TEST(TextzoneElement, SetsEachRecordAndOnlyLinesItHas)
     const tz::Owned<textzone> zone = tz::loaded<textzone>(
         QStringLiteral(R"(<textzone><text2 format="two"/></textzone>)"));
     zone->set_atribute(QStringLiteral("align2"), 1);
-    EXPECT_TRUE(zoneText(*zone).contains(QStringLiteral("text2 align=right ")));
+    EXPECT_NE(tz::canonicalWithoutFonts(*zone).find("text2 align=right "), std::string::npos);
     zone->set_atribute(QStringLiteral("align2"), 7);  // outside the table: written as the default row
     EXPECT_EQ(zone->lines()[1].align, 7);
-    EXPECT_TRUE(zoneText(*zone).contains(QStringLiteral("text2 align=center ")));
+    EXPECT_NE(tz::canonicalWithoutFonts(*zone).find("text2 align=center "), std::string::npos);
     EXPECT_TRUE(tz::recordText(*zone).contains(QStringLiteral("  align2=2 enum enumNames:left|right|center")));
 
     const QFont before = zone->lines()[0].font;

@@ -1,0 +1,18 @@
+#pragma once
+// The saved text of an element that holds text lines, with each font string
+// shown as "font=*": the font strings name the platform's families, so a
+// test checks fonts field by field instead.
+#include "skinxml/elements/skin_element_checks.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace element_test {
+
+inline std::string canonicalWithoutFonts(dj::model::control& element)
+{
+    static const QRegularExpression font(QStringLiteral("font=.*?(?= [a-z-]+=|$)"),
+                                         QRegularExpression::MultilineOption);
+    return canonical(element).join(u'\n').replace(font, QStringLiteral("font=*")).toStdString();
+}
+
+}  // namespace element_test
