@@ -10,15 +10,9 @@ namespace {
 namespace btn = element_test;
 using dj::model::button;
 
-struct ButtonCase {
-    const char* what;
-    const char* xml;
-    const char* written;
-};
-
 TEST(ButtonElement, ReadsWritesAndReadsBackTheSameButton)
 {
-    const ButtonCase cases[] = {
+    const btn::SavedCase cases[] = {
         {"empty element", "<button/>", "button action=nothing chann=default value=0"},
         {"chann empty, chan given", R"(<button chann="" chan="2"/>)", "button action=nothing chann=2 value=0"},
         {"chann compared exactly", R"(<button chann="Active" chan="2"/>)",
@@ -67,7 +61,7 @@ TEST(ButtonElement, ReadsWritesAndReadsBackTheSameButton)
         {"empty caption format", R"(<button><text format="" color="red" dx="4"/></button>)",
          "button action=nothing chann=default value=0"},
     };
-    for (const ButtonCase& c : cases) {
+    for (const btn::SavedCase& c : cases) {
         SCOPED_TRACE(c.what);
         const btn::Owned<button> element = btn::loaded<button>(QString::fromUtf8(c.xml));
         EXPECT_EQ(btn::canonicalWithoutFonts(*element), std::string(c.written));

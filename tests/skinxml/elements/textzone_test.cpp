@@ -10,15 +10,9 @@ namespace {
 namespace tz = element_test;
 using dj::model::textzone;
 
-struct ZoneCase {
-    const char* what;
-    const char* xml;
-    const char* written;
-};
-
 TEST(TextzoneElement, ReadsWritesAndReadsBackTheSameZone)
 {
-    const ZoneCase cases[] = {
+    const tz::SavedCase cases[] = {
         {"empty element", "<textzone/>", "textzone capslock=no chann=default editable=no"},
         {"chann empty, chan given", R"(<textzone chann="" chan="2" editable="Yes" capslock="true"/>)",
          "textzone capslock=no chann=2 editable=yes"},
@@ -47,7 +41,7 @@ TEST(TextzoneElement, ReadsWritesAndReadsBackTheSameZone)
          "textzone capslock=no chann=default editable=no\n"
          "  text2 align=center color=#000000 font=* format=two resetcounter=yes scroll=yes"},
     };
-    for (const ZoneCase& c : cases) {
+    for (const tz::SavedCase& c : cases) {
         SCOPED_TRACE(c.what);
         const tz::Owned<textzone> element = tz::loaded<textzone>(QString::fromUtf8(c.xml));
         EXPECT_EQ(element->lines().size(), 5);
