@@ -12,10 +12,6 @@ using dj::editor::ed_control_atribute;
 
 const QPoint kNoPicture(-1, -1);
 
-// The attribute of each click triple's value; the main triple's is "value".
-constexpr std::array<const char*, button::triple_count> kTripleAttributes = {"", "leftclick", "rightclick",
-                                                                             "dblclick"};
-
 struct PictureName {
     const char* name;
     const char* older;  // read when the name gives no picture
@@ -32,42 +28,6 @@ constexpr std::array<PictureName, button::picture_count> kPictures = {{
     {"deck-mask", nullptr},
 }};
 
-// The prefix of a triple's record names: none for the main triple,
-// "leftclick-" and so on for the click triples.
-QString recordPrefix(std::size_t triple)
-{
-    return triple == 0 ? QString() : QLatin1String(kTripleAttributes[triple]) + QLatin1Char('-');
-}
-
-// The records of a triple's value: its kind, with the number of the kinds
-// that carry one, the text of the string kind and the temporary flag below.
-void addValueRecords(atribute_tree& tree, const QString& prefix, const dj::control_value& value)
-{
-    static const QStringList kinds = value_kind_names();
-    tree.add(ed_control_atribute::enumeration(prefix + QStringLiteral("value"), value_kind_index(value.kind), kinds));
-    for (int kind : {VALUE_increment, VALUE_decrement, VALUE_set})
-        tree.add_sub(ed_control_atribute(prefix + QStringLiteral("value-int"), value.value, kind));
-    tree.add_sub(ed_control_atribute(prefix + QStringLiteral("value-string"), value.text,
-                                     value_kind_index(VALUE_string)));
-    tree.add_sub(ed_control_atribute(prefix + QStringLiteral("temporary"), value.temporary));
-}
-
-// Sets the part of `value` that `field` names; false for any other field.
-bool setValueField(dj::control_value& value, QStringView field, const QVariant& given)
-{
-    if (field == u"value")
-        value.kind = value_kind_of_index(given.toInt());
-    else if (field == u"value-int")
-        value.value = given.toInt();
-    else if (field == u"value-string")
-        value.text = given.toString();
-    else if (field == u"temporary")
-        value.temporary = given.toBool();
-    else
-        return false;
-    return true;
-}
-
 }  // namespace
 
 button::button()
@@ -78,16 +38,11 @@ button::button()
 
 void button::load(const QDomElement& element)
 {
-    action_triple& main = m_triples[main_triple];
-    main.action = get_action_id(element.attribute(QStringLiteral("action")));
-    main.channel = read_channel(element);
-    main.value = dj::get_value_by_string_value(element.attribute(QStringLiteral("value")));
-    for (std::size_t i = left_click; i < triple_count; ++i) {
-        m_triples[i] = main;
-        const QString value = element.attribute(QLatin1String(kTripleAttributes[i]));
-        if (!value.isEmpty())
-            m_triples[i].value = dj::get_value_by_string_value(value);
-    }
+    m_triples.main.action = get_action_id(element.attribute(QStringLiteral("action")));
+    m_triples.main.channel = read_channel(element);
+    m_triples.main.value = dj::get_value_by_string_value(element.attribute(QStringLiteral("value")));
+    m_triples.copy_main_to_clicks();
+    m_triples.read_click_values(element);
 
     get_control_geometry(element);
     for (std::size_t i = 0; i < kPictures.size(); ++i) {
@@ -115,14 +70,9 @@ void button::load_caption(const QDomElement& text)
 QDomElement button::save(QDomDocument& document)
 {
     QDomElement element = document.createElement(QStringLiteral("button"));
-    const action_triple& main = m_triples[main_triple];
-    element.setAttribute(QStringLiteral("action"), action_name(main.action));
-    write_channel(element, main.channel);
-    element.setAttribute(QStringLiteral("value"), dj::get_string_value_by_value(main.value));
-    for (std::size_t i = left_click; i < triple_count; ++i) {
-        if (!m_triples[i].same_as(main))
-            element.setAttribute(QLatin1String(kTripleAttributes[i]), dj::get_string_value_by_value(m_triples[i].value));
-    }
+    element.setAttribute(QStringLiteral("action"), action_name(m_triples.main.action));
+    write_channel(element, m_triples.main.channel);
+    m_triples.write_values(element);
 
     put_control_geometry(document, element);
     for (std::size_t i = 0; i < kPictures.size(); ++i)
@@ -146,13 +96,14 @@ void button::save_caption(QDomDocument& document, QDomElement& element) const
 
 QList<ed_control_atribute> button::get_all_atributes()
 {
-    const action_triple& main = m_triples[main_triple];
+    // An action only set_atribute can store outside the table is listed as
+    // the table's first row, as save writes it.
+    const int action = m_triples.main.action;
+    const bool known = action >= 0 && action < int(UIActions.size());
     atribute_tree tree;
-    const bool known = main.action >= 0 && main.action < int(UIActions.size());
-    tree.add(action_atribute(QStringLiteral("action"), known ? main.action : int(ACTION_nothing)))
-        .add(channel_atribute(main.channel));
-    for (std::size_t i = 0; i < triple_count; ++i)
-        addValueRecords(tree, recordPrefix(i), m_triples[i].value);
+    tree.add(action_atribute(QStringLiteral("action"), known ? action : int(ACTION_nothing)))
+        .add(channel_atribute(m_triples.main.channel));
+    m_triples.add_value_records(tree);
 
     tree.add({QStringLiteral("size"), size()}).add_sub({QStringLiteral("pos"), position()});
     for (std::size_t i = 0; i < kPictures.size(); ++i)
@@ -174,7 +125,15 @@ QList<ed_control_atribute> button::get_all_atributes()
 
 void button::set_atribute(const QString& name, const QVariant& value)
 {
-    if (set_triple_atribute(name, value))
+    if (name == QLatin1String("chann")) {
+        m_triples.set_channel(value.toInt());
+        return;
+    }
+    if (name == QLatin1String("action")) {
+        m_triples.set_action(value.toInt());
+        return;
+    }
+    if (m_triples.set_value(name, value))
         return;
     if (name == QLatin1String("pos")) {
         set_position(value.toPoint());
@@ -196,28 +155,6 @@ void button::set_atribute(const QString& name, const QVariant& value)
         m_elliptic = value.toBool();
     else
         set_caption_atribute(name, value);
-}
-
-bool button::set_triple_atribute(const QString& name, const QVariant& value)
-{
-    if (name == QLatin1String("chann") || name == QLatin1String("action")) {
-        const bool channel = name == QLatin1String("chann");
-        for (action_triple& triple : m_triples)
-            (channel ? triple.channel : triple.action) = value.toInt();
-        return true;
-    }
-    action_triple& main = m_triples[main_triple];
-    const action_triple before = main;
-    if (setValueField(main.value, name, value)) {
-        follow_main_triple(before, main, {&m_triples[left_click], &m_triples[right_click], &m_triples[double_click]});
-        return true;
-    }
-    for (std::size_t i = left_click; i < triple_count; ++i) {
-        const QString prefix = recordPrefix(i);
-        if (name.startsWith(prefix) && setValueField(m_triples[i].value, QStringView(name).mid(prefix.size()), value))
-            return true;
-    }
-    return false;
 }
 
 void button::set_caption_atribute(const QString& name, const QVariant& value)

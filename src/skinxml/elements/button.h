@@ -3,8 +3,8 @@
 // a left, a right and a double click, the texture points of its state
 // pictures and masks, a mask rectangle that may stand for an ellipse, and a
 // caption line drawn over it.
-#include "skinxml/action_triple.h"
 #include "skinxml/control.h"
+#include "skinxml/elements/click_triples.h"
 #include "ui/elements/types/text_line/text_info.h"
 
 #include <array>
@@ -37,7 +37,10 @@ public:
     void set_atribute(const QString& name, const QVariant& value) override;
     control* copy() const override;
 
-    const action_triple& triple(triple_kind kind) const { return m_triples[std::size_t(kind)]; }
+    const action_triple& triple(triple_kind kind) const
+    {
+        return kind == main_triple ? m_triples.main : m_triples.clicks[std::size_t(kind - left_click)];
+    }
     // (-1, -1) when the button has no such picture.
     QPoint point(picture which) const { return m_points[std::size_t(which)]; }
     QRect mask_rect() const { return m_mask_rect; }
@@ -52,10 +55,9 @@ protected:
 private:
     void load_caption(const QDomElement& text);
     void save_caption(QDomDocument& document, QDomElement& element) const;
-    bool set_triple_atribute(const QString& name, const QVariant& value);
     void set_caption_atribute(const QString& name, const QVariant& value);
 
-    std::array<action_triple, triple_count> m_triples;
+    click_triples m_triples;
     std::array<QPoint, picture_count> m_points;
     QRect m_mask_rect;
     bool m_elliptic = false;
