@@ -1,6 +1,7 @@
 #include "skinxml/elements/button.h"
 
 #include "skinxml/elements/element_values.h"
+#include "skinxml/elements/picture_points.h"
 #include "skinxml/elements/text_line_xml.h"
 
 namespace dj::model {
@@ -10,13 +11,7 @@ namespace {
 using dj::editor::atribute_tree;
 using dj::editor::ed_control_atribute;
 
-const QPoint kNoPicture(-1, -1);
-
-struct PictureName {
-    const char* name;
-    const char* older;  // read when the name gives no picture
-};
-constexpr std::array<PictureName, button::picture_count> kPictures = {{
+constexpr std::array<picture_points::picture_name, button::picture_count> kPictures = {{
     {"normal", "up"},
     {"hover", "over"},
     {"pressed", "down"},
@@ -32,7 +27,7 @@ constexpr std::array<PictureName, button::picture_count> kPictures = {{
 
 button::button()
 {
-    m_points.fill(kNoPicture);
+    m_points.fill(picture_points::kNone);
     add_ref();
 }
 
@@ -45,11 +40,7 @@ void button::load(const QDomElement& element)
     m_triples.read_click_values(element);
 
     get_control_geometry(element);
-    for (std::size_t i = 0; i < kPictures.size(); ++i) {
-        m_points[i] = get_point(element, QLatin1String(kPictures[i].name));
-        if (m_points[i] == kNoPicture && kPictures[i].older)
-            m_points[i] = get_point(element, QLatin1String(kPictures[i].older));
-    }
+    picture_points::read(*this, element, kPictures, m_points);
     m_mask_rect = text_line_xml::readMaskRect(element, m_elliptic);
 
     const QDomElement text = element.firstChildElement(QStringLiteral("text"));
@@ -75,8 +66,7 @@ QDomElement button::save(QDomDocument& document)
     m_triples.write_values(element);
 
     put_control_geometry(document, element);
-    for (std::size_t i = 0; i < kPictures.size(); ++i)
-        put_point(document, element, QLatin1String(kPictures[i].name), m_points[i], true);
+    picture_points::write(document, element, kPictures, m_points);
     text_line_xml::writeMaskRect(document, element, m_mask_rect, m_elliptic);
     if (has_caption())
         save_caption(document, element);
@@ -106,8 +96,7 @@ QList<ed_control_atribute> button::get_all_atributes()
     m_triples.add_value_records(tree);
 
     tree.add({QStringLiteral("size"), size()}).add_sub({QStringLiteral("pos"), position()});
-    for (std::size_t i = 0; i < kPictures.size(); ++i)
-        tree.add_sub({QLatin1String(kPictures[i].name), m_points[i]});
+    picture_points::add_records(tree, kPictures, m_points);
     tree.add({QStringLiteral("mask-rect"), m_mask_rect}).add_sub({QStringLiteral("elliptic"), m_elliptic});
 
     tree.add({QStringLiteral("format"), m_caption.text})
@@ -143,12 +132,8 @@ void button::set_atribute(const QString& name, const QVariant& value)
         set_size(value.toSize());
         return;
     }
-    for (std::size_t i = 0; i < kPictures.size(); ++i) {
-        if (name == QLatin1String(kPictures[i].name)) {
-            m_points[i] = value.toPoint();
-            return;
-        }
-    }
+    if (picture_points::set(name, value, kPictures, m_points))
+        return;
     if (name == QLatin1String("mask-rect"))
         m_mask_rect = value.toRect();
     else if (name == QLatin1String("elliptic"))

@@ -1,6 +1,7 @@
 #include "skinxml/elements/panel.h"
 
 #include "skinxml/elements/element_values.h"
+#include "skinxml/elements/picture_points.h"
 
 namespace dj::model {
 
@@ -9,13 +10,7 @@ namespace {
 using dj::editor::atribute_tree;
 using dj::editor::ed_control_atribute;
 
-const QPoint kNoPicture(-1, -1);
-
-struct PictureName {
-    const char* name;
-    const char* older;  // read when the name gives no picture
-};
-constexpr std::array<PictureName, panel::picture_count> kPictures = {{
+constexpr std::array<picture_points::picture_name, panel::picture_count> kPictures = {{
     {"normal", "down"},
     {"hidden-graphic", "up"},
     {"mask", nullptr},
@@ -33,7 +28,7 @@ void readVisible(const QDomElement& element, bool& visible)
 
 panel::panel()
 {
-    m_points.fill(kNoPicture);
+    m_points.fill(picture_points::kNone);
     add_ref();
 }
 
@@ -44,11 +39,7 @@ void panel::load(const QDomElement& element)
     m_color = element.attribute(QStringLiteral("color"));
     m_id = element.attribute(QStringLiteral("id"));
     get_control_geometry(element);
-    for (std::size_t i = 0; i < kPictures.size(); ++i) {
-        m_points[i] = get_point(element, QLatin1String(kPictures[i].name));
-        if (m_points[i] == kNoPicture && kPictures[i].older)
-            m_points[i] = get_point(element, QLatin1String(kPictures[i].older));
-    }
+    picture_points::read(*this, element, kPictures, m_points);
 }
 
 QDomElement panel::save(QDomDocument& document)
@@ -58,8 +49,7 @@ QDomElement panel::save(QDomDocument& document)
     element.setAttribute(QStringLiteral("id"), m_id);
     write_channel(element, m_channel);
     put_control_geometry(document, element);
-    for (std::size_t i = 0; i < kPictures.size(); ++i)
-        put_point(document, element, QLatin1String(kPictures[i].name), m_points[i], true);
+    picture_points::write(document, element, kPictures, m_points);
     return element;
 }
 
@@ -70,8 +60,7 @@ QList<ed_control_atribute> panel::get_all_atributes()
         .add({QStringLiteral("visible"), m_visible})
         .add({QStringLiteral("size"), size()})
         .add_sub({QStringLiteral("pos"), position()});
-    for (std::size_t i = 0; i < kPictures.size(); ++i)
-        tree.add_sub({QLatin1String(kPictures[i].name), m_points[i]});
+    picture_points::add_records(tree, kPictures, m_points);
     tree.add(channel_atribute(m_channel));
     return tree.records();
 }
@@ -88,10 +77,8 @@ void panel::set_atribute(const QString& name, const QVariant& value)
         set_position(value.toPoint());
     else if (name == QLatin1String("size"))
         set_size(value.toSize());
-    for (std::size_t i = 0; i < kPictures.size(); ++i) {
-        if (name == QLatin1String(kPictures[i].name))
-            m_points[i] = value.toPoint();
-    }
+    else
+        picture_points::set(name, value, kPictures, m_points);
 }
 
 control* panel::copy() const
