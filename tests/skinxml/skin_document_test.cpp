@@ -6,6 +6,7 @@
 #include "app/base/settings_manager.h"
 #include "support/file_size_limit.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
@@ -152,7 +153,9 @@ TEST_F(SkinDocument, ASavedFileIsIndentedUtf8WithoutDeclarationAndReadsBack)
     EXPECT_TRUE(bytes.startsWith("<!DOCTYPE SkinML>\n<skin ")) << bytes.left(80).toStdString();
     EXPECT_FALSE(bytes.contains("<?xml"));
     EXPECT_TRUE(bytes.contains("\n <logo/>\n"));
-    EXPECT_TRUE(bytes.contains("\n <panel>\n  <button/>\n </panel>\n"));
+    // Panels and buttons write attributes of their own, in no fixed order.
+    EXPECT_TRUE(QString::fromUtf8(bytes).contains(
+        QRegularExpression(QStringLiteral("\n <panel [^>]*>\n  <button [^>]*/>\n </panel>\n"))));
     EXPECT_TRUE(bytes.contains("\n <skin>\n  <logo/>\n </skin>\n"));
     EXPECT_TRUE(bytes.contains("\n <preview-rect "));
     EXPECT_FALSE(bytes.contains("pannel"));

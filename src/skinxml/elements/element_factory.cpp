@@ -2,14 +2,17 @@
 
 #include "skinxml/control.h"
 #include "skinxml/elements/browser.h"
+#include "skinxml/elements/button.h"
 #include "skinxml/elements/dropzone.h"
 #include "skinxml/elements/grabzone.h"
 #include "skinxml/elements/logo.h"
+#include "skinxml/elements/panel.h"
 #include "skinxml/elements/rhythm.h"
 #include "skinxml/elements/scratch.h"
 #include "skinxml/elements/slider.h"
 #include "skinxml/elements/slider2d.h"
 #include "skinxml/elements/songpos.h"
+#include "skinxml/elements/textzone.h"
 #include "skinxml/elements/visual.h"
 
 #include <array>
@@ -30,19 +33,19 @@ control* makeOf()
 // class has no maker. An element class joins here as `&makeOf<its class>`.
 constexpr std::array<ElementMaker, 14> kMakers = {{
     &makeOf<logo>,  // logo
-    nullptr,  // button
+    &makeOf<button>,  // button
     &makeOf<slider>,  // slider
     &makeOf<slider2d>,  // slider2d
     &makeOf<browser>,  // browser
     &makeOf<rhythm>,  // rhythm
     &makeOf<songpos>,  // songpos
     &makeOf<scratch>,  // scratch
-    nullptr,  // textzone
+    &makeOf<textzone>,  // textzone
     &makeOf<visual>,  // visual
     &makeOf<dropzone>,  // dropzone
     &makeOf<grabzone>,  // grabzone
-    nullptr,  // panel
-    nullptr,  // group
+    &makeOf<panel>,  // panel
+    &makeOf<group>,  // group
 }};
 
 }  // namespace
