@@ -167,9 +167,7 @@ TEST_F(SkinFileElements, HostileNumbersAndRepetitionsLoadWriteAndReadBack)
     }
 }
 
-// Needs the element class of every kind in the factory; runs once all of them
-// are part of the program.
-TEST_F(SkinFileElements, DISABLED_EveryKindOfAFileHasItsElement)
+TEST_F(SkinFileElements, EveryKindOfAFileHasItsElement)
 {
     QByteArray body;
     for (int kind = 0; kind < 14; ++kind)
