@@ -13,10 +13,12 @@
 #include "audio/effects/editor/float_triple_slider.h"
 #include "audio/effects/editor/settings_effects.h"
 #include "audio/effects/effect_config.h"
+#include "audio/effects/fx_filter_base.h"
 #include "audio/effects/fx_filter_bit_crush.h"
 #include "ui_bitcrush_settings_pane.h"
 #include "ui_settings_effects.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
