@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The end-to-end run under a virtual display: builds the program and its
 # end-to-end run (orvane-e2e, tools/e2e) in the release tree, then plays the
-# program from its window on a 1280 x 800 and on a 1920 x 1080 screen. Each
-# run prints its report (the level and frequency after each step, the
-# crossfader figure, the GUI thread's time per engine tick and the process's
-# CPU load, idle and playing); the whole-window screenshots stay in
-# <tree>/e2e/e2e-<width>x<height>.png.
+# program from its window on a 1280 x 800 and on a 1920 x 1080 screen, with
+# "-debug" so that the run also edits an effect on the settings window's
+# effects page. Each run prints its report (the level and frequency after each
+# step, the crossfader figure, the GUI thread's time per engine tick and the
+# process's CPU load, idle and playing, the effects page's filter parameter);
+# the whole-window screenshots stay in <tree>/e2e/e2e-<width>x<height>.png,
+# the effects tab's beside them (e2e-<width>x<height>-effects-tab.png).
 #   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release, made
 #                           as scripts/bench.sh makes it, with unity builds,
 #                           when missing)
@@ -28,7 +30,7 @@ status=0
 for screen in 1280x800 1920x1080; do
   echo "== orvane-e2e on a ${screen/x/ x } screen"
   if ! timeout 300 xvfb-run -a -s "-screen 0 ${screen}x24" \
-      "$dir/bin/orvane-e2e" --screenshot "$shots/e2e-$screen.png"; then
+      "$dir/bin/orvane-e2e" -debug --screenshot "$shots/e2e-$screen.png"; then
     status=1
   fi
 done

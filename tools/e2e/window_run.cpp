@@ -161,7 +161,7 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume()
-        && grabAndQuit();
+        && editEffects() && grabAndQuit();
     removeProbe();
     return ok;
 }
@@ -418,7 +418,7 @@ bool WindowRun::fadeDeckVolume()
 
 bool WindowRun::grabAndQuit()
 {
-    beginStep(7, QStringLiteral("screenshot and quit"));
+    beginStep(8, QStringLiteral("screenshot and quit"));
     if (!m_options.screenshot.isEmpty() && !saveWindow(m_options.screenshot))
         return false;
     QWidget* close = find("mac_tool_box", "button_close_3");
@@ -453,7 +453,7 @@ bool WindowRun::grabAndQuit()
 
 bool WindowRun::checkEnd(int exitCode, const QString& settingsFile)
 {
-    m_step = QStringLiteral("step 7 (the end)");
+    m_step = QStringLiteral("step 8 (the end)");
     if (exitCode != 0)
         return fail(QStringLiteral("the program ended with exit code %1").arg(exitCode));
     QFile file(settingsFile);

@@ -1,8 +1,9 @@
 #pragma once
 // A run of the program from its main window, as a user plays it: a WAV
 // dropped on deck 1, played, heard on the output, faded with the crossfader
-// and the deck's volume fader, then the window closed through its quit
-// question. Each step checks what reaches the engine's command entry, what
+// and the deck's volume fader; with "-debug", a bit crusher added to a new
+// effect on the settings window's effects page and its first slider dragged;
+// then the window closed through its quit question. Each step checks what reaches the engine's command entry, what
 // the window shows and what the output renders, logs its figures, and fails
 // the run with its name.
 //
@@ -33,6 +34,7 @@ class ManualClock;
 
 namespace dj::audio {
 class BassControl;
+class settings_effects;
 }
 
 namespace dj::view {
@@ -43,8 +45,9 @@ namespace orvane::e2e {
 
 struct RunOptions {
     QString folder;                           // where the track is written
-    QString screenshot;                       // the whole window's PNG at step 7 (empty: none); one
-                                              // with the crossfader at B goes beside it ("-crossfader-b")
+    QString screenshot;                       // the whole window's PNG at step 8 (empty: none); one
+                                              // with the crossfader at B goes beside it ("-crossfader-b"),
+                                              // and the effects tab of step 7 ("-effects-tab")
     std::shared_ptr<snd::ManualClock> clock;  // the master output's clock; null: real time
     bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
     std::function<void(const QString&)> log;  // each report line as it is made
@@ -55,7 +58,7 @@ public:
     explicit WindowRun(RunOptions options);
     ~WindowRun() override;
 
-    // Steps 1 to 7 up to the accepted quit question; the event loop then
+    // Steps 1 to 8 up to the accepted quit question; the event loop then
     // ends the program. False when a step failed (see failure()).
     bool play(QWidget* window);
     // After the program ended: its exit code and the settings file it wrote.
@@ -80,6 +83,15 @@ private:
     bool moveCrossfader();
     bool fadeDeckVolume();
     bool grabAndQuit();
+
+    // Step 7 (window_run_effects.cpp); only when the program has an effects
+    // page ("-debug").
+    bool editEffects();
+    bool openEffectsTab(dj::audio::settings_effects* page);
+    bool addBitCrusher(dj::audio::settings_effects* page);
+    bool dragFirstSlider(dj::audio::settings_effects* page);
+    bool closeSettings(dj::audio::settings_effects* page);
+    QString effectsShotPath() const;
 
     // The whole window as a PNG.
     bool saveWindow(const QString& path);

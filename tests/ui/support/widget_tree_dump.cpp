@@ -1,7 +1,5 @@
 #include "ui/support/widget_tree_dump.h"
 
-#include "ui/support/skin_test_window.h"
-
 #include <QtCore/QFile>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLayout>
@@ -267,16 +265,6 @@ QString treeDifference(const QStringList& expected, const QStringList& actual, i
     if (difference.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << difference.toStdString();
-}
-
-::testing::AssertionResult formMatchesFixture(const std::function<QWidget*(SkinTestWindow&)>& build,
-                                              const QString& fixturePath)
-{
-    SkinTestWindow window;
-    QWidget* root = build(window);
-    if (!root)
-        return ::testing::AssertionFailure() << "the form gave no widget to dump";
-    return treeMatchesFixture(root, fixturePath);
 }
 
 }  // namespace orvane::test::views

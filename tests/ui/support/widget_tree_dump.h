@@ -33,6 +33,10 @@
 //
 // A fixture file holds the same lines; lines that are empty or start with "#"
 // are comments.
+//
+// The dump and the comparisons are the library orvane_widget_tree (Qt Widgets
+// only); formMatchesFixture, which builds on the skin's test window, comes
+// with the views bench (orvane_views_bench).
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 

@@ -6,7 +6,6 @@
 #include "effects_page_fixture.h"
 #include "ui_bitcrush_settings_pane.h"
 
-#include <QtCore/QSemaphore>
 #include <QtTest/QTest>
 
 namespace {
@@ -60,6 +59,17 @@ TEST_F(BitCrushPaneTest, SliderDrivesMasterLabelAndCopyInItsThread)
     drainEngine();
     EXPECT_FLOAT_EQ(copyFilter->GetParam(0), 6.f);
 
+    // The swept range's ends move with the markers: the range row follows.
+    ui._param1HorizontalSlider->setValues(1.f, 16.f, 4.f, 12.f, 10.f);
+    EXPECT_FLOAT_EQ(filter->GetParam(0), 10.f);
+    EXPECT_FLOAT_EQ(filter->rangeRowCopy(0).min, 4.f);
+    EXPECT_FLOAT_EQ(filter->rangeRowCopy(0).max, 12.f);
+    EXPECT_EQ(ui._param1ValueLabel->text(), QStringLiteral("10.00"));
+    drainEngine();
+    EXPECT_FLOAT_EQ(copyFilter->GetParam(0), 10.f);
+    EXPECT_FLOAT_EQ(copyFilter->rangeRowCopy(0).min, 4.f);
+    EXPECT_FLOAT_EQ(copyFilter->rangeRowCopy(0).max, 12.f);
+
     ui._param2UIDComboBox->setCurrentIndex(4);
     EXPECT_EQ(filter->getEffectMapingsForFilterParam(1), QVector<int>{4});
     drainEngine();
@@ -100,23 +110,14 @@ TEST_F(BitCrushPaneTest, QueuedAddOfAFilterRemovedMeanwhileConnectsNothing)
 {
     auto* master = new CAudioEffectChain(0);
     CAudioEffectChain* copy = copyInEngine(master);
-    QSemaphore held;
-    QSemaphore release;
-    QObject probe;
-    probe.moveToThread(&engine);
-    QMetaObject::invokeMethod(&probe, [&] {
-        held.release();
-        release.acquire();
-    });
-    held.acquire();  // the engine thread waits: the notices below queue up
+    holdEngine();  // the notices below queue up
     FxFilterBitCrush* filter = bitCrushWithPane();
     QPointer<QWidget> pane = filter->GetSettingsUi(nullptr);
     ASSERT_TRUE(master->addFilter(filter));
     ASSERT_TRUE(master->removeFilter(0));
     filter->releaseSettingsUi();
     EXPECT_TRUE(pane.isNull());
-    release.release();
-    drainEngine();
+    releaseEngine();
     EXPECT_TRUE(copy->getFilterList().isEmpty());
     dropCopies();
     delete master;

@@ -9,6 +9,7 @@
 #include "audio/effects/fx_filter_bit_crush.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
@@ -27,6 +28,7 @@ protected:
         SettingsStoreTest::SetUp();
         QApplication::setStyle(QStringLiteral("Fusion"));
         dj::audio::EffectsPaneBuilder::install();
+        engineProbe.moveToThread(&engine);
         engine.start();
     }
     void TearDown() override
@@ -81,6 +83,23 @@ protected:
         QMetaObject::invokeMethod(&probe, [] {}, Qt::BlockingQueuedConnection);
     }
 
+    // Keeps the engine thread busy until releaseEngine(): what is queued for
+    // it meanwhile (a copy's notices) waits.
+    void holdEngine()
+    {
+        QMetaObject::invokeMethod(&engineProbe, [this] {
+            held.release();
+            resume.acquire();
+        });
+        held.acquire();
+    }
+    // Lets the engine thread run what was queued while it was held.
+    void releaseEngine()
+    {
+        resume.release();
+        drainEngine();
+    }
+
     // The copies go in the engine thread, as the decks drop theirs.
     void dropCopies()
     {
@@ -99,6 +118,9 @@ protected:
 
     QTemporaryDir dir;
     QThread engine;
+    QObject engineProbe;  // lives in the engine thread
+    QSemaphore held;
+    QSemaphore resume;
     std::vector<dj::audio::CAudioEffectChain*> copies;
 };
 

@@ -1,10 +1,12 @@
 // The custom effects editor page over a master effect list read from a test
 // document, with per-deck copies in a second thread.
 #include "audio/effects/editor/always_show_corner_widget_style.h"
+#include "audio/effects/editor/bit_crush_pane.h"
 #include "audio/effects/editor/filter_tab_widget.h"
 #include "audio/effects/editor/settings_effects.h"
 #include "effects_page_fixture.h"
 #include "support/scripted_modals.h"
+#include "ui_bitcrush_settings_pane.h"
 #include "ui_settings_effects.h"
 
 #include "app/base/app_settings.h"
@@ -215,6 +217,35 @@ TEST_F(EffectsPageTest, CornerStyleKeepsTheButtonAtTheTopRight)
     EXPECT_EQ(style.subElementRect(QStyle::SE_TabWidgetTabPane, &option, &tabs),
               fusion->subElementRect(QStyle::SE_TabWidgetTabPane, &option, &tabs));
     tabs.setStyle(nullptr);
+}
+
+// The effect is deleted on the page while a copy's notice of its new filter
+// waits in the engine thread: the copy still takes the filter (the list keeps
+// a removed effect, and so its filters and their panes, until it goes), the
+// pane drives it, and everything goes cleanly.
+TEST_F(EffectsPageTest, EffectDeletedWhileACopysAddNoticeIsQueued)
+{
+    open({QStringLiteral("one")});
+    CAudioEffectChain* effect = config->getEffect(0);
+    CAudioEffectChain* copy = copyInEngine(effect);
+    ui()._customFilterListWidget->setCurrentRow(0);
+    holdEngine();
+    auto* filter = bitCrushWithPane();
+    ASSERT_TRUE(effect->addFilter(filter));
+    QTest::mouseClick(ui()._deleteEffectPushButton, Qt::LeftButton);
+    EXPECT_TRUE(config->getEffectNames().isEmpty());
+    EXPECT_TRUE(ui()._detailWidget->isHidden());
+    EXPECT_EQ(ui().tabWidget->count(), 0);
+    releaseEngine();
+    ASSERT_EQ(copy->getFilterList().size(), 1);
+    auto* pane = qobject_cast<dj::audio::BitCrushPane*>(filter->GetSettingsUi(nullptr));
+    ASSERT_NE(pane, nullptr);
+    pane->form()._filterEnabledGroupBox->setChecked(false);
+    drainEngine();
+    EXPECT_TRUE(copy->getFilterList().first()->GetBypass());
+    dropCopies();
+    page.reset();
+    config.reset();
 }
 
 TEST_F(EffectsPageTest, PageAndEffectsGoInEitherOrder)

@@ -9,11 +9,16 @@
 #include "audio/effects/editor/settings_effects.h"
 #include "audio/effects/fx_filter_bit_crush.h"
 #include "audio/effects/effect_config.h"
+#include "app/core/settings_window.h"
 #include "app/vocabulary/vocabulary.h"
+#include "ui_settings_effects.h"
 
 #include <QtCore/QPointer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
+#include <functional>
 #include <numeric>
 
 namespace orvane::test::engine {
@@ -212,6 +217,61 @@ TEST_F(EngineLifeTest, EffectsPageOnlyWithDebugArgument)
         for (QWidget* widget : QApplication::allWidgets())
             panes += qobject_cast<dj::audio::BitCrushPane*>(widget) != nullptr ? 1 : 0;
         EXPECT_EQ(panes, debug ? crushers : 0);
+        engine.reset();
+        freshEngineSettings();
+    }
+    dj::settings_manager::set_window_factory({});
+}
+
+// With "-debug", an effect renamed on the effects page keeps its old name in
+// the decks' copies until the settings window closes; closing it, with Cancel
+// as through a close request, gives every copy in both banks the new name.
+TEST_F(EngineLifeTest, RenamedEffectReachesTheDecksCopiesWhenTheWindowCloses)
+{
+    struct Closer {
+        const char* name;
+        std::function<void(dj::settings_window&)> close;
+    };
+    const Closer closers[] = {
+        {"Cancel", [](dj::settings_window& w) { QTest::mouseClick(w.cancel_button(), Qt::LeftButton); }},
+        {"close request", [](dj::settings_window& w) { w.close(); }},
+    };
+    dj::install_settings_window();
+    for (const Closer& closer : closers) {
+        SCOPED_TRACE(closer.name);
+        makeEngine(nullptr, {QStringLiteral("orvane"), QStringLiteral("-debug")});
+        auto* page = qobject_cast<dj::audio::settings_effects*>(
+            dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_effects));
+        ASSERT_NE(page, nullptr);
+        dj::settings_manager::instance()->show_settings_window(true);
+        auto* window = qobject_cast<dj::settings_window*>(page->window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        const int row = masters() - 1;
+        dj::audio::CAudioEffectChain* master = engine->effectConfig()->getEffect(row);
+        ASSERT_NE(master, nullptr);
+        const QString before = master->GetName();
+        const QString renamed = before + QStringLiteral(" renamed");
+        page->widgets()._customFilterListWidget->setCurrentRow(row);
+        page->widgets()._currentEffectName->setText(renamed);
+        ASSERT_EQ(master->GetName(), renamed);
+
+        // The names the decks' copies of the master carry, both banks.
+        const auto copyNames = [&] {
+            QStringList names;
+            inEngine([&] {
+                for (ScriptedDeck* deck : decks)
+                    for (const auto& bank : deck->bankEffects)
+                        for (const auto& record : bank)
+                            if (record.effect && record.effect->getUid() == master->getUid())
+                                names << record.effect->GetName() << record.descriptor.name;
+            });
+            return names;
+        };
+        EXPECT_EQ(copyNames(), QStringList(8, before));
+        closer.close(*window);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(copyNames(), QStringList(8, renamed));
         engine.reset();
         freshEngineSettings();
     }
