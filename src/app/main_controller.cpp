@@ -2,6 +2,7 @@
 
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
+#include "app/signal_shutdown.h"
 #include "app/core/dark_theme.h"
 #include "app/core/message_box_provider.h"
 #include "app/core/settings_panel_group.h"
@@ -294,8 +295,13 @@ void MainController::connectMainWindow()
     connect(engine, &dj::audio::BassControl::send_audio_property_changed, window,
             &dj::view::GUIView::received_audio_property_changed);
     connect(engine, &dj::audio::BassControl::send_error, window, &dj::view::GUIView::received_error);
-    // A finished recording asks what becomes of its files.
-    dj::view::GUIView::setRecordSaveChoice(&dj::audio::Encoding_options::showDialog);
+    // A finished recording asks what becomes of its files; one that ends
+    // because the session or a terminal ends the program keeps them unasked
+    // (an open question ends with the program's event loops and keeps them).
+    dj::view::GUIView::setRecordSaveChoice([] {
+        return SignalShutdown::receivedSignal() ? dj::audio::Encoding_options::kKeep
+                                                : dj::audio::Encoding_options::showDialog();
+    });
 }
 
 void MainController::initializeAudioEngine()

@@ -6,12 +6,16 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QStorageInfo>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+
+#include <cerrno>
 
 #ifndef ORVANE_UPDATE_URL
 #define ORVANE_UPDATE_URL ""
@@ -28,6 +32,40 @@ constexpr int kMaxRedirects = 5;
 int httpStatus(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// A web page (a captive portal's page, a server's own page) where a file was
+// asked for.
+bool isWebPage(const QNetworkReply* reply)
+{
+    return reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().startsWith(QLatin1String("text/html"),
+                                                                                              Qt::CaseInsensitive);
+}
+
+QString webPageInsteadOfInstaller()
+{
+    return updateChecker::tr(
+        "The installer could not be downloaded: the server answered with a web page instead of the installer");
+}
+
+QString redirectLoop()
+{
+    return updateChecker::tr("the server sends the request round in a redirect loop");
+}
+
+QString installerTooLarge(qint64 limit)
+{
+    return updateChecker::tr("The installer could not be downloaded: it is larger than %1 bytes").arg(limit);
+}
+
+// A write failed for want of room: the disk or the user's quota is full, or
+// the file may not grow further.
+bool outOfRoom(int error, const QString& folder)
+{
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        return true;
+    const QStorageInfo storage(folder);
+    return storage.isValid() && storage.bytesAvailable() == 0;
 }
 
 }  // namespace
@@ -63,6 +101,8 @@ updateChecker::updateChecker(const QUrl& baseUrl, int silenceTimeoutMs, QObject*
         m_network->setProxy(QNetworkProxy::NoProxy);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &updateChecker::connection_timeout);
+    m_checkTimer.setSingleShot(true);
+    connect(&m_checkTimer, &QTimer::timeout, this, &updateChecker::check_time_over);
 }
 
 updateChecker::~updateChecker()
@@ -92,21 +132,29 @@ void updateChecker::get_new_version()
     }
     m_status = Checking;
     m_reply = start_transfer(file_url(version_file_name()));
+    m_checkTimer.start(m_checkTimeLimitMs);
+}
+
+void updateChecker::check_time_over()
+{
+    if (m_status == Checking)
+        fail_check(tr("the server did not send the version answer within %1 seconds")
+                       .arg(QString::number(m_checkTimeLimitMs / 1000.0)));
 }
 
 void updateChecker::finish_check(QNetworkReply* reply)
 {
+    m_checkTimer.stop();
     const QString failure = reply_failure(reply);
     if (!failure.isEmpty()) {
         fail_check(failure);
         return;
     }
-    if (reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("text/html"))) {
+    if (isWebPage(reply)) {
         fail_check(tr("the server answered with a web page instead of the version file"));
         return;
     }
     m_answer += reply->read(kMaxVersionAnswerBytes + 1 - m_answer.size());
-    m_version.replace(QStringLiteral("build"), QStringLiteral("."));
     const VersionAnswer answer = read_version_answer(m_version, m_answer);
     m_answer.clear();
     if (answer.outcome == VersionAnswer::Unreadable) {
@@ -128,6 +176,7 @@ void updateChecker::fail_check(const QString& reason)
 {
     drop_reply();
     m_timer.stop();
+    m_checkTimer.stop();
     m_answer.clear();
     m_status = Failed;
     m_checkFailure = reason;
@@ -189,10 +238,14 @@ void updateChecker::finish_download(QNetworkReply* reply)
         fail_download(tr("The installer could not be downloaded: %1").arg(failure));
         return;
     }
-    const QByteArray rest = reply->readAll();
-    m_received += rest.size();
-    if (m_target->write(rest) != rest.size()) {
-        fail_download(tr("The installer cannot be written as %1: %2").arg(m_setupPath, m_target->errorString()));
+    if (isWebPage(reply)) {
+        fail_download(webPageInsteadOfInstaller());
+        return;
+    }
+    if (!store_installer_bytes(reply->readAll()))
+        return;
+    if (m_received == 0) {
+        fail_download(tr("The installer could not be downloaded: the server sent an empty file"));
         return;
     }
     bool announced = false;
@@ -201,14 +254,41 @@ void updateChecker::finish_download(QNetworkReply* reply)
         fail_download(tr("The installer download ended early: %1 of %2 bytes arrived.").arg(m_received).arg(length));
         return;
     }
+    errno = 0;
     if (!m_target->commit()) {
-        fail_download(tr("The installer cannot be saved as %1: %2").arg(m_setupPath, m_target->errorString()));
+        fail_write();
         return;
     }
     m_target.reset();
     m_status = Downloaded;
     qDebug() << "***Installer saved as" << m_setupPath;
     emit setup_downloaded(m_setupPath);
+}
+
+bool updateChecker::store_installer_bytes(const QByteArray& data)
+{
+    if (m_received + data.size() > m_maxInstallerBytes) {
+        fail_download(installerTooLarge(m_maxInstallerBytes));
+        return false;
+    }
+    m_received += data.size();
+    errno = 0;
+    if (m_target->write(data) != data.size()) {
+        fail_write();
+        return false;
+    }
+    return true;
+}
+
+// A full disk has its own message: the user can do something about it.
+void updateChecker::fail_write()
+{
+    const int error = errno;
+    const QString reason = m_target->errorString();
+    if (outOfRoom(error, QFileInfo(m_setupPath).absolutePath()))
+        fail_download(tr("The installer cannot be saved as %1: the disk is full").arg(m_setupPath));
+    else
+        fail_download(tr("The installer cannot be saved as %1: %2").arg(m_setupPath, reason));
 }
 
 void updateChecker::fail_download(const QString& message, Status status)
@@ -245,6 +325,7 @@ QNetworkReply* updateChecker::start_transfer(const QUrl& url)
     connect(reply, &QNetworkReply::redirected, this, &updateChecker::follow_redirect);
     connect(reply, &QNetworkReply::finished, this, &updateChecker::read_file);
     m_toldUnknownTotal = false;
+    m_visited = {url};
     m_timer.start(m_silenceTimeoutMs);
     return reply;
 }
@@ -254,27 +335,38 @@ void updateChecker::follow_redirect(const QUrl& target)
     if (!m_reply)
         return;
     const QUrl next = m_reply->url().resolved(target);
-    if (is_allowed_url(next)) {
+    // An address met before, or more redirects than allowed, would only
+    // lead round again.
+    const bool loop = m_visited.contains(next) || m_visited.size() > kMaxRedirects;
+    if (!loop && is_allowed_url(next)) {
+        m_visited.append(next);
         emit m_reply->redirectAllowed();
         return;
     }
-    const QString reason = tr("the server sent the transfer on to %1, which is not a secure address")
-                               .arg(next.toDisplayString());
+    const QString reason = loop ? redirectLoop()
+                                : tr("the server sent the transfer on to %1, which is not a secure address")
+                                      .arg(next.toDisplayString());
     if (m_status == Checking)
         fail_check(reason);
     else
         fail_download(tr("The installer could not be downloaded: %1").arg(reason));
 }
 
-// A version answer that announces more than its limit is refused at once.
+// A version answer or an installer that announces more than its limit, and
+// a web page instead of the installer, are refused at once.
 void updateChecker::check_headers()
 {
-    if (!m_reply || m_status != Checking || httpStatus(m_reply) != 200)
+    if (!m_reply || httpStatus(m_reply) != 200)
         return;
     bool announced = false;
     const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (announced && length > kMaxVersionAnswerBytes)
+    if (m_status == Checking && announced && length > kMaxVersionAnswerBytes) {
         fail_check(tr("the version answer is larger than %1 bytes").arg(kMaxVersionAnswerBytes));
+    } else if (m_status == Downloading && isWebPage(m_reply)) {
+        fail_download(webPageInsteadOfInstaller());
+    } else if (m_status == Downloading && announced && length > m_maxInstallerBytes) {
+        fail_download(installerTooLarge(m_maxInstallerBytes));
+    }
 }
 
 void updateChecker::receive_data()
@@ -295,10 +387,7 @@ void updateChecker::receive_data()
     }
     if (m_status != Downloading || !m_target)
         return;
-    const QByteArray data = m_reply->readAll();
-    m_received += data.size();
-    if (m_target->write(data) != data.size())
-        fail_download(tr("The installer cannot be written as %1: %2").arg(m_setupPath, m_target->errorString()));
+    store_installer_bytes(m_reply->readAll());
 }
 
 void updateChecker::read_file()
@@ -323,6 +412,8 @@ QString updateChecker::reply_failure(QNetworkReply* reply) const
     const int status = httpStatus(reply);
     if (reply->error() == QNetworkReply::NoError && status == 200)
         return QString();
+    if (reply->error() == QNetworkReply::TooManyRedirectsError)
+        return redirectLoop();
     if (status != 0 && status != 200) {
         const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         return tr("the server answered %1 %2").arg(status).arg(phrase).trimmed();

@@ -13,12 +13,19 @@
 // is replaced only by a complete download, and a failed or cancelled download
 // leaves nothing behind.
 //
+// What a download keeps is the installer alone: an answer that is a web page
+// (a captive portal's page) or empty is refused as the check refuses it, and
+// an installer larger than its limit is stopped as soon as that shows. A
+// whole check (all of its answer) has a time limit of its own besides the
+// silence time-out, so a server that trickles its answer cannot hold it open.
+//
 // Reports: new_version_found when the start-up check finds a newer version
 // (a failed check shows no box: it is logged and remembered in
 // check_failure()), transfer_progress while a transfer runs (thinned), and
 // setup_downloaded or send_error when a download ends. A negative total in
 // a progress report means an unknown length.
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -48,6 +55,9 @@ public:
     };
 
     static constexpr int kSilenceTimeoutMs = 60000;
+    static constexpr int kCheckTimeLimitMs = 30000;
+    // No installer of the program comes near this size.
+    static constexpr qint64 kMaxInstallerBytes = qint64(1) << 30;
     static constexpr int kProgressSkip = 20;
 
     // The program's update address: the environment variable
@@ -70,6 +80,10 @@ public:
     // (with send_error naming the reason) when there is no installer to
     // fetch or its file cannot be written there.
     bool get_setup();
+
+    // The time a whole version check may take; the largest installer taken.
+    void set_check_time_limit(int ms) { m_checkTimeLimitMs = ms; }
+    void set_installer_limit(qint64 bytes) { m_maxInstallerBytes = bytes; }
 
     int get_status() const { return m_status; }
     QString get_setup_name() const { return m_setupName; }
@@ -112,9 +126,16 @@ private:
     void fail_download(const QString& message, Status status = Failed);
     void drop_reply();
     QString downloads_folder(QString& error) const;
+    // Writes received installer bytes; false (the download failed) when
+    // they could not be written or pass the limit.
+    bool store_installer_bytes(const QByteArray& data);
+    void fail_write();
+    void check_time_over();
 
     QUrl m_baseUrl;
     int m_silenceTimeoutMs;
+    int m_checkTimeLimitMs = kCheckTimeLimitMs;
+    qint64 m_maxInstallerBytes = kMaxInstallerBytes;
     QNetworkAccessManager* m_network;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QSaveFile> m_target;
@@ -124,10 +145,12 @@ private:
     QString m_setupPath;
     QString m_setupName;
     QString m_checkFailure;
+    QList<QUrl> m_visited;  // the running transfer's addresses, redirects included
     int m_status = Idle;
     int m_progressCounter = 0;
     bool m_toldUnknownTotal = false;
     QTimer m_timer;
+    QTimer m_checkTimer;
 };
 
 }  // namespace dj::common

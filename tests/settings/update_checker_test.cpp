@@ -4,6 +4,8 @@
 // left in Downloads and the about page idle.
 #include "update_road.h"
 
+#include "support/file_size_limit.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtTest/QSignalSpy>
@@ -67,6 +69,78 @@ TEST_F(UpdateChecker, AnUpToDateAnswerOffersNothingAndTheCheckButtonSaysSo)
     road.page.check_update();
     EXPECT_EQ(road.boxes, QStringList{QStringLiteral("ORVANE: No new updates available.")});
     EXPECT_TRUE(road.idle());
+    // The program's own version stays as it is, in the checker and on the page.
+    EXPECT_EQ(road.checker.version_text(), QStringLiteral(ORVANE_VERSION_STRING));
+    EXPECT_EQ(road.form()->labelVersion->text(), QStringLiteral("Version: ") + QStringLiteral(ORVANE_VERSION_STRING));
+}
+
+// A server that sends one byte of the version answer every second never
+// falls silent for the silence time-out; the check as a whole ends at its
+// own limit.
+TEST_F(UpdateChecker, ATricklingVersionAnswerEndsAtTheCheckTimeLimit)
+{
+    LoopbackHttpServer::Answer trickle{200, "text/plain", "x 2.0.100 orvane-2.0.100.deb\n" + QByteArray(64, ' ')};
+    trickle.chunked = true;
+    trickle.chunkPauseMs = 1000;
+    trickle.chunkBytes = 1;
+    server.answer(kVersionPath, trickle);
+    Road road(server, 5000);
+    road.checker.set_check_time_limit(2500);
+    QSignalSpy found(&road.checker, &updateChecker::new_version_found);
+    road.checker.get_new_version();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return road.checker.get_status() != updateChecker::Checking; }, 60000));
+    EXPECT_EQ(road.checker.get_status(), updateChecker::Failed);
+    EXPECT_EQ(found.count(), 0);
+    EXPECT_TRUE(road.checker.check_failure().contains(QStringLiteral("within 2.5 seconds")))
+        << road.checker.check_failure().toStdString();
+    EXPECT_EQ(road.checker.version_text(), QStringLiteral(ORVANE_VERSION_STRING));
+}
+
+// The installer's limit holds whether the server announces the length or
+// sends an endless body without one; nothing is left in Downloads.
+TEST_F(UpdateChecker, AnInstallerBeyondItsLimitIsStoppedWithOrWithoutALength)
+{
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "without a length" : "with its length");
+        QDir(downloadsFolder()).removeRecursively();
+        offerVersion("x 2.0.100 orvane-2.0.100.deb\n");
+        LoopbackHttpServer::Answer big{200, "application/octet-stream", installerBytes(256 * 1024)};
+        big.chunked = chunked;
+        big.chunkPauseMs = chunked ? 1 : 0;
+        offerInstaller(QStringLiteral("orvane-2.0.100.deb"), big);
+        Road road(server);
+        road.checker.set_installer_limit(64 * 1024);
+        ASSERT_TRUE(road.check());
+        ASSERT_TRUE(road.download());
+        EXPECT_EQ(road.checker.get_status(), updateChecker::Failed);
+        EXPECT_TRUE(road.downloaded.isEmpty());
+        ASSERT_EQ(road.boxes.size(), 2) << road.boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(road.boxes[1].contains(QStringLiteral("larger than 65536 bytes"))) << road.boxes[1].toStdString();
+        EXPECT_TRUE(road.idle());
+        EXPECT_TRUE(folderContent(downloadsFolder()).isEmpty());
+    }
+}
+
+// A disk that fills during the download (here: the file may not grow past
+// 100 KiB) says so, and the part written is removed.
+TEST_F(UpdateChecker, AFullDiskHasItsOwnMessageAndLeavesNothing)
+{
+    offerVersion("x 2.0.100 orvane-2.0.100.deb\n");
+    offerInstaller(QStringLiteral("orvane-2.0.100.deb"), {200, "application/octet-stream", installerBytes(1024 * 1024)});
+    Road road(server);
+    ASSERT_TRUE(road.check());
+    ASSERT_TRUE(QDir().mkpath(downloadsFolder()));
+    {
+        orvane::test::FileSizeLimit limit(100 * 1024);
+        ASSERT_TRUE(limit.active());
+        ASSERT_TRUE(road.download());
+    }
+    EXPECT_EQ(road.checker.get_status(), updateChecker::Failed);
+    ASSERT_EQ(road.boxes.size(), 2) << road.boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(road.boxes[1].contains(QStringLiteral("the disk is full"))) << road.boxes[1].toStdString();
+    EXPECT_FALSE(road.boxes[1].contains(QStringLiteral("Unknown error"))) << road.boxes[1].toStdString();
+    EXPECT_TRUE(folderContent(downloadsFolder()).isEmpty())
+        << folderContent(downloadsFolder()).join(' ').toStdString();
 }
 
 TEST_F(UpdateChecker, AChunkedInstallerWithoutALengthDownloadsWithABusyBar)
@@ -123,6 +197,11 @@ std::vector<HostileCase> hostileCases()
     cut.announcedLength = 50000;
     const LoopbackHttpServer::Answer away =
         withHeader({302, "text/html", "<html>moved</html>"}, "Location", "http://192.0.2.1/pub/webupdate/ORVANE40/x");
+    // Sent back to where it came from.
+    const LoopbackHttpServer::Answer round =
+        withHeader({302, "text/html", "<html>moved</html>"}, "Location", kVersionPath.toUtf8().constData());
+    const LoopbackHttpServer::Answer installerRound = withHeader(
+        {301, "text/html", "<html>moved</html>"}, "Location", "/pub/webupdate/ORVANE40/orvane-2.0.100.deb");
     return {
         {"HugeVersionFile", Stage::Check, {200, "text/plain", huge}, "larger than 4096 bytes"},
         {"HugeVersionFileWithoutLength", Stage::Check, hugeChunked, "larger than 4096 bytes"},
@@ -133,10 +212,17 @@ std::vector<HostileCase> hostileCases()
         {"SetupNameClimbsOut", Stage::Check, {200, "text/plain", "x 2.0.100 ../x\n"}, "not a plain file name"},
         {"NeverAnswers", Stage::Check, silent, "Connection to host timeout!"},
         {"RedirectToPlainHttpElsewhere", Stage::Check, away, "192.0.2.1"},
+        {"RedirectLoop", Stage::Check, round, "redirect loop"},
         {"InstallerCutShort", Stage::Download, cut, "The installer"},
         {"InstallerStatus404", Stage::Download, {404, "text/html", "<html>gone</html>"}, "404"},
         {"InstallerNeverAnswers", Stage::Download, silent, "Connection to host timeout!"},
         {"InstallerRedirectToPlainHttpElsewhere", Stage::Download, away, "192.0.2.1"},
+        {"InstallerRedirectLoop", Stage::Download, installerRound, "redirect loop"},
+        // A captive portal's page where the installer should be.
+        {"InstallerIsAWebPage", Stage::Download,
+         {200, "text/html; charset=utf-8", "<html><body>Sign in to the hotel network</body></html>\n"}, "web page"},
+        {"InstallerIsAWebPageInCapitals", Stage::Download, {200, "TEXT/HTML", "<html></html>"}, "web page"},
+        {"InstallerIsEmpty", Stage::Download, {200, "application/octet-stream", ""}, "empty file"},
     };
 }
 

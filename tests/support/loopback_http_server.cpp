@@ -258,7 +258,7 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Answer& answer)
         message += name + ": " + value + "\r\n";
     if (answer.chunked && answer.chunkPauseMs > 0) {
         socket->write(message + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-        sendChunks(socket, answer.body, answer.chunkPauseMs);
+        sendChunks(socket, answer.body, answer.chunkPauseMs, qMax<qsizetype>(1, answer.chunkBytes));
         return;
     }
     if (answer.chunked) {
@@ -274,18 +274,18 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Answer& answer)
 }
 
 // One chunk now, the rest after a pause each; the empty chunk ends the body.
-void LoopbackHttpServer::sendChunks(QTcpSocket* socket, const QByteArray& body, int pauseMs)
+void LoopbackHttpServer::sendChunks(QTcpSocket* socket, const QByteArray& body, int pauseMs, qsizetype size)
 {
-    socket->write(chunkOf(body.left(kChunkSize)));
+    socket->write(chunkOf(body.left(size)));
     if (body.isEmpty()) {
         socket->disconnectFromHost();
         return;
     }
     QPointer<QTcpSocket> guard(socket);
-    const QByteArray rest = body.mid(kChunkSize);
-    QTimer::singleShot(pauseMs, this, [this, guard, rest, pauseMs] {
+    const QByteArray rest = body.mid(size);
+    QTimer::singleShot(pauseMs, this, [this, guard, rest, pauseMs, size] {
         if (guard)
-            sendChunks(guard, rest, pauseMs);
+            sendChunks(guard, rest, pauseMs, size);
     });
 }
 

@@ -33,6 +33,7 @@ public:
         bool chunked = false;          // the body in chunks, with no length announced
         int chunkPauseMs = 0;          // a pause before each further chunk
         qint64 announcedLength = -1;   // a Content-Length other than the body's (a cut answer)
+        qsizetype chunkBytes = 4096;   // the size of each chunk sent after a pause
     };
     struct Request {
         QByteArray method;
@@ -93,7 +94,7 @@ private:
     void finishRequest(QTcpSocket* socket, Connection& connection);
     void forget(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const Answer& answer);
-    void sendChunks(QTcpSocket* socket, const QByteArray& body, int pauseMs);
+    void sendChunks(QTcpSocket* socket, const QByteArray& body, int pauseMs, qsizetype size);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;

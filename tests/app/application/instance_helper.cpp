@@ -23,13 +23,24 @@
 //                                     event loop; once
 //                                     its event loop ends it prints "closing"
 //                                     and holds the shut-down for a minute
+//   orvane_instance_helper record     runs the program and starts a master
+//                                     recording through the engine's command
+//                                     entry; prints "file:<path>" and
+//                                     "recording" once its first file is open
+//   orvane_instance_helper record-question
+//                                     as record, then stops the recording
+//                                     once its file holds a fifth of a second
+//                                     and prints "question" once the question
+//                                     about its files is open
 #include "app/app_main.h"
 #include "app/core/qt_generic_application.h"
 #include "app/main_controller.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/pages/modal_answerer.h"
+#include "audio/engine/types/audio_record.h"
 #include "library/db/playlist_database.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -38,6 +49,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -120,6 +132,58 @@ int slowClose(int& argc, char** argv)
     });
 }
 
+// The engine's record switch: starts or stops the master recording.
+void switchRecording()
+{
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    QMetaObject::invokeMethod(
+        engine, [engine] { engine->received_ui_action(dj::ACTION_record, 0, dj::control_value()); },
+        Qt::QueuedConnection);
+}
+
+// Calls `done` once `condition` holds, looking every 20 ms.
+void whenTrue(std::function<bool()> condition, std::function<void()> done)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, condition = std::move(condition), done = std::move(done)] {
+        if (!condition())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        done();
+    });
+    timer->start(20);
+}
+
+// A fifth of a second of stereo float at 48 kHz after the header.
+constexpr qint64 kStopBytes = 46 + 48000 * 8 / 5;
+
+int record(int& argc, char** argv, bool ask)
+{
+    return dj::main::run(argc, argv, [ask](QtGenericApplication& app) {
+        QObject::connect(dj::audio::BassControl::instance(), &dj::audio::BassControl::send_audio_property_changed, &app,
+                         [ask, told = false](dj::AUDIOEnum property, int, const QVariant& value) mutable {
+                             const auto state = value.value<dj::AudioRecord>();
+                             if (property != dj::AUDIO_record || told || state.path.isEmpty() || !state.recording)
+                                 return;
+                             told = true;
+                             say(QStringLiteral("file:") + state.path);
+                             say(QStringLiteral("recording"));
+                             if (!ask)
+                                 return;
+                             whenTrue([path = state.path] { return QFileInfo(path).size() >= kStopBytes; },
+                                      switchRecording);
+                             whenTrue(
+                                 [] {
+                                     QWidget* modal = QApplication::activeModalWidget();
+                                     return modal && modal->inherits("dj::audio::Encoding_options");
+                                 },
+                                 [] { say(QStringLiteral("question")); });
+                         });
+        switchRecording();
+    });
+}
+
 int sendText(int& argc, char** argv, const QString& text)
 {
     QtGenericApplication app(argc, argv, true);
@@ -144,8 +208,12 @@ int main(int argc, char** argv)
         return raiseAt(argc, argv, QString::fromUtf8(argv[2]), std::stoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "slow-close") == 0)
         return slowClose(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "record") == 0)
+        return record(argc, argv, false);
+    if (argc >= 2 && std::strcmp(argv[1], "record-question") == 0)
+        return record(argc, argv, true);
     std::fputs("usage: orvane_instance_helper run | exit <n> | send <text> | edit <volume> | raise-at <step> <n> | "
-               "slow-close\n",
+               "slow-close | record | record-question\n",
                stderr);
     return 2;
 }

@@ -104,6 +104,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavWriterTest,
                                            WavCase{"Int16SixChannels", false, 6, 96000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// While a file is written, its header already describes all but at most the
+// last second of the samples on disk (whole frames, RIFF size to match): a
+// writer killed now leaves a file that strict readers read up to there.
+class WavGrowthTest : public SoundTest {};
+
+TEST_F(WavGrowthTest, HeaderSizesFollowTheSamplesWhileTheFileIsWritten)
+{
+    const struct {
+        const char* name;
+        unsigned flags;
+        std::uint32_t readBytes;
+    } cases[] = {{"direct, small reads", 0u, 3333 * 4}, {"direct, reads of 1.5 s", 0u, 529200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ramp source;
+        source.frames = 4 * 44100;
+        const snd::Handle h = keep(snd::streamCreate(44100, 2, snd::kFloat | snd::kDecode, &Ramp::proc, &source));
+        ASSERT_NE(h, 0u);
+        const std::string path = freshFolder("growing") + "/live.wav";
+        const snd::Handle enc = snd::encoderStartWav(h, path, c.flags);
+        ASSERT_NE(enc, 0u) << snd::lastErrorCode();
+        constexpr std::size_t kHeader = 46;
+        constexpr std::uint64_t kSecond = 44100 * 8;
+        std::vector<unsigned char> buf(c.readBytes);
+        std::uint64_t largestTail = 0;
+        for (;;) {
+            if (snd::channelGetData(h, buf.data(), c.readBytes, snd::kDataFloat) <= 0)
+                break;
+            const Bytes file = readFile(path);
+            ASSERT_GE(file.size(), kHeader);
+            const std::uint64_t onDisk = file.size() - kHeader;
+            const std::uint32_t declared = le32(file, kHeader - 4);
+            EXPECT_EQ(declared % 8, 0u);
+            EXPECT_EQ(le32(file, 4), declared + kHeader - 8);
+            ASSERT_LE(declared, onDisk);
+            largestTail = std::max(largestTail, onDisk - declared);
+            if (onDisk >= kSecond) {
+                EXPECT_GT(declared, 0u) << onDisk << " bytes on disk";
+            }
+        }
+        EXPECT_LE(largestTail, kSecond);
+        ASSERT_TRUE(snd::encoderStop(enc, true));
+        const Bytes file = readFile(path);
+        EXPECT_EQ(le32(file, kHeader - 4), file.size() - kHeader);
+    }
+}
+
 class WavCutTest : public SoundTest {};
 
 // A stretch of a 16-bit stream read as float after a seek, 1024 bytes at a

@@ -126,9 +126,15 @@ void BassRecordStream::finishRecording()
     qDebug() << "EMIT encodeStop" << false;
     emit send_audio_property_changed(AUDIO_record, 0, QVariant::fromValue(AudioRecord{QString(), 0}));
     qDebug() << "BassDSPThread  " << m_thread.get() << "stopped!";
-    // A recording that never opened a file leaves nothing to save.
-    if (!m_thread->getRecordedFiles().isEmpty())
+    // A recording that never opened a file leaves nothing to save: no
+    // question, only a note that says so.
+    if (!m_thread->getRecordedFiles().isEmpty()) {
         emit send_audio_property_changed(AUDIO_record_stopped, 0, 0);
+        return;
+    }
+    const QString text = tr("The recording wrote no file: there is nothing to save.");
+    emit recorder_property_changed(DJERROR_message, 0,
+                                   QVariant::fromValue(UIDJError{DJERROR_message, text, kRefusalPriority, 0}));
 }
 
 void BassRecordStream::installDsp()

@@ -9,6 +9,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 
@@ -58,7 +59,6 @@ void BassRecordThread::startThread(AudioMixer* mixer, const MasterRecordingSetti
     {
         QMutexLocker lock(&m_filesMutex);
         m_recordedFiles.clear();
-        m_currentFile.clear();
     }
     if (!makeStreams(mixer))
         fail(tr("Recording Error: the recording could not be written! Recording stopped!"));
@@ -252,13 +252,18 @@ bool BassRecordThread::switchToNewFile()
         return false;
     }
     const QString path = masterRecordingPath(m_settings.folder, m_settings.fileName, m_fileCounter, now());
+    // Only a file that was written is listed: an encoder that could not
+    // start leaves nothing to save (and no empty file behind).
+    if (!startEncoder(path)) {
+        const QFileInfo made(path);
+        if (made.isFile() && made.size() == 0)
+            QFile::remove(path);
+        return false;
+    }
     {
         QMutexLocker lock(&m_filesMutex);
-        m_currentFile = path;
         m_recordedFiles.append(path);
     }
-    if (!startEncoder(path))
-        return false;
     if (m_fileCounter == 0) {
         qDebug() << "EMIT encodeStart" << true;
         emit send_audio_property_changed(AUDIO_record, 0, QVariant::fromValue(AudioRecord{path, 1}));

@@ -66,7 +66,8 @@ public:
     // Bytes waiting in the ring (any thread; a snapshot).
     std::size_t bufferedBytes() const { return m_ring.available() * sizeof(float); }
 
-    // Every file opened since the last start, in order.
+    // Every file opened since the last start, in order (a file whose
+    // encoder could not start is not one).
     QStringList getRecordedFiles() const;
 
     // The clock the file names are stamped with (null: the local time).
@@ -115,7 +116,6 @@ private:
     int m_fileCounter = 0;
 
     mutable QMutex m_filesMutex;
-    QString m_currentFile;
     QStringList m_recordedFiles;
 };
 

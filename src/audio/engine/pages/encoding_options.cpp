@@ -90,7 +90,7 @@ int Encoding_options::showDialog()
 {
     Encoding_options dialog;
     dialog.exec();
-    return dialog.getResponse();
+    return dialog.m_answered ? dialog.getResponse() : kKeep;
 }
 
 void Encoding_options::answer(int response)
@@ -100,7 +100,7 @@ void Encoding_options::answer(int response)
     close();
 }
 
-void Encoding_options::saveBTn_pressed() { answer(1); }
+void Encoding_options::saveBTn_pressed() { answer(kKeep); }
 
 void Encoding_options::saveCompBtn_pressed() { answer(2); }
 
@@ -126,7 +126,7 @@ void Encoding_options::reject()
 {
     if (!m_answered) {
         tellKept();
-        m_response = 1;
+        m_response = kKeep;
         m_answered = true;
     }
     QDialog::reject();

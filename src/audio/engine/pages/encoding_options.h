@@ -2,7 +2,9 @@
 // The modal dialog "Save the record" shown when a master recording ends: keep
 // the recorded files (1), compress them into one Ogg file (2), compress and
 // share it (3), or delete the recording (0). Deleting asks first; closing
-// the window or pressing Escape keeps the files and says where they are.
+// the window or pressing Escape keeps the files and says where they are. A
+// question ended from outside without an answer (the program ends while it
+// is open) keeps them too.
 #include <QtWidgets/QDialog>
 
 class QHBoxLayout;
@@ -17,10 +19,13 @@ class Encoding_options : public QDialog {
 public:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 230;
+    // The answer that keeps the files as they are ("Save").
+    static constexpr int kKeep = 1;
 
     Encoding_options();
 
-    // Builds the dialog, runs it and returns its answer (0 to 3).
+    // Builds the dialog, runs it and returns its answer (0 to 3); kKeep when
+    // its loop ended without an answer.
     static int showDialog();
     int getResponse() const { return m_response; }
 

@@ -24,8 +24,18 @@ public:
     TagLib::IOStream* stream() const { return m_stream.get(); }
 
     // Writes the edited contents in place of the file; true only when the
-    // new file is complete and has replaced the old one.
+    // new file is complete and has replaced the old one. Temporaries of an
+    // earlier write of the file that was killed go first.
     bool commit();
+
+    // A write's temporary beside `path` is named "<file name>.XXXXXX" (six
+    // letters drawn from both cases); one not changed for this long belongs
+    // to no running write.
+    static constexpr int kStaleTemporarySeconds = 60;
+    // Removes the stale temporaries of writes of `path`; a name of the form
+    // whose six letters are all of one case (a user's "song.mp3.backup") is
+    // left alone. The number removed.
+    static int removeStaleTemporaries(const QString& path);
 
 private:
     QString m_path;

@@ -352,16 +352,27 @@ TEST_P(RecorderStartErrorTest, ReportsAndEnds)
     const StartError& e = GetParam();
     const QString dir = e.folderExists ? folder : folder + QStringLiteral("/absent");
     setRecordSettings(dir, QStringLiteral("rec"), e.format, 4194303.0);
-    const QString encoder = QString::fromUtf8(e.encoder) == QStringLiteral("missing")
-                                ? folder + QStringLiteral("/no-such-encoder")
-                                : QString::fromUtf8(e.encoder);
+    QString encoder = QString::fromUtf8(e.encoder);
+    if (encoder == QStringLiteral("missing")) {
+        encoder = folder + QStringLiteral("/no-such-encoder");
+    } else if (encoder == QStringLiteral("not-a-program")) {
+        // A file that cannot be run (not even by root: no execute bit).
+        encoder = QString::fromStdString(orvane::test::sound::freshFolder("encoders")) + QStringLiteral("/lame");
+        QFile file(encoder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
     store()->set_property(dj::SETTINGS_audio, QStringLiteral("record-encoder"), encoder);
     play(distinctFrames(20000));
     recorder->encodeStart();
     ASSERT_TRUE(waitForThreadEnd());
     renderInSteps(4410);
     recorder->encodeStop();
-    EXPECT_EQ(reports.errorTexts(), QStringList{QString::fromUtf8(e.message)});
+    // No question about a recording that wrote nothing: a note instead.
+    EXPECT_EQ(reports.errorTexts(), (QStringList{QString::fromUtf8(e.message),
+                                                 QStringLiteral("The recording wrote no file: there is nothing to save.")}));
+    EXPECT_EQ(reports.stopped, 0);
+    EXPECT_TRUE(recorder->recordedFiles().isEmpty());
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(recorder->isThreadRunning());
 }
@@ -371,7 +382,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartError{"missing_folder", 0, false, "", "Recording Error: destination folder not valid!"},
                       StartError{"no_encoder", 1, true, "", "Recording Error: Encoder plugin not set!"},
                       StartError{"missing_encoder", 1, true, "missing",
-                                 "Recording Error: Encoder plugin is not correctly set!"}),
+                                 "Recording Error: Encoder plugin is not correctly set!"},
+                      StartError{"encoder_not_a_program", 1, true, "not-a-program",
+                                 "Recording Error: the encoder stopped! Recording stopped!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- failures mid-recording

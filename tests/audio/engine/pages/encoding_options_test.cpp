@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -34,6 +35,16 @@ ScriptedModals::Step answerBox(QMessageBox::StandardButton which) { return Scrip
 
 const ScriptedModals::Step kEscape{"dj::audio::Encoding_options",
                                    [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }};
+// What the program's end does to an open question: every dialog's loop ends
+// without an answer.
+void endEveryDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
+}
+const ScriptedModals::Step kEndedFromOutside{"dj::audio::Encoding_options", [](QWidget*) { endEveryDialog(); }};
 const ScriptedModals::Step kCloseWindow{"dj::audio::Encoding_options", [](QWidget* dialog) { dialog->close(); }};
 
 class EncodingOptionsTest : public ::testing::Test {
@@ -70,6 +81,13 @@ TEST_F(EncodingOptionsTest, AnswersOfTheButtonsTheCloseButtonAndEscape)
          {question}},
         {"Escape", {kEscape, answerBox(QMessageBox::Ok)}, 1, {kept}},
         {"the window's close button", {kCloseWindow, answerBox(QMessageBox::Ok)}, 1, {kept}},
+        // The program ends while the question is open: nothing is said, the
+        // files stay.
+        {"ended from outside", {kEndedFromOutside}, 1, {}},
+        {"ended from outside while deleting is asked",
+         {press("Cancel"), {"QMessageBox", [](QWidget*) { endEveryDialog(); }}},
+         1,
+         {question}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -354,6 +354,40 @@ TEST_F(TagWriting, AReaderHoldingTheFileKeepsTheOldCompleteFile)
     EXPECT_EQ(read(mp3).title, Edit().title);
 }
 
+// A write killed before its end can leave its temporary ("<name>.XXXXXX",
+// six letters) beside the song; the next write of that song removes it and
+// nothing else: not a fresh one (a write running now), not a user's file of
+// a like form, not another song's.
+TEST_F(TagWriting, TheNextWriteRemovesTheStaleTemporariesOfAKilledWrite)
+{
+    const QString song = QStringLiteral("song [live]*.mp3");
+    const QString mp3 = taggedMp3(song, 4, false);
+    const QByteArray bytes = fileBytes(mp3);
+    const auto leave = [&](const QString& name, bool stale) {
+        QFile leftover(file(name));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write(bytes.left(bytes.size() / 2));
+        ASSERT_TRUE(leftover.flush());  // a later write would set the time anew
+        if (stale) {
+            ASSERT_TRUE(leftover.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+    };
+    leave(song + QStringLiteral(".qWeRtY"), true);
+    const QStringList kept{song + QStringLiteral(".AbCdEf"), song + QStringLiteral(".backup"),
+                           song + QStringLiteral(".BACKUP"), song + QStringLiteral(".AbCdE1"),
+                           song + QStringLiteral(".qWeRtYu"), QStringLiteral("other.mp3.qWeRtY")};
+    leave(kept[0], false);
+    for (const QString& name : kept.mid(1))
+        leave(name, true);
+    const QStringList before = QDir(folder()).entryList(QDir::Files);
+
+    ASSERT_TRUE(TagsManagement().writeTags(mp3, Edit().values()));
+    QStringList expected = before;
+    expected.removeOne(song + QStringLiteral(".qWeRtY"));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), expected);
+    EXPECT_EQ(read(mp3).title, Edit().title);
+}
+
 TEST_F(TagWriting, TheReplacedFileKeepsItsPermissionsAndSymbolicLinks)
 {
     const QString mp3 = taggedMp3(QStringLiteral("target.mp3"), 4, false);
