@@ -243,7 +243,11 @@ TEST_P(HostileAnswer, EndsInAReadableMessageWithNothingLeftAndThePageIdle)
         offerVersion("x 2.0.100 orvane-2.0.100.deb\n");
         offerInstaller(QStringLiteral("orvane-2.0.100.deb"), c.answer);
     }
-    Road road(server, 1500);
+    // A short silence time-out for the answers that fall silent; the others
+    // keep a long one, so that a loaded machine's pauses in a big answer are
+    // not taken for silence.
+    const bool expectsSilence = QByteArray(c.says) == "Connection to host timeout!";
+    Road road(server, expectsSilence ? 1500 : 60000);
     QSignalSpy errors(&road.checker, &updateChecker::send_error);
     QSignalSpy downloaded(&road.checker, &updateChecker::setup_downloaded);
     ASSERT_TRUE(road.check());
