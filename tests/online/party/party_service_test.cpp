@@ -137,6 +137,18 @@ protected:
         EXPECT_TRUE(settle(*dialog));
         return dialog;
     }
+    // An upload that ends in failure boxes, each answered with OK; the boxes
+    // met.
+    Boxes failingUpload()
+    {
+        Boxes boxes;
+        ScriptedModals modals({boxes.okStep()});
+        int result = 0;
+        auto dialog = upload(result);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(dialog->uploadStage(), 3);
+        return boxes;
+    }
     QStringList requestLines() const
     {
         QStringList lines;
@@ -285,12 +297,7 @@ TEST_F(PartyServiceTest, FailuresShowOneBoxAndSendNothingMore)
         SCOPED_TRACE(c.name);
         answerJson(QStringLiteral("/api/dj/") + kUid, c.body, c.status);
         const qsizetype before = server->requests().size();
-        Boxes boxes;
-        ScriptedModals modals({boxes.okStep()});
-        int result = 0;
-        auto dialog = upload(result);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(dialog->uploadStage(), 3);
+        const Boxes boxes = failingUpload();
         EXPECT_EQ(boxes.titles, QStringList{QString::fromLatin1(c.title)});
         if (boxes.texts.size() == 1) {
             EXPECT_TRUE(boxes.texts.first().contains(QString::fromUtf8(c.text))) << boxes.texts.first().toStdString();
@@ -306,11 +313,7 @@ TEST_F(PartyServiceTest, SilentServerTimesOut)
     silent.silent = true;
     server->answer(QStringLiteral("/api/dj/") + kUid, silent);
     party_upload_widget::setTransferTimeout(300);
-    Boxes boxes;
-    ScriptedModals modals({boxes.okStep()});
-    int result = 0;
-    auto dialog = upload(result);
-    EXPECT_EQ(result, 0);
+    const Boxes boxes = failingUpload();
     EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("The server returned error ")});
     EXPECT_EQ(server->requests().size(), 1);
 }
@@ -322,11 +325,7 @@ TEST_F(PartyServiceTest, UntrustedCertificateFailsBeforeAnyRequest)
     LoopbackHttpServer stranger(untrusted.serverConfiguration());
     ASSERT_TRUE(stranger.isListening());
     qputenv("ORVANE_PARTY_URL", stranger.url(QStringLiteral("/api/")).toEncoded());
-    Boxes boxes;
-    ScriptedModals modals({boxes.okStep()});
-    int result = 0;
-    auto dialog = upload(result);
-    EXPECT_EQ(result, 0);
+    const Boxes boxes = failingUpload();
     EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("The server returned error ")});
     EXPECT_TRUE(stranger.requests().isEmpty());
 }
@@ -368,11 +367,7 @@ TEST_F(PartyServiceTest, WithoutAddressNothingIsSent)
 {
     qunsetenv("ORVANE_PARTY_URL");
     {
-        Boxes boxes;
-        ScriptedModals modals({boxes.okStep()});
-        int result = 0;
-        auto dialog = upload(result);
-        EXPECT_EQ(result, 0);
+        const Boxes boxes = failingUpload();
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The party service is not set up.")});
         EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("Party service")});
     }
