@@ -16,6 +16,7 @@
 #include "audio/engine/pages/settings_record_ui.h"
 #include "controllers/midi_controller.h"
 #include "library/db/playlist_database.h"
+#include "online/party_upload_widget.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
@@ -24,6 +25,7 @@
 #include "settings/types/cfg_mixer.h"
 #include "settings/update_checker.h"
 #include "skinxml/skin.h"
+#include "ui/browser/party_dialog_runner.h"
 #include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QCoreApplication>
@@ -49,6 +51,14 @@ dj::SingleApplication* singleApplication()
 settings_manager* settings()
 {
     return settings_manager::instance();
+}
+
+// The library browser's party menu: the party dialog in the mode asked for,
+// with the browser as parent, run modally and deleted after.
+void runPartyDialog(bool showParty, QWidget* parent)
+{
+    dj::party_upload_widget dialog(showParty, parent);
+    dialog.exec();
 }
 
 MainController::StepObserver& stepObserver()
@@ -275,6 +285,7 @@ void MainController::loadUserInterface()
 {
     showSplashMessage(QStringLiteral("Loading UI..."));
     createMainWindow();
+    dj::view::setPartyDialogRunner(&runPartyDialog);
     m_skinDocument.reset();
     registerVocabularyMetaTypes();
     connectMainWindow();

@@ -8,6 +8,7 @@
 #include "online/party_dialogs.h"
 #include "online/party_link.h"
 #include "online/party_picture.h"
+#include "online/net/request_rules.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
@@ -53,6 +54,7 @@ party_upload_widget::party_upload_widget(bool showMode, QWidget* parent)
     connect(ui._okPushButton, &QPushButton::clicked, this, &party_upload_widget::ok_button_clicked);
     connect(ui._printPushButton, &QPushButton::clicked, this, &party_upload_widget::qr_print_clicked);
     connect(ui._savePushButton, &QPushButton::clicked, this, &party_upload_widget::qr_save_clicked);
+    online::applyRules(*m_manager);
     connect(m_manager, &QNetworkAccessManager::finished, this, &party_upload_widget::replyFinished);
     m_uploadStage = 6;
     readPartyUID();

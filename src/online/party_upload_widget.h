@@ -13,6 +13,8 @@
 #include "ui_party_upload_widget.h"
 
 #include <QtCore/QString>
+#include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
 #include <QtWidgets/QDialog>
 
 class QNetworkAccessManager;
@@ -36,6 +38,12 @@ public:
     // master code, draws the link's QR code and shows the view.
     void handleUploadSuccess(QString link, QString partyCode, QString masterCode);
 
+    // The stage of the requests: 0 private id, 1 party check, 2 upload,
+    // 3 failed, 5 cancelled, 6 idle.
+    int uploadStage() const { return m_uploadStage; }
+    // The silence after which a request fails (tests shorten it).
+    static void setTransferTimeout(int milliseconds);
+
 public slots:
     void upload_button_clicked();
     void cancel_button_clicked();
@@ -55,6 +63,16 @@ private:
     void uploadPlaylist();
     void handleError(QString title, QString text);
     bool shouldCancelIfUserAllreadyHasAValidPlaylist();
+    // The service's API base, or a failure box and an empty address.
+    QUrl serviceBase();
+    // The API base followed by `path`, whose "%1" stands for `segment` as one
+    // percent-encoded path segment; empty when the service is not set up.
+    QUrl requestUrl(const QString& path, const QString& segment);
+    void sendRequest(const QByteArray& method, const QUrl& url, const QByteArray& body = {});
+    void handleAnswer(const QVariantMap& answer);
+    void handlePrivateId(const QVariantMap& answer, const QString& text);
+    void handleParty(const QVariantMap& answer);
+    void handleUploadAnswer(const QVariantMap& answer);
 
     void readPartyUID();
     void setViewVisibility(bool before, bool during, bool success);

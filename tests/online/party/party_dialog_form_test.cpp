@@ -4,6 +4,7 @@
 // with the texts they set; the party user id kept in the settings.
 #include "app/base/settings_manager.h"
 #include "online/party_upload_widget.h"
+#include "support/scripted_modals.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QBoxLayout>
@@ -234,7 +235,10 @@ TEST(PartyDialogViews, TextsNameThePartyOfTheNameField)
 {
     party_upload_widget dialog(false, nullptr);
     dialog.findChild<QLineEdit*>(QStringLiteral("_partyNameLineEdit"))->setText(QStringLiteral("Beach %1 <Night>"));
+    // No party service is set up here: its box comes and is answered.
+    orvane::test::ScriptedModals modals({orvane::test::ScriptedModals::answerBox(QMessageBox::Ok)});
     dialog.findChild<QPushButton*>(QStringLiteral("_startUploadPushButton"))->click();
+    EXPECT_EQ(modals.done(), 1u);
     EXPECT_EQ(viewOf(dialog), QString::fromLatin1(kDuring));
     EXPECT_EQ(textOf(dialog, "_statusLabel"), QStringLiteral("Uploading Beach %1 <Night> to server."));
     dialog.handleUploadSuccess(QStringLiteral("https://party.example/p/1"), QStringLiteral("1"), QStringLiteral("2"));
@@ -246,6 +250,7 @@ TEST(PartyDialogViews, UploadHidesItselfOkAndCancelCloseWithTheirResults)
 {
     party_upload_widget uploading(false, nullptr);
     auto* upload = uploading.findChild<QPushButton*>(QStringLiteral("_startUploadPushButton"));
+    orvane::test::ScriptedModals modals({orvane::test::ScriptedModals::answerBox(QMessageBox::Ok)});
     upload->click();
     EXPECT_TRUE(upload->isHidden());
     uploading.setResult(7);
