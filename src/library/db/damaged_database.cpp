@@ -289,6 +289,11 @@ bool isForeignDatabase(const QSqlDatabase& db)
         if (columns.contains(QStringLiteral("key")) && columns.contains(QStringLiteral("keyval")))
             return false;
     }
+    // A volume's library of an early version may hold its favourite folders
+    // only.
+    if (tables.contains(QStringLiteral("tblFolderScan"))
+        && columnNamesOf(db, QStringLiteral("tblFolderScan")).contains(QStringLiteral("FolderPath")))
+        return false;
     return true;
 }
 

@@ -35,8 +35,8 @@ QString unfinishedRecovery(const QString& file);
 void deleteDatabaseFiles(const QString& file);
 
 // True when the open database holds tables but none of this library's (a
-// "tracks" table with paths, an options table "tblAdmin"): another program's
-// file, never to be written into.
+// "tracks" table with paths, an options table "tblAdmin", a favourite folder
+// table "tblFolderScan"): another program's file, never to be written into.
 bool isForeignDatabase(const QSqlDatabase& db);
 // The same look at a file, through a read-only connection of its own that
 // changes nothing in it.

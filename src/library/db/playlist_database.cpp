@@ -156,12 +156,17 @@ void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
     const QByteArray native = QFile::encodeName(fileName);
     // A device, a pipe, a folder (also behind a link).
     const bool special = ::stat(native.constData(), &status) == 0 && !S_ISREG(status.st_mode);
-    // Another program's database is looked at before the opening, which
-    // would change its journal mode.
-    if (!special && root == m_mainDatabaseRoot && isForeignDatabaseFile(fileName)
-        && replaceDamagedFile(root, db, QStringLiteral("The file %1 is not a library of this program. It was kept "
-                                                       "as %2, and a new library takes its place.")))
+    // Another program's database (the main one or a volume's) is looked at
+    // before the opening, which would change its journal mode. One that
+    // cannot be set aside is never written into: the run keeps its library
+    // in memory.
+    if (!special && isForeignDatabaseFile(fileName)) {
+        if (replaceDamagedFile(root, db, QStringLiteral("The file %1 is not a library of this program. It was kept "
+                                                        "as %2, and a new library takes its place.")))
+            return;
+        openInMemory(root, db);
         return;
+    }
     const ConnectionTarget file = ConnectionTarget::file(root);
     // The quick check reads the whole file: it runs only when the last run
     // did not close the file cleanly.
@@ -182,6 +187,11 @@ void HPlaylistDatabase::openInOwnThread(const QString& root, QSqlDatabase& db)
         return;
     }
     qDebug() << "3" << "4";
+    openInMemory(root, db);
+}
+
+void HPlaylistDatabase::openInMemory(const QString& root, QSqlDatabase& db)
+{
     const ConnectionTarget memory = ConnectionTarget::memory(root);
     if (!openConnection(db, memory).usable()) {
         db.close();
@@ -207,8 +217,8 @@ bool HPlaylistDatabase::cannotWrite(const QFileInfo& file)
 }
 
 // A file that can be read but not written (a write-protected volume, a
-// read-only file or folder) opens read-only; outside a write-protected
-// volume the user is told that changes are not kept.
+// read-only file or folder) opens read-only, and the user is told that
+// changes are not kept.
 bool HPlaylistDatabase::openReadOnly(const QString& root, QSqlDatabase& db)
 {
     const ConnectionTarget readOnly = ConnectionTarget::readOnlyFile(root);
@@ -217,8 +227,7 @@ bool HPlaylistDatabase::openReadOnly(const QString& root, QSqlDatabase& db)
         return false;
     }
     established(root, readOnly);
-    if (m_databaseDriveTypes.value(&db) != 1)
-        reportNotWritable(root);
+    reportNotWritable(root);
     return true;
 }
 

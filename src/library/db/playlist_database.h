@@ -617,6 +617,9 @@ public slots:
     // The import thread's reports (playlist_database_import.cpp).
     void SaveScanedFilesToDB(dj::dbase::TrackList tracks);
     void indexedFilesSlot(int number);
+    // The import thread's files that do not decode, before their folder's
+    // sysDirsLoaded.
+    void unreadableFilesFound(QStringList paths);
     void sysDirsLoaded(dj::dbase::TrackList tracks, bool importOnly);
     void updateAllTracks(dj::dbase::TrackList tracks);
     void AnalyzeImportedTracks(dj::dbase::TrackList tracks);
@@ -637,6 +640,8 @@ private:
                                 "that could still be read."));
     bool recoverRows(const QString& root, QSqlDatabase& db, const QString& kept, const QString& report);
     bool openReadOnly(const QString& root, QSqlDatabase& db);
+    // The root's database in memory for this run, which the user is told.
+    void openInMemory(const QString& root, QSqlDatabase& db);
     static bool cannotWrite(const QFileInfo& file);
     void reportNotWritable(const QString& root);
     void publishOpened(const QString& root, ConnectionTarget target);
@@ -680,9 +685,11 @@ private:
                              const QHash<QString, TrackPtr>* pending = nullptr);
     // Adds the tracks of a loaded database to the table at once (the same as
     // inserting them in turn), with the colours of their genres, and asks
-    // for the artists' list again where it lacks one of theirs.
+    // for the artists' list again where it lacks one of theirs. The tracks
+    // of a volume's database (`volumeRoot` not empty) never replace a track
+    // of the main library (one without the relative-path flag).
     void addLoadedTracks(QHash<QString, TrackPtr>&& tracks, const QSet<QString>& genres,
-                         const QSet<QString>& artists);
+                         const QSet<QString>& artists, const QString& volumeRoot);
     QString rootOfConnection(QSqlDatabase* db) const;
     // The first registered root (key order) occurring in the path; "" when none.
     QString rootForPath(const QString& path) const;
@@ -708,6 +715,9 @@ private:
     // Returns the new path the row moved to ("" when it did not move).
     QString UpdateDBTracksTags(TrackSave& save);
     bool insertTrackRow(TrackSave& save);
+    // False, with a "not saved" debug line naming `path`, when the root's
+    // database was opened read-only.
+    bool canSaveInto(const QString& root, const QString& path);
     void deleteRowsOf(TrackSave& save, const QString& storedPath);
     void saveListedPath(SaveStatement select, SaveStatement insert, const char* placeholder, const QString& path);
 
@@ -728,6 +738,13 @@ private:
     // The folder import thread: made by the first import (GUI thread), kept;
     // stopped and deleted by Cleanup.
     SystemDirsThread* m_sysDirsThread = nullptr;
+    // The import's files that do not decode, until their folder's list
+    // arrives, and how many of them the folder's summary counts (GUI thread).
+    QSet<QString> m_unreadableImported;
+    int m_unreadableInFolder = 0;
+    // The end-of-folder action's value: the number of files that could not
+    // be read, as text ("" when none); counts them only once.
+    dj::control_value importSummary();
     // Created with the object, started by LoadDatabase, stopped and deleted
     // by Cleanup; the pointer is read and cleared under m_libraryMutex, which
     // is never held while the worker stops.

@@ -1,6 +1,7 @@
 // The folder import: the import thread is made on the first import and kept;
 // its reports arrive queued in the library object's thread.
 #include "library/db/playlist_database.h"
+#include "library/db/audio_file_check.h"
 #include "library/db/system_dirs_thread.h"
 
 #include "library/models/types/supported_files.h"
@@ -8,6 +9,8 @@
 #include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
+
+#include <utility>
 
 namespace dj::dbase {
 
@@ -27,7 +30,9 @@ void HPlaylistDatabase::PopulateFilesInDirs(QString folder, bool importOnly)
         nameFilters.append(QStringLiteral("*.") + suffix);
     auto* thread = new SystemDirsThread();
     thread->init(folder, QDir::Files | QDir::NoSymLinks, QDir::Name, nameFilters, true, importOnly);
+    thread->setFileCheck(&decodesAsAudio);
     registerTrackMetaTypes();
+    connect(thread, &SystemDirsThread::unreadableFilesFound, this, &HPlaylistDatabase::unreadableFilesFound);
     connect(thread, &SystemDirsThread::dirTracksPopulated, this, &HPlaylistDatabase::sysDirsLoaded);
     connect(thread, &SystemDirsThread::indexedFilesNumbersSignal, this, &HPlaylistDatabase::indexedFilesSlot);
     connect(thread, &SystemDirsThread::saveFilesToDB, this, &HPlaylistDatabase::SaveScanedFilesToDB);
@@ -59,14 +64,43 @@ void HPlaylistDatabase::indexedFilesSlot(int number)
     emit send_ui_action(ACTION_update_tracks_indexes, 0, value);
 }
 
+void HPlaylistDatabase::unreadableFilesFound(QStringList paths)
+{
+    for (const QString& path : std::as_const(paths))
+        m_unreadableImported.insert(path);
+}
+
+// A file that does not decode stays a track that is not analysed: its tags
+// are not read, it is not queued for analysis, and the summary counts it.
 void HPlaylistDatabase::sysDirsLoaded(TrackList tracks, bool importOnly)
 {
-    if (tracks.isEmpty())
+    TrackList readable;
+    for (const TrackPtr& track : std::as_const(tracks)) {
+        if (m_unreadableImported.remove(track->column(COLUMN_absolute_path)))
+            ++m_unreadableInFolder;
+        else
+            readable.append(track);
+    }
+    if (readable.isEmpty()) {
+        if (m_unreadableInFolder > 0)
+            emit send_ui_action(ACTION_scan_files_finished, 0, importSummary());
         return;
+    }
     if (importOnly)
-        updateAllTracks(tracks);
+        updateAllTracks(readable);
     else
-        AnalyzeImportedTracks(tracks);
+        AnalyzeImportedTracks(readable);
+}
+
+control_value HPlaylistDatabase::importSummary()
+{
+    control_value value;
+    const int unreadable = std::exchange(m_unreadableInFolder, 0);
+    if (unreadable == 1)
+        value.text = QStringLiteral("1 file could not be read");
+    else if (unreadable > 1)
+        value.text = QStringLiteral("%1 files could not be read").arg(unreadable);
+    return value;
 }
 
 void HPlaylistDatabase::updateAllTracks(TrackList tracks)
@@ -79,7 +113,7 @@ void HPlaylistDatabase::updateAllTracks(TrackList tracks)
             paths.append(path);
     }
     ProcessTracks(paths, false);
-    emit send_ui_action(ACTION_scan_files_finished, 0, control_value());
+    emit send_ui_action(ACTION_scan_files_finished, 0, importSummary());
 }
 
 void HPlaylistDatabase::AnalyzeImportedTracks(TrackList tracks)

@@ -19,6 +19,7 @@
 #include "app/base/universal_separators.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
@@ -93,6 +94,13 @@ bool isRelativeForm(const QString& path)
     return path.size() >= 2 && path.startsWith(QLatin1Char('#'));
 }
 
+// The path, once its "." and ".." steps are resolved, lies under the root
+// (a folder path ending in "/").
+bool isInsideRoot(const QString& path, const QString& root)
+{
+    return QDir::cleanPath(path).startsWith(root) && path.size() > root.size();
+}
+
 struct LoadedRow {
     TrackPtr track;
     QString absolute;       // the key
@@ -115,6 +123,17 @@ struct TrackRowSource {
     bool owns(const LoadedRow& row) const
     {
         return (volume ? toUniversalSeparators(connectionRoot + row.id.mid(1)) : row.id) == row.absolute;
+    }
+
+    // A volume's rows describe the files on that volume only: a row naming
+    // a path outside its root is left out, with one debug line.
+    bool admits(const LoadedRow& row) const
+    {
+        if (!volume || isInsideRoot(row.absolute, toUniversalSeparators(root)))
+            return true;
+        qDebug() << "A row of the volume library" << root << "names a path outside the volume; ignored:"
+                 << row.absolute;
+        return false;
     }
 };
 
@@ -263,7 +282,9 @@ bool readTrackRows(SqliteRows& query, const TrackRowSource& source, bool stopAtB
     for (int i = 0; query.next(); ++i) {
         if (stopAtBackslash && storedPathsHoldBackslash(query))
             return false;
-        rows.push_back(trackFromRow(query, source, context));
+        LoadedRow row = trackFromRow(query, source, context);
+        if (source.admits(row))
+            rows.push_back(std::move(row));
         rowDone(i);
     }
     return true;
@@ -672,25 +693,38 @@ void HPlaylistDatabase::loadTracksTables(bool (*progress)(int, void*), void* con
             CheckAndFixTrackIdinDB(db);
             inTransaction = db->transaction();
         }
-        addLoadedTracks(std::move(pending.tracks), pending.genres, pending.artists);
+        addLoadedTracks(std::move(pending.tracks), pending.genres, pending.artists, source.volume ? root : QString());
     }
     if (inTransaction)
         db->commit();
 }
 
 void HPlaylistDatabase::addLoadedTracks(QHash<QString, TrackPtr>&& tracks, const QSet<QString>& genres,
-                                        const QSet<QString>& artists)
+                                        const QSet<QString>& artists, const QString& volumeRoot)
 {
+    QStringList kept;
     {
         const QMutexLocker lock(&m_allTracksMutex);
         if (m_allTracks.isEmpty()) {
             m_allTracks = std::move(tracks);
         } else {
             m_allTracks.reserve(m_allTracks.size() + tracks.size());
-            for (auto it = tracks.cbegin(); it != tracks.cend(); ++it)
+            for (auto it = tracks.cbegin(); it != tracks.cend(); ++it) {
+                // A volume's row replaces only a track of a volume library,
+                // never one of the main library.
+                const auto known = m_allTracks.constFind(it.key());
+                if (!volumeRoot.isEmpty() && known != m_allTracks.cend() && known.value()
+                    && !known.value()->Path_is_relative()) {
+                    kept.append(it.key());
+                    continue;
+                }
                 m_allTracks.insert(it.key(), it.value());
+            }
         }
     }
+    for (const QString& path : std::as_const(kept))
+        qDebug() << "A row of the volume library" << volumeRoot << "names a track of the main library; ignored:"
+                 << path;
     for (const QString& genre : genres)
         SetGenreColor(genre);
     for (const QString& artist : artists)
@@ -722,7 +756,9 @@ TrackPtr HPlaylistDatabase::trackOfStoredId(QSqlDatabase* db, const QString& id,
     const bool volume = databaseDriveType(db) == 1;
     const QString key = volume ? rootOfConnection(db) + id.mid(1) : id;
     TrackPtr track = value(toUniversalSeparators(key));
-    if (!track && volume && !id.startsWith(QLatin1Char('#')))
+    // An id stored absolute on a volume names a file of that volume only.
+    if (!track && volume && !id.startsWith(QLatin1Char('#'))
+        && isInsideRoot(toUniversalSeparators(id), toUniversalSeparators(rootOfConnection(db))))
         track = value(toUniversalSeparators(id));
     return track;
 }

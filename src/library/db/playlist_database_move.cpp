@@ -4,10 +4,12 @@
 #include "library/db/playlist_database.h"
 
 #include "library/db/playlist_database_track_save.h"
+#include "library/db/save_deadline.h"
 #include "library/db/track_save_statements.h"
 
 #include "app/base/trace.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QMutexLocker>
 #include <QtSql/QSqlDatabase>
 
@@ -91,8 +93,12 @@ void HPlaylistDatabase::saveMovedTrack(const TrackPtr& track, const TrackSnapsho
     const bool acrossDatabases = move.root != root;
     QSqlDatabase* db = connectDB(move.root, true);
     QSqlDatabase* oldDb = moved.inDatabase && acrossDatabases ? connectDB(root, true) : nullptr;
-    if (!db || (moved.inDatabase && acrossDatabases && !oldDb))
+    if (!db || (moved.inDatabase && acrossDatabases && !oldDb) || (acrossDatabases && !canSaveInto(move.root, path)))
         return;
+    // As in saveTrack: a volume's file gets a time limit.
+    std::optional<SaveDeadline> deadline;
+    if (isVolumeDatabaseRoot(move.root))
+        deadline.emplace(*db);
     const std::optional<MovedBeatRow> oldBeats = oldDb ? readBeatRow(*oldDb, move.oldStored) : std::nullopt;
 
     TrackSave save{TrackSaveStatements::of(*db, openedAs(move.root).generation), moved, move.stored, QString()};
@@ -117,12 +123,19 @@ void HPlaylistDatabase::saveMovedTrack(const TrackPtr& track, const TrackSnapsho
     }
     FillCuesTable(save);
     const bool inserted = insertTrackRow(save);
-    if (!inserted || !saveStepAllowed("commit") || !save.statements.run(SaveStatement::Commit, {})) {
+    const bool late = deadline && deadline->expired();
+    if (late || !inserted || !saveStepAllowed("commit") || !save.statements.run(SaveStatement::Commit, {})) {
         TRACE(QStringLiteral("Unable to commit saving track %s"), path.toLocal8Bit().constData());
         save.statements.run(SaveStatement::Rollback, {});
+        if (deadline)
+            qDebug() << "The library file could not be written in time; not saved:" << path;
         return;
     }
+    deadline.reset();
     if (oldDb) {
+        std::optional<SaveDeadline> oldDeadline;
+        if (isVolumeDatabaseRoot(root))
+            oldDeadline.emplace(*oldDb);
         TrackSave old{TrackSaveStatements::of(*oldDb, openedAs(root).generation), moved, move.oldStored, QString()};
         if (saveStepAllowed("begin") && old.statements.run(SaveStatement::Begin, {})) {
             deleteRowsOf(old, move.oldStored);

@@ -3,7 +3,9 @@
 #include "library/db/playlist_database.h"
 
 #include "library/db/playlist_database_track_save.h"
+#include "library/db/save_deadline.h"
 #include "library/db/save_to_database_thread.h"
+#include "library/db/sqlite_rows.h"
 #include "library/db/track_save_guard.h"
 #include "library/db/track_save_statements.h"
 
@@ -14,7 +16,10 @@
 #include <QtCore/QSet>
 #include <QtSql/QSqlDatabase>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <optional>
 
 namespace dj::dbase {
 
@@ -132,6 +137,8 @@ void HPlaylistDatabase::saveTrack(const TrackPtr& track, SaveGroup* group)
     }
     if (root.isEmpty())
         root = m_mainDatabaseRoot;
+    if (!canSaveInto(root, path))
+        return;
     TrackMove move;
     TrackSnapshot moved;
     const bool moving = !snapshot.deletePending && !snapshot.newPath.isEmpty();
@@ -152,6 +159,11 @@ void HPlaylistDatabase::saveTrack(const TrackPtr& track, SaveGroup* group)
     QSqlDatabase* db = connectDB(root, true);
     if (!db)
         return;
+    // A volume's file comes from anywhere: its triggers and locks get a time
+    // limit.
+    std::optional<SaveDeadline> deadline;
+    if (isVolumeDatabaseRoot(root))
+        deadline.emplace(*db);
     TrackSave save{TrackSaveStatements::of(*db, openedAs(root).generation), moving ? moved : snapshot,
                    moving ? move.oldStored : snapshot.absolutepath_2_db(), moving ? move.stored : QString()};
     if (group && !group->statements) {
@@ -165,6 +177,8 @@ void HPlaylistDatabase::saveTrack(const TrackPtr& track, SaveGroup* group)
     const SaveStatement commit = group ? SaveStatement::ReleaseSavepoint : SaveStatement::Commit;
     if (!stepAllowed("begin") || !save.statements.run(begin, {})) {
         TRACE(QStringLiteral("Unable to begin saving track %s"), path.toLocal8Bit().constData());
+        if (deadline)
+            qDebug() << "The library file could not be written; not saved:" << path;
         return;
     }
     FillBeatsTable(save);
@@ -175,8 +189,13 @@ void HPlaylistDatabase::saveTrack(const TrackPtr& track, SaveGroup* group)
         movedTo = UpdateDBTracksTags(save);
     else
         inserted = insertTrackRow(save);
-    if (!stepAllowed("commit") || !save.statements.run(commit, {})) {
+    const bool late = deadline && deadline->expired();
+    if (late || !stepAllowed("commit") || !save.statements.run(commit, {})) {
         TRACE(QStringLiteral("Unable to commit saving track %s"), path.toLocal8Bit().constData());
+        if (late)
+            qDebug() << "The save took too long and was given up; not saved:" << path;
+        else if (deadline)
+            qDebug() << "The library file could not be written; not saved:" << path;
         if (group) {
             // The track's statements are undone; the group goes on.
             save.statements.run(SaveStatement::RollbackToSavepoint, {});
@@ -197,6 +216,22 @@ void HPlaylistDatabase::saveTrack(const TrackPtr& track, SaveGroup* group)
     }
     if (!movedTo.isEmpty())
         commitMove(*track, move, movedTo);
+}
+
+// A database opened read-only (a write-protected volume, a file that cannot
+// be written) takes no save: the track is reported as not saved.
+bool HPlaylistDatabase::canSaveInto(const QString& root, const QString& path)
+{
+    QSqlDatabase* db = connectDB(root, true);
+    if (!db)
+        return true;
+    sqlite3* handle = sqliteHandle(*db);
+    const bool readOnly = openedAs(root).kind == ConnectionTarget::ReadOnlyFile
+                          || (handle && sqlite3_db_readonly(handle, "main") == 1);
+    if (!readOnly)
+        return true;
+    qDebug() << "The library file cannot be written; not saved:" << path;
+    return false;
 }
 
 bool HPlaylistDatabase::insertTrackRow(TrackSave& save)

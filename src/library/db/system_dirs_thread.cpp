@@ -150,6 +150,7 @@ bool SystemDirsThread::walkFolder()
     m_folderTracks.clear();
     double lastReport = -1.0;
     int count = 0;
+    QStringList unreadable;
     QDirIterator files(m_scanPath, m_nameFilters, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         if (stopRequested())
@@ -160,6 +161,8 @@ bool SystemDirsThread::walkFolder()
         ++count;
         const TrackPtr track(new Track(QFileInfo(canonical), false, false));
         m_folderTracks.append(track);
+        if (m_fileCheck && !m_fileCheck(canonical))
+            unreadable.append(canonical);
         emit saveFilesToDB(TrackList{track});
         const double now = s_clock.load()();
         if (now - lastReport > countReportInterval) {
@@ -176,6 +179,8 @@ bool SystemDirsThread::walkFolder()
         const QMutexLocker locker(&m_scanMutex);
         importOnly = m_scanFolders.value(m_scanPath);
     }
+    if (!unreadable.isEmpty())
+        emit unreadableFilesFound(unreadable);
     emit dirTracksPopulated(m_folderTracks, importOnly);
     m_folderTracks.clear();
     const QMutexLocker locker(&m_scanMutex);

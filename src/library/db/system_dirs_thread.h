@@ -58,11 +58,20 @@ public:
     using Hook = std::function<void(SystemDirsThread* thread, HookPoint point)>;
     static void setHook(Hook hook);
 
+    // The test a new file must pass to count as readable (null: every file
+    // does). Set before the first run.
+    using FileCheck = bool (*)(const QString& path);
+    void setFileCheck(FileCheck check) { m_fileCheck = check; }
+
 signals:
     void dirPopulated(QFileInfoList entries, bool importOnly);
     void dirTracksPopulated(dj::dbase::TrackList tracks, bool importOnly);
     void indexedFilesNumbersSignal(int number);
     void saveFilesToDB(dj::dbase::TrackList tracks);
+    // The files of the folder just walked that the file check refused (still
+    // announced and listed like the others), sent before its
+    // dirTracksPopulated; never empty.
+    void unreadableFilesFound(QStringList paths);
 
 public slots:
     void stop_thread_recieved();
@@ -88,6 +97,7 @@ private:
     QMutex m_scanMutex;  // guards the stop flag, the queue and the two run flags
     QHash<QString, bool> m_scanFolders;
     TrackList m_folderTracks;
+    FileCheck m_fileCheck = nullptr;
     // A run is taking folders (set when it starts, cleared once it decides
     // to end) / the thread waits in the pool or has not yet begun its run.
     bool m_taking = false;

@@ -13,6 +13,9 @@ namespace dj::view {
 namespace {
 
 constexpr int kIdlePriority = 4096;
+// Below the scanning and tag-reading reports (95 and up), above the
+// analysis's finished message (60).
+constexpr int kImportSummaryPriority = 90;
 
 UIDJError messageOf(const QVariant& value)
 {
@@ -242,7 +245,18 @@ bool textzone_view::takeStatus(AUDIOEnum property, int channel, const QVariant& 
                           true);
         }
         return true;
-    case AUDIO_scan_files_finished: backToIdle(); return true;
+    case AUDIO_scan_files_finished:
+        if (value.toString().isEmpty()) {
+            backToIdle();
+        } else if (m_priority >= 95) {
+            // The import's summary (files that could not be read) stays for
+            // the alert time; tag and analysis progress wait behind it.
+            m_priority = kImportSummaryPriority;
+            fillBackground(false);
+            m_alertTimer.start();
+            showAlertText(value.toString(), true);
+        }
+        return true;
     case AUDIO_tags_to_read_number:
         if (m_priority < 95)
             return true;

@@ -9,7 +9,11 @@
 #include "library/models/tags/tag_writers.h"
 #include "library/models/types/volume_roots.h"
 
+#include "platform/sound/sample_format.h"
+#include "platform/sound/wav_header.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
@@ -155,6 +159,68 @@ TEST_F(LibraryImport, SecondImportStoresNothingNewAndQueuesOnlyWhatIsNotPending)
     library()->StopAnalyze();
     QStringList rows = savedRows();
     EXPECT_EQ(rows.size(), 3);
+}
+
+// Files that do not decode (a WAV without samples, a text file under an
+// audio suffix) become tracks that are never analysed: no tag read, no
+// analysis request, nothing the analysis stores, and the end of each folder
+// says how many could not be read.
+TEST_F(LibraryImport, FilesThatDoNotDecodeStayUnanalysedAndTheSummaryCountsThem)
+{
+    const QString good = taggedFile(QStringLiteral("good"));
+    const QString base = QDir(folder.path()).canonicalPath();
+    const QString emptyWav = base + QStringLiteral("/empty.wav");
+    const std::vector<unsigned char> header = snd::detail::wavHeader(snd::SampleFormat{44100, 2, false}, 0);
+    writeFileBytes(emptyWav, QByteArray(reinterpret_cast<const char*>(header.data()), qsizetype(header.size())));
+    const QString textOgg = base + QStringLiteral("/text.ogg");
+    writeFileBytes(textOgg, QByteArrayLiteral("These are notes, not audio.\n"));
+    const QString onlyBad = base + QStringLiteral("/only-bad");
+    QDir().mkpath(onlyBad);
+    writeFileBytes(onlyBad + QStringLiteral("/broken.mp3"), QByteArray(4096, '\xff'));
+
+    QStringList requested;
+    HPlaylistDatabase::setAnalyzeHooks(
+        [&](const QString& path, float, int, dj::enAnalyzePriority) { requested.append(path); }, {});
+    library()->PopulateFilesInDirs(onlyBad, false);
+    finishImport();
+    EXPECT_EQ(actionsOf(dj::ACTION_scan_files_finished), 1);
+    EXPECT_TRUE(actions.contains(std::pair{dj::ACTION_scan_files_finished, QStringLiteral("1 file could not be read")}));
+    EXPECT_TRUE(stopAnalyzeShown.isEmpty());
+    EXPECT_TRUE(requested.isEmpty());
+
+    actions.clear();
+    QDir(onlyBad).removeRecursively();
+    library()->PopulateFilesInDirs(folder.path(), false);
+    finishImport();
+    EXPECT_TRUE(actions.contains(std::pair{dj::ACTION_scan_files_finished, QStringLiteral("2 files could not be read")}));
+    EXPECT_EQ(readPaths(), QStringList{good});
+    EXPECT_EQ(requested, QStringList{good});
+    EXPECT_EQ(library()->m_allTracksSize(), 4);
+
+    // Asked for anyway (a deck, an analyse job), the analysis stores nothing.
+    for (const QString& path : {emptyWav, textOgg}) {
+        const QMutexLocker lock(&library()->analyzeMutex());
+        library()->AnalyzeTrack(path, 0.0f, 0, dj::ANALYZE_background);
+    }
+    for (const QDeadlineTimer limit(120000);
+         !limit.hasExpired() && (library()->analysisRunning() || !library()->pendingAnalysis().isEmpty());)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(library()->analysisRunning());
+    for (const QString& path : {emptyWav, textOgg}) {
+        SCOPED_TRACE(path.toStdString());
+        const TrackPtr track = library()->m_allTracksValue(path);
+        ASSERT_TRUE(track);
+        EXPECT_FALSE(track->isAnalyzed());
+        EXPECT_FLOAT_EQ(track->maxValGain(), -9999.0f);
+        EXPECT_TRUE(track->column(dj::dbase::COLUMN_key).isEmpty());
+        EXPECT_TRUE(track->column(dj::dbase::COLUMN_bpm).isEmpty());
+    }
+    HPlaylistDatabase::Cleanup(keepSaving, nullptr);
+    EXPECT_EQ(rowTexts(library()->MainDatabasePtr(),
+                       QStringLiteral("SELECT filename, bpm, max_val_gain FROM tracks WHERE filename IN "
+                                      "('empty.wav', 'text.ogg', 'broken.mp3') ORDER BY filename")),
+              (QStringList{QStringLiteral("broken.mp3|0|-9999"), QStringLiteral("empty.wav|0|-9999"),
+                           QStringLiteral("text.ogg|0|-9999")}));
 }
 
 TEST_F(LibraryImport, FolderWithoutAudioFilesSendsOnlyTheCountZero)

@@ -219,7 +219,9 @@ TEST_F(LibraryLoad, RelativeRowsTakeTheRootOfTheirDatabase)
     EXPECT_EQ(dj::dbase::volumeRoots(), QStringList{volumeRoot});
 }
 
-TEST_F(LibraryLoad, AVolumeRowWinsOverTheSamePathInTheMainDatabase)
+// A volume's row never replaces a track of the main library: the main
+// library's values stay, and so would its next save.
+TEST_F(LibraryLoad, AVolumeRowNeverReplacesTheSamePathInTheMainDatabase)
 {
     QSqlDatabase* volume = makeVolume();
     const QString path = volumeRoot + QStringLiteral("Music/a.mp3");
@@ -231,7 +233,8 @@ TEST_F(LibraryLoad, AVolumeRowWinsOverTheSamePathInTheMainDatabase)
     insertTrack(volume, volumeRow);
     load();
     ASSERT_TRUE(track(path));
-    EXPECT_EQ(track(path)->getTitle(), QStringLiteral("volume"));
+    EXPECT_EQ(track(path)->getTitle(), QStringLiteral("main"));
+    EXPECT_FALSE(track(path)->Path_is_relative());
 }
 
 // Loudness stored by an earlier version (a database without the version

@@ -130,6 +130,8 @@ TEST_F(LibraryDatabase, AVolumeWhoseIndexFileCannotBeCreatedOpensReadOnly)
             setup.setDatabaseName(root + QStringLiteral("ORVANE.db"));
             ASSERT_TRUE(setup.open());
             ASSERT_TRUE(run(&setup, QStringLiteral("PRAGMA journal_mode = WAL")));
+            // A library's tracks table: another program's file would be set aside.
+            ASSERT_TRUE(run(&setup, QStringLiteral("CREATE TABLE tracks (absolutepath TEXT)")));
             ASSERT_TRUE(run(&setup, QStringLiteral("CREATE TABLE t (x INTEGER)")));
             ASSERT_TRUE(run(&setup, QStringLiteral("INSERT INTO t VALUES (1), (2)")));
             setup.close();

@@ -126,6 +126,35 @@ TEST(TextzoneAlert, AutomixIdleTextAndRecordingClock)
     EXPECT_FALSE(a.zone->recordingTimerActive());
 }
 
+// An import that met files it could not read says how many at its end; the
+// tag reading and analysis reports that follow wait until the alert time is
+// over, and a more important message is not replaced.
+TEST(TextzoneAlert, TheImportSummaryOfUnreadableFilesStaysForTheAlertTime)
+{
+    AlertLine a;
+    a.engine.report(dj::AUDIO_update_tracks_indexes, 0, QVariant(QStringLiteral("3")));
+    a.engine.report(dj::AUDIO_scan_files_finished, 0, QVariant(QStringLiteral("2 files could not be read")));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("2 files could not be read"));
+    EXPECT_TRUE(a.zone->alertTimerActive());
+    a.engine.report(dj::AUDIO_tags_to_read_number, 0, QVariant(1));
+    dj::AudioAnalyzeData analysis;
+    analysis.state = 1;
+    analysis.path = QStringLiteral("/music/set/one.mp3");
+    a.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    analysis.state = 2;
+    a.engine.report(dj::AUDIO_analyze_status, 1, QVariant::fromValue(analysis));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("2 files could not be read"));
+    a.zone->alert_time_timedout();
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Ready..."));
+    a.engine.report(dj::AUDIO_tags_to_read_number, 0, QVariant(1));
+    EXPECT_EQ(a.zone->alertText(), QStringLiteral("Reading Tags...1 remaining."));
+
+    AlertLine b;
+    b.error(dj::DJERROR_message, 20, "controller one");
+    b.engine.report(dj::AUDIO_scan_files_finished, 0, QVariant(QStringLiteral("1 file could not be read")));
+    EXPECT_EQ(b.zone->alertText(), QStringLiteral("controller one"));
+}
+
 TEST(TextzoneAlert, StatusTextsOfScansTagsAnalysisAndTheLibrary)
 {
     AlertLine a;
