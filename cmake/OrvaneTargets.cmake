@@ -6,8 +6,9 @@
 #   orvane_add_library(<name> [QT] [QT_COMPONENTS c...] SOURCES s... [DEPS d...] [PRIVATE_DEPS d...])
 #       a static library; QT enables moc and the precompiled Qt header, which
 #       every such library of a tree shares (built once by orvane_pch_qt).
-#   orvane_add_test(<name> [MAIN <target>] SOURCES s... [DEPS d...])
+#   orvane_add_test(<name> [MAIN <target>] [OWN_REGISTRATION] SOURCES s... [DEPS d...])
 #       a GoogleTest executable registered with CTest (tests discovered before running);
+#       OWN_REGISTRATION leaves the registration to the caller (one add_test of its own);
 #       it links the allocation watch (tests/support/allocation_watch.h).
 #   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
 #       a Google Benchmark executable; built, never run by the test command
@@ -86,7 +87,7 @@ function(orvane_add_library name)
 endfunction()
 
 function(orvane_add_test name)
-  cmake_parse_arguments(A "" "MAIN" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "OWN_REGISTRATION" "MAIN" "SOURCES;DEPS" ${ARGN})
   set(srcs)
   foreach(s IN LISTS A_SOURCES)
     if(ORVANE_TEST_FILTER STREQUAL "" OR "${CMAKE_CURRENT_SOURCE_DIR}/${s}" MATCHES "${ORVANE_TEST_FILTER}")
@@ -104,7 +105,9 @@ function(orvane_add_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support orvane_allocation_watch GTest::gtest GTest::gmock ${A_DEPS})
-  if(ORVANE_TESTS_PER_CASE)
+  if(A_OWN_REGISTRATION)
+    return()
+  elseif(ORVANE_TESTS_PER_CASE)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 300

@@ -10,6 +10,8 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
   qt6-declarative-dev qt6-svg-dev libqt6svg6
+  # the SoundCloud login window: Qt WebEngine (Chromium; brings QtWebEngineProcess)
+  qt6-webengine-dev
   libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev

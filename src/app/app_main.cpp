@@ -96,6 +96,9 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 std::unique_ptr<QtGenericApplication> makeApplication(int& argc, char** argv)
 {
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
+    // The SoundCloud login window's Chromium view needs OpenGL contexts
+    // shared between windows, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto app = std::make_unique<QtGenericApplication>(argc, argv, true);
     qInstallMessageHandler(g_previousHandler);
     return app;

@@ -4,14 +4,29 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_online_gallery party-success party.png).
 //   party-success   the party dialog's success view after an upload: the
 //                   party's link, party code, master code and QR code
+//   login           the SoundCloud login window over the connect page of
+//                   tools/online/loopback_services.py (started on a free port)
+//   login-loading   the same window while the page loads: "Loading..."
+// Chromium refuses to run as root inside its sandbox: as root the gallery
+// switches the sandbox off for itself.
 #include "isolated_home.h"
 
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
+#include "online/login/chromium_setup.h"
+#include "online/login/login_web_view.h"
+#include "online/login/soundcloud_widget.h"
 #include "online/party_upload_widget.h"
+#include "online/soundcloud/soundcloud_profile.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtTest/QSignalSpy>
+#include <unistd.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPixmap>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -34,10 +49,58 @@ QPixmap partySuccess()
     return dialog.grab();
 }
 
+// tools/online/loopback_services.py on a free port; its address, or empty.
+QUrl startLoopbackServices(QProcess& services)
+{
+    services.start(QStringLiteral("python3"),
+                   {QStringLiteral(ORVANE_LOOPBACK_SERVICES), QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray said;
+    const QRegularExpression serving(QStringLiteral("serving on (http://\\S+)"));
+    while (services.waitForReadyRead(30000)) {
+        said += services.readAllStandardOutput();
+        const auto match = serving.match(QString::fromLatin1(said));
+        if (match.hasMatch())
+            return QUrl(match.captured(1));
+    }
+    return QUrl();
+}
+
+// The login window over the services' connect page; `loaded` waits for the
+// page, else the window is taken while "Loading..." shows.
+QPixmap loginWindow(bool loaded)
+{
+    QProcess services;
+    const QUrl address = startLoopbackServices(services);
+    if (address.isEmpty())
+        return QPixmap();
+    qputenv("ORVANE_SOUNDCLOUD_CONNECT_URL", address.toEncoded());
+    qputenv("ORVANE_SOUNDCLOUD_API_URL", address.toEncoded());
+    SoundCloudProfile profile;
+    SoundCloudWidget window(&profile, nullptr);
+    auto* view = window.findChild<dj::online::LoginWebView*>();
+    QSignalSpy finished(view, &dj::online::LoginWebView::loadFinished);
+    window.show();
+    window.AuthenticateToSoundCloud();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return QPixmap();
+    if (loaded) {
+        if (!finished.wait(60000))
+            return QPixmap();
+        QTest::qWait(1500);  // the page's first paint after its load
+    }
+    QApplication::processEvents();
+    const QPixmap picture = window.screen()->grabWindow(window.winId());
+    services.kill();
+    services.waitForFinished();
+    return picture;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& scenes()
 {
     static const std::map<std::string, std::function<QPixmap()>> table = {
         {"party-success", partySuccess},
+        {"login", [] { return loginWindow(true); }},
+        {"login-loading", [] { return loginWindow(false); }},
     };
     return table;
 }
@@ -59,6 +122,9 @@ int main(int argc, char** argv)
         return 1;
     }
     screenshots::isolateHome(home.path());
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    dj::online::prepareChromium();
     QApplication app(argc, argv);
     dj::apply_dark_theme();
     const QPixmap picture = scenes().at(argv[1])();
