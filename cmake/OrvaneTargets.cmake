@@ -7,7 +7,7 @@
 #       a static library; QT enables moc and the precompiled Qt header, which
 #       every such library of a tree shares (built once by orvane_pch_qt).
 #   orvane_add_test(<name> [MAIN <target>] [OWN_REGISTRATION] SOURCES s... [DEPS d...])
-#       a GoogleTest executable registered with CTest (tests discovered before running);
+#       a GoogleTest executable registered with CTest one suite per process (OrvaneTestSuites.cmake);
 #       OWN_REGISTRATION leaves the registration to the caller (one add_test of its own);
 #       it links the allocation watch (tests/support/allocation_watch.h).
 #   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
