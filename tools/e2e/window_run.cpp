@@ -2,6 +2,7 @@
 
 #include "sine_file.h"
 
+#include "app/vocabulary/vocabulary.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/io/audio_device.h"
 #include "audio/engine/io/audio_mixer.h"
@@ -159,8 +160,8 @@ bool WindowRun::play(QWidget* window)
                 if (property == dj::AUDIO_play && channel == 1)
                     ++m_playReports;
             });
-    const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume()
-        && grabAndQuit();
+    const bool ok = windowIsUp() && dropTrack() && controllerPlaysDeck() && playDeck() && hearTone() &&
+                    moveCrossfader() && fadeDeckVolume() && grabAndQuit();
     removeProbe();
     return ok;
 }
@@ -253,9 +254,59 @@ bool WindowRun::dropTrack()
     return true;
 }
 
+// The fake controller's mapping binds note 1 to deck 1's play and note 2 to
+// its pause. Its input opens while the controller engine starts, so a note is
+// sent again every half second until one reaches the engine.
+bool WindowRun::controllerPlaysDeck()
+{
+    if (!m_options.controllerMessage)
+        return true;
+    beginStep(3, QStringLiteral("a controller's notes play and pause deck 1"));
+    auto* button = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
+    if (!button)
+        return false;
+    const auto sendUntilReached = [&](int note, int action) {
+        const std::size_t mark = commandMark();
+        QElapsedTimer sinceSent;
+        bool sent = false;
+        QElapsedTimer waited;
+        waited.start();
+        const bool ok = waitFor(
+            [&] {
+                if (reached(mark, action, 1))
+                    return true;
+                if (!sent || sinceSent.elapsed() >= 500) {
+                    m_options.controllerMessage(0x90, note, 0x7F);
+                    sinceSent.start();
+                    sent = true;
+                }
+                return false;
+            },
+            kReplyMs);
+        if (ok)
+            log(QStringLiteral("%1 reached the engine on deck 1 after %2 ms")
+                    .arg(QString::fromLatin1(dj::UIActions[action].name))
+                    .arg(waited.elapsed()));
+        return ok;
+    };
+    const int reportsBefore = m_playReports;
+    if (!sendUntilReached(1, dj::ACTION_play))
+        return fail(QStringLiteral("the controller's note 1 did not reach the engine as deck 1's play"));
+    if (!waitFor([&] { return m_playReports > reportsBefore && button->isChecked(); }, kReplyMs))
+        return fail(QStringLiteral("deck 1 did not play after the controller's play"));
+    log(QStringLiteral("deck 1 plays: its play button is checked"));
+    const int reportsPlaying = m_playReports;
+    if (!sendUntilReached(2, dj::ACTION_pause))
+        return fail(QStringLiteral("the controller's note 2 did not reach the engine as deck 1's pause"));
+    if (!waitFor([&] { return m_playReports > reportsPlaying && !button->isChecked(); }, kReplyMs))
+        return fail(QStringLiteral("deck 1 did not stop after the controller's pause"));
+    log(QStringLiteral("deck 1 is paused again"));
+    return true;
+}
+
 bool WindowRun::playDeck()
 {
-    beginStep(3, QStringLiteral("play deck 1"));
+    beginStep(4, QStringLiteral("play deck 1"));
     auto* button = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
     auto* elapsed = find<dj::view::textzone_view>("Deck1_subwidget", "remaining_time_text_deck1");
     QWidget* ring = find("Deck1_subwidget", "deck1_position");
@@ -311,7 +362,7 @@ bool WindowRun::playDeck()
 
 bool WindowRun::hearTone()
 {
-    beginStep(4, QStringLiteral("hear the tone"));
+    beginStep(5, QStringLiteral("hear the tone"));
     const Hearing h = listen(kGrantMs);
     log(describe(h));
     if (!isTone(h))
@@ -322,7 +373,7 @@ bool WindowRun::hearTone()
 
 bool WindowRun::moveCrossfader()
 {
-    beginStep(5, QStringLiteral("crossfader to B and back"));
+    beginStep(6, QStringLiteral("crossfader to B and back"));
     auto* fader = find<dj::view::slider_view>("equalizer_widget", "crossfader");
     if (!fader)
         return false;
@@ -382,7 +433,7 @@ bool WindowRun::moveCrossfader()
 
 bool WindowRun::fadeDeckVolume()
 {
-    beginStep(6, QStringLiteral("deck 1's volume fader down and up"));
+    beginStep(7, QStringLiteral("deck 1's volume fader down and up"));
     auto* fader = find<dj::view::slider_view>("equalizer_widget", "deck1_volume_fader");
     if (!fader)
         return false;
@@ -410,7 +461,7 @@ bool WindowRun::fadeDeckVolume()
 
 bool WindowRun::grabAndQuit()
 {
-    beginStep(7, QStringLiteral("screenshot and quit"));
+    beginStep(8, QStringLiteral("screenshot and quit"));
     if (!m_options.screenshot.isEmpty() && !saveWindow(m_options.screenshot))
         return false;
     QWidget* close = find("mac_tool_box", "button_close_3");
@@ -445,7 +496,7 @@ bool WindowRun::grabAndQuit()
 
 bool WindowRun::checkEnd(int exitCode, const QString& settingsFile)
 {
-    m_step = QStringLiteral("step 7 (the end)");
+    m_step = QStringLiteral("step 8 (the end)");
     if (exitCode != 0)
         return fail(QStringLiteral("the program ended with exit code %1").arg(exitCode));
     QFile file(settingsFile);

@@ -1,6 +1,7 @@
 #pragma once
 // A run of the program from its main window, as a user plays it: a WAV
-// dropped on deck 1, played, heard on the output, faded with the crossfader
+// dropped on deck 1, played and paused from a controller (when the run has
+// one), played, heard on the output, faded with the crossfader
 // and the deck's volume fader, then the window closed through its quit
 // question. Each step checks what reaches the engine's command entry, what
 // the window shows and what the output renders, logs its figures, and fails
@@ -43,11 +44,15 @@ namespace orvane::e2e {
 
 struct RunOptions {
     QString folder;                           // where the track is written
-    QString screenshot;                       // the whole window's PNG at step 7 (empty: none); one
+    QString screenshot;                       // the whole window's PNG at step 8 (empty: none); one
                                               // with the crossfader at B goes beside it ("-crossfader-b")
     std::shared_ptr<snd::ManualClock> clock;  // the master output's clock; null: real time
     bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
     std::function<void(const QString&)> log;  // each report line as it is made
+    // Sends a short message from the fake controller whose mapping binds
+    // note 1 (90 01) to deck 1's play and note 2 to its pause; empty: no
+    // controller step.
+    std::function<void(int status, int data1, int data2)> controllerMessage;
 };
 
 class WindowRun : public QObject {
@@ -55,7 +60,7 @@ public:
     explicit WindowRun(RunOptions options);
     ~WindowRun() override;
 
-    // Steps 1 to 7 up to the accepted quit question; the event loop then
+    // Steps 1 to 8 up to the accepted quit question; the event loop then
     // ends the program. False when a step failed (see failure()).
     bool play(QWidget* window);
     // After the program ended: its exit code and the settings file it wrote.
@@ -75,6 +80,7 @@ private:
 
     bool windowIsUp();
     bool dropTrack();
+    bool controllerPlaysDeck();
     bool playDeck();
     bool hearTone();
     bool moveCrossfader();

@@ -37,6 +37,8 @@
 #include "controllers/fake_controller_devices.h"
 #include "controllers/mapping/mapping_file_finder.h"
 #include "controllers/midi_controller.h"
+#include "platform/midi/fake_backend.h"
+#include "platform/midi/midi.h"
 #include "library/db/playlist_database.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
