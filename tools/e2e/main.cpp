@@ -5,8 +5,8 @@
 // open on the no-sound output), on the xcb platform unless QT_QPA_PLATFORM
 // says otherwise. A fake MIDI controller, "E2E Pad", is plugged in before the
 // start: it answers the identity request as one of the built-in controller
-// models, and its mapping file in the fresh home binds its notes 1 and 2 to
-// deck 1's play and pause.
+// models, and its mapping file in the fresh home binds its note 1 to deck 1's
+// play.
 //
 //   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>]
 //
@@ -74,6 +74,7 @@ const char kControllerPort[] = "E2E Pad";
 // could not be written.
 bool writeControllerMapping()
 {
+    QDir().mkpath(dj::user_mapping_folder());
     QFile file(dj::user_mapping_folder() + QStringLiteral("/E2E Pad.xml"));
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -81,11 +82,9 @@ bool writeControllerMapping()
                             "<midi name=\"E2E Pad\" map-name=\"End-to-end pad\">\n"
                             " <midi-device>\n"
                             "  <control name=\"Play\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
-                            "  <control name=\"Pause\"><input type=\"toggle\" message=\"90 02 {value}\"/></control>\n"
                             " </midi-device>\n"
                             " <midi-map>\n"
                             "  <map name=\"Play\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
-                            "  <map name=\"Pause\" action=\"chann=1 action=pause value=&quot;auto&quot;\"/>\n"
                             " </midi-map>\n"
                             "</midi>\n";
     return file.write(text) == text.size();

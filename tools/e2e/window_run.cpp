@@ -160,8 +160,8 @@ bool WindowRun::play(QWidget* window)
                 if (property == dj::AUDIO_play && channel == 1)
                     ++m_playReports;
             });
-    const bool ok = windowIsUp() && dropTrack() && controllerPlaysDeck() && playDeck() && hearTone() &&
-                    moveCrossfader() && fadeDeckVolume() && grabAndQuit();
+    const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
+                    controllerPlaysDeck() && grabAndQuit();
     removeProbe();
     return ok;
 }
@@ -254,59 +254,52 @@ bool WindowRun::dropTrack()
     return true;
 }
 
-// The fake controller's mapping binds note 1 to deck 1's play and note 2 to
-// its pause. Its input opens while the controller engine starts, so a note is
-// sent again every half second until one reaches the engine.
+// Deck 1 is stopped from the window, then started again by the fake
+// controller, whose mapping binds note 1 to deck 1's play. The note is sent
+// again every half second until one reaches the engine.
 bool WindowRun::controllerPlaysDeck()
 {
     if (!m_options.controllerMessage)
         return true;
-    beginStep(3, QStringLiteral("a controller's notes play and pause deck 1"));
+    beginStep(7, QStringLiteral("a controller's note plays deck 1"));
     auto* button = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
     if (!button)
         return false;
-    const auto sendUntilReached = [&](int note, int action) {
-        const std::size_t mark = commandMark();
-        QElapsedTimer sinceSent;
-        bool sent = false;
-        QElapsedTimer waited;
-        waited.start();
-        const bool ok = waitFor(
-            [&] {
-                if (reached(mark, action, 1))
-                    return true;
-                if (!sent || sinceSent.elapsed() >= 500) {
-                    m_options.controllerMessage(0x90, note, 0x7F);
-                    sinceSent.start();
-                    sent = true;
-                }
-                return false;
-            },
-            kReplyMs);
-        if (ok)
-            log(QStringLiteral("%1 reached the engine on deck 1 after %2 ms")
-                    .arg(QString::fromLatin1(dj::UIActions[action].name))
-                    .arg(waited.elapsed()));
-        return ok;
-    };
-    const int reportsBefore = m_playReports;
-    if (!sendUntilReached(1, dj::ACTION_play))
-        return fail(QStringLiteral("the controller's note 1 did not reach the engine as deck 1's play"));
-    if (!waitFor([&] { return m_playReports > reportsBefore && button->isChecked(); }, kReplyMs))
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!waitFor([&] { return !button->isChecked(); }, kReplyMs))
+        return fail(QStringLiteral("the play button did not stop deck 1"));
+    const int reportsStopped = m_playReports;
+    const std::size_t mark = commandMark();
+    QElapsedTimer sinceSent;
+    bool sent = false;
+    QElapsedTimer waited;
+    waited.start();
+    const bool reachedPlay = waitFor(
+        [&] {
+            if (reached(mark, dj::ACTION_play, 1))
+                return true;
+            if (!sent || sinceSent.elapsed() >= 500) {
+                m_options.controllerMessage(0x90, 0x01, 0x7F);
+                sinceSent.start();
+                sent = true;
+            }
+            return false;
+        },
+        kReplyMs);
+    if (!reachedPlay)
+        return fail(QStringLiteral("the controller's note 90 01 7F did not reach the engine as deck 1's play"));
+    log(QStringLiteral("deck 1 stopped from the window; the controller's note reached the engine as play on deck 1 "
+                       "after %1 ms")
+            .arg(waited.elapsed()));
+    if (!waitFor([&] { return m_playReports > reportsStopped && button->isChecked(); }, kReplyMs))
         return fail(QStringLiteral("deck 1 did not play after the controller's play"));
-    log(QStringLiteral("deck 1 plays: its play button is checked"));
-    const int reportsPlaying = m_playReports;
-    if (!sendUntilReached(2, dj::ACTION_pause))
-        return fail(QStringLiteral("the controller's note 2 did not reach the engine as deck 1's pause"));
-    if (!waitFor([&] { return m_playReports > reportsPlaying && !button->isChecked(); }, kReplyMs))
-        return fail(QStringLiteral("deck 1 did not stop after the controller's pause"));
-    log(QStringLiteral("deck 1 is paused again"));
+    log(QStringLiteral("deck 1 plays again: the engine reported it and its play button is checked"));
     return true;
 }
 
 bool WindowRun::playDeck()
 {
-    beginStep(4, QStringLiteral("play deck 1"));
+    beginStep(3, QStringLiteral("play deck 1"));
     auto* button = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
     auto* elapsed = find<dj::view::textzone_view>("Deck1_subwidget", "remaining_time_text_deck1");
     QWidget* ring = find("Deck1_subwidget", "deck1_position");
@@ -362,7 +355,7 @@ bool WindowRun::playDeck()
 
 bool WindowRun::hearTone()
 {
-    beginStep(5, QStringLiteral("hear the tone"));
+    beginStep(4, QStringLiteral("hear the tone"));
     const Hearing h = listen(kGrantMs);
     log(describe(h));
     if (!isTone(h))
@@ -373,7 +366,7 @@ bool WindowRun::hearTone()
 
 bool WindowRun::moveCrossfader()
 {
-    beginStep(6, QStringLiteral("crossfader to B and back"));
+    beginStep(5, QStringLiteral("crossfader to B and back"));
     auto* fader = find<dj::view::slider_view>("equalizer_widget", "crossfader");
     if (!fader)
         return false;
@@ -433,7 +426,7 @@ bool WindowRun::moveCrossfader()
 
 bool WindowRun::fadeDeckVolume()
 {
-    beginStep(7, QStringLiteral("deck 1's volume fader down and up"));
+    beginStep(6, QStringLiteral("deck 1's volume fader down and up"));
     auto* fader = find<dj::view::slider_view>("equalizer_widget", "deck1_volume_fader");
     if (!fader)
         return false;

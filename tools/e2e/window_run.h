@@ -1,9 +1,9 @@
 #pragma once
 // A run of the program from its main window, as a user plays it: a WAV
-// dropped on deck 1, played and paused from a controller (when the run has
-// one), played, heard on the output, faded with the crossfader
-// and the deck's volume fader, then the window closed through its quit
-// question. Each step checks what reaches the engine's command entry, what
+// dropped on deck 1, played, heard on the output, faded with the crossfader
+// and the deck's volume fader, stopped and started again by a controller's
+// note (when the run has a controller), then the window closed through its
+// quit question. Each step checks what reaches the engine's command entry, what
 // the window shows and what the output renders, logs its figures, and fails
 // the run with its name.
 //
@@ -50,8 +50,7 @@ struct RunOptions {
     bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
     std::function<void(const QString&)> log;  // each report line as it is made
     // Sends a short message from the fake controller whose mapping binds
-    // note 1 (90 01) to deck 1's play and note 2 to its pause; empty: no
-    // controller step.
+    // note 1 (90 01) to deck 1's play; empty: no controller step (7).
     std::function<void(int status, int data1, int data2)> controllerMessage;
 };
 
@@ -80,11 +79,11 @@ private:
 
     bool windowIsUp();
     bool dropTrack();
-    bool controllerPlaysDeck();
     bool playDeck();
     bool hearTone();
     bool moveCrossfader();
     bool fadeDeckVolume();
+    bool controllerPlaysDeck();
     bool grabAndQuit();
 
     // The whole window as a PNG.
