@@ -14,6 +14,7 @@
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "controllers/editor/settings_hardware_control.h"
 #include "controllers/midi_controller.h"
 #include "library/db/playlist_database.h"
 #include "online/party_upload_widget.h"
@@ -96,6 +97,7 @@ MainController::~MainController()
     dj::audio::BassControl::release();
     releaseMainWindow();
     dj::midi::MidiController::release();
+    m_controllerPage.reset();
     runFinalCleanup();
     settings_manager::release();
 }
@@ -325,9 +327,20 @@ void MainController::initializeAudioEngine()
 // step fills the shortcut list as the page will: from the user's file (or the
 // application folder's), else the built-in shortcuts; then the main window
 // builds its live shortcuts. Then the controller engine starts.
+// The controller list page comes first, before the controller engine's
+// Init(): its first rescan builds the binding editors, which load the
+// mappings of the connected controllers into the hub. It is a settings page
+// only with "-debug"; its rescan follows every device change in any case.
 void MainController::loadMidiControllers()
 {
     showSplashMessage(tr("Loading MIDI controllers..."));
+    auto* controllerPage = new dj::settings_hardware_control(nullptr);
+    if (QCoreApplication::arguments().contains(QStringLiteral("-debug")))
+        settings()->register_settings_panel(SETTINGS_midi, controllerPage);
+    if (settings()->getSettingsPannel(SETTINGS_midi) != controllerPage)
+        m_controllerPage.reset(controllerPage);
+    connect(dj::midi::MidiController::instance(), &dj::midi::MidiController::midi_device_changed, controllerPage,
+            &dj::settings_hardware_control::update_midi_device_list);
     global_settings.keyboard_shortcuts.set({});
     if (!settings_keyboard_control::load_keyboard_map(QString()))
         settings_keyboard_control::addDefaultShortcuts();

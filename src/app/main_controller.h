@@ -33,6 +33,7 @@ class updateChecker;
 
 namespace dj {
 class settings_about;
+class settings_hardware_control;
 }
 
 namespace dj::view {
@@ -165,6 +166,9 @@ private:
     bool m_starting = false;
     bool m_stopRequested = false;
     QString m_setupFile;
+    // The controller list page when the settings store did not take it
+    // (started without "-debug"); deleted at shut-down.
+    std::unique_ptr<dj::settings_hardware_control> m_controllerPage;
     MessageBoxRunner m_runBox;
     InstallerLauncher m_openInstaller;
 };

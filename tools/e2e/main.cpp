@@ -3,7 +3,10 @@
 // its quit question. It runs in a fresh home (fresh settings, library and
 // instance lock) with no sound card (ORVANE_SOUND_HARDWARE=0: the outputs
 // open on the no-sound output), on the xcb platform unless QT_QPA_PLATFORM
-// says otherwise.
+// says otherwise. A fake MIDI controller, "E2E Pad", is plugged in before the
+// start: it answers the identity request as one of the built-in controller
+// models, and its mapping file in the fresh home binds its note 1 to deck 1's
+// play.
 //
 //   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>]
 //
@@ -14,6 +17,10 @@
 #include "app/app_main.h"
 #include "app/base/settings_manager.h"
 #include "app/core/qt_generic_application.h"
+#include "controllers/fake_controller_devices.h"
+#include "controllers/mapping/mapping_file_finder.h"
+#include "platform/midi/fake_backend.h"
+#include "platform/midi/midi.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -24,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +66,28 @@ void useFreshHome(const QString& root)
     const QString runtime = makeFolder(root, QStringLiteral("runtime"));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+
+const char kControllerPort[] = "E2E Pad";
+
+// The controller's mapping file in the user's "midi" folder; false when it
+// could not be written.
+bool writeControllerMapping()
+{
+    QDir().mkpath(dj::user_mapping_folder());
+    QFile file(dj::user_mapping_folder() + QStringLiteral("/E2E Pad.xml"));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "<!DOCTYPE VivoZI>\n"
+                            "<midi name=\"E2E Pad\" map-name=\"End-to-end pad\">\n"
+                            " <midi-device>\n"
+                            "  <control name=\"Play\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
+                            " </midi-device>\n"
+                            " <midi-map>\n"
+                            "  <map name=\"Play\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
+                            " </midi-map>\n"
+                            "</midi>\n";
+    return file.write(text) == text.size();
 }
 
 QWidget* mainWindow()
@@ -118,8 +148,21 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    auto midiFake = std::make_shared<::midi::FakeBackend>();
+    ::midi::setBackend(midiFake);
+    midiFake->addPort(kControllerPort, true, true);
+    auto responder = std::make_unique<orvane::test::IdentityResponder>(midiFake);
+    responder->answer(kControllerPort, orvane::test::deckReply);
+    if (!writeControllerMapping()) {
+        std::fputs("orvane-e2e: the controller's mapping file could not be written\n", stderr);
+        return kExitFailed;
+    }
+
     orvane::e2e::RunOptions options;
     options.folder = QDir(root.path()).filePath(QStringLiteral("home"));
+    options.controllerMessage = [midiFake](int status, int data1, int data2) {
+        midiFake->send(kControllerPort, {{::midi::Pm_Message(status, data1, data2), 0}});
+    };
     options.screenshot = arguments.screenshot;
     options.measureTicks = arguments.timing;
     options.log = say;
@@ -128,6 +171,10 @@ int main(int argc, char** argv)
     int programArgc = int(arguments.rest.size()) - 1;
     bool timedOut = false;
     const int code = dj::main::run(programArgc, arguments.rest.data(), [&](QtGenericApplication& app) {
+        // The start-up has asked the controller for its identity (the
+        // controller list page's scan and the engine's); the responder's
+        // polling would only weigh on the run's figures from here on.
+        responder.reset();
         auto* guard = new QTimer(&app);
         guard->setSingleShot(true);
         QObject::connect(guard, &QTimer::timeout, [&] {
@@ -145,5 +192,6 @@ int main(int argc, char** argv)
     if (passed)
         passed = run.checkEnd(code, dj::settings_manager::settings_file_path());
     say(passed ? QStringLiteral("orvane-e2e: PASSED") : QStringLiteral("orvane-e2e: FAILED"));
+    ::midi::setBackend(nullptr);
     return passed ? 0 : kExitFailed;
 }

@@ -2,6 +2,7 @@
 
 #include "sine_file.h"
 
+#include "app/vocabulary/vocabulary.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/io/audio_device.h"
 #include "audio/engine/io/audio_mixer.h"
@@ -160,8 +161,8 @@ bool WindowRun::play(QWidget* window)
                 if (property == dj::AUDIO_play && channel == 1)
                     ++m_playReports;
             });
-    const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume()
-        && editEffects() && grabAndQuit();
+    const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
+                    controllerPlaysDeck() && editEffects() && grabAndQuit();
     removeProbe();
     return ok;
 }
@@ -251,6 +252,49 @@ bool WindowRun::dropTrack()
     if (!waitFor([&] { return title->lastDisplayedText().trimmed() == QLatin1String("SINE440"); }, kReplyMs))
         return fail(QStringLiteral("deck 1's title shows \"%1\", not SINE440").arg(title->lastDisplayedText()));
     log(QStringLiteral("load on 1 reached the engine; deck 1's title shows %1").arg(title->lastDisplayedText()));
+    return true;
+}
+
+// Deck 1 is stopped from the window, then started again by the fake
+// controller, whose mapping binds note 1 to deck 1's play. The note is sent
+// again every half second until one reaches the engine.
+bool WindowRun::controllerPlaysDeck()
+{
+    if (!m_options.controllerMessage)
+        return true;
+    beginStep(7, QStringLiteral("a controller's note plays deck 1"));
+    auto* button = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
+    if (!button)
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!waitFor([&] { return !button->isChecked(); }, kReplyMs))
+        return fail(QStringLiteral("the play button did not stop deck 1"));
+    const int reportsStopped = m_playReports;
+    const std::size_t mark = commandMark();
+    QElapsedTimer sinceSent;
+    bool sent = false;
+    QElapsedTimer waited;
+    waited.start();
+    const bool reachedPlay = waitFor(
+        [&] {
+            if (reached(mark, dj::ACTION_play, 1))
+                return true;
+            if (!sent || sinceSent.elapsed() >= 500) {
+                m_options.controllerMessage(0x90, 0x01, 0x7F);
+                sinceSent.start();
+                sent = true;
+            }
+            return false;
+        },
+        kReplyMs);
+    if (!reachedPlay)
+        return fail(QStringLiteral("the controller's note 90 01 7F did not reach the engine as deck 1's play"));
+    log(QStringLiteral("deck 1 stopped from the window; the controller's note reached the engine as play on deck 1 "
+                       "after %1 ms")
+            .arg(waited.elapsed()));
+    if (!waitFor([&] { return m_playReports > reportsStopped && button->isChecked(); }, kReplyMs))
+        return fail(QStringLiteral("deck 1 did not play after the controller's play"));
+    log(QStringLiteral("deck 1 plays again: the engine reported it and its play button is checked"));
     return true;
 }
 
@@ -418,7 +462,7 @@ bool WindowRun::fadeDeckVolume()
 
 bool WindowRun::grabAndQuit()
 {
-    beginStep(8, QStringLiteral("screenshot and quit"));
+    beginStep(9, QStringLiteral("screenshot and quit"));
     if (!m_options.screenshot.isEmpty() && !saveWindow(m_options.screenshot))
         return false;
     QWidget* close = find("mac_tool_box", "button_close_3");
@@ -453,7 +497,7 @@ bool WindowRun::grabAndQuit()
 
 bool WindowRun::checkEnd(int exitCode, const QString& settingsFile)
 {
-    m_step = QStringLiteral("step 8 (the end)");
+    m_step = QStringLiteral("step 9 (the end)");
     if (exitCode != 0)
         return fail(QStringLiteral("the program ended with exit code %1").arg(exitCode));
     QFile file(settingsFile);

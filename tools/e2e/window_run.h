@@ -1,9 +1,10 @@
 #pragma once
 // A run of the program from its main window, as a user plays it: a WAV
 // dropped on deck 1, played, heard on the output, faded with the crossfader
-// and the deck's volume fader; with "-debug", a bit crusher added to a new
-// effect on the settings window's effects page and its first slider dragged;
-// then the window closed through its quit question. Each step checks what reaches the engine's command entry, what
+// and the deck's volume fader, stopped and started again by a controller's
+// note (when the run has a controller); with "-debug", a bit crusher added to
+// a new effect on the settings window's effects page and its first slider
+// dragged; then the window closed through its quit question. Each step checks what reaches the engine's command entry, what
 // the window shows and what the output renders, logs its figures, and fails
 // the run with its name.
 //
@@ -45,12 +46,15 @@ namespace orvane::e2e {
 
 struct RunOptions {
     QString folder;                           // where the track is written
-    QString screenshot;                       // the whole window's PNG at step 8 (empty: none); one
+    QString screenshot;                       // the whole window's PNG at step 9 (empty: none); one
                                               // with the crossfader at B goes beside it ("-crossfader-b"),
-                                              // and the effects tab of step 7 ("-effects-tab")
+                                              // and the effects tab of step 8 ("-effects-tab")
     std::shared_ptr<snd::ManualClock> clock;  // the master output's clock; null: real time
     bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
     std::function<void(const QString&)> log;  // each report line as it is made
+    // Sends a short message from the fake controller whose mapping binds
+    // note 1 (90 01) to deck 1's play; empty: no controller step (7).
+    std::function<void(int status, int data1, int data2)> controllerMessage;
 };
 
 class WindowRun : public QObject {
@@ -82,9 +86,10 @@ private:
     bool hearTone();
     bool moveCrossfader();
     bool fadeDeckVolume();
+    bool controllerPlaysDeck();
     bool grabAndQuit();
 
-    // Step 7 (window_run_effects.cpp); only when the program has an effects
+    // Step 8 (window_run_effects.cpp); only when the program has an effects
     // page ("-debug").
     bool editEffects();
     bool openEffectsTab(dj::audio::settings_effects* page);

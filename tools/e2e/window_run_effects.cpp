@@ -72,7 +72,7 @@ QString twoDecimals(float value) { return QString::number(double(value), 'f', 2)
 
 bool WindowRun::editEffects()
 {
-    beginStep(7, QStringLiteral("the effects page"));
+    beginStep(8, QStringLiteral("the effects page"));
     auto* page = qobject_cast<dj::audio::settings_effects*>(
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_effects));
     if (!page) {

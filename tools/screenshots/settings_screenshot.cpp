@@ -10,7 +10,9 @@
 // page of their own (one with a reversed range, one in whole-number mode)
 // with the value pop-up open on the first one's minimum, or "effects" for the
 // custom effects editor over the compiled-in effects with a new effect of
-// one bit crusher filter, its pane in the tab. Run it on a
+// one bit crusher filter, its pane in the tab, or "midi" for the controller
+// list page with the tab of a fake MIDI controller and the bindings of the
+// mapping file written for it. Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -31,6 +33,12 @@
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
+#include "controllers/editor/settings_hardware_control.h"
+#include "controllers/fake_controller_devices.h"
+#include "controllers/mapping/mapping_file_finder.h"
+#include "controllers/midi_controller.h"
+#include "platform/midi/fake_backend.h"
+#include "platform/midi/midi.h"
 #include "library/db/playlist_database.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
@@ -78,6 +86,43 @@ void registerPages(dj::settings_manager* store, dj::common::updateChecker* check
     // The browser page points the library at the (temporary) main database.
     store->register_settings_panel(dj::SETTINGS_browser, new dj::settings_browser(nullptr));
     store->register_settings_panel(dj::SETTINGS_about, new dj::settings_about(checker, nullptr));
+}
+
+// A fake MIDI controller "Deck A" that answers as one of the built-in models,
+// its mapping file in the user's "midi" folder, and the controller list page
+// in the midi slot; the returned responder serves the device while it lives.
+std::unique_ptr<orvane::test::IdentityResponder> controllerScene(dj::settings_manager* store)
+{
+    auto fake = std::make_shared<::midi::FakeBackend>();
+    ::midi::setBackend(fake);
+    fake->addPort("Deck A", true, true);
+    auto responder = std::make_unique<orvane::test::IdentityResponder>(fake);
+    responder->answer("Deck A", orvane::test::deckReply);
+    QDir().mkpath(dj::user_mapping_folder());
+    QFile file(dj::user_mapping_folder() + QStringLiteral("/Deck A.xml"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("<!DOCTYPE VivoZI>\n"
+                   "<midi name=\"Deck A\" map-name=\"Deck A two decks\" description=\"Play, cue, pitch and volume "
+                   "of both decks\" version=\"1.0\">\n"
+                   " <midi-device>\n"
+                   "  <control name=\"Play A\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
+                   "  <control name=\"Cue A\"><input type=\"toggle\" message=\"90 02 {value}\"/></control>\n"
+                   "  <control name=\"Pitch A\"><input type=\"interval\" message=\"B0 07 {value}\"/></control>\n"
+                   "  <control name=\"Play B\"><input type=\"toggle\" message=\"91 01 {value}\"/></control>\n"
+                   "  <control name=\"Volume B\"><input type=\"interval\" message=\"B1 08 {value}\"/></control>\n"
+                   " </midi-device>\n"
+                   " <midi-map>\n"
+                   "  <map name=\"Play A\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
+                   "  <map name=\"Cue A\" action=\"chann=1 action=cue_play value=&quot;auto&quot;\"/>\n"
+                   "  <map name=\"Pitch A\" action=\"chann=1 action=pitch value=&quot;auto&quot; takeover=1\"/>\n"
+                   "  <map name=\"Play B\" action=\"chann=2 action=play value=&quot;auto&quot;\"/>\n"
+                   "  <map name=\"Volume B\" action=\"chann=2 action=level value=&quot;auto&quot;\"/>\n"
+                   " </midi-map>\n"
+                   "</midi>\n");
+    }
+    file.close();
+    store->register_settings_panel(dj::SETTINGS_midi, new dj::settings_hardware_control(nullptr));
+    return responder;
 }
 
 // A page in the effects slot with three triple sliders as the filter panes
@@ -195,6 +240,9 @@ int main(int argc, char** argv)
         effects = std::make_unique<dj::audio::EffectConfig>();
         store->register_settings_panel(dj::SETTINGS_effects, effectsPage(effects.get()));
     }
+    std::unique_ptr<orvane::test::IdentityResponder> controller;
+    if (pageName == QLatin1String("midi"))
+        controller = controllerScene(store);
     const int category = sliderScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
@@ -221,6 +269,9 @@ int main(int argc, char** argv)
     app.exec();
     store->set_main_window(&mainWindow, nullptr);
     dj::settings_manager::release();
+    dj::midi::MidiController::release();
+    controller.reset();
+    ::midi::setBackend(nullptr);
     dj::dbase::HPlaylistDatabase::Cleanup(nullptr, nullptr);
     return code;
 }

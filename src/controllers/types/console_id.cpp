@@ -43,6 +43,27 @@ QString console_id::toString() const
            (hid ? u'1' : u'0');
 }
 
+bool console_id::loadFromString(const QString& text)
+{
+    const QStringList parts = text.split(u'&');
+    if (parts.size() < 4)
+        return false;
+    bool ok = false;
+    const ushort newVid = parts[1].toUShort(&ok, 16);
+    if (!ok)
+        return false;
+    const ushort newPid = parts[2].toUShort(&ok, 16);
+    if (!ok)
+        return false;
+    names = parts[0].split(u'@', Qt::SkipEmptyParts);
+    vid = newVid;
+    pid = newPid;
+    sysex = parts[3];
+    if (parts.size() == 5 && parts[4].toInt(&ok, 10) == 1 && ok)
+        hid = true;
+    return true;
+}
+
 void registerControllerMetaTypes()
 {
     qRegisterMetaType<console_id>("console_id");

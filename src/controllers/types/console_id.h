@@ -25,6 +25,14 @@ struct console_id {
     // the product id (lower-case hexadecimal), "&" and the SysEx pattern, "&"
     // and "1" for HID or "0"; for example "Pad One&0&0&&0".
     QString toString() const;
+
+    // Reads the text form into this identity: at least four parts split at
+    // "&", the second and third read as 16-bit hexadecimal numbers; the names
+    // are the first part split at "@" (empty ones dropped), the fourth part is
+    // the SysEx pattern, and a fifth part that is exactly the last one and
+    // reads as 1 makes the identity HID (otherwise the flag stays). False,
+    // with nothing changed, when the text is not an identity.
+    bool loadFromString(const QString& text);
 };
 
 // Registers "console_id" and "dj::velocity_data" for queued signals.

@@ -4,6 +4,7 @@
 #include "app/base/app_settings.h"
 #include "controllers/types/console_action.h"
 #include "controllers/types/console_id.h"
+#include "controllers/types/mapping_data.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,72 @@ TEST(ControllerRecords, AnIdentitysTextForm)
     full.sysex = QStringLiteral("F07E??0602");
     full.spareText1 = QStringLiteral("ignored");
     EXPECT_EQ(full.toString(), QStringLiteral("A@B&ffff&1&F07E??0602&0"));
+}
+
+TEST(ControllerRecords, AnIdentityReadFromItsTextForm)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        QStringList names;
+        quint16 vid, pid;
+        const char* sysex;
+        bool hid;
+    };
+    const Case cases[] = {
+        {"&0&0&&0", true, {}, 0, 0, "", false},
+        {"A@B@&1A&2b&XY", true, {"A", "B"}, 0x1A, 0x2B, "XY", false},
+        {"Pad One&0&0&&0", true, {"Pad One"}, 0, 0, "", false},
+        {"&1234&ab&&1", true, {}, 0x1234, 0xAB, "", true},
+        {"@@A@@&ffff&FFFF&F07E??&01", true, {"A"}, 0xFFFF, 0xFFFF, "F07E??", true},
+        {"A&0&0&&1&", true, {"A"}, 0, 0, "", false},  // a sixth part: the flag stays
+        {"A&0&0&&2", true, {"A"}, 0, 0, "", false},
+        {"A&0&0&", true, {"A"}, 0, 0, "", false},
+        {"A&zz&1&X&1", false, {"Old"}, 7, 0, "Q", false},
+        {"A&1&zz&X&1", false, {"Old"}, 7, 0, "Q", false},
+        {"A&10000&1&X", false, {"Old"}, 7, 0, "Q", false},  // beyond 16 bits
+        {"A&0&0", false, {"Old"}, 7, 0, "Q", false},
+        {"", false, {"Old"}, 7, 0, "Q", false},
+    };
+    for (const Case& c : cases) {
+        dj::console_id id;
+        id.names = QStringList{QStringLiteral("Old")};
+        id.vid = 7;
+        id.sysex = QStringLiteral("Q");
+        EXPECT_EQ(id.loadFromString(QString::fromLatin1(c.text)), c.read) << c.text;
+        EXPECT_EQ(id.names, c.names) << c.text;
+        EXPECT_EQ(id.vid, c.vid) << c.text;
+        EXPECT_EQ(id.pid, c.pid) << c.text;
+        EXPECT_EQ(id.sysex, QString::fromLatin1(c.sysex)) << c.text;
+        EXPECT_EQ(id.hid, c.hid) << c.text;
+    }
+
+    // Every text form reads back as the identity it came from.
+    dj::console_id full;
+    full.names = QStringList{QStringLiteral("A"), QStringLiteral("B")};
+    full.vid = 0xFFFF;
+    full.pid = 0x0001;
+    full.sysex = QStringLiteral("F07E??0602");
+    full.hid = true;
+    dj::console_id back;
+    ASSERT_TRUE(back.loadFromString(full.toString()));
+    EXPECT_EQ(back.toString(), full.toString());
+    EXPECT_TRUE(back.hid);
+}
+
+TEST(ControllerRecords, ANewMappingDataIsEmpty)
+{
+    const dj::MappingData data;
+    EXPECT_TRUE(data.picture.isNull());
+    EXPECT_TRUE(data.sysex.isNull());
+    EXPECT_TRUE(data.onStart.isEmpty());
+    EXPECT_TRUE(data.onExit.isEmpty());
+    EXPECT_TRUE(data.controls.isEmpty());
+    EXPECT_TRUE(data.actions.isEmpty());
+    EXPECT_FALSE(data.master);
+    EXPECT_EQ(data.mappingInfo.filePath, QStringLiteral("error"));
+    EXPECT_TRUE(data.id.names.isEmpty());
+    EXPECT_EQ(data.id.toString(), QStringLiteral("&0&0&&0"));
 }
 
 dj::ConsoleAction aFullBinding()

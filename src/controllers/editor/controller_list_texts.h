@@ -1,0 +1,36 @@
+#pragma once
+// The controller lists of the midi settings: the built-in controller
+// identities, the configured controllers ("midi-devices": each identity's
+// text form followed by ";", percent-encoded as a URL component) and the
+// mapping file chosen per controller ("midi-device-map-pairs": identity text
+// and path joined by ";", pairs joined by "|").
+#include "controllers/types/console_id.h"
+#include "controllers/types/slow_map.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace dj::controller_lists {
+
+// The controller models the program knows without configuration: identity
+// reply patterns under our SysEx manufacturer identifier, no names or ids.
+QList<console_id> builtInControllers();
+// Their text forms joined by ";".
+QString builtInControllersText();
+
+// The stored text of "midi-devices" read back as text: percent-decoded, the
+// bytes read as UTF-8.
+QString decodeStored(const QString& stored);
+// The identities of a decoded list: parts split at ";" (empty ones dropped),
+// those that do not parse skipped; each one that equals no identity of
+// `into` is appended to it.
+void mergeConfigured(const QString& decoded, QList<console_id>& into);
+// The stored text of `configured`.
+QString encodeConfigured(const QList<console_id>& configured);
+
+// Merges the pairs of a stored "midi-device-map-pairs" text into `into`: a
+// pair without ";" is skipped, one whose identity does not parse is kept
+// under the default identity; a later pair for an equal identity wins.
+void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into);
+
+}  // namespace dj::controller_lists
