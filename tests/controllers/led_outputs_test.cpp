@@ -13,6 +13,7 @@
 namespace {
 
 using orvane::test::audioProp;
+using orvane::test::bind;
 using orvane::test::EngineSignal;
 using orvane::test::loopState;
 using orvane::test::sampleSlots;
@@ -65,10 +66,6 @@ struct RowCase {
     const char* expected;  // "on", "off", or "" for nothing
 };
 
-QString bind(int channel, const char* action, const QString& value = {})
-{
-    return orvane::test::actionText(channel, action, value);
-}
 
 QList<RowCase> rowCases()
 {

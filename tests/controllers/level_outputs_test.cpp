@@ -14,15 +14,12 @@
 namespace {
 
 using orvane::test::audioProp;
+using orvane::test::bind;
 using orvane::test::effectBank;
 using orvane::test::sampleSlots;
 using orvane::test::StateBinding;
 using namespace dj;
 
-QString bind(int channel, const char* action, const QString& value = {})
-{
-    return orvane::test::actionText(channel, action, value);
-}
 
 StateBinding ring(const QString& name, const QString& action)
 {

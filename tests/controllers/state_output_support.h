@@ -55,6 +55,11 @@ inline QString actionText(int channel, const char* action, const QString& value 
         text += QStringLiteral(" value=\"%1\"").arg(value);
     return text;
 }
+// The same, under the short name the output tables use.
+inline QString bind(int channel, const char* action, const QString& value = {})
+{
+    return actionText(channel, action, value);
+}
 
 // One engine signal: property, channel, payload.
 struct EngineSignal {
