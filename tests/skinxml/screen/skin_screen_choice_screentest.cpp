@@ -116,4 +116,17 @@ TEST_F(SkinChoiceOn1024x768, TheSmallestFileIsTheFallback)
     expectCurrentFolderKept();
 }
 
+TEST_F(SkinChoiceOn1024x768, ADoubledSeparatorReadsAsOne)
+{
+    // Visited after 1280 by 801, the doubled name becomes the fallback only
+    // when it reads as no wider than 1280 and no higher than 801.
+    writeSkin(QStringLiteral("a/b/c/skin"), QStringLiteral("ORVANE_mac_1280X801.xml"), Texture::Present);
+    const QString doubled =
+        writeSkin(QStringLiteral("a/b/c/skin"), QStringLiteral("ORVANE_mac_1280XX800.xml"), Texture::Present);
+    auto document = makeDocument();
+    EXPECT_TRUE(document->load_skin_preferred());
+    EXPECT_EQ(document->skin_file_path(), doubled);
+    expectCurrentFolderKept();
+}
+
 }  // namespace
