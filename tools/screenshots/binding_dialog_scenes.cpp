@@ -1,8 +1,11 @@
 #include "binding_dialog_scenes.h"
 
 #include "controllers/editor/hid_message_edit.h"
+#include "controllers/editor/midi_debug_widget.h"
 #include "controllers/editor/midi_message_edit.h"
 #include "controllers/editor/value_edit.h"
+
+#include <QtWidgets/QLineEdit>
 
 #include <array>
 
@@ -82,12 +85,28 @@ std::unique_ptr<QDialog> valueDialog(QWidget* parent)
     return std::make_unique<dj::value_edit>(&action, &channel, &value, conditions.data(), parent);
 }
 
+// The monitor of "Deck A" after a few presses and a fader move, with half a
+// message typed.
+std::unique_ptr<QDialog> monitorDialog(QWidget* parent)
+{
+    dj::console_id deck;
+    deck.names = QStringList{QStringLiteral("Deck A")};
+    auto monitor = std::make_unique<dj::midiDebugWidget>(deck, parent);
+    const int messages[][2] = {{0x7F0190, 4096}, {0x000190, 4230}, {0x4007B0, 4391}, {0x4207B0, 4402},
+                               {0x7F0290, 5120}, {0x000290, 5188}};
+    for (const auto& [message, stamp] : messages)
+        monitor->receive_midi_input(deck, message, stamp);
+    if (auto* line = monitor->findChild<QLineEdit*>(QStringLiteral("_inputLineEdit")))
+        line->setText(QStringLiteral("90 3c"));
+    return monitor;
+}
+
 }  // namespace
 
 bool isBindingDialogScene(const QString& scene)
 {
     return scene == QLatin1String("value-edit") || scene == QLatin1String("midi-control") ||
-           scene == QLatin1String("hid-control");
+           scene == QLatin1String("hid-control") || scene == QLatin1String("midi-monitor");
 }
 
 std::unique_ptr<QDialog> bindingDialog(const QString& scene, QWidget* parent)
@@ -98,6 +117,8 @@ std::unique_ptr<QDialog> bindingDialog(const QString& scene, QWidget* parent)
         return std::make_unique<dj::midi_message_edit>(pitchFader(), parent);
     if (scene == QLatin1String("hid-control"))
         return std::make_unique<dj::hid_message_edit>(jogWheel(), parent);
+    if (scene == QLatin1String("midi-monitor"))
+        return monitorDialog(parent);
     return nullptr;
 }
 

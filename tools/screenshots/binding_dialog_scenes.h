@@ -1,8 +1,9 @@
 #pragma once
 // The binding dialogs of the controller editor as screenshot scenes: the
 // binding value dialog ("value-edit"), the MIDI control dialog
-// ("midi-control") and the HID control dialog ("hid-control"), each opened
-// on a sample binding or control.
+// ("midi-control"), the HID control dialog ("hid-control"), each opened on a
+// sample binding or control, and the MIDI monitor ("midi-monitor") with a few
+// received messages.
 #include <QtCore/QString>
 
 #include <memory>
@@ -12,7 +13,7 @@ class QWidget;
 
 namespace screenshots {
 
-// True for the three scene names above.
+// True for the scene names above.
 bool isBindingDialogScene(const QString& scene);
 
 // The scene's dialog (not shown yet), or null for another name.

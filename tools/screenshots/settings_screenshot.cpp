@@ -12,8 +12,9 @@
 // custom effects editor over the compiled-in effects with a new effect of
 // one bit crusher filter, its pane in the tab, or "midi" for the controller
 // list page with the tab of a fake MIDI controller and the bindings of the
-// mapping file written for it, or "value-edit", "midi-control" and
-// "hid-control" for the binding dialogs over that page. Run it on a
+// mapping file written for it, or "value-edit", "midi-control",
+// "hid-control" and "midi-monitor" for the binding dialogs and the MIDI
+// monitor over that page. Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
