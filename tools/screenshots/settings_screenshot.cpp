@@ -12,11 +12,14 @@
 // custom effects editor over the compiled-in effects with a new effect of
 // one bit crusher filter, its pane in the tab, or "midi" for the controller
 // list page with the tab of a fake MIDI controller and the bindings of the
-// mapping file written for it. Run it on a
+// mapping file written for it, or "value-edit", "midi-control",
+// "hid-control" and "midi-monitor" for the binding dialogs and the MIDI
+// monitor over that page. Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
+#include "binding_dialog_scenes.h"
 #include "isolated_home.h"
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
@@ -52,6 +55,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
@@ -241,9 +245,12 @@ int main(int argc, char** argv)
         store->register_settings_panel(dj::SETTINGS_effects, effectsPage(effects.get()));
     }
     std::unique_ptr<orvane::test::IdentityResponder> controller;
-    if (pageName == QLatin1String("midi"))
+    const bool dialogScene = screenshots::isBindingDialogScene(pageName);
+    if (pageName == QLatin1String("midi") || dialogScene)
         controller = controllerScene(store);
-    const int category = sliderScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
+    const int category = sliderScene   ? int(dj::SETTINGS_effects)
+                         : dialogScene ? int(dj::SETTINGS_midi)
+                                       : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
     if (!page) {
@@ -261,12 +268,27 @@ int main(int argc, char** argv)
     if (sliderScene)
         QTimer::singleShot(200, &app, [page] { pressFirstMinimumHandle(page); });
 
+    std::unique_ptr<QDialog> dialog = screenshots::bindingDialog(pageName, store->settings_window());
+    if (dialog)
+        dialog->show();
+
     int code = 1;
     QTimer::singleShot(500, &app, [&] {
-        code = mainWindow.grab().save(output, "PNG") ? 0 : 1;
+        QPixmap scene = mainWindow.grab();
+        if (dialog) {
+            // The dialog as a window over the page, with a grey rim for its frame.
+            const QRect frame((scene.width() - dialog->width()) / 2, (scene.height() - dialog->height()) / 2,
+                              dialog->width(), dialog->height());
+            QPainter painter(&scene);
+            painter.drawPixmap(frame.topLeft(), dialog->grab());
+            painter.setPen(QColor(0x5a, 0x5a, 0x5a));
+            painter.drawRect(frame.adjusted(-1, -1, 0, 0));
+        }
+        code = scene.save(output, "PNG") ? 0 : 1;
         app.quit();
     });
     app.exec();
+    dialog.reset();
     store->set_main_window(&mainWindow, nullptr);
     dj::settings_manager::release();
     dj::midi::MidiController::release();

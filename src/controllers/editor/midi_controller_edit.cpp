@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
 #include "controllers/editor/editor_styles.h"
+#include "controllers/editor/midi_debug_widget.h"
 #include "controllers/mapping/action_string.h"
 #include "controllers/mapping/mapping_file.h"
 #include "controllers/mapping/mapping_file_finder.h"
@@ -294,8 +295,11 @@ void midi_controller_edit::on__ExportMIDIMapPushButton_clicked()
         reportNotWritten(file);
 }
 
-// The MIDI monitor comes with the table's cell editors; until then the button
-// does nothing.
-void midi_controller_edit::on__debugPushButton_clicked() {}
+// The MIDI monitor of this controller, for one modal run.
+void midi_controller_edit::on__debugPushButton_clicked()
+{
+    midiDebugWidget monitor(_console_id, this);
+    monitor.exec();
+}
 
 }  // namespace dj
