@@ -45,18 +45,11 @@ public:
     int controls = 0;
 };
 
-// The bindings that the file at `path` holds for `id`.
+// The bindings that the file at `path` holds for `id`; -1 when it does not read.
 int fileBindings(const QString& path, const dj::console_id& id)
 {
-    QString picture, sysex;
-    QStringList onStart, onExit;
-    QHash<QString, dj::ConsoleControl> controls;
-    QList<dj::ConsoleAction> actions;
-    dj::ConsoleMapping header;
-    bool master = false;
-    if (!dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master, id, path, false))
-        return -1;
-    return int(actions.size());
+    mapping_test::MappingSet set;
+    return set.load(path, id, false) ? int(set.actions.size()) : -1;
 }
 
 class MappingModeFromPage : public MappingPageTest {
