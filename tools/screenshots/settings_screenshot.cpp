@@ -163,7 +163,11 @@ void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, int trie
     if (!table)
         return;
     if (table->rowCount() > 0 || triesLeft == 0) {
-        table->selectRow(mapping->mapping_rows()._in_use_row);
+        const int inUse = mapping->mapping_rows()._in_use_row;
+        table->selectRow(inUse);
+        const QString name = inUse >= 0 ? mapping->mapping_rows()._mappings.at(inUse).mapName : QString();
+        std::printf("mapping page: %d files listed; row %d, \"%s\", is in use and selected\n", table->rowCount(),
+                    table->currentRow(), qPrintable(name));
         return;
     }
     QTimer::singleShot(50, &app, [&app, page, triesLeft] { selectInUseWhenListed(app, page, triesLeft - 1); });
