@@ -221,6 +221,16 @@ void midi_controller_edit::cancel()
     global_settings.learn_mode = false;
 }
 
+void midi_controller_edit::take_saved_state(const QHash<QString, ConsoleControl>& controls,
+                                            const QList<ConsoleAction>& actions)
+{
+    _controls = controls;
+    _saved_controls = controls;
+    setBindings(actions);
+    _saved_actions = actions;
+    update_midi_table();
+}
+
 void midi_controller_edit::makeCurrent(int row, int column) { ui->_midi_table_widget->setCurrentCell(row, column); }
 
 void midi_controller_edit::on__addMIDIMapPushButton_clicked()
