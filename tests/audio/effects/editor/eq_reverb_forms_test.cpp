@@ -35,6 +35,17 @@ QStringList itemsOf(const QComboBox* combo)
     return items;
 }
 
+// A container that already has a name keeps it.
+template <class Form>
+bool keepsItsName()
+{
+    QWidget named;
+    named.setObjectName(QStringLiteral("mine"));
+    Form form;
+    form.setupUi(&named);
+    return named.objectName() == QLatin1String("mine");
+}
+
 // The root shown at `size` (or at the least its layout allows) with its
 // layouts settled.
 void settle(QWidget& root, QSize size)
@@ -117,11 +128,7 @@ TEST_F(ParamEqForm, SetupAloneGivesTheInitialStatesAndLists)
     EXPECT_EQ(ui.groupBox->styleSheet(), kGroupStyle);
     EXPECT_EQ(ui.groupBox_4->styleSheet(), kGroupStyle);
     EXPECT_EQ(ui._filterEnabledGroupBox->styleSheet(), kGroupStyle);
-    QWidget named;
-    named.setObjectName(QStringLiteral("mine"));
-    Ui_parameq_settings_pane other;
-    other.setupUi(&named);
-    EXPECT_EQ(named.objectName(), QStringLiteral("mine"));
+    EXPECT_TRUE(keepsItsName<Ui_parameq_settings_pane>());
 }
 
 TEST_F(ParamEqForm, TheGraphTakesTheSpareHeight)
@@ -204,11 +211,7 @@ TEST_F(ReverbForm, SetupAloneGivesTheInitialStatesAndLists)
     EXPECT_EQ(ui._filterEnabledGroupBox->styleSheet(), kGroupStyle);
     EXPECT_TRUE(ui._filterEnabledGroupBox->isCheckable());
     EXPECT_EQ(ui._resetFilterPushButton->minimumWidth(), 133);
-    QWidget named;
-    named.setObjectName(QStringLiteral("mine"));
-    Ui_reverb_settings_pane other;
-    other.setupUi(&named);
-    EXPECT_EQ(named.objectName(), QStringLiteral("mine"));
+    EXPECT_TRUE(keepsItsName<Ui_reverb_settings_pane>());
 }
 
 TEST_F(ReverbForm, ColumnsPackUnderTheCentredPresetLineAndTheSpacerTakesTheRest)

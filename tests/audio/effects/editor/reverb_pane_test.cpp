@@ -70,6 +70,21 @@ protected:
     {
         return qobject_cast<ReverbPane*>(filter.GetSettingsUi(nullptr));
     }
+
+    // `filter` with its pane in a master effect, and its copy in the engine thread.
+    struct Deployed {
+        CAudioEffectChain* master;
+        ReverbPane* pane;
+        FxFilterReverb* copy;
+    };
+    Deployed deploy(FxFilterReverb* filter)
+    {
+        auto* master = new CAudioEffectChain(0);
+        ReverbPane* pane = paneOf(*filter);
+        EXPECT_TRUE(master->addFilter(filter));
+        CAudioEffectChain* copy = copyInEngine(master);
+        return {master, pane, qobject_cast<FxFilterReverb*>(copy->getFilterList().value(0))};
+    }
 };
 
 TEST_F(ReverbPaneTest, BuildingThePaneLoadsNoRoomAndSetsNoHoldMode)
@@ -95,13 +110,9 @@ TEST_F(ReverbPaneTest, BuildingThePaneLoadsNoRoomAndSetsNoHoldMode)
 
 TEST_F(ReverbPaneTest, ChosenRoomReachesMasterAndCopyAndThePaneShowsTheMaster)
 {
-    auto* master = new CAudioEffectChain(0);
     auto* filter = new FxFilterReverb(44100.f, 2);
-    ReverbPane* pane = paneOf(*filter);
+    const auto [master, pane, copyFilter] = deploy(filter);
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(master->addFilter(filter));
-    CAudioEffectChain* copy = copyInEngine(master);
-    auto* copyFilter = qobject_cast<FxFilterReverb*>(copy->getFilterList().value(0));
     ASSERT_NE(copyFilter, nullptr);
     Ui_reverb_settings_pane& ui = pane->form();
     std::vector<std::unique_ptr<QSignalSpy>> moves;
@@ -142,14 +153,10 @@ TEST_F(ReverbPaneTest, ChosenRoomReachesMasterAndCopyAndThePaneShowsTheMaster)
 
 TEST_F(ReverbPaneTest, HoldListSetsTheHoldModeAndNoCurrentItemChangesNothing)
 {
-    auto* master = new CAudioEffectChain(0);
     auto* filter = new FxFilterReverb(44100.f, 2);
     filter->SetHold(kHoldOn);
-    ReverbPane* pane = paneOf(*filter);
+    const auto [master, pane, copyFilter] = deploy(filter);
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(master->addFilter(filter));
-    CAudioEffectChain* copy = copyInEngine(master);
-    auto* copyFilter = qobject_cast<FxFilterReverb*>(copy->getFilterList().value(0));
     ASSERT_NE(copyFilter, nullptr);
     Ui_reverb_settings_pane& ui = pane->form();
     EXPECT_EQ(ui._holdComboBox->currentIndex(), kHoldOn);
