@@ -283,8 +283,6 @@ int main(int argc, char** argv)
     if (pageName == QLatin1String("midi"))
         controller = controllerScene(store);
     const bool paneScene = pageName.startsWith(QLatin1String("effects-"));
-    if (paneScene)
-        mainWindow.resize(1280, 1000);  // room for the panes' rows at their full height
     const int category = sliderScene || paneScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
