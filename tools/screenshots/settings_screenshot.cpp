@@ -10,7 +10,9 @@
 // page of their own (one with a reversed range, one in whole-number mode)
 // with the value pop-up open on the first one's minimum, or "effects" for the
 // custom effects editor over the compiled-in effects with a new effect of
-// one bit crusher filter, its pane in the tab, or "midi" for the controller
+// one bit crusher filter, its pane in the tab ("effects-parameq": one
+// parametric EQ, a peak of +9 dB, with its response curve; "effects-reverb":
+// one reverb with the "Rich plate" room chosen), or "midi" for the controller
 // list page with the tab of a fake MIDI controller and the bindings of the
 // mapping file written for it, "mapping" for the mapping files page with
 // that controller's two mapping files listed, the one in use selected, or
@@ -30,9 +32,13 @@
 #include "audio/effects/c_audio_effect_chain.h"
 #include "audio/effects/editor/effects_pane_builder.h"
 #include "audio/effects/editor/float_triple_slider.h"
+#include "audio/effects/editor/param_eq_pane.h"
+#include "audio/effects/editor/reverb_pane.h"
 #include "audio/effects/editor/settings_effects.h"
 #include "audio/effects/effect_config.h"
 #include "audio/effects/fx_filter_base.h"
+#include "ui_parameq_settings_pane.h"
+#include "ui_reverb_settings_pane.h"
 #include "ui_settings_effects.h"
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
@@ -217,6 +223,33 @@ dj::settings_panel* effectsPage(dj::audio::EffectConfig* config)
     return page;
 }
 
+// The effects editor page with a new effect holding one filter of type
+// `type` ("ParamEQ" or "Reverb"), set up as a user would through its pane.
+dj::settings_panel* effectsPaneScene(dj::audio::EffectConfig* config, const QString& type)
+{
+    auto* page = new dj::audio::settings_effects(config, nullptr);
+    Ui_settings_effects& form = page->widgets();
+    form._createEffectPushButton->click();
+    dj::audio::CAudioEffectChain* effect = config->getEffect(form._customFilterListWidget->currentRow());
+    dj::audio::FxFilterBase* filter = effect ? dj::audio::FxFilterBase::CreateFilterInstance(type, 44100.f, 2) : nullptr;
+    if (filter == nullptr)
+        return page;
+    QWidget* pane = filter->GetSettingsUi(nullptr);
+    effect->addFilter(filter);
+    if (auto* eq = qobject_cast<dj::audio::ParamEqPane*>(pane)) {
+        eq->form()._eqTypeComboBox->setCurrentIndex(9);
+        eq->form()._param2HorizontalSlider->setValues(0.1f, 24.f, 0.1f, 24.f, 2.f);
+        eq->form()._param3HorizontalSlider->setValues(-24.f, 24.f, -24.f, 24.f, 9.f);
+        eq->form()._param1HorizontalSlider->setValues(20.f, 20000.f, 20.f, 20000.f, 1000.f);
+    }
+    if (auto* reverb = qobject_cast<dj::audio::ReverbPane*>(pane))
+        reverb->form()._loadPresetComboBox->setCurrentIndex(2);
+    const int row = form._customFilterListWidget->currentRow();
+    form._customFilterListWidget->setCurrentRow(-1);
+    form._customFilterListWidget->setCurrentRow(row);
+    return page;
+}
+
 // Opens the value pop-up as a press on the first slider's minimum handle does.
 void pressFirstMinimumHandle(dj::settings_panel* page)
 {
@@ -291,6 +324,12 @@ int main(int argc, char** argv)
         effects = std::make_unique<dj::audio::EffectConfig>();
         store->register_settings_panel(dj::SETTINGS_effects, effectsPage(effects.get()));
     }
+    if (pageName == QLatin1String("effects-parameq") || pageName == QLatin1String("effects-reverb")) {
+        dj::audio::EffectsPaneBuilder::install();
+        effects = std::make_unique<dj::audio::EffectConfig>();
+        const QString type = pageName.endsWith(QLatin1String("reverb")) ? QStringLiteral("Reverb") : QStringLiteral("ParamEQ");
+        store->register_settings_panel(dj::SETTINGS_effects, effectsPaneScene(effects.get(), type));
+    }
     std::unique_ptr<orvane::test::IdentityResponder> controller;
     const bool dialogScene = screenshots::isBindingDialogScene(pageName);
     if (pageName == QLatin1String("midi") || dialogScene)
@@ -298,9 +337,10 @@ int main(int argc, char** argv)
     const bool mappingPage = pageName == QLatin1String("mapping");
     if (mappingPage)
         controller = mappingScene(store);
-    const int category = sliderScene   ? int(dj::SETTINGS_effects)
-                         : dialogScene ? int(dj::SETTINGS_midi)
-                                       : categoryNamed(pageName);
+    const bool paneScene = pageName.startsWith(QLatin1String("effects-"));
+    const int category = sliderScene || paneScene ? int(dj::SETTINGS_effects)
+                         : dialogScene            ? int(dj::SETTINGS_midi)
+                                                  : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
     if (!page) {

@@ -2,15 +2,50 @@
 
 #include "audio/effects/editor/bit_crush_pane.h"
 #include "audio/effects/fx_filter_bit_crush.h"
+#include "audio/effects/editor/param_eq_pane.h"
+#include "audio/effects/editor/reverb_pane.h"
+#include "audio/effects/fx_filter_pram_eq.h"
+#include "audio/effects/fx_filter_reverb.h"
 
 #include <QtCore/QThread>
 
 namespace dj::audio {
 
+namespace {
+
+// Shows `filter`'s state on `pane` when they are a Filter and its Pane.
+template <class Filter, class Pane>
+void refreshPaneOf(FxFilterBase& filter, QWidget* pane)
+{
+    auto* typed = qobject_cast<Filter*>(&filter);
+    if (auto* typedPane = qobject_cast<Pane*>(pane); typed && typedPane)
+        typedPane->refresh(*typed);
+}
+
+// Connects `pane` to `filter` (master or copy) when they are a Filter and its Pane.
+template <class Filter, class Pane>
+void connectPaneOf(FxFilterBase& filter, QWidget* pane)
+{
+    auto* typed = qobject_cast<Filter*>(&filter);
+    auto* typedPane = qobject_cast<Pane*>(pane);
+    if (!typed || !typedPane)
+        return;
+    if (filter.getIsCopy())
+        typedPane->connectCopy(*typed);
+    else
+        typedPane->connectMaster(*typed);
+}
+
+} // namespace
+
 QWidget* EffectsPaneBuilder::buildPane(FxFilterBase& filter, QWidget* parent)
 {
     if (auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter))
         return new BitCrushPane(*bitCrush, parent);
+    if (auto* paramEq = qobject_cast<FxFilterPramEQ*>(&filter))
+        return new ParamEqPane(*paramEq, parent);
+    if (auto* reverb = qobject_cast<FxFilterReverb*>(&filter))
+        return new ReverbPane(*reverb, parent);
     return nullptr;
 }
 
@@ -19,12 +54,21 @@ void EffectsPaneBuilder::refreshPane(FxFilterBase& filter, QWidget* pane)
     auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter);
     if (auto* bitCrushPane = qobject_cast<BitCrushPane*>(pane); bitCrush && bitCrushPane)
         bitCrushPane->refresh(*bitCrush);
+    refreshPaneOf<FxFilterPramEQ, ParamEqPane>(filter, pane);
+    refreshPaneOf<FxFilterReverb, ReverbPane>(filter, pane);
 }
 
-void EffectsPaneBuilder::redrawCurve(FxFilterBase&, QWidget*) {}
+void EffectsPaneBuilder::redrawCurve(FxFilterBase& filter, QWidget* pane)
+{
+    auto* paramEq = qobject_cast<FxFilterPramEQ*>(&filter);
+    if (auto* paramEqPane = qobject_cast<ParamEqPane*>(pane); paramEq && paramEqPane)
+        paramEqPane->redrawCurve(*paramEq);
+}
 
 void EffectsPaneBuilder::connectPane(FxFilterBase& filter, QWidget* pane)
 {
+    connectPaneOf<FxFilterPramEQ, ParamEqPane>(filter, pane);
+    connectPaneOf<FxFilterReverb, ReverbPane>(filter, pane);
     auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter);
     auto* bitCrushPane = qobject_cast<BitCrushPane*>(pane);
     if (!bitCrush || !bitCrushPane)

@@ -6,7 +6,10 @@
 #include "audio/effects/editor/filter_tab_widget.h"
 #include "audio/effects/editor/float_triple_slider.h"
 #include "ui/support/widget_tree_dump.h"
+#include "audio/effects/editor/equalizer_graph_widget.h"
 #include "ui_bitcrush_settings_pane.h"
+#include "ui_parameq_settings_pane.h"
+#include "ui_reverb_settings_pane.h"
 #include "ui_settings_effects.h"
 
 #include <QtWidgets/QApplication>
@@ -48,6 +51,22 @@ TEST_F(EditorFormTrees, EffectsPageForm)
     ui.setupUi(&root);
     dj::audio::applyGroupBoxStyle(ui._mainSettingsFrame);
     EXPECT_TRUE(matchesEditorTree(root, "settings_effects"));
+}
+
+TEST_F(EditorFormTrees, ParamEqPaneForm)
+{
+    QWidget root;
+    Ui_parameq_settings_pane ui;
+    ui.setupUi(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "parameq_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, ReverbPaneForm)
+{
+    QWidget root;
+    Ui_reverb_settings_pane ui;
+    ui.setupUi(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "reverb_settings_pane"));
 }
 
 } // namespace

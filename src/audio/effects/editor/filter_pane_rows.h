@@ -1,0 +1,55 @@
+#pragma once
+// What the parametric EQ and reverb panes share about a parameter row: its
+// three controls, the value text, and showing a filter's state in a row
+// without signalling.
+#include "audio/effects/editor/float_triple_slider.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QLabel>
+
+#include <array>
+#include <cstddef>
+
+class QComboBox;
+
+namespace dj::audio {
+
+class FxFilterBase;
+struct FxFilterMinMaxRow;
+
+struct FilterPaneRow {
+    FloatTripleSlider* slider;
+    QLabel* value;
+    QComboBox* mapping;
+};
+
+// A parameter value as the value labels show it (fixed, 2 decimals).
+QString paneValueText(float value);
+
+// The slider gets the full range lowest .. highest, the swept range of
+// `range` and `value`, the label the value; nothing is signalled.
+void showPaneRow(const FilterPaneRow& row, float lowest, float highest, const FxFilterMinMaxRow& range, float value);
+
+// The mapping combo shows the highest effect parameter (1 .. 6) that drives
+// filter parameter `index` (0-based); a parameter driven by none leaves the
+// combo as it is. Nothing is signalled.
+void showPaneMapping(const FilterPaneRow& row, FxFilterBase& filter, int index);
+
+// After each move of a row's slider (and after `master`'s own slot, which
+// is connected first), the row's label shows the master's new value.
+template <class Filter, std::size_t N>
+void followValueLabels(QWidget* pane, Filter& master, const std::array<FilterPaneRow, N>& rows)
+{
+    const QPointer<Filter> filter(&master);
+    for (std::size_t i = 0; i < N; ++i) {
+        QLabel* label = rows[i].value;
+        const int index = int(i);
+        QObject::connect(rows[i].slider, &FloatTripleSlider::signalChangeValue, pane, [filter, label, index] {
+            if (filter)
+                label->setText(paneValueText(filter->GetParam(index)));
+        });
+    }
+}
+
+} // namespace dj::audio
