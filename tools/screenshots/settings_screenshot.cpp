@@ -12,7 +12,9 @@
 // custom effects editor over the compiled-in effects with a new effect of
 // one bit crusher filter, its pane in the tab, or "midi" for the controller
 // list page with the tab of a fake MIDI controller and the bindings of the
-// mapping file written for it. Run it on a
+// mapping file written for it, or "connect" for the connect page without an
+// account, or "connect-connected" for it signed in to the stand-in services of
+// tools/online/loopback_services.py (started on a free port). Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -40,6 +42,9 @@
 #include "platform/midi/fake_backend.h"
 #include "platform/midi/midi.h"
 #include "library/db/playlist_database.h"
+#include "online/login/soundcloud_widget.h"
+#include "online/settings_connect.h"
+#include "online/soundcloud/soundcloud_manager.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
@@ -48,6 +53,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -55,6 +62,7 @@
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
+#include <QtTest/QTest>
 
 #include <cstdio>
 #include <memory>
@@ -123,6 +131,43 @@ std::unique_ptr<orvane::test::IdentityResponder> controllerScene(dj::settings_ma
     file.close();
     store->register_settings_panel(dj::SETTINGS_midi, new dj::settings_hardware_control(nullptr));
     return responder;
+}
+
+// tools/online/loopback_services.py on a free port, set up as both SoundCloud
+// hosts; its address, or empty.
+QUrl startLoopbackServices(QProcess& services)
+{
+    services.start(QStringLiteral("python3"),
+                   {QStringLiteral(ORVANE_LOOPBACK_SERVICES), QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray said;
+    const QRegularExpression serving(QStringLiteral("serving on (http://\\S+)"));
+    while (services.waitForReadyRead(30000)) {
+        said += services.readAllStandardOutput();
+        const auto match = serving.match(QString::fromLatin1(said));
+        if (match.hasMatch()) {
+            const QUrl address(match.captured(1));
+            qputenv("ORVANE_SOUNDCLOUD_CONNECT_URL", address.toEncoded());
+            qputenv("ORVANE_SOUNDCLOUD_API_URL", address.toEncoded());
+            return address;
+        }
+    }
+    return QUrl();
+}
+
+// The connect page signed in as the login page's redirect signs in (the
+// stand-in's token), once the account has answered.
+void signInConnectPage(dj::settings_panel* panel, const QUrl& services)
+{
+    auto* page = qobject_cast<dj::settings_connect*>(panel);
+    if (!page || services.isEmpty())
+        return;
+    page->prepareLogin();
+    QUrl redirect = services;
+    redirect.setPath(QStringLiteral("/desktop"));
+    redirect.setQuery(QStringLiteral("code=1"));
+    redirect.setFragment(QStringLiteral("access_token=loopback-token-0001&scope=non-expiring"));
+    page->getSoundCloudWidget()->manager()->SendRequestForProfile(redirect);
+    QTest::qWaitFor([page] { return page->isConnected() && !page->record().user_name.isEmpty(); }, 30000);
 }
 
 // A page in the effects slot with three triple sliders as the filter panes
@@ -211,6 +256,8 @@ int main(int argc, char** argv)
         return 1;
     }
     screenshots::isolateHome(home.path());
+    // The connect page never reaches the desktop's secret store from here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus")));
     dj::settings_manager::set_read_only(true);
     dj::install_settings_window();
     QApplication app(argc, argv);
@@ -243,7 +290,17 @@ int main(int argc, char** argv)
     std::unique_ptr<orvane::test::IdentityResponder> controller;
     if (pageName == QLatin1String("midi"))
         controller = controllerScene(store);
-    const int category = sliderScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
+    const bool connectedScene = pageName == QLatin1String("connect-connected");
+    QProcess services;
+    QUrl servicesAddress;
+    if (connectedScene)
+        servicesAddress = startLoopbackServices(services);
+    store->register_settings_panel(dj::SETTINGS_connect, new dj::settings_connect(nullptr));
+    if (connectedScene)
+        signInConnectPage(store->getSettingsPannel(dj::SETTINGS_connect), servicesAddress);
+    const int category = sliderScene ? int(dj::SETTINGS_effects)
+                         : connectedScene ? int(dj::SETTINGS_connect)
+                                          : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
     if (!page) {
@@ -269,6 +326,8 @@ int main(int argc, char** argv)
     app.exec();
     store->set_main_window(&mainWindow, nullptr);
     dj::settings_manager::release();
+    services.kill();
+    services.waitForFinished();
     dj::midi::MidiController::release();
     controller.reset();
     ::midi::setBackend(nullptr);
