@@ -101,9 +101,11 @@ void settings_connect::open_settings()
         return;
     }
     // The token is in the secret store: until it answers, the page shows the
-    // record as it stands (disconnected at start), its other fields already
-    // read so that nothing written meanwhile loses them.
-    readAccountFields();
+    // record as it stands (disconnected at start). A disconnected record
+    // takes the stored fields at once, so that nothing written meanwhile
+    // loses them; a connected one keeps what it holds.
+    if (!m_record.connected)
+        readAccountFields();
     Update();
     const int generation = ++m_readGeneration;
     m_secrets->read([this, generation](bool found, const QString& secret, const QString& failure) {

@@ -20,6 +20,7 @@
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
 #include "isolated_home.h"
+#include "loopback_services.h"
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/gui_services.h"
@@ -54,7 +55,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -131,27 +131,6 @@ std::unique_ptr<orvane::test::IdentityResponder> controllerScene(dj::settings_ma
     file.close();
     store->register_settings_panel(dj::SETTINGS_midi, new dj::settings_hardware_control(nullptr));
     return responder;
-}
-
-// tools/online/loopback_services.py on a free port, set up as both SoundCloud
-// hosts; its address, or empty.
-QUrl startLoopbackServices(QProcess& services)
-{
-    services.start(QStringLiteral("python3"),
-                   {QStringLiteral(ORVANE_LOOPBACK_SERVICES), QStringLiteral("--port"), QStringLiteral("0")});
-    QByteArray said;
-    const QRegularExpression serving(QStringLiteral("serving on (http://\\S+)"));
-    while (services.waitForReadyRead(30000)) {
-        said += services.readAllStandardOutput();
-        const auto match = serving.match(QString::fromLatin1(said));
-        if (match.hasMatch()) {
-            const QUrl address(match.captured(1));
-            qputenv("ORVANE_SOUNDCLOUD_CONNECT_URL", address.toEncoded());
-            qputenv("ORVANE_SOUNDCLOUD_API_URL", address.toEncoded());
-            return address;
-        }
-    }
-    return QUrl();
 }
 
 // The connect page signed in as the login page's redirect signs in (the
@@ -294,7 +273,11 @@ int main(int argc, char** argv)
     QProcess services;
     QUrl servicesAddress;
     if (connectedScene)
-        servicesAddress = startLoopbackServices(services);
+        servicesAddress = screenshots::startLoopbackServices(services);
+    if (!servicesAddress.isEmpty())
+        screenshots::useSoundCloudHosts(servicesAddress);
+    else if (pageName == QLatin1String("connect"))
+        screenshots::useSoundCloudHosts(QUrl(QStringLiteral("http://127.0.0.1:9")));  // set up; nothing is asked
     store->register_settings_panel(dj::SETTINGS_connect, new dj::settings_connect(nullptr));
     if (connectedScene)
         signInConnectPage(store->getSettingsPannel(dj::SETTINGS_connect), servicesAddress);
