@@ -74,7 +74,7 @@ TEST_F(ConnectPage, SignInThenOkKeepsTheTokenScrambledAndANewPageIsConnected)
     EXPECT_TRUE(button()->styleSheet().contains(QStringLiteral(":/sampler/button_SC_disconnect.png")));
 }
 
-TEST_F(ConnectPage, SignInThenCancelStoresNothingAndStaysConnected)
+TEST_F(ConnectPage, SignInThenCancelStoresNothingAndStaysConnectedThroughAReopen)
 {
     makePage();
     const QString before = stored(dj::settings_connect::kTokenKey);
@@ -84,6 +84,14 @@ TEST_F(ConnectPage, SignInThenCancelStoresNothingAndStaysConnected)
     EXPECT_TRUE(storedPlain(dj::settings_connect::kUserNameKey).isEmpty());
     EXPECT_TRUE(page->isConnected());
     EXPECT_FALSE(dj::global_settings.connect.get().connected);
+    // The window opened again: the account in memory keeps its fields, and
+    // a later Ok stores them.
+    page->open_settings();
+    ASSERT_TRUE(QTest::qWaitFor([] { return dj::online::TokenStore::runningJobs() == 0; }, kWaitMs));
+    EXPECT_TRUE(page->isConnected());
+    EXPECT_EQ(page->record().user_name, QStringLiteral("Jane"));
+    pressOk();
+    EXPECT_EQ(storedPlain(dj::settings_connect::kUserNameKey), QStringLiteral("Jane"));
 }
 
 // The avatar answer comes after the profile is gone: nothing writes into it.
