@@ -28,6 +28,11 @@ packages=(
   xvfb xauth
   # the file-manager launcher's test runs a private message bus
   dbus-daemon
+  # the SoundCloud access token in the desktop's secret store: QtKeychain
+  # (libsecret is loaded at run time, no package depends on it); its tests run
+  # GNOME Keyring's Secret Service on a private bus; zlib for the credential
+  # scrambler's bounded inflate
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-bin zlib1g-dev
   # online tests: certificates made at test time; the upload benchmark's peer
   openssl curl
   # signal processing

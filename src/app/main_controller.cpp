@@ -19,6 +19,8 @@
 #include "controllers/midi_controller.h"
 #include "library/db/playlist_database.h"
 #include "online/party_upload_widget.h"
+#include "online/settings_connect.h"
+#include "online/token_store.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
@@ -44,6 +46,9 @@
 namespace dj::main {
 
 namespace {
+
+// How long the shut-down waits for a secret store job before the settings go.
+constexpr int kSecretStoreWaitMs = 5000;
 
 dj::SingleApplication* singleApplication()
 {
@@ -100,6 +105,8 @@ MainController::~MainController()
     dj::midi::MidiController::release();
     m_controllerPage.reset();
     runFinalCleanup();
+    // A secret store job still running may yet change the settings.
+    dj::online::TokenStore::waitForRunningJobs(kSecretStoreWaitMs);
     settings_manager::release();
 }
 
@@ -213,6 +220,9 @@ void MainController::loadSettings()
     // The mixer page reads, stores and publishes its options as it is built.
     settings()->register_settings_panel(SETTINGS_mixer, new dj::settings_mixer_ui(nullptr));
     settings()->register_settings_panel(SETTINGS_browser, new dj::settings_browser(nullptr));
+    // The connect page restores the account (its token from the desktop's
+    // secret store, answered later).
+    settings()->register_settings_panel(SETTINGS_connect, new dj::settings_connect(nullptr));
     auto* about = new dj::settings_about(m_updateChecker, nullptr);
     settings()->register_settings_panel(SETTINGS_about, about);
     connectUpdateOffer(about);

@@ -48,6 +48,9 @@ void isolateEnvironment()
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setEnv("XDG_RUNTIME_DIR", runtime);
     setEnv("TMPDIR", makeFolder(root, QStringLiteral("tmp")));
+    // No test reaches the desktop's session bus (its secret store above all):
+    // the address is a socket path where nothing listens.
+    setEnv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + runtime + QStringLiteral("/no-bus"));
     // No test reaches an update server or online service other than its own
     // loopback one.
     for (const char* name : {"ORVANE_UPDATE_URL", "ORVANE_SOUNDCLOUD_API_URL", "ORVANE_SOUNDCLOUD_CONNECT_URL",

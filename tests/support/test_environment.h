@@ -6,7 +6,8 @@ namespace orvane::test {
 
 // Points HOME, the XDG folders (including XDG_RUNTIME_DIR) and TMPDIR at a
 // fresh temporary folder that belongs to this process, and selects the
-// offscreen Qt platform. Call before any QCoreApplication exists. The folder
+// offscreen Qt platform; the session bus address leads nowhere. Call before
+// any QCoreApplication exists. The folder
 // is removed at process exit.
 void isolateEnvironment();
 

@@ -10,6 +10,7 @@
 // Chromium refuses to run as root inside its sandbox: as root the gallery
 // switches the sandbox off for itself.
 #include "isolated_home.h"
+#include "loopback_services.h"
 
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
@@ -20,7 +21,6 @@
 #include "online/soundcloud/soundcloud_profile.h"
 
 #include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 #include <unistd.h>
 
@@ -49,32 +49,15 @@ QPixmap partySuccess()
     return dialog.grab();
 }
 
-// tools/online/loopback_services.py on a free port; its address, or empty.
-QUrl startLoopbackServices(QProcess& services)
-{
-    services.start(QStringLiteral("python3"),
-                   {QStringLiteral(ORVANE_LOOPBACK_SERVICES), QStringLiteral("--port"), QStringLiteral("0")});
-    QByteArray said;
-    const QRegularExpression serving(QStringLiteral("serving on (http://\\S+)"));
-    while (services.waitForReadyRead(30000)) {
-        said += services.readAllStandardOutput();
-        const auto match = serving.match(QString::fromLatin1(said));
-        if (match.hasMatch())
-            return QUrl(match.captured(1));
-    }
-    return QUrl();
-}
-
 // The login window over the services' connect page; `loaded` waits for the
 // page, else the window is taken while "Loading..." shows.
 QPixmap loginWindow(bool loaded)
 {
     QProcess services;
-    const QUrl address = startLoopbackServices(services);
+    const QUrl address = screenshots::startLoopbackServices(services);
     if (address.isEmpty())
         return QPixmap();
-    qputenv("ORVANE_SOUNDCLOUD_CONNECT_URL", address.toEncoded());
-    qputenv("ORVANE_SOUNDCLOUD_API_URL", address.toEncoded());
+    screenshots::useSoundCloudHosts(address);
     SoundCloudProfile profile;
     SoundCloudWidget window(&profile, nullptr);
     auto* view = window.findChild<dj::online::LoginWebView*>();

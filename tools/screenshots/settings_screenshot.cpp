@@ -15,15 +15,19 @@
 // one reverb with the "Rich plate" room chosen), or "midi" for the controller
 // list page with the tab of a fake MIDI controller and the bindings of the
 // mapping file written for it, "mapping" for the mapping files page with
-// that controller's two mapping files listed, the one in use selected, or
+// that controller's two mapping files listed, the one in use selected,
 // "value-edit", "midi-control", "hid-control" and "midi-monitor" for the
-// binding dialogs and the MIDI monitor over the midi page. Run it on a
+// binding dialogs and the MIDI monitor over the midi page, or "connect" for
+// the connect page without an account, or "connect-connected" for it signed
+// in to the stand-in services of tools/online/loopback_services.py (started
+// on a free port). Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
 #include "binding_dialog_scenes.h"
 #include "isolated_home.h"
+#include "loopback_services.h"
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/gui_services.h"
@@ -52,6 +56,9 @@
 #include "platform/midi/fake_backend.h"
 #include "platform/midi/midi.h"
 #include "library/db/playlist_database.h"
+#include "online/login/soundcloud_widget.h"
+#include "online/settings_connect.h"
+#include "online/soundcloud/soundcloud_manager.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
@@ -60,6 +67,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -68,6 +76,7 @@
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
+#include <QtTest/QTest>
 #include <QtWidgets/QTableWidget>
 
 #include <cstdio>
@@ -180,6 +189,22 @@ void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, int trie
         return;
     }
     QTimer::singleShot(50, &app, [&app, page, triesLeft] { selectInUseWhenListed(app, page, triesLeft - 1); });
+}
+
+// The connect page signed in as the login page's redirect signs in (the
+// stand-in's token), once the account has answered.
+void signInConnectPage(dj::settings_panel* panel, const QUrl& services)
+{
+    auto* page = qobject_cast<dj::settings_connect*>(panel);
+    if (!page || services.isEmpty())
+        return;
+    page->prepareLogin();
+    QUrl redirect = services;
+    redirect.setPath(QStringLiteral("/desktop"));
+    redirect.setQuery(QStringLiteral("code=1"));
+    redirect.setFragment(QStringLiteral("access_token=loopback-token-0001&scope=non-expiring"));
+    page->getSoundCloudWidget()->manager()->SendRequestForProfile(redirect);
+    QTest::qWaitFor([page] { return page->isConnected() && !page->record().user_name.isEmpty(); }, 30000);
 }
 
 // A page in the effects slot with three triple sliders as the filter panes
@@ -295,6 +320,8 @@ int main(int argc, char** argv)
         return 1;
     }
     screenshots::isolateHome(home.path());
+    // The connect page never reaches the desktop's secret store from here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus")));
     dj::settings_manager::set_read_only(true);
     dj::install_settings_window();
     QApplication app(argc, argv);
@@ -337,9 +364,22 @@ int main(int argc, char** argv)
     const bool mappingPage = pageName == QLatin1String("mapping");
     if (mappingPage)
         controller = mappingScene(store);
+    const bool connectedScene = pageName == QLatin1String("connect-connected");
+    QProcess services;
+    QUrl servicesAddress;
+    if (connectedScene)
+        servicesAddress = screenshots::startLoopbackServices(services);
+    if (!servicesAddress.isEmpty())
+        screenshots::useSoundCloudHosts(servicesAddress);
+    else if (pageName == QLatin1String("connect"))
+        screenshots::useSoundCloudHosts(QUrl(QStringLiteral("http://127.0.0.1:9")));  // set up; nothing is asked
+    store->register_settings_panel(dj::SETTINGS_connect, new dj::settings_connect(nullptr));
+    if (connectedScene)
+        signInConnectPage(store->getSettingsPannel(dj::SETTINGS_connect), servicesAddress);
     const bool paneScene = pageName.startsWith(QLatin1String("effects-"));
     const int category = sliderScene || paneScene ? int(dj::SETTINGS_effects)
                          : dialogScene            ? int(dj::SETTINGS_midi)
+                         : connectedScene         ? int(dj::SETTINGS_connect)
                                                   : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
@@ -383,6 +423,8 @@ int main(int argc, char** argv)
     dialog.reset();
     store->set_main_window(&mainWindow, nullptr);
     dj::settings_manager::release();
+    services.kill();
+    services.waitForFinished();
     dj::midi::MidiController::release();
     controller.reset();
     ::midi::setBackend(nullptr);

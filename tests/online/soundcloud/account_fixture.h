@@ -66,15 +66,7 @@ protected:
     }
 
     // Both hosts at `address`; an empty address sets up neither.
-    static void useHosts(const QByteArray& address)
-    {
-        for (const char* name : {"ORVANE_SOUNDCLOUD_API_URL", "ORVANE_SOUNDCLOUD_CONNECT_URL"}) {
-            if (address.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, address);
-        }
-    }
+    static void useHosts(const QByteArray& address) { useSoundCloudHosts(address); }
 
     static Answer json(const QByteArray& body, int status = 200)
     {

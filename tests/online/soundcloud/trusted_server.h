@@ -24,4 +24,16 @@ inline ::testing::AssertionResult startTrustedServer(std::unique_ptr<LoopbackHtt
     return ::testing::AssertionSuccess();
 }
 
+// Both SoundCloud hosts (API and connect) at `address`; an empty address sets
+// up neither.
+inline void useSoundCloudHosts(const QByteArray& address)
+{
+    for (const char* name : {"ORVANE_SOUNDCLOUD_API_URL", "ORVANE_SOUNDCLOUD_CONNECT_URL"}) {
+        if (address.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, address);
+    }
+}
+
 }  // namespace orvane::test
