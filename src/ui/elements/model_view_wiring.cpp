@@ -5,6 +5,7 @@
 #include "ui/elements/gui_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
+#include "ui/elements/visual_view.h"
 
 namespace dj::view {
 
@@ -22,6 +23,8 @@ void connectModelView(QWidget* view, GUIView* window)
         zone->connectWindow(window);
     } else if (auto* drop = qobject_cast<dropzone_view*>(view)) {
         drop->connectWindow(window);
+    } else if (auto* visual = qobject_cast<visual_view*>(view)) {
+        visual->connectWindow(window);
     }
 }
 

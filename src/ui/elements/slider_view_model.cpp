@@ -8,7 +8,6 @@
 #include "ui/elements/slider_view.h"
 #include "ui/elements/texture_cut.h"
 
-#include <climits>
 #include <utility>
 
 namespace dj::view {
@@ -26,25 +25,6 @@ slider_view::Binding bindingOf(const model::action_triple& triple)
     if (binding.value.kind == VALUE_string && binding.value.text.isEmpty())
         binding.value.kind = VALUE_set;
     return binding;
-}
-
-// The frames of a strip laid out row by row from `origin`; as many as meet
-// the texture, at most kMaxTextureFrames.
-QList<QImage> cutFrames(const QImage* texture, QPoint origin, QSize size, int count, int perRow)
-{
-    QList<QImage> frames;
-    if (!texture || !present(origin))
-        return frames;
-    const int row = perRow < 1 ? count : perRow;
-    const int kept = framesMeetingTexture(texture->size(), origin, size, count, row);
-    for (int k = 0; k < kept; ++k) {
-        const qint64 x = origin.x() + qint64(k % row) * size.width();
-        const qint64 y = origin.y() + qint64(k / row) * size.height();
-        if (x > INT_MAX || y > INT_MAX)
-            break;
-        frames.append(cutFromTexture(texture, QPoint(int(x), int(y)), size));
-    }
-    return frames;
 }
 
 }  // namespace
@@ -94,10 +74,10 @@ slider_view::slider_view(QWidget* parent, const dj::model::slider* model, QImage
 void slider_view::cutKnobFrames(const dj::model::slider& model, const QImage* texture)
 {
     const model::slider::settings& fields = model.fields();
-    m_frames = cutFrames(texture, fields.pictures.normal, model.size(), fields.nb_normal, fields.nbx_normal);
+    m_frames = cutFrameStrip(texture, fields.pictures.normal, model.size(), fields.nb_normal, fields.nbx_normal);
     for (const QImage& frame : std::as_const(m_frames))
         m_dimmedFrames.append(dimmedSliderFrame(frame));
-    m_hoverFrames = cutFrames(texture, fields.pictures.selected, model.size(), fields.nb_hover, fields.nbx_hover);
+    m_hoverFrames = cutFrameStrip(texture, fields.pictures.selected, model.size(), fields.nb_hover, fields.nbx_hover);
 }
 
 void slider_view::cutThumbs(const dj::model::slider& model, const QImage* texture)

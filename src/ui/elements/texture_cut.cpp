@@ -128,6 +128,23 @@ QRect zoomedGeometry(QRect geometry, float zoom_x, float zoom_y)
             zoomedCoordinate(geometry.width(), zoom_x), zoomedCoordinate(geometry.height(), zoom_y)};
 }
 
+QList<QImage> cutFrameStrip(const QImage* texture, QPoint origin, QSize size, int count, int perRow)
+{
+    QList<QImage> frames;
+    if (!texture || texture->isNull() || origin.x() < 0 || origin.y() < 0)
+        return frames;
+    const int row = perRow < 1 ? count : perRow;
+    const int kept = framesMeetingTexture(texture->size(), origin, size, count, row);
+    for (int k = 0; k < kept; ++k) {
+        const qint64 x = origin.x() + qint64(k % row) * size.width();
+        const qint64 y = origin.y() + qint64(k / row) * size.height();
+        if (x > INT_MAX || y > INT_MAX)
+            break;
+        frames.append(cutFromTexture(texture, QPoint(int(x), int(y)), size));
+    }
+    return frames;
+}
+
 QPoint positionInParent(const QWidget* parent, QPoint windowPosition)
 {
     qint64 x = windowPosition.x();

@@ -3,6 +3,7 @@
 // model, and the size bounds that every picture, mask and overlay of those
 // views keeps: a side of 1 to 16384 pixels and at most 2^24 pixels (64 MiB
 // at 32 bits). A larger picture is not made; the view goes without it.
+#include <QtCore/QList>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -52,6 +53,12 @@ QSize boundedSize(QSize size);
 int zoomedCoordinate(int value, float zoom);
 // `geometry` with each of x, y, width and height so scaled by its axis.
 QRect zoomedGeometry(QRect geometry, float zoom_x, float zoom_y);
+
+// The frames of `size` laid out row by row from `origin` of `texture`,
+// `perRow` to a row (below 1: all in one row): the first
+// framesMeetingTexture of `count` of them. None for a null texture or an
+// absent origin (a negative coordinate).
+QList<QImage> cutFrameStrip(const QImage* texture, QPoint origin, QSize size, int count, int perRow);
 
 // A position given in window coordinates made relative to `parent`: the
 // positions of `parent` and of its ancestors up to, not including, the first

@@ -12,6 +12,7 @@
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/texture_cut.h"
+#include "ui/elements/visual_view.h"
 
 #include <QtCore/QMetaObject>
 
@@ -59,6 +60,10 @@ bool keepsBounds(QWidget* view)
         return within(logo->picture()) && within(logo->shownPicture());
     if (auto* zone = qobject_cast<textzone_view*>(view))
         return within(zone->renderedImage());
+    if (auto* visual = qobject_cast<visual_view*>(view))
+        return within(visual->frames()) && within(visual->lengthCircles()) && within(visual->loopCircles()) &&
+               within(visual->background()) && within(visual->backgroundCopy()) && within(visual->normalCopy()) &&
+               within(visual->selectedCopy()) && within(visual->clipMask()) && within(visual->deckMaskImage());
     return true;
 }
 
@@ -142,6 +147,21 @@ std::vector<Row> rows()
             <panel id="m"><size width="50" height="50"/><normal x="0" y="0"/><mask x="0" y="0"/></panel>
             <logo><size width="50" height="20"/><graph-pos x="0" y="0"/></logo>)",
          false},
+        {"visuals",
+         R"(<visual source="position" type="length_in_circles" chann="1"><size width="40" height="40"/>
+              <length-graph-pos width-length="1" height-length="1" nb-length="10000000" nbx-length="0">
+              <length-graph-pos x="0" y="0"/></length-graph-pos>
+              <loop-graph-pos nb-loop="10000000"><loop-graph-pos x="0" y="0"/></loop-graph-pos></visual>
+            <visual source="position" type="length_in_circles"><size width="40" height="40"/>
+              <length-graph-pos width-length="2147483647" height-length="20" nb-length="6">
+              <length-graph-pos x="0" y="0"/></length-graph-pos></visual>
+            <visual source="beat" type="custom"><size width="2" height="2"/>
+              <custom-graph-pos x="0" y="0" nb="10000000" nbx="50"/></visual>
+            <visual source="position" type="length_in_circles" chann="1">)" +
+             huge + R"(<clipmask x="0" y="0"/><deck-mask x="0" y="0"/><up-graph-pos x="0" y="0"/></visual>
+            <visual source="level" type="linear" chann="1">)" +
+             huge + R"(<up-graph-pos x="0" y="0"/><clipmask x="0" y="0"/></visual>)",
+         true},
         {"font sizes of 2^31 - 1",
          R"(<button action="play"><size width="60" height="24"/><normal x="300" y="0"/>
               <text dx="0" dy="0" width="60" size="2147483647" format="HUGE"/></button>

@@ -17,6 +17,7 @@
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/texture_cut.h"
+#include "ui/elements/visual_view.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
@@ -481,6 +482,45 @@ TEST_F(ModelViewsFixture, ModelDropZoneLoadsADroppedFileOnItsChannelOnceConnecte
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().channel, 1);
     EXPECT_EQ(sent.front().value.text, path);
+}
+
+// ------------------------------------------------------------ visuals
+
+TEST_F(ModelViewsFixture, ModelVisualCutsItsPicturesAndScalesItsCopiesAndMask)
+{
+    const auto views = build(skinWith(R"(
+        <visual source="level" type="linear" chann="1" orientation="vertical"><size width="24" height="120"/>
+          <pos x="40" y="30"/><up-graph-pos x="300" y="80"/><down-graph-pos x="330" y="80"/>
+          <clipmask x="390" y="80"/></visual>
+        <visual source="position" type="length_in_circles" chann="2"><size width="30" height="40"/><pos x="100" y="30"/>
+          <length-graph-pos width-length="30" height-length="40" nb-length="29" nbx-length="10">
+          <length-graph-pos x="0" y="0"/></length-graph-pos>
+          <loop-graph-pos nb-loop="6" nbx-loop="0"><loop-graph-pos x="0" y="120"/></loop-graph-pos></visual>)"));
+    ASSERT_EQ(views.size(), 2u);
+    auto* meter = qobject_cast<dj::view::visual_view*>(views[0]);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->objectName(), QStringLiteral("visual_view"));
+    EXPECT_EQ(meter->geometry(), QRect(QPoint(40, 30) - kStage, mt::kFader));
+    EXPECT_EQ(meter->normalCopy(), texturePart(mt::kFaderNormal, mt::kFader));  // made at zoom 1
+    EXPECT_TRUE(meter->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(meter->mask().isEmpty());
+    meter->resize_received(1.5f, 1.5f);
+    EXPECT_EQ(meter->geometry(), QRect(int(35 * 1.5f), int(23 * 1.5f), 36, 180));
+    EXPECT_EQ(meter->normalCopy().size(), QSize(36, 180));
+    EXPECT_EQ(meter->selectedCopy().size(), QSize(36, 180));
+    EXPECT_EQ(meter->backgroundCopy().size(), QSize(36, 180));
+    // The clip mask is the deck-mask block: black over the first 3 columns.
+    EXPECT_TRUE(meter->mask().contains(QPoint(1, 90)));
+    EXPECT_FALSE(meter->mask().contains(QPoint(20, 90)));
+
+    auto* circles = qobject_cast<dj::view::visual_view*>(views[1]);
+    ASSERT_NE(circles, nullptr);
+    ASSERT_EQ(circles->lengthCircles().size(), 29);
+    EXPECT_EQ(circles->lengthCircles()[28], texturePart(QPoint(8 * 30, 2 * 40), mt::kKnobFrame));
+    ASSERT_EQ(circles->loopCircles().size(), 6);
+    EXPECT_EQ(circles->loopCircles()[5], texturePart(mt::kKnobHover + QPoint(5 * 30, 0), mt::kKnobFrame));
+    EXPECT_FALSE(circles->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(circles->testAttribute(Qt::WA_MouseTracking));
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "skinxml/elements/panel.h"
 #include "skinxml/elements/slider.h"
 #include "skinxml/elements/textzone.h"
+#include "skinxml/elements/visual.h"
 #include "ui/elements/button_view.h"
 #include "ui/elements/dropzone_view.h"
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
+#include "ui/elements/visual_view.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
@@ -199,6 +201,8 @@ std::vector<QWidget*> ModelSkin::build(QWidget* parent, const dj::model::element
             view = new dj::view::dropzone_view(parent, drop, skin);
         } else if (auto* logo = dynamic_cast<const dj::model::logo*>(element)) {
             view = new dj::view::logo_view(parent, logo, skin);
+        } else if (auto* visual = dynamic_cast<const dj::model::visual*>(element)) {
+            view = new dj::view::visual_view(parent, visual, skin);
         }
         if (view)
             views.push_back(view);
