@@ -24,10 +24,12 @@
 #include "ui/elements/panel_view.h"
 #include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
+#include "ui/elements/slider_geometry.h"
 #include "ui/elements/slider_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/rhythm_view.h"
 #include "ui/elements/beat_strip.h"
+#include "ui/support/model_skin.h"
 #include "ui/support/views_bench.h"
 #include "ui/elements/visual_view.h"
 #include "audio/engine/types/analyze_data.h"
@@ -44,6 +46,7 @@
 #include "audio/engine/types/bpm_results.h"
 #include "audio/engine/types/key_results.h"
 
+#include <QtCore/QMetaObject>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
@@ -55,6 +58,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -722,6 +726,69 @@ QWidget* visualsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return nullptr;
 }
 
+// The views built from the skin model (tests/ui/support/model_skin.h): the
+// test's skin file read with the skin model's reader, its panel "deck1" with
+// the captioned play button (checked), the knob (at 0.6), the fader (at
+// 0.35), the text zone and the drop zone (a dashed frame drawn over it), and
+// the logo; at zoom 1 in the window on the left, scaled by 1.5 on the right.
+QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine&)
+{
+    static orvane::test::views::ModelSkin document(orvane::test::views::sampleModelSkin());
+    if (!document.loaded())
+        return nullptr;
+    document.publishDeckColours();
+    auto* zoomed = new QWidget;
+    zoomed->setAttribute(Qt::WA_DontShowOnScreen);
+    zoomed->setAutoFillBackground(true);
+    zoomed->setPalette(QPalette(Qt::black));
+    zoomed->resize(800, 450);
+    const auto setUp = [](QWidget* host, float zoom) {
+        const std::vector<QWidget*> views = document.build(host);
+        for (QWidget* view : views) {
+            if (auto* button = qobject_cast<dj::view::button_view*>(view))
+                button->setChecked(true);
+            if (auto* slider = qobject_cast<dj::view::slider_view*>(view))
+                slider->handle_audio_prop(slider->orientation() == dj::view::SLIDER_round ? 19660 : 11468, false);
+            if (auto* drop = qobject_cast<dj::view::dropzone_view*>(view)) {
+                auto* frame = new QLabel(QStringLiteral("drop zone"), drop->parentWidget());
+                frame->setObjectName(QStringLiteral("drop frame"));
+                frame->setGeometry(drop->geometry());
+                frame->setAlignment(Qt::AlignCenter);
+                frame->setStyleSheet(QStringLiteral("color:#9a9a9a;border:1px dashed #5a5a5a;"));
+                frame->show();
+            }
+            view->show();
+        }
+        emit dj::global_settings.settings_changed(dj::SETTINGS_skin);
+        for (QWidget* view : views)
+            QMetaObject::invokeMethod(view, "resize_received", Q_ARG(float, zoom), Q_ARG(float, zoom));
+        for (QWidget* view : views) {  // the drop frames follow their zones
+            if (auto* drop = qobject_cast<dj::view::dropzone_view*>(view)) {
+                if (auto* frame = drop->parentWidget()->findChild<QLabel*>(QStringLiteral("drop frame")))
+                    frame->setGeometry(drop->geometry());
+            }
+        }
+    };
+    setUp(&skin, 1.0f);
+    setUp(zoomed, 1.5f);
+    QApplication::processEvents();
+    const QPixmap left = window.grab();
+    const QPixmap right = zoomed->grab();
+    QPixmap both(left.width() + right.width() + 10, std::max(left.height(), right.height()) + 24);
+    both.fill(QColor(40, 40, 40));
+    QPainter painter(&both);
+    painter.drawPixmap(0, 24, left);
+    painter.drawPixmap(left.width() + 10, 24, right);
+    painter.setPen(QColor(230, 230, 230));
+    painter.drawText(QRect(0, 0, left.width(), 24), Qt::AlignCenter, QStringLiteral("zoom 1"));
+    painter.drawText(QRect(left.width() + 10, 0, right.width(), 24), Qt::AlignCenter, QStringLiteral("zoom 1.5"));
+    painter.end();
+    auto* picture = new QLabel;
+    picture->setPixmap(both);
+    picture->resize(both.size());
+    return picture;
+}
+
 const std::map<std::string, Scene>& scenes()
 {
     static const std::map<std::string, Scene> all = {
@@ -736,6 +803,7 @@ const std::map<std::string, Scene>& scenes()
         {"status", statusScene},
         {"rhythm", rhythmScene},
         {"menus", menusScene},
+        {"model", modelScene},
         {"visuals", visualsScene},
     };
     return all;

@@ -4,6 +4,7 @@
 #include "app/base/common_helpers.h"
 #include "ui/elements/gui_view.h"
 #include "ui/elements/picture_cache.h"
+#include "ui/elements/texture_cut.h"
 #include "ui/elements/textzone_view.h"
 
 #include <QtCore/QCoreApplication>
@@ -73,6 +74,16 @@ button_view::button_view(QWidget* parent, const QString& descriptor) : QPushButt
         readDescriptor(fields);
     decideCheckability();
     makeCaption(fields);
+    finishSetup();
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
+        connectWindow(window);
+    makeSampleMenuWhenChoosing();
+}
+
+// Tool tip, settings, timers, zoom factor and panel channel: the same in both
+// forms.
+void button_view::finishSetup()
+{
     const UIActionEnum help = m_leftClickBinding.action;
     if (help >= 0 && help < UIActionCount)
         setToolTip(QCoreApplication::translate("ActionString", UIActions[help].description));
@@ -87,8 +98,11 @@ button_view::button_view(QWidget* parent, const QString& descriptor) : QPushButt
         connect(m_signalTimer, &QTimer::timeout, this, &button_view::midi_signal_timer_timedout);
     }
     m_zoomFactor = 1.0;
-    connectToWindow();
     m_currentPanelChannel = m_defaultBinding.channel;
+}
+
+void button_view::makeSampleMenuWhenChoosing()
+{
     if (m_defaultBinding.action == ACTION_show_popup_sample_select ||
         m_defaultBinding.action == ACTION_show_popup_sample_load)
         makeSampleMenu();
@@ -155,11 +169,8 @@ void button_view::makeCaption(const QStringList& fields)
     m_caption->show();
 }
 
-void button_view::connectToWindow()
+void button_view::connectWindow(GUIView* window)
 {
-    auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")));
-    if (!window)
-        return;
     connect(this, &button_view::do_action, window, &GUIView::receive_action);
     connect(window, &GUIView::send_private_ui_action, this, &button_view::received_private_ui_action);
     connect(window, &GUIView::send_audio_property_changed, this, &button_view::received_audio_property_changed);
@@ -221,19 +232,7 @@ void button_view::rebuildDeckLayer()
 {
     if (m_deckMask.isNull())
         return;
-    QBitmap mask(size());
-    mask.clear();
-    {
-        QPainter painter(&mask);
-        painter.drawPixmap(mask.rect(), m_deckMask);
-    }
-    QPixmap layer(size());
-    const int channel = m_defaultBinding.channel;
-    layer.fill(channel == 1   ? global_settings.deck1_color
-               : channel == 2 ? global_settings.deck2_color
-                              : QColor(Qt::white));
-    layer.setMask(mask);
-    m_deckLayer = layer.toImage();
+    m_deckLayer = deckTintedMask(m_deckMask, size(), m_defaultBinding.channel);
     repaint();
 }
 
@@ -253,15 +252,11 @@ void button_view::resendLineInputPanel()
 
 void button_view::resize_received(float zoom_x, float zoom_y)
 {
-    setGeometry(int(m_designX * zoom_x), int(m_designY * zoom_y), int(m_designWidth * zoom_x),
-                int(m_designHeight * zoom_y));
+    setGeometry(zoomedGeometry(designGeometry(), zoom_x, zoom_y));
     if (!m_shapeMask.isNull()) {
-        QBitmap mask(size());
-        mask.clear();
-        QPainter painter(&mask);
-        painter.drawPixmap(mask.rect(), m_shapeMask);
-        painter.end();
-        setMask(mask);
+        const QBitmap mask = scaledBitmap(m_shapeMask, size());
+        if (!mask.isNull())
+            setMask(mask);
     }
     if (m_caption)
         m_caption->resize_received(zoom_x, zoom_y);

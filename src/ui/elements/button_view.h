@@ -26,11 +26,16 @@
 #include "audio/engine/types/audio_samples.h"
 #include "audio/engine/types/dj_error.h"
 
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtGui/QBitmap>
 #include <QtGui/QImage>
 #include <QtWidgets/QPushButton>
+
+namespace dj::model {
+class button;
+}
 
 class QAction;
 class QEnterEvent;
@@ -40,6 +45,7 @@ class QTimer;
 
 namespace dj::view {
 
+class GUIView;
 class textzone_view;
 
 // Actions a button never learns and never marks in learn mode; the list ends
@@ -65,7 +71,21 @@ public:
     enum Picture { normal, hover, pressed, selected, selected_hover, selected_pressed, custom, PictureCount };
 
     button_view(QWidget* parent, const QString& descriptor);
+    // Built from a button of the skin model and the skin's texture, which
+    // holds every picture: placed in window coordinates, its pictures and
+    // masks cut from the texture, its caption a text zone built from the
+    // model. Not connected to any window (connectModelView does that). A null
+    // texture gives an empty, inert button.
+    button_view(QWidget* parent, const dj::model::button* element, QImage* skin);
     ~button_view() override;
+
+    // The connections of the window's views: actions and errors to the
+    // window, engine reports and private actions from it.
+    void connectWindow(GUIView* window);
+    // The object name of a model-built button: "button_view leftclick" and
+    // the action names of its three clicks after "", "rightclick" and
+    // "dblclick", with nothing between.
+    static QString modelObjectName(UIActionEnum left, UIActionEnum right, UIActionEnum dbl);
 
     int getDefaultAction() const { return m_defaultBinding.action; }
     // The press shared by a press, a double click and a touch.
@@ -89,6 +109,9 @@ public:
     int currentSample() const { return m_currentSample; }
     const AudioMediaInfo& mediaInfoCache() const { return m_mediaInfo; }
     const QImage& deckColourLayer() const { return m_deckLayer; }
+    const QBitmap& shapeMask() const { return m_shapeMask; }
+    const QBitmap& deckMask() const { return m_deckMask; }
+    QRect designGeometry() const { return {m_designX, m_designY, m_designWidth, m_designHeight}; }
     double zoomFactor() const { return m_zoomFactor; }
     QTimer* signalTimer() const { return m_signalTimer; }
     QTimer* pitchTimer() const { return m_pitchTimer; }
@@ -161,8 +184,12 @@ private:
     void loadPictures(const QString& name);
     void decideCheckability();
     void makeCaption(const QStringList& fields);
-    void connectToWindow();
+    void finishSetup();
     void makeSampleMenu();
+    void makeSampleMenuWhenChoosing();
+    // The model form (button_view_model.cpp).
+    void cutPictures(const dj::model::button& element, const QImage* skin);
+    void makeModelCaption(const dj::model::button& element, QImage* skin);
     void rebuildDeckLayer();
     void resendLineInputPanel();
 

@@ -2,7 +2,9 @@
 
 #include "app/base/common_helpers.h"
 #include "ui/elements/button_view.h"
+#include "skinxml/elements/dropzone.h"
 #include "ui/elements/gui_view.h"
+#include "ui/elements/texture_cut.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -43,11 +45,34 @@ dropzone_view::dropzone_view(QWidget* parent, const QString& descriptor) : QWidg
     bool ok = false;
     const int number = zoneField(fields, 2).toInt(&ok, 10);
     m_number = ok ? number : 0;
+    watchDrops();
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
+        connectWindow(window);
+}
+
+dropzone_view::dropzone_view(QWidget* parent, const dj::model::dropzone* model, QImage* skin_image) : QWidget(parent)
+{
+    Q_UNUSED(skin_image);
+    const QPoint place = positionInParent(parent, model->position());
+    m_baseX = place.x();
+    m_baseY = place.y();
+    m_baseWidth = boundedCoordinate(model->size().width());
+    m_baseHeight = boundedCoordinate(model->size().height());
+    setGeometry(m_baseX, m_baseY, m_baseWidth, m_baseHeight);
+    m_channel = model->channel();
+    m_number = model->id();
+    watchDrops();
+    setObjectName(QStringLiteral("dropzone_view"));
+}
+
+// Drops accepted here and below the parent, the application's drag events
+// watched, the zone under its siblings.
+void dropzone_view::watchDrops()
+{
     setAcceptDrops(true);
     QCoreApplication::instance()->installEventFilter(this);
     lower();
     enableDropsBelowParent();
-    connectToWindow();
 }
 
 dropzone_view::~dropzone_view()
@@ -70,11 +95,8 @@ void dropzone_view::enableDropsBelowParent()
     }
 }
 
-void dropzone_view::connectToWindow()
+void dropzone_view::connectWindow(GUIView* window)
 {
-    auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")));
-    if (!window)
-        return;
     connect(this, &dropzone_view::do_action, window, &GUIView::receive_action);
     connect(this, &dropzone_view::send_error, window, &GUIView::received_error);
     connect(window, &GUIView::send_audio_property_changed, this, &dropzone_view::received_audio_property_changed);
@@ -195,8 +217,7 @@ void dropzone_view::received_audio_property_changed(AUDIOEnum property, int chan
 
 void dropzone_view::resize_received(float zoom_x, float zoom_y)
 {
-    setGeometry(int(float(m_baseX) * zoom_x), int(float(m_baseY) * zoom_y), int(float(m_baseWidth) * zoom_x),
-                int(float(m_baseHeight) * zoom_y));
+    setGeometry(zoomedGeometry(QRect(m_baseX, m_baseY, m_baseWidth, m_baseHeight), zoom_x, zoom_y));
 }
 
 }  // namespace dj::view

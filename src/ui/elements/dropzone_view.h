@@ -13,13 +13,27 @@
 
 class QDropEvent;
 
+namespace dj::model {
+class dropzone;
+}
+
 namespace dj::view {
+
+class GUIView;
 
 class dropzone_view : public QWidget {
     Q_OBJECT
 public:
     dropzone_view(QWidget* parent, const QString& descriptor);
+    // Built from a drop zone of the skin model, placed in window coordinates
+    // (the skin's texture is not read); not connected to any window
+    // (connectModelView does that).
+    dropzone_view(QWidget* parent, const dj::model::dropzone* model, QImage* skin_image);
     ~dropzone_view() override;
+
+    // The connections of the window's views: actions and errors to the
+    // window, engine reports from it.
+    void connectWindow(GUIView* window);
 
     int channel() const { return m_channel; }
     int number() const { return m_number; }
@@ -42,8 +56,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void watchDrops();
     void enableDropsBelowParent();
-    void connectToWindow();
     void refuseWhilePlaying();
     void dropUrl(const QUrl& url);
     void dropText(const QString& text);

@@ -7,15 +7,25 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
+namespace dj::model {
+class logo;
+}
+
 namespace dj::view {
 
 class logo_view : public QWidget {
     Q_OBJECT
 public:
     logo_view(QWidget* parent, const QString& descriptor);
+    // Built from a logo of the skin model: placed in window coordinates, its
+    // picture the texture's area at the logo's picture origin. It draws
+    // nothing until it is first scaled.
+    logo_view(QWidget* parent, const dj::model::logo* model, QImage* skin_image);
     ~logo_view() override;
 
     const QImage& picture() const { return m_picture; }
+    const QImage& shownPicture() const { return m_shown; }
+    QRect baseGeometry() const { return {m_baseX, m_baseY, m_baseWidth, m_baseHeight}; }
 
 public slots:
     // Scales the picture to the zoomed height and the geometry to the zoomed

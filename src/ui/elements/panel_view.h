@@ -15,12 +15,21 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+namespace dj::model {
+class panel;
+}
+
 namespace dj::view {
 
 class panel_view : public Virtual_panel {
     Q_OBJECT
 public:
     panel_view(QWidget* parent, const QString& descriptor);
+    // Built from a panel of the skin model in group `group`: placed in window
+    // coordinates, its picture and mask cut from the skin's texture, named
+    // "panel_view " + its name. A panel with a second picture keeps its
+    // default visibility.
+    panel_view(QWidget* parent, const dj::model::panel* element, QImage* skin, int group);
     ~panel_view() override;
 
     QString get_id() override { return m_name; }
@@ -29,6 +38,11 @@ public:
     bool shownAtStart() const { return m_shown; }
     bool hasColour() const { return m_hasColour; }
     QColor colour() const { return m_colour; }
+    const QImage& picture() const { return m_picture; }
+    const QImage& hiddenPicture() const { return m_hiddenPicture; }
+    const QBitmap& maskBitmap() const { return m_mask; }
+    const QImage& tintedMask() const { return m_tintedMask; }
+    QRect baseGeometry() const { return {m_basePosition, m_baseSize}; }
 
     void setVisible(bool visible) override;
 
@@ -43,11 +57,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setColour(const QString& colour);
+
     QColor m_colour;
     bool m_hasColour = false;
     QSize m_baseSize;
     QPoint m_basePosition;
     QImage m_picture;
+    QImage m_hiddenPicture;
     QImage m_tintedMask;
     QBitmap m_mask;
     QString m_name;

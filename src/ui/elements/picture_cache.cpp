@@ -1,6 +1,7 @@
 #include "ui/elements/picture_cache.h"
 
 #include "app/base/app_settings.h"
+#include "ui/elements/texture_cut.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QPainter>
@@ -32,12 +33,9 @@ QImage loadPicture(const QString& resource)
 
 QImage deckTintedMask(const QBitmap& mask, QSize size, int channel)
 {
-    QBitmap scaled(size);
-    scaled.fill(Qt::color0);
-    {
-        QPainter painter(&scaled);
-        painter.drawPixmap(QRect(QPoint(0, 0), size), mask);
-    }
+    const QBitmap scaled = scaledBitmap(mask, size);
+    if (scaled.isNull())
+        return {};
     QPixmap tint(size);
     if (channel == 1)
         tint.fill(global_settings.deck1_color);

@@ -21,7 +21,7 @@ QImage loadPicture(const QString& resource);
 
 // A picture of `size` in the deck colour of `channel` (the skin's deck 1 and
 // deck 2 colours, white for any other channel), cut out by `mask` scaled over
-// it. GUI thread.
+// it; null for a size outside the bounds of texture_cut.h. GUI thread.
 QImage deckTintedMask(const QBitmap& mask, QSize size, int channel);
 
 }  // namespace dj::view

@@ -126,4 +126,9 @@ QImage shadowSliderThumb(const QImage& thumb)
     return withAlpha(thumb, [](int) { return 160; });
 }
 
+QImage halvedSliderThumb(const QImage& thumb)
+{
+    return withAlpha(thumb, [](int alpha) { return alpha / 2; });
+}
+
 }  // namespace dj::view

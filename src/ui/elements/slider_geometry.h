@@ -75,5 +75,8 @@ QRect faderSelectedPart(int orientation, bool inverted, QSize widget, int centre
 QImage dimmedSliderFrame(const QImage& frame);
 // A copy of a thumb with every alpha set to 160, premultiplied.
 QImage shadowSliderThumb(const QImage& thumb);
+// A copy of a thumb with every alpha halved, premultiplied (the shadow thumb
+// of a slider built from the skin model).
+QImage halvedSliderThumb(const QImage& thumb);
 
 }  // namespace dj::view

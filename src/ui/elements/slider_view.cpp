@@ -78,17 +78,24 @@ slider_view::slider_view(QWidget* parent, const QString& descriptor) : QAbstract
     if (m_sensibilityFactor <= 0.0f)
         m_sensibilityFactor = 1.0f;
     setInvertedAppearance(sliderDirectionInverts(m_direction));
+    finishSetup();
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
+        connectWindow(window);
+}
+
+// The value extras, mouse tracking, thumbs, value wiring, tool tip and
+// settings: the same in both forms.
+void slider_view::finishSetup()
+{
     if (keepsDescriptorNumber(m_defaultBinding.action)) {
         for (Binding* binding : {&m_defaultBinding, &m_leftClickBinding, &m_rightClickBinding, &m_doubleClickBinding})
             binding->value.extra = QVariant(binding->value.value);
     }
-
     setMouseTracking(true);
     update_thumb_rect();
     connect(this, &QAbstractSlider::valueChanged, this, &slider_view::receive_value_changed);
     setToolTip(actionHelp(m_leftClickBinding.action));
     connect(&global_settings, &app_settings::settings_changed, this, &slider_view::app_settings_changed);
-    connectToWindow();
 }
 
 slider_view::~slider_view()
@@ -142,11 +149,8 @@ void slider_view::readBindings(const QStringList& fields)
     m_doubleClickBinding = clickBinding(m_defaultBinding, fields.value(11));
 }
 
-void slider_view::connectToWindow()
+void slider_view::connectWindow(GUIView* window)
 {
-    auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")));
-    if (!window)
-        return;
     connect(this, &slider_view::do_action, window, &GUIView::receive_action);
     connect(window, &GUIView::send_private_ui_action, this, &slider_view::received_private_ui_action);
     connect(window, &GUIView::send_audio_property_changed, this, &slider_view::received_audio_property_changed);
@@ -200,18 +204,6 @@ void slider_view::update_shadow_thumb_rect()
         return;
     if (m_orientation == SLIDER_horizontal || m_orientation == SLIDER_vertical)
         m_shadowThumbRect = faderThumbRect(m_orientation, invertedAppearance(), size(), m_thumbSize, m_shadowValue);
-}
-
-void slider_view::resize_received(float zoom_x, float zoom_y)
-{
-    Q_UNUSED(zoom_x);
-    Q_UNUSED(zoom_y);
-}
-
-void slider_view::app_settings_changed(SettingsCategory_enum cat)
-{
-    Q_UNUSED(cat);
-    // Only a view with a deck mask has a deck-coloured overlay to rebuild.
 }
 
 // ---------------------------------------------------------------- painting
@@ -292,6 +284,8 @@ void slider_view::paintTwoThumbs(QPainter& painter)
 void slider_view::paintCircle(QPainter& painter)
 {
     const QImage& thumb = underMouse() ? m_thumbHoverPicture : m_thumbNormalPicture;
+    if (thumb.isNull())
+        return;
     const float w = float(thumb.width());
     const float h = float(thumb.height());
     const float span = float(maximum() - minimum());

@@ -37,7 +37,13 @@ class QPainter;
 class QTouchEvent;
 class QWheelEvent;
 
+namespace dj::model {
+class slider;
+}
+
 namespace dj::view {
+
+class GUIView;
 
 class slider_view : public QAbstractSlider {
     Q_OBJECT
@@ -49,7 +55,17 @@ public:
     enum class ActiveThumb { none, low, high };
 
     slider_view(QWidget* parent, const QString& descriptor);
+    // Built from a slider of the skin model and the skin's texture: placed
+    // in window coordinates, every picture cut from the texture (a knob's
+    // frames row by row, at most those that meet the texture and 1024), with
+    // a clip mask and a deck mask that tints it in its deck's colour. Not
+    // connected to any window (connectModelView does that).
+    slider_view(QWidget* parent, const dj::model::slider* model, QImage* texture);
     ~slider_view() override;
+
+    // The connections of the window's views: actions to the window, engine
+    // reports and private actions from it.
+    void connectWindow(GUIView* window);
 
     // The move step of an engine report: `value` becomes the shown value and
     // the slider value (or, with `shadow`, the shadow thumb's position while
@@ -78,6 +94,18 @@ public:
     const QList<QImage>& dimmedFrames() const { return m_dimmedFrames; }
     QSize thumbSize() const { return m_thumbSize; }
     const QImage& shadowThumb() const { return m_shadowThumb; }
+    const QList<QImage>& hoverFrames() const { return m_hoverFrames; }
+    const QImage& background() const { return m_background; }
+    const QImage& selectedBackground() const { return m_selectedBackground; }
+    const QImage& thumbNormalPicture() const { return m_thumbNormalPicture; }
+    const QImage& thumbHoverPicture() const { return m_thumbHoverPicture; }
+    const QImage& thumbPressedPicture() const { return m_thumbPressedPicture; }
+    const QBitmap& clipMask() const { return m_clipMask; }
+    const QBitmap& deckMask() const { return m_deckMask; }
+    const QImage& deckOverlay() const { return m_deckOverlay; }
+    QRect designGeometry() const { return {m_designX, m_designY, m_designWidth, m_designHeight}; }
+    int angleMinimum() const { return m_angleMinimum; }
+    int angleMaximum() const { return m_angleMaximum; }
 
     // The state that painting reads.
     int shownValue() const { return m_shownValue; }
@@ -134,7 +162,12 @@ private:
     void loadKnobFrames(const QString& picture, int count);
     void loadFaderPictures(const QString& picture, const QString& thumb);
     void readBindings(const QStringList& fields);
-    void connectToWindow();
+    void finishSetup();
+    // The model form (slider_view_model.cpp).
+    void cutKnobFrames(const dj::model::slider& model, const QImage* texture);
+    void cutThumbs(const dj::model::slider& model, const QImage* texture);
+    void cutMasks(const dj::model::slider& model, const QImage* texture);
+    void copyModelBindings(const dj::model::slider& model);
     void sendZoomOnce();
     const QImage& thumbPicture() const;
     void paintFader(QPainter& painter);

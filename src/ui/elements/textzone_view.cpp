@@ -3,6 +3,7 @@
 #include "app/base/common_helpers.h"
 #include "audio/engine/engine_controller.h"
 #include "ui/elements/gui_view.h"
+#include "ui/elements/texture_cut.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -114,9 +115,7 @@ int fittedRows(const QString& text)
 
 textzone_view::textzone_view(QWidget* parent, const QString& descriptor) : QWidget(parent)
 {
-    m_showTextTimer.setInterval(1000);
-    m_showTextTimer.setSingleShot(true);
-    connect(&m_showTextTimer, &QTimer::timeout, this, &textzone_view::show_text_timer_timeout);
+    initShowTextTimer();
     readDescriptor(descriptor);
     setFixedSize(m_designSize);
 
@@ -124,8 +123,32 @@ textzone_view::textzone_view(QWidget* parent, const QString& descriptor) : QWidg
         connect(audio::BassControl::instance(), &audio::BassControl::send_audio_visuals_changed, this,
                 &textzone_view::received_audio_visual_changed);
     }
-    startSharedScrollTimer();
+    startClocksAndTimers();
+    fitFont();
+    if (m_bpmEdit)
+        buildBpmField();
+    else if (m_nameEdit)
+        buildNameField();
+    init_tooltip();
+    makeImage();
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
+        connectWindow(window);
+    initRecordingTimer();
+    initAlert();
+}
 
+void textzone_view::initShowTextTimer()
+{
+    m_showTextTimer.setInterval(1000);
+    m_showTextTimer.setSingleShot(true);
+    connect(&m_showTextTimer, &QTimer::timeout, this, &textzone_view::show_text_timer_timeout);
+}
+
+// The shared scroll timer, the update timer, the stopwatch and rate-limit
+// clocks, the placeholder flags and the alert timers.
+void textzone_view::startClocksAndTimers()
+{
+    startSharedScrollTimer();
     m_updateTimer.setInterval(1000);
     m_updateTimer.setSingleShot(true);
     connect(&m_updateTimer, &QTimer::timeout, this, &textzone_view::update_time_timedout);
@@ -138,21 +161,20 @@ textzone_view::textzone_view(QWidget* parent, const QString& descriptor) : QWidg
     connect(&m_alertTimer, &QTimer::timeout, this, &textzone_view::alert_time_timedout);
     m_blinkTimer.setInterval(700);
     connect(&m_blinkTimer, &QTimer::timeout, this, &textzone_view::blink_alert_time_timedout);
+}
 
-    fitFont();
-    if (m_bpmEdit)
-        buildBpmField();
-    else if (m_nameEdit)
-        buildNameField();
-    init_tooltip();
-    m_image = QImage(m_designSize, QImage::Format_ARGB32_Premultiplied);
+// The rendered image of the design size; none above the picture bounds.
+void textzone_view::makeImage()
+{
+    m_image = pictureSizeAllowed(m_designSize) ? QImage(m_designSize, QImage::Format_ARGB32_Premultiplied) : QImage();
     m_changed = true;
     m_tapMode = false;
-    connectToWindow();
+}
 
+void textzone_view::initRecordingTimer()
+{
     m_recordingTimer.setInterval(1000);
     connect(&m_recordingTimer, &QTimer::timeout, this, &textzone_view::repaintAndIncrementRecordingTimer);
-    initAlert();
 }
 
 textzone_view::~textzone_view() = default;
@@ -205,11 +227,8 @@ void textzone_view::fitFont()
     line.font = fittedFont(line.font, fittedRows(line.text), m_designSize.height());
 }
 
-void textzone_view::connectToWindow()
+void textzone_view::connectWindow(GUIView* window)
 {
-    auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")));
-    if (!window)
-        return;
     connect(window, &GUIView::send_audio_property_changed, this, &textzone_view::received_audio_property_changed);
     connect(window, &GUIView::send_error, this, &textzone_view::received_error);
     connect(window, &GUIView::send_ui_action, this, &textzone_view::received_ui_action);
@@ -264,15 +283,14 @@ void textzone_view::init_tooltip()
 
 void textzone_view::resize_received(float zoom_x, float zoom_y)
 {
-    setGeometry(int(float(m_designPosition.x()) * zoom_x), int(float(m_designPosition.y()) * zoom_y),
-                int(float(m_designSize.width()) * zoom_x), int(float(m_designSize.height()) * zoom_y));
+    setGeometry(zoomedGeometry(QRect(m_designPosition, m_designSize), zoom_x, zoom_y));
 }
 
 void textzone_view::update_transparent_text()
 {
     m_changed = false;
     m_lastOffsets.clear();
-    if (m_lines.isEmpty()) {
+    if (m_lines.isEmpty() || (m_offscreen && m_image.isNull())) {
         setScrollConnected(false);
         m_scrollCounter = 0;
         return;

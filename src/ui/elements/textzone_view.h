@@ -48,7 +48,13 @@
 
 class QLineEdit;
 
+namespace dj::model {
+class textzone;
+}
+
 namespace dj::view {
+
+class GUIView;
 
 class textzone_view : public QWidget {
     Q_OBJECT
@@ -75,7 +81,19 @@ public:
     static QTimer* scrollTimer() { return _scroll_timer; }
 
     textzone_view(QWidget* parent, const QString& descriptor);
+    // Built from a text zone of the skin model (the skin's texture is not
+    // read): placed in window coordinates, rendered off screen into an image
+    // of its design size that is drawn scaled to the zone. The escapes of the
+    // templates (a backslash before n, r, t or a backslash, and "%%") are
+    // replaced. Not connected to any window (connectModelView does that).
+    textzone_view(QWidget* parent, const dj::model::textzone* element, QImage* skin);
     ~textzone_view() override;
+
+    // The connections of the window's views: engine reports, errors and UI
+    // actions from the window, actions and errors to it.
+    void connectWindow(GUIView* window);
+    // A template of the skin model with its escapes replaced.
+    static QString unescapedTemplate(QString text);
 
     // Replaces the zone's lines; lines with an empty template are left out
     // and the cursor goes to the first line.
@@ -88,6 +106,9 @@ public:
     bool showBriefly() const { return m_showBriefly; }
     bool shown() const { return m_shown; }
     QSize designSize() const { return m_designSize; }
+    QPoint designPosition() const { return m_designPosition; }
+    bool offscreen() const { return m_offscreen; }
+    const QImage& renderedImage() const { return m_image; }
     int visualSource() const { return m_visualSource; }
     const QList<text_info>& lines() const { return m_lines; }
     int currentLine() const { return m_current; }
@@ -188,7 +209,10 @@ private:
     void fitFont();
     void buildNameField();
     void buildBpmField();
-    void connectToWindow();
+    void initShowTextTimer();
+    void startClocksAndTimers();
+    void makeImage();
+    void initRecordingTimer();
     void startSharedScrollTimer();
     void setScrollConnected(bool connected);
     bool templateHasBpm() const;

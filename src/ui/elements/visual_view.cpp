@@ -56,7 +56,12 @@ visual_view::visual_view(QWidget* parent, QString descriptor) : QWidget(parent)
     connectSources();
     setCursor(Qt::ArrowCursor);
     if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
-        connect(window, &GUIView::send_audio_property_changed, this, &visual_view::received_audio_property_changed);
+        connectWindow(window);
+}
+
+void visual_view::connectWindow(GUIView* window)
+{
+    connect(window, &GUIView::send_audio_property_changed, this, &visual_view::received_audio_property_changed);
 }
 
 visual_view::~visual_view() = default;

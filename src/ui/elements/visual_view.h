@@ -27,7 +27,13 @@
 
 #include <array>
 
+namespace dj::model {
+class visual;
+}
+
 namespace dj::view {
+
+class GUIView;
 
 // The cue flags of the cue on/off visuals, shared by all visual views and
 // indexed by cue number (GUI thread).
@@ -70,7 +76,16 @@ public:
     static constexpr double kTurnSeconds = 1.8181818181818181;
 
     visual_view(QWidget* parent, QString descriptor);
+    // Built from a visual of the skin model and the skin's texture: placed in
+    // window coordinates, its background, pictures, frames, circles and masks
+    // cut from the texture (frame and circle counts capped as a knob's), and
+    // its copies made at zoom 1. Not connected to the window's relay
+    // (connectModelView does that).
+    visual_view(QWidget* parent, const dj::model::visual* model, QImage* skin);
     ~visual_view() override;
+
+    // The window's relay of engine reports.
+    void connectWindow(GUIView* window);
 
     double level() const { return m_level; }
     int type() const { return m_type; }
@@ -82,6 +97,17 @@ public:
     int selectedStep() const { return m_selectedStep; }
     QColor backColour() const { return m_backColour; }
     QColor foreColour() const { return m_foreColour; }
+    // What the model form cut and the copies scaling made.
+    const QList<QImage>& frames() const { return m_frames; }
+    const QList<QImage>& lengthCircles() const { return m_lengthCircles; }
+    const QList<QImage>& loopCircles() const { return m_loopCircles; }
+    const QPixmap& background() const { return m_background; }
+    const QPixmap& backgroundCopy() const { return m_backgroundCopy; }
+    const QImage& normalCopy() const { return m_normalCopy; }
+    const QImage& selectedCopy() const { return m_selectedCopy; }
+    const QBitmap& clipMask() const { return m_clipMask; }
+    const QImage& deckMaskImage() const { return m_deckMaskImage; }
+    QRect referenceGeometry() const { return {QPoint(m_referenceX, m_referenceY), m_referenceSize}; }
 
 public slots:
     void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
@@ -89,6 +115,9 @@ public slots:
     void received_audio_visual_changed(dj::AUDIOEnum property, int channel, QVariant value);
     void updateCoverForTrack(QString track, QSize resolution, QVariant data);
     void app_settings_changed(dj::SettingsCategory_enum cat);
+    // Rescales a model-built view from its reference geometry, with its
+    // copies and widget mask.
+    void resize_received(float zoom_x, float zoom_y);
     // Repaints at once when the level changes what is drawn.
     void repaint_if_new_level();
 
@@ -102,6 +131,9 @@ private:
     void readDescriptor(const QString& descriptor);
     void loadLinearPictures(const QStringList& fields);
     void connectSources();
+    // The model form (visual_view_model.cpp).
+    void cutModelPictures(const dj::model::visual& model, const QImage* skin);
+    void makeCopies();
 
     // The engine's reports (visual_view_intake.cpp).
     bool onOwnChannel(dj::AUDIOEnum property, const QVariant& value);
@@ -151,6 +183,8 @@ private:
     QImage m_normalCopy;
     QImage m_selectedCopy;
     QList<QImage> m_frames;
+    QList<QImage> m_lengthCircles;
+    QList<QImage> m_loopCircles;
     QPixmap m_background;
     QPixmap m_backgroundCopy;
     QBitmap m_clipMask;

@@ -1,0 +1,215 @@
+#include "ui/support/model_skin.h"
+
+#include "app/base/app_settings.h"
+#include "skinxml/elements/button.h"
+#include "skinxml/elements/dropzone.h"
+#include "skinxml/elements/logo.h"
+#include "skinxml/elements/panel.h"
+#include "skinxml/elements/slider.h"
+#include "skinxml/elements/textzone.h"
+#include "skinxml/elements/visual.h"
+#include "ui/elements/button_view.h"
+#include "ui/elements/dropzone_view.h"
+#include "ui/elements/logo_view.h"
+#include "ui/elements/panel_view.h"
+#include "ui/elements/slider_view.h"
+#include "ui/elements/textzone_view.h"
+#include "ui/elements/visual_view.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace orvane::test::views {
+
+namespace {
+
+namespace mt = model_texture;
+
+QRect at(QPoint origin, QSize size) { return {origin, size}; }
+
+// A knob frame: a coloured disc with a pointer turned by the frame's number.
+void drawKnobFrame(QPainter& painter, QRect cell, int k, bool hover)
+{
+    painter.fillRect(cell, QColor(40 + 7 * k, hover ? 120 : 30, 200 - 5 * k));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(20, 20, 20));
+    painter.setPen(QPen(QColor(230, 230, 230), 1));
+    const QPointF centre = QRectF(cell).center();
+    painter.drawEllipse(centre, 12.0, 12.0);
+    const double angle = (-135.0 + 270.0 * k / (mt::kKnobFrames - 1)) * M_PI / 180.0;
+    painter.setPen(QPen(hover ? QColor(255, 220, 0) : QColor(255, 255, 255), 2));
+    painter.drawLine(centre, centre + QPointF(10.0 * std::sin(angle), -10.0 * std::cos(angle)));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void drawButton(QPainter& painter, QPoint origin, QColor colour)
+{
+    const QRect cell = at(origin, mt::kButton);
+    painter.fillRect(cell, colour);
+    painter.setPen(colour.lighter(160));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+}
+
+// White with black where the mask lets the deck colour through.
+void drawMask(QPainter& painter, QRect cell, QRect through)
+{
+    painter.fillRect(cell, Qt::white);
+    painter.fillRect(through.translated(cell.topLeft()), Qt::black);
+}
+
+}  // namespace
+
+QImage drawModelTexture()
+{
+    QImage texture(mt::kSize, QImage::Format_ARGB32_Premultiplied);
+    texture.fill(Qt::transparent);
+    QPainter painter(&texture);
+    for (int k = 0; k < mt::kKnobFrames; ++k) {
+        const QPoint offset((k % mt::kKnobPerRow) * mt::kKnobFrame.width(),
+                            (k / mt::kKnobPerRow) * mt::kKnobFrame.height());
+        drawKnobFrame(painter, at(mt::kKnob + offset, mt::kKnobFrame), k, false);
+        drawKnobFrame(painter, at(mt::kKnobHover + offset, mt::kKnobFrame), k, true);
+    }
+    drawButton(painter, mt::kButtonNormal, QColor(30, 90, 40));
+    drawButton(painter, mt::kButtonHover, QColor(40, 130, 60));
+    drawButton(painter, mt::kButtonPressed, QColor(20, 60, 30));
+    drawButton(painter, mt::kButtonSelected, QColor(60, 200, 90));
+    drawButton(painter, mt::kButtonSelectedHover, QColor(90, 230, 120));
+    drawButton(painter, mt::kButtonCustom, QColor(200, 60, 200));
+    drawMask(painter, at(mt::kButtonDeckMask, mt::kButton), QRect(0, 20, 60, 4));
+
+    painter.fillRect(at(mt::kFaderNormal, mt::kFader), QColor(40, 40, 48));
+    painter.fillRect(at(mt::kFaderNormal + QPoint(10, 4), QSize(4, 112)), QColor(10, 10, 10));
+    painter.fillRect(at(mt::kFaderSelected, mt::kFader), QColor(40, 40, 48));
+    painter.fillRect(at(mt::kFaderSelected + QPoint(10, 4), QSize(4, 112)), QColor(0, 200, 255));
+    drawMask(painter, at(mt::kFaderDeckMask, mt::kFader), QRect(0, 0, 3, 120));
+    painter.fillRect(at(mt::kThumbNormal, mt::kThumb), QColor(200, 200, 200));
+    painter.fillRect(at(mt::kThumbHover, mt::kThumb), QColor(240, 240, 160));
+    painter.fillRect(at(mt::kThumbPressed, mt::kThumb), QColor(255, 140, 0));
+    for (QPoint thumb : {mt::kThumbNormal, mt::kThumbHover, mt::kThumbPressed})
+        painter.fillRect(at(thumb + QPoint(0, 6), QSize(24, 2)), Qt::black);
+
+    QLinearGradient plate(QPointF(mt::kPanelPicture), QPointF(mt::kPanelPicture + QPoint(0, mt::kPanel.height())));
+    plate.setColorAt(0, QColor(60, 60, 70));
+    plate.setColorAt(1, QColor(25, 25, 30));
+    painter.fillRect(at(mt::kPanelPicture + QPoint(0, 14), mt::kPanel - QSize(0, 14)), plate);
+    drawMask(painter, at(mt::kPanelMask, mt::kPanel), QRect(0, 0, mt::kPanel.width(), 14));
+
+    painter.fillRect(at(mt::kLogoPicture, mt::kLogo), QColor(250, 190, 20));
+    painter.setPen(QColor(20, 20, 20));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(at(mt::kLogoPicture, mt::kLogo), Qt::AlignCenter, QStringLiteral("ORVANE"));
+    return texture;
+}
+
+QByteArray sampleModelSkin(const QByteArray& extra)
+{
+    return QByteArray(R"(<!DOCTYPE SkinML>
+<skin title="model views" texture="texture.png" version="1" width="800" height="450" deck1-default-color="#e8602c" deck2-default-color="#2c8ce8">
+ <panel id="deck1" chann="1" color="#181818">
+  <size width="360" height="240"/><pos x="20" y="20"/><normal x="0" y="400"/><mask x="400" y="400"/>
+  <button action="play_pause" chann="1">
+   <size width="60" height="24"/><pos x="40" y="60"/>
+   <normal x="300" y="0"/><hover x="300" y="24"/><pressed x="300" y="48"/><selected x="360" y="0"/><seleted-hover x="360" y="24"/><custom x="360" y="48"/><deck-mask x="420" y="0"/>
+   <text dx="4" dy="4" width="52" size="12" color="#ffffff" align="center" format="PLAY"/>
+  </button>
+  <slider action="level" chann="1" orientation="round" nb-normal="29" nbx-normal="10" nb-hover="29" nbx-hover="10">
+   <size width="30" height="40"/><pos x="130" y="52"/><normal x="0" y="0"/><selected x="0" y="120"/>
+  </slider>
+  <slider action="crossfader" chann="2" orientation="vertical" direction="up" value="16383">
+   <size width="24" height="120"/><pos x="200" y="40"/><normal x="300" y="80"/><selected x="330" y="80"/><deck-mask x="390" y="80"/>
+   <thumb-size width="24" height="14"/><thumb-normal x="360" y="80"/><thumb-hover x="360" y="94"/><thumb-pushed x="360" y="108"/>
+  </slider>
+  <textzone chann="1">
+   <size width="150" height="20"/><pos x="40" y="180"/>
+   <text1 size="14" color="#e6e6e6" align="left" format="DECK\t1 100%%"/>
+  </textzone>
+  <dropzone chann="1" id="20"><size width="340" height="30"/><pos x="30" y="220"/></dropzone>
+ </panel>
+ <logo><size width="100" height="30"/><pos x="400" y="30"/><graph-pos x="0" y="340"/></logo>
+)") + extra +
+           QByteArray("</skin>\n");
+}
+
+ModelSkin::ModelSkin(const QByteArray& skinFile, bool withTexture)
+{
+    const QString skinPath = m_folder.filePath(QStringLiteral("skin.xml"));
+    QFile file(skinPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(skinFile) != skinFile.size())
+        return;
+    file.close();
+    if (withTexture && !drawModelTexture().save(m_folder.filePath(QStringLiteral("texture.png")), "PNG"))
+        return;
+    m_loaded = m_document.load_xml(skinPath, false, nullptr, nullptr, nullptr, false);
+    if (const QImage* read = m_document.texture_image())
+        m_texture = *read;
+}
+
+namespace {
+
+void collect(const dj::model::element_node& node, std::vector<const dj::model::control*>& into)
+{
+    for (int i = 0; i < node.child_count(); ++i) {
+        if (node.child(i).element())
+            into.push_back(node.child(i).element());
+        collect(node.child(i), into);
+    }
+}
+
+}  // namespace
+
+std::vector<const dj::model::control*> ModelSkin::elements() const
+{
+    std::vector<const dj::model::control*> all;
+    collect(m_document.root_node(), all);
+    return all;
+}
+
+void ModelSkin::publishDeckColours() const
+{
+    dj::global_settings.deck1_color = m_document.deck_color(0);
+    dj::global_settings.deck2_color = m_document.deck_color(1);
+}
+
+std::vector<QWidget*> ModelSkin::build(QWidget* parent, const dj::model::element_node* node)
+{
+    std::vector<QWidget*> views;
+    const dj::model::element_node& top = node ? *node : m_document.root_node();
+    QImage* skin = texture();
+    for (int i = 0; i < top.child_count(); ++i) {
+        const dj::model::element_node& child = top.child(i);
+        const dj::model::control* element = child.element();
+        QWidget* view = nullptr;
+        QWidget* inside = parent;
+        if (auto* panel = dynamic_cast<const dj::model::panel*>(element)) {
+            view = new dj::view::panel_view(parent, panel, skin, -1);
+            inside = view;
+        } else if (auto* button = dynamic_cast<const dj::model::button*>(element)) {
+            view = new dj::view::button_view(parent, button, skin);
+        } else if (auto* slider = dynamic_cast<const dj::model::slider*>(element)) {
+            view = new dj::view::slider_view(parent, slider, skin);
+        } else if (auto* zone = dynamic_cast<const dj::model::textzone*>(element)) {
+            view = new dj::view::textzone_view(parent, zone, skin);
+        } else if (auto* drop = dynamic_cast<const dj::model::dropzone*>(element)) {
+            view = new dj::view::dropzone_view(parent, drop, skin);
+        } else if (auto* logo = dynamic_cast<const dj::model::logo*>(element)) {
+            view = new dj::view::logo_view(parent, logo, skin);
+        } else if (auto* visual = dynamic_cast<const dj::model::visual*>(element)) {
+            view = new dj::view::visual_view(parent, visual, skin);
+        }
+        if (view)
+            views.push_back(view);
+        const std::vector<QWidget*> below = build(inside, &child);
+        views.insert(views.end(), below.begin(), below.end());
+    }
+    return views;
+}
+
+}  // namespace orvane::test::views

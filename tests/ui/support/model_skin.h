@@ -1,0 +1,109 @@
+#pragma once
+// A skin described in XML for the tests of the views built from the skin
+// model: a texture drawn here (distinct colour blocks, so that each cut-out
+// is recognisable) written beside a skin file, both read with the skin
+// model's own reader, and the views built from the document's elements.
+//
+//   orvane::test::views::ModelSkin skin(orvane::test::views::sampleModelSkin());
+//   ASSERT_TRUE(skin.loaded());
+//   auto views = skin.build(&parentWidget);         // one view per element
+//   dj::view::connectModelView(views.front(), &window);
+#include "skinxml/skin.h"
+
+#include <QtCore/QRect>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+#include <vector>
+
+class QWidget;
+
+namespace orvane::test::views {
+
+// Where the texture keeps its pictures.
+namespace model_texture {
+inline constexpr QSize kSize{1024, 768};
+// A knob's 29 frames of 30 x 40, ten to a row, and its hover frames below.
+inline constexpr QPoint kKnob{0, 0};
+inline constexpr QPoint kKnobHover{0, 120};
+inline constexpr QSize kKnobFrame{30, 40};
+inline constexpr int kKnobFrames = 29;
+inline constexpr int kKnobPerRow = 10;
+// A button's pictures of 60 x 24 and its deck mask.
+inline constexpr QSize kButton{60, 24};
+inline constexpr QPoint kButtonNormal{300, 0};
+inline constexpr QPoint kButtonHover{300, 24};
+inline constexpr QPoint kButtonPressed{300, 48};
+inline constexpr QPoint kButtonSelected{360, 0};
+inline constexpr QPoint kButtonSelectedHover{360, 24};
+inline constexpr QPoint kButtonCustom{360, 48};
+inline constexpr QPoint kButtonDeckMask{420, 0};
+// A fader of 24 x 120: background, selected background, deck mask, and its
+// thumbs of 24 x 14.
+inline constexpr QSize kFader{24, 120};
+inline constexpr QPoint kFaderNormal{300, 80};
+inline constexpr QPoint kFaderSelected{330, 80};
+inline constexpr QPoint kFaderDeckMask{390, 80};
+inline constexpr QSize kThumb{24, 14};
+inline constexpr QPoint kThumbNormal{360, 80};
+inline constexpr QPoint kThumbHover{360, 94};
+inline constexpr QPoint kThumbPressed{360, 108};
+// A panel of 360 x 240 whose picture leaves its top 14 rows clear, and its
+// deck mask, black over those rows.
+inline constexpr QSize kPanel{360, 240};
+inline constexpr QPoint kPanelPicture{0, 400};
+inline constexpr QPoint kPanelMask{400, 400};
+// A logo of 100 x 30.
+inline constexpr QSize kLogo{100, 30};
+inline constexpr QPoint kLogoPicture{0, 340};
+}  // namespace model_texture
+
+// The texture: each picture a block of its own colour.
+QImage drawModelTexture();
+
+// The skin file of the tests and the gallery: at window coordinates, a panel
+// "deck1" (channel 1) holding a captioned play button, a knob, a fader, a
+// text zone and a drop zone, and a logo beside it. `extra` is added inside
+// the top element.
+QByteArray sampleModelSkin(const QByteArray& extra = {});
+
+// A skin file and its texture in a folder of their own, read by the skin
+// model's reader.
+class ModelSkin {
+public:
+    // `skinFile` is the whole file; the texture is written as "texture.png"
+    // unless `withTexture` is false.
+    explicit ModelSkin(const QByteArray& skinFile, bool withTexture = true);
+
+    bool loaded() const { return m_loaded; }
+    dj::model::skin& document() { return m_document; }
+    // The texture the document read (null when it read none).
+    QImage* texture() { return m_texture.isNull() ? nullptr : &m_texture; }
+    // The elements below the top element, depth first.
+    std::vector<const dj::model::control*> elements() const;
+    // The n-th element of type T, depth first; null when there is none.
+    template <class T>
+    const T* element(int n = 0) const
+    {
+        for (const dj::model::control* each : elements()) {
+            if (const T* found = dynamic_cast<const T*>(each); found && n-- == 0)
+                return found;
+        }
+        return nullptr;
+    }
+    // The document's deck colours become the hub's, as the skin's file
+    // choice publishes them.
+    void publishDeckColours() const;
+    // One view per element below `node` (the top element by default), built
+    // under `parent` from its model form; a panel's elements are built inside
+    // its view. In document order.
+    std::vector<QWidget*> build(QWidget* parent, const dj::model::element_node* node = nullptr);
+
+private:
+    QTemporaryDir m_folder;
+    dj::model::skin m_document;
+    QImage m_texture;
+    bool m_loaded = false;
+};
+
+}  // namespace orvane::test::views
