@@ -1,6 +1,7 @@
 #include "audio/effects/editor/effects_pane_builder.h"
 
 #include "audio/effects/editor/bit_crush_pane.h"
+#include "audio/effects/editor/modulation_panes.h"
 #include "audio/effects/fx_filter_bit_crush.h"
 
 #include <QtCore/QThread>
@@ -11,11 +12,15 @@ QWidget* EffectsPaneBuilder::buildPane(FxFilterBase& filter, QWidget* parent)
 {
     if (auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter))
         return new BitCrushPane(*bitCrush, parent);
+    if (QWidget* modulation = buildModulationPane(filter, parent))
+        return modulation;
     return nullptr;
 }
 
 void EffectsPaneBuilder::refreshPane(FxFilterBase& filter, QWidget* pane)
 {
+    if (refreshModulationPane(filter, pane))
+        return;
     auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter);
     if (auto* bitCrushPane = qobject_cast<BitCrushPane*>(pane); bitCrush && bitCrushPane)
         bitCrushPane->refresh(*bitCrush);
@@ -25,6 +30,8 @@ void EffectsPaneBuilder::redrawCurve(FxFilterBase&, QWidget*) {}
 
 void EffectsPaneBuilder::connectPane(FxFilterBase& filter, QWidget* pane)
 {
+    if (connectModulationPane(filter, pane))
+        return;
     auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter);
     auto* bitCrushPane = qobject_cast<BitCrushPane*>(pane);
     if (!bitCrush || !bitCrushPane)

@@ -7,6 +7,8 @@
 #include "audio/effects/editor/float_triple_slider.h"
 #include "ui/support/widget_tree_dump.h"
 #include "ui_bitcrush_settings_pane.h"
+#include "ui_chorusflanger_settings_pane.h"
+#include "ui_delay_settings_pane.h"
 #include "ui_settings_effects.h"
 
 #include <QtWidgets/QApplication>
@@ -48,6 +50,24 @@ TEST_F(EditorFormTrees, EffectsPageForm)
     ui.setupUi(&root);
     dj::audio::applyGroupBoxStyle(ui._mainSettingsFrame);
     EXPECT_TRUE(matchesEditorTree(root, "settings_effects"));
+}
+
+TEST_F(EditorFormTrees, DelayPaneForm)
+{
+    QWidget root;
+    Ui_delay_settings_pane ui;
+    ui.setupUi(&root);
+    dj::audio::applyGroupBoxStyle(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "delay_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, ChorusFlangerPaneForm)
+{
+    QWidget root;
+    Ui_chorusflanger_settings_pane ui;
+    ui.setupUi(&root);
+    dj::audio::applyGroupBoxStyle(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "chorusflanger_settings_pane"));
 }
 
 } // namespace
