@@ -4,14 +4,6 @@
 
 namespace dj::audio {
 
-namespace {
-
-constexpr int kEffectParams = 6;
-
-} // namespace
-
-QString twoDecimals(float value) { return QString::number(double(value), 'f', 2); }
-
 QString rowValueText(const RowState& state, TempoList tempo)
 {
     if (!state.range.isBpm)
@@ -36,16 +28,6 @@ void showParamRow(const PaneRow& row, const RowState& state, TempoList tempo)
         }
     }
     row.value->setText(rowValueText(state, tempo));
-}
-
-int shownMapping(FxFilterBase& filter, int index)
-{
-    int shown = 0;
-    for (int e : filter.getEffectMapingsForFilterParam(index)) {
-        if (e >= 1 && e <= kEffectParams)
-            shown = std::max(shown, e);
-    }
-    return shown;
 }
 
 void showOscillator(QComboBox* type, QComboBox* phase, QCheckBox* noise, FxFilterLfoBase& filter)

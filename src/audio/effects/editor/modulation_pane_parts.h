@@ -12,6 +12,7 @@
 // `_enableNosieAdditionCheckBox`; a filter has the slots of those widgets
 // and `rangeRowCopy(int)`.
 #include "audio/effects/editor/float_triple_slider.h"
+#include "audio/effects/editor/pane_rows.h"
 #include "audio/effects/fx_filter_lfo_base.h"
 #include "audio/effects/fx_filter_range.h"
 
@@ -27,13 +28,6 @@
 #include <cstddef>
 
 namespace dj::audio {
-
-// One parameter row of a pane: its triple slider, value label and ID combo.
-struct PaneRow {
-    FloatTripleSlider* slider;
-    QLabel* value;
-    QComboBox* mapping;
-};
 
 // A filter's list of tempo divisions.
 struct TempoList {
@@ -51,8 +45,6 @@ struct RowState {
     int bpmIndex;
 };
 
-QString twoDecimals(float value);
-
 // The value label's text: the chosen division's label on a tempo row, else
 // the value with two decimals.
 QString rowValueText(const RowState& state, TempoList tempo);
@@ -63,10 +55,6 @@ QString rowValueText(const RowState& state, TempoList tempo);
 // in float mode with its ends enabled (the float range is set after the
 // switch, on the slider's fine steps).
 void showParamRow(const PaneRow& row, const RowState& state, TempoList tempo);
-
-// The ID combo's index for filter parameter `index` (0-based): the highest
-// effect parameter (1 .. 6) that drives it, 0 for none.
-int shownMapping(FxFilterBase& filter, int index);
 
 // Shows the oscillator type (index -1 for a type the combo does not offer,
 // the noise oscillator), the phase offset and the noise switch, without
