@@ -20,7 +20,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kMeanDelayRow = 2;
 constexpr int kFlangerPreset = 2;
+constexpr int kPopupMs = 10000;
 
 dj::audio::CAudioEffectChain* currentEffect(dj::audio::settings_effects* page)
 {
@@ -126,13 +129,17 @@ bool WindowRun::chorusFlangerPreset(dj::audio::settings_effects* page)
     if (!pane || !chorus)
         return fail(QStringLiteral("no chorus/flanger pane is shown"));
     Ui_chorusflanger_settings_pane& form = pane->form();
-    form._loadPresetComboBox->setFocus();
-    while (form._loadPresetComboBox->currentIndex() < kFlangerPreset) {
-        const int at = form._loadPresetComboBox->currentIndex();
-        QTest::keyClick(form._loadPresetComboBox, Qt::Key_Down);
-        if (form._loadPresetComboBox->currentIndex() == at)
-            return fail(QStringLiteral("the down key left the preset combo at %1").arg(at));
-    }
+    QComboBox* presets = form._loadPresetComboBox;
+    QTest::mouseClick(presets, Qt::LeftButton);
+    if (!waitFor([&] { return presets->view()->isVisible(); }, kPopupMs))
+        return fail(QStringLiteral("a click on the preset combo opened no list"));
+    // In the open list: down to the third entry, then Return.
+    QAbstractItemView* list = presets->view();
+    for (int step = list->currentIndex().row(); step < kFlangerPreset; ++step)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    if (!waitFor([&] { return !list->isVisible(); }, kPopupMs))
+        return fail(QStringLiteral("the preset list stayed open after Return"));
     const QString feedback = form._param4ValueLabel->text();
     log(QStringLiteral("\"%1\" picked on the chorus/flanger: the master's preset is %2, its feedback %3, shown \"%4\"")
             .arg(form._loadPresetComboBox->currentText())
@@ -156,7 +163,7 @@ bool WindowRun::saveEffectsTab(dj::audio::settings_effects* page, const QString&
     const QFileInfo final(m_options.screenshot);
     const QString path =
         final.dir().filePath(final.completeBaseName() + QStringLiteral("-effects-%1.png").arg(suffix));
-    const QImage shot = page->window()->grab().toImage();
+    const QImage shot = page->grab().toImage();
     if (shot.isNull() || !shot.save(path))
         return fail(QStringLiteral("could not save the effects tab to %1").arg(path));
     log(QStringLiteral("effects tab saved to %1 (%2 x %3)").arg(path).arg(shot.width()).arg(shot.height()));
