@@ -97,6 +97,12 @@ private:
     bool dragFirstSlider(dj::audio::settings_effects* page);
     bool closeSettings(dj::audio::settings_effects* page);
     QString effectsShotPath() const;
+    // Step 8's delay and chorus/flanger (window_run_effects_modulation.cpp).
+    bool addModulationFilters(dj::audio::settings_effects* page);
+    bool pickFilter(dj::audio::settings_effects* page, const QString& type);
+    bool delayUseBpm(dj::audio::settings_effects* page);
+    bool chorusFlangerPreset(dj::audio::settings_effects* page);
+    bool saveEffectsTab(dj::audio::settings_effects* page, const QString& suffix);
 
     // The whole window as a PNG.
     bool saveWindow(const QString& path);

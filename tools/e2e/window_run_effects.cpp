@@ -79,7 +79,8 @@ bool WindowRun::editEffects()
         log(QStringLiteral("the program runs without -debug: no effects page, nothing to edit"));
         return true;
     }
-    return openEffectsTab(page) && addBitCrusher(page) && dragFirstSlider(page) && closeSettings(page);
+    return openEffectsTab(page) && addBitCrusher(page) && dragFirstSlider(page) && addModulationFilters(page) &&
+           closeSettings(page);
 }
 
 bool WindowRun::openEffectsTab(dj::audio::settings_effects* page)

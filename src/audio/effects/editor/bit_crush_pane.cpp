@@ -1,13 +1,13 @@
 #include "audio/effects/editor/bit_crush_pane.h"
 
 #include "audio/effects/editor/effects_style.h"
+#include "audio/effects/editor/pane_rows.h"
 #include "audio/effects/fx_filter_bit_crush.h"
 #include "ui_bitcrush_settings_pane.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
 
-#include <algorithm>
 #include <array>
 
 namespace dj::audio {
@@ -16,15 +16,8 @@ namespace {
 
 constexpr int kSliderRows = 3;
 constexpr int kOverflowParam = 3;
-constexpr int kEffectParams = 6;
 
-struct Row {
-    FloatTripleSlider* slider;
-    QLabel* value;
-    QComboBox* mapping;
-};
-
-std::array<Row, kSliderRows> rowsOf(Ui_bitcrush_settings_pane& ui)
+std::array<PaneRow, kSliderRows> rowsOf(Ui_bitcrush_settings_pane& ui)
 {
     return {{{ui._param1HorizontalSlider, ui._param1ValueLabel, ui._param1UIDComboBox},
              {ui._param2HorizontalSlider, ui._param2ValueLabel, ui._param2UIDComboBox},
@@ -40,20 +33,6 @@ constexpr std::array<SliderSlot, kSliderRows> kSliderSlots = {
 constexpr std::array<MappingSlot, kSliderRows> kMappingSlots = {
     &FxFilterBitCrush::receiveParam1MappingChanged, &FxFilterBitCrush::receiveParam2MappingChanged,
     &FxFilterBitCrush::receiveParam3MappingChanged};
-
-QString valueText(float value) { return QString::number(double(value), 'f', 2); }
-
-// The highest effect parameter (1 .. 6) that drives filter parameter
-// `index`, 0 for none.
-int mappingIndex(FxFilterBitCrush& filter, int index)
-{
-    int shown = 0;
-    for (int e : filter.getEffectMapingsForFilterParam(index)) {
-        if (e >= 1 && e <= kEffectParams)
-            shown = std::max(shown, e);
-    }
-    return shown;
-}
 
 } // namespace
 
@@ -76,7 +55,7 @@ void BitCrushPane::refresh(FxFilterBitCrush& filter)
     ui->_filterEnabledGroupBox->setChecked(!filter.GetBypass());
     const auto rows = rowsOf(*ui);
     for (int i = 0; i < kSliderRows; ++i) {
-        const Row& row = rows[size_t(i)];
+        const PaneRow& row = rows[size_t(i)];
         const FxFilterBitCrush_minmax_struct range = filter.rangeRowCopy(i);
         const FxFilterBitCrush_minmax_struct& full = FxFilterBitCrush_minmax[i];
         const float value = filter.GetParam(i);
@@ -84,9 +63,9 @@ void BitCrushPane::refresh(FxFilterBitCrush& filter)
             const QSignalBlocker quiet(row.slider);
             row.slider->setValues(full.min, full.max, range.min, range.max, value);
         }
-        row.value->setText(valueText(value));
+        row.value->setText(twoDecimals(value));
         const QSignalBlocker quiet(row.mapping);
-        row.mapping->setCurrentIndex(mappingIndex(filter, i));
+        row.mapping->setCurrentIndex(shownMapping(filter, i));
     }
     const QSignalBlocker overflow(ui->_overflowCheckBox);
     ui->_overflowCheckBox->setChecked(filter.GetParam(kOverflowParam) != 0.f);
@@ -113,7 +92,7 @@ void BitCrushPane::connectMaster(FxFilterBitCrush& master)
         QLabel* label = rows[size_t(i)].value;
         connect(rows[size_t(i)].slider, &FloatTripleSlider::signalChangeValue, this, [filter, label, i] {
             if (filter)
-                label->setText(valueText(filter->GetParam(i)));
+                label->setText(twoDecimals(filter->GetParam(i)));
         });
     }
 }

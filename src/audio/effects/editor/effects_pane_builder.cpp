@@ -1,6 +1,7 @@
 #include "audio/effects/editor/effects_pane_builder.h"
 
 #include "audio/effects/editor/bit_crush_pane.h"
+#include "audio/effects/editor/modulation_panes.h"
 #include "audio/effects/fx_filter_bit_crush.h"
 #include "audio/effects/editor/param_eq_pane.h"
 #include "audio/effects/editor/reverb_pane.h"
@@ -46,14 +47,16 @@ QWidget* EffectsPaneBuilder::buildPane(FxFilterBase& filter, QWidget* parent)
         return new ParamEqPane(*paramEq, parent);
     if (auto* reverb = qobject_cast<FxFilterReverb*>(&filter))
         return new ReverbPane(*reverb, parent);
+    if (QWidget* modulation = buildModulationPane(filter, parent))
+        return modulation;
     return nullptr;
 }
 
 void EffectsPaneBuilder::refreshPane(FxFilterBase& filter, QWidget* pane)
 {
-    auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter);
-    if (auto* bitCrushPane = qobject_cast<BitCrushPane*>(pane); bitCrush && bitCrushPane)
-        bitCrushPane->refresh(*bitCrush);
+    if (refreshModulationPane(filter, pane))
+        return;
+    refreshPaneOf<FxFilterBitCrush, BitCrushPane>(filter, pane);
     refreshPaneOf<FxFilterPramEQ, ParamEqPane>(filter, pane);
     refreshPaneOf<FxFilterReverb, ReverbPane>(filter, pane);
 }
@@ -69,14 +72,8 @@ void EffectsPaneBuilder::connectPane(FxFilterBase& filter, QWidget* pane)
 {
     connectPaneOf<FxFilterPramEQ, ParamEqPane>(filter, pane);
     connectPaneOf<FxFilterReverb, ReverbPane>(filter, pane);
-    auto* bitCrush = qobject_cast<FxFilterBitCrush*>(&filter);
-    auto* bitCrushPane = qobject_cast<BitCrushPane*>(pane);
-    if (!bitCrush || !bitCrushPane)
-        return;
-    if (filter.getIsCopy())
-        bitCrushPane->connectCopy(*bitCrush);
-    else
-        bitCrushPane->connectMaster(*bitCrush);
+    connectPaneOf<FxFilterBitCrush, BitCrushPane>(filter, pane);
+    connectModulationPane(filter, pane);
 }
 
 void EffectsPaneBuilder::releasePane(QWidget* pane)

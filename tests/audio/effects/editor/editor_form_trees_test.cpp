@@ -10,6 +10,10 @@
 #include "ui_bitcrush_settings_pane.h"
 #include "ui_parameq_settings_pane.h"
 #include "ui_reverb_settings_pane.h"
+}
+
+#include "ui_chorusflanger_settings_pane.h"
+#include "ui_delay_settings_pane.h"
 #include "ui_settings_effects.h"
 
 #include <QtWidgets/QApplication>
@@ -67,6 +71,24 @@ TEST_F(EditorFormTrees, ReverbPaneForm)
     Ui_reverb_settings_pane ui;
     ui.setupUi(&root);
     EXPECT_TRUE(matchesEditorTree(root, "reverb_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, DelayPaneForm)
+{
+    QWidget root;
+    Ui_delay_settings_pane ui;
+    ui.setupUi(&root);
+    dj::audio::applyGroupBoxStyle(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "delay_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, ChorusFlangerPaneForm)
+{
+    QWidget root;
+    Ui_chorusflanger_settings_pane ui;
+    ui.setupUi(&root);
+    dj::audio::applyGroupBoxStyle(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "chorusflanger_settings_pane"));
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The tests of the delay and chorus/flanger panes: a master filter of one
+// type in a master effect, with its pane built and a per-deck copy made in
+// the engine thread, and readers of the triple sliders' three markers.
+#include "audio/effects/editor/custom_slider.h"
+#include "audio/effects/editor/float_triple_slider.h"
+#include "effects_page_fixture.h"
+
+#include <QtWidgets/QGroupBox>
+
+namespace orvane::test {
+
+inline CustomSlider* marker(FloatTripleSlider* slider, const char* name)
+{
+    return slider->findChild<CustomSlider*>(QString::fromLatin1(name));
+}
+inline CustomSlider* valueMarker(FloatTripleSlider* slider) { return marker(slider, "_valFloatSlider"); }
+inline CustomSlider* minMarker(FloatTripleSlider* slider) { return marker(slider, "_minFloatSlider"); }
+inline CustomSlider* maxMarker(FloatTripleSlider* slider) { return marker(slider, "_maxFloatSlider"); }
+
+// Every widget inside `group` is disabled (true) or enabled (false); the
+// names of those that are not.
+inline QStringList widgetsNotDisabled(QGroupBox* group, bool disabled)
+{
+    QStringList wrong;
+    for (QWidget* widget : group->findChildren<QWidget*>()) {
+        if (widget->isEnabled() == disabled)
+            wrong << widget->objectName();
+    }
+    return wrong;
+}
+
+// A master effect holding one `Filter` with its pane, and a per-deck copy of
+// the effect made in the engine thread.
+template <class Filter>
+class ModulationPaneTest : public EffectsEditorTest {
+protected:
+    void SetUp() override
+    {
+        EffectsEditorTest::SetUp();
+        master = new dj::audio::CAudioEffectChain(0);
+    }
+    void TearDown() override
+    {
+        dropCopies();
+        delete master;
+        EffectsEditorTest::TearDown();
+    }
+    // `filter` (a new master filter, already set up by the test) joins the
+    // effect with its pane; the copy of the effect follows. Returns the copy's
+    // filter.
+    Filter* addWithCopy(Filter* filter)
+    {
+        filter->GetSettingsUi(nullptr);
+        EXPECT_TRUE(master->addFilter(filter));
+        dj::audio::CAudioEffectChain* copy = copyInEngine(master);
+        return qobject_cast<Filter*>(copy->getFilterList().value(0));
+    }
+
+    dj::audio::CAudioEffectChain* master = nullptr;
+};
+
+} // namespace orvane::test
