@@ -8,34 +8,20 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 
-#include <algorithm>
-
 namespace dj::audio {
 
-namespace {
-
-constexpr int kMappableEffectParams = 6;
-
-} // namespace
-
-QString paneValueText(float value) { return QString::number(double(value), 'f', 2); }
-
-void showPaneRow(const FilterPaneRow& row, float lowest, float highest, const FxFilterMinMaxRow& range, float value)
+void showPaneRow(const PaneRow& row, float lowest, float highest, const FxFilterMinMaxRow& range, float value)
 {
     {
         const QSignalBlocker quiet(row.slider);
         row.slider->setValues(lowest, highest, range.min, range.max, value);
     }
-    row.value->setText(paneValueText(value));
+    row.value->setText(twoDecimals(value));
 }
 
-void showPaneMapping(const FilterPaneRow& row, FxFilterBase& filter, int index)
+void showPaneMapping(const PaneRow& row, FxFilterBase& filter, int index)
 {
-    int shown = 0;
-    for (int e : filter.getEffectMapingsForFilterParam(index)) {
-        if (e >= 1 && e <= kMappableEffectParams)
-            shown = std::max(shown, e);
-    }
+    const int shown = shownMapping(filter, index);
     if (shown == 0)
         return;
     const QSignalBlocker quiet(row.mapping);

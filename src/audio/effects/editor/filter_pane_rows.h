@@ -3,6 +3,7 @@
 // three controls, the value text, and showing a filter's state in a row
 // without signalling.
 #include "audio/effects/editor/float_triple_slider.h"
+#include "audio/effects/editor/pane_rows.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -18,28 +19,19 @@ namespace dj::audio {
 class FxFilterBase;
 struct FxFilterMinMaxRow;
 
-struct FilterPaneRow {
-    FloatTripleSlider* slider;
-    QLabel* value;
-    QComboBox* mapping;
-};
-
-// A parameter value as the value labels show it (fixed, 2 decimals).
-QString paneValueText(float value);
-
 // The slider gets the full range lowest .. highest, the swept range of
 // `range` and `value`, the label the value; nothing is signalled.
-void showPaneRow(const FilterPaneRow& row, float lowest, float highest, const FxFilterMinMaxRow& range, float value);
+void showPaneRow(const PaneRow& row, float lowest, float highest, const FxFilterMinMaxRow& range, float value);
 
 // The mapping combo shows the highest effect parameter (1 .. 6) that drives
 // filter parameter `index` (0-based); a parameter driven by none leaves the
 // combo as it is. Nothing is signalled.
-void showPaneMapping(const FilterPaneRow& row, FxFilterBase& filter, int index);
+void showPaneMapping(const PaneRow& row, FxFilterBase& filter, int index);
 
 // After each move of a row's slider (and after `master`'s own slot, which
 // is connected first), the row's label shows the master's new value.
 template <class Filter, std::size_t N>
-void followValueLabels(QWidget* pane, Filter& master, const std::array<FilterPaneRow, N>& rows)
+void followValueLabels(QWidget* pane, Filter& master, const std::array<PaneRow, N>& rows)
 {
     const QPointer<Filter> filter(&master);
     for (std::size_t i = 0; i < N; ++i) {
@@ -47,7 +39,7 @@ void followValueLabels(QWidget* pane, Filter& master, const std::array<FilterPan
         const int index = int(i);
         QObject::connect(rows[i].slider, &FloatTripleSlider::signalChangeValue, pane, [filter, label, index] {
             if (filter)
-                label->setText(paneValueText(filter->GetParam(index)));
+                label->setText(twoDecimals(filter->GetParam(index)));
         });
     }
 }

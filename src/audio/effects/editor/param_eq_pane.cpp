@@ -28,7 +28,7 @@ struct EqRowRange {
 };
 constexpr std::array<EqRowRange, kEqRows> kEqRowRanges = {{{20.f, 20000.f}, {0.1f, 24.f}, {-24.f, 24.f}}};
 
-std::array<FilterPaneRow, kEqRows> eqRowsOf(Ui_parameq_settings_pane& ui)
+std::array<PaneRow, kEqRows> eqRowsOf(Ui_parameq_settings_pane& ui)
 {
     return {{{ui._param1HorizontalSlider, ui._param1ValueLabel, ui._param1UIDComboBox},
              {ui._param2HorizontalSlider, ui._param2ValueLabel, ui._param2UIDComboBox},
@@ -101,7 +101,7 @@ void ParamEqPane::refresh(FxFilterPramEQ& filter)
     }
     const auto rows = eqRowsOf(*ui);
     for (int i = 0; i < kEqRows; ++i) {
-        const FilterPaneRow& row = rows[size_t(i)];
+        const PaneRow& row = rows[size_t(i)];
         const bool live = i == 0 || typeUses(kEqRowNames[size_t(i)]);
         row.slider->setEnabled(live);
         if (live) {

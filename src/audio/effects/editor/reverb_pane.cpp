@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kReverbRows = FxFilterReverb_minmax_count;
 
-std::array<FilterPaneRow, kReverbRows> reverbRowsOf(Ui_reverb_settings_pane& ui)
+std::array<PaneRow, kReverbRows> reverbRowsOf(Ui_reverb_settings_pane& ui)
 {
     return {{{ui._param1HorizontalSlider, ui._param1ValueLabel, ui._param1UIDComboBox},
              {ui._param2HorizontalSlider, ui._param2ValueLabel, ui._param2UIDComboBox},
