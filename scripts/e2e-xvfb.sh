@@ -7,7 +7,8 @@
 # step, the crossfader figure, the GUI thread's time per engine tick and the
 # process's CPU load, idle and playing, the effects page's filter parameter);
 # the whole-window screenshots stay in <tree>/e2e/e2e-<width>x<height>.png,
-# the effects tab's beside them (e2e-<width>x<height>-effects-tab.png).
+# the effects tabs' beside them (e2e-<width>x<height>-effects-tab.png, and
+# -effects-delay.png and -effects-chorusflanger.png).
 #   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release, made
 #                           as scripts/bench.sh makes it, with unity builds,
 #                           when missing)
