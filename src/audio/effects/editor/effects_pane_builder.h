@@ -1,6 +1,7 @@
 #pragma once
 // The effects editor's pane builder: makes, fills, connects and destroys the
-// settings panes of the filter types that have one (the bit crusher, parametric EQ, reverb, delay and chorus/flanger).
+// settings panes of the filter types that have one (the bit crusher, the
+// parametric EQ, the reverb, the delay and the chorus/flanger).
 #include "audio/effects/fx_pane_builder.h"
 
 namespace dj::audio {
