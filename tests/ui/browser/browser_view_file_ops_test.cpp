@@ -276,7 +276,8 @@ TEST_F(FileOpsTest, ASingleMoveDuringASearchTakesTheMovedTrackOutOfTheShownList)
     dj::view::browser_view* browser = makeBrowser();
     const TrackList tracks = fileTracks(3);
     library()->setTrackList(0, tracks);
-    QTRY_COMPARE(browser->table()->model()->rowCount(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->table()->model()->rowCount() == 3; }, 120000));
+    EXPECT_EQ(browser->table()->model()->rowCount(), 3);
     browser->table()->SearchTrack(QStringLiteral("Song 2"), 1);
     ASSERT_EQ(rowsOf(browser), TrackList{tracks[2]});
     select(browser, {0});

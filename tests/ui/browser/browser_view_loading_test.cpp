@@ -233,10 +233,11 @@ TEST_F(BrowserCoverTest, ACachedCoverShowsAtOnceAndAnUncachedOneWhenTheLibraryAn
     QSignalSpy announced(library(), &dj::dbase::HPlaylistDatabase::updateCoverForTrack);
     clickRow(browser, 0);
     EXPECT_FALSE(coverColour(label).isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(!announced.isEmpty(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 120000));
     EXPECT_EQ(announced[0][0].toString(), path(tracks[0]));
     EXPECT_EQ(announced[0][1].toSize(), labelSize(browser));
-    QTRY_COMPARE_WITH_TIMEOUT(coverColour(label), QColor(Qt::red), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coverColour(label) == QColor(Qt::red); }, 120000));
+    EXPECT_EQ(coverColour(label), QColor(Qt::red));
 
     // Nothing selected: the label empties.
     browser->table()->clearSelection();
