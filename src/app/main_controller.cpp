@@ -15,6 +15,7 @@
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
 #include "controllers/editor/settings_hardware_control.h"
+#include "controllers/editor/settings_mapping.h"
 #include "controllers/midi_controller.h"
 #include "library/db/playlist_database.h"
 #include "online/party_upload_widget.h"
@@ -346,6 +347,7 @@ void MainController::loadMidiControllers()
         settings_keyboard_control::addDefaultShortcuts();
     if (m_mainWindow)
         m_mainWindow->app_settings_changed(SETTINGS_keyboard);
+    settings()->register_settings_panel(SETTINGS_mapping, new dj::settings_mapping(nullptr));
     startControllerEngine();
 }
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kSwatch = 16;
 constexpr int kSwatchOffset = 5;
+// Framed, so that a colour equal to the row's own background (black) shows.
+const QColor kSwatchFrame(0x80, 0x80, 0x80);
 
 QBrush rowBackground(int row)
 {
@@ -35,6 +37,10 @@ void paintSwatch(QPainter* painter, const QStyleOptionViewItem& option, const QM
     const QColor color = stored.canConvert<QColor>() ? stored.value<QColor>() : QColor();
     QPixmap swatch(kSwatch, kSwatch);
     swatch.fill(color);
+    QPainter frame(&swatch);
+    frame.setPen(kSwatchFrame);
+    frame.drawRect(0, 0, kSwatch - 1, kSwatch - 1);
+    frame.end();
     QStyleOptionButton button;
     button.state = QStyle::State_Enabled;
     button.features = QStyleOptionButton::Flat;

@@ -13,7 +13,9 @@
 #include "skinxml/control.h"
 #include "skinxml/element_node.h"
 #include "skinxml/element_node_panel_info.h"
+#include "skinxml/screen_resolution.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QRect>
 #include <QtGui/QColor>
@@ -30,6 +32,10 @@ namespace dj::model {
 // parent + "/skin", or that parent where it has no such folder. Recomputed
 // by each construction of a skin document.
 extern QString _skin_folder_path;
+
+// The folders a skin is looked for in by load_skin(), in this order, each
+// relative to the folder that is current when the choice begins.
+extern const std::array<const char*, 4> g_skin_search_path;
 
 class skin : public QObject, public control {
     Q_OBJECT
@@ -88,8 +94,28 @@ public:
     // Accepts an image and changes nothing: the texture comes from load_image.
     void load(QImage* image);
 
-    // The regrouping of flat skins.
+    // The regrouping of flat skins: every element that names a "group" and a
+    // "pannel" is moved into that group and panel, creating the groups (and,
+    // for an element its named panel does not hold, a panel in that panel's
+    // group). What cannot be placed is reported as "Import error at: ..." and
+    // stays where it is.
     void VDJ_import();
+
+    // The choice of a skin file: the last skin used when it loads with its
+    // texture, else the screen-size skin nearest to the primary screen, else
+    // the first usable skin of the first skin folder that has one, whose deck
+    // colours are then published to the settings and the change hub. The
+    // process's current folder is never changed.
+    void load_skin();
+    // Loads the screen-size skin file of the skin folders that suits the
+    // primary screen best; true when one was chosen, loaded or not.
+    bool load_skin_preferred();
+    // The path of the candidate that suits the primary screen best: the
+    // nearest that fits on it, else the smallest; empty when there is none
+    // (or no screen). Candidates are visited in the order of their paths.
+    QString get_preferred_resolution(QHash<QString, screen_resolution>& candidates);
+    // The Euclidean distance between the two sizes.
+    static double get_distance(screen_resolution resolution, int width, int height);
 
     // The root element (the file's <skin>).
     void load(const QDomElement& element) override;
@@ -134,6 +160,13 @@ private:
     bool read_file(const QString& path, bool flat_skin, QString* error_text, int* error_line, int* error_column);
     void store_skin_settings(const QString& path);
     void find_texture();
+    // A full load of `path` that brings its own texture image (not null).
+    bool load_usable(const QString& path);
+    // Loads the first usable skin file of `folder`, in the order of their
+    // names; true when one was found.
+    bool load_first_usable(const QString& folder);
+    // The skin's deck colours become the change hub's and the settings'.
+    void publish_deck_colors();
     void note_panel_names(const QDomElement& element, element_node* node);
     // Records that name a node of `old_top`'s subtree name the node at the
     // same place below `new_top` (none when `new_top` is null).

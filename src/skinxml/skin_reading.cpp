@@ -130,7 +130,4 @@ element_node* skin::add_control(dj::UIElementsEnum kind, element_node* parent)
     return &node;
 }
 
-// Flat skins are read as they stand: their elements stay at the top level.
-void skin::VDJ_import() {}
-
 }  // namespace dj::model

@@ -295,4 +295,21 @@ TEST_F(GenreEditor, SwatchesShowTheColourAndOddRowsTheGradient)
     EXPECT_EQ(picture.pixelColor(0, even.bottom() - 1), QColor(Qt::black));
 }
 
+// Jazz is black by default and sits on a black row: its swatch still shows.
+TEST_F(GenreEditor, ABlackSwatchOnABlackRowIsFramed)
+{
+    table->genreModel()->clear();
+    table->UpdateGenreColorPairs({{"Jazz", "#000000"}});
+    table->applyRowHeights();
+    const QImage picture = table->viewport()->grab().toImage();
+    const QRect swatch(table->visualRect(table->genreModel()->index(0, 1)).topLeft() + QPoint(5, 5), QSize(16, 16));
+    EXPECT_EQ(picture.pixelColor(swatch.center()), QColor(Qt::black));
+    int lit = 0;
+    for (int x = swatch.left(); x <= swatch.right(); ++x) {
+        for (int y = swatch.top(); y <= swatch.bottom(); ++y)
+            lit += picture.pixelColor(x, y).lightness() > 64 ? 1 : 0;
+    }
+    EXPECT_GE(lit, 4 * (16 - 4)) << "the swatch's outline is drawn";
+}
+
 }  // namespace

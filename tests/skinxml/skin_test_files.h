@@ -5,6 +5,7 @@
 #include "skinxml/control.h"
 #include "skinxml/element_node.h"
 #include "skinxml/skin.h"
+#include "support/qstring_print.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>

@@ -13,4 +13,10 @@ void isolateEnvironment();
 // The temporary folder chosen by isolateEnvironment() (empty before).
 QString isolatedRoot();
 
+// Makes the offscreen platform's one screen `width` x `height` pixels (at
+// 96 dpi) through a configuration file in the isolated folder; nothing on
+// another platform. Call after isolateEnvironment(), before any
+// QGuiApplication exists.
+void useOffscreenScreen(int width, int height);
+
 } // namespace orvane::test

@@ -12,11 +12,15 @@
 // custom effects editor over the compiled-in effects with a new effect of
 // one bit crusher filter, its pane in the tab, or "midi" for the controller
 // list page with the tab of a fake MIDI controller and the bindings of the
-// mapping file written for it. Run it on a
+// mapping file written for it, "mapping" for the mapping files page with
+// that controller's two mapping files listed, the one in use selected, or
+// "value-edit", "midi-control", "hid-control" and "midi-monitor" for the
+// binding dialogs and the MIDI monitor over the midi page. Run it on a
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings, library and recordings are never touched.
+#include "binding_dialog_scenes.h"
 #include "isolated_home.h"
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
@@ -36,6 +40,8 @@
 #include "controllers/editor/settings_hardware_control.h"
 #include "controllers/fake_controller_devices.h"
 #include "controllers/mapping/mapping_file_finder.h"
+#include "controllers/editor/mapping_table_item_delegate.h"
+#include "controllers/editor/settings_mapping.h"
 #include "controllers/midi_controller.h"
 #include "platform/midi/fake_backend.h"
 #include "platform/midi/midi.h"
@@ -52,9 +58,11 @@
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QTableWidget>
 
 #include <cstdio>
 #include <memory>
@@ -88,6 +96,15 @@ void registerPages(dj::settings_manager* store, dj::common::updateChecker* check
     store->register_settings_panel(dj::SETTINGS_about, new dj::settings_about(checker, nullptr));
 }
 
+// Writes a mapping file into the user's "midi" folder.
+void writeUserMapping(const QString& fileName, const QByteArray& text)
+{
+    QDir().mkpath(dj::user_mapping_folder());
+    QFile file(dj::user_mapping_folder() + u'/' + fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
 // A fake MIDI controller "Deck A" that answers as one of the built-in models,
 // its mapping file in the user's "midi" folder, and the controller list page
 // in the midi slot; the returned responder serves the device while it lives.
@@ -98,31 +115,65 @@ std::unique_ptr<orvane::test::IdentityResponder> controllerScene(dj::settings_ma
     fake->addPort("Deck A", true, true);
     auto responder = std::make_unique<orvane::test::IdentityResponder>(fake);
     responder->answer("Deck A", orvane::test::deckReply);
-    QDir().mkpath(dj::user_mapping_folder());
-    QFile file(dj::user_mapping_folder() + QStringLiteral("/Deck A.xml"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("<!DOCTYPE VivoZI>\n"
-                   "<midi name=\"Deck A\" map-name=\"Deck A two decks\" description=\"Play, cue, pitch and volume "
-                   "of both decks\" version=\"1.0\">\n"
-                   " <midi-device>\n"
-                   "  <control name=\"Play A\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
-                   "  <control name=\"Cue A\"><input type=\"toggle\" message=\"90 02 {value}\"/></control>\n"
-                   "  <control name=\"Pitch A\"><input type=\"interval\" message=\"B0 07 {value}\"/></control>\n"
-                   "  <control name=\"Play B\"><input type=\"toggle\" message=\"91 01 {value}\"/></control>\n"
-                   "  <control name=\"Volume B\"><input type=\"interval\" message=\"B1 08 {value}\"/></control>\n"
-                   " </midi-device>\n"
-                   " <midi-map>\n"
-                   "  <map name=\"Play A\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
-                   "  <map name=\"Cue A\" action=\"chann=1 action=cue_play value=&quot;auto&quot;\"/>\n"
-                   "  <map name=\"Pitch A\" action=\"chann=1 action=pitch value=&quot;auto&quot; takeover=1\"/>\n"
-                   "  <map name=\"Play B\" action=\"chann=2 action=play value=&quot;auto&quot;\"/>\n"
-                   "  <map name=\"Volume B\" action=\"chann=2 action=level value=&quot;auto&quot;\"/>\n"
-                   " </midi-map>\n"
-                   "</midi>\n");
-    }
-    file.close();
+    writeUserMapping(QStringLiteral("Deck A.xml"),
+                     "<!DOCTYPE VivoZI>\n"
+                     "<midi name=\"Deck A\" map-name=\"Deck A two decks\" description=\"Play, cue, pitch and volume "
+                     "of both decks\" version=\"1.0\">\n"
+                     " <midi-device>\n"
+                     "  <control name=\"Play A\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
+                     "  <control name=\"Cue A\"><input type=\"toggle\" message=\"90 02 {value}\"/></control>\n"
+                     "  <control name=\"Pitch A\"><input type=\"interval\" message=\"B0 07 {value}\"/></control>\n"
+                     "  <control name=\"Play B\"><input type=\"toggle\" message=\"91 01 {value}\"/></control>\n"
+                     "  <control name=\"Volume B\"><input type=\"interval\" message=\"B1 08 {value}\"/></control>\n"
+                     " </midi-device>\n"
+                     " <midi-map>\n"
+                     "  <map name=\"Play A\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
+                     "  <map name=\"Cue A\" action=\"chann=1 action=cue_play value=&quot;auto&quot;\"/>\n"
+                     "  <map name=\"Pitch A\" action=\"chann=1 action=pitch value=&quot;auto&quot; takeover=1\"/>\n"
+                     "  <map name=\"Play B\" action=\"chann=2 action=play value=&quot;auto&quot;\"/>\n"
+                     "  <map name=\"Volume B\" action=\"chann=2 action=level value=&quot;auto&quot;\"/>\n"
+                     " </midi-map>\n"
+                     "</midi>\n");
     store->register_settings_panel(dj::SETTINGS_midi, new dj::settings_hardware_control(nullptr));
     return responder;
+}
+
+// The fake controller of controllerScene() with a second mapping file of its
+// own, and the mapping files page in the mapping slot.
+std::unique_ptr<orvane::test::IdentityResponder> mappingScene(dj::settings_manager* store)
+{
+    std::unique_ptr<orvane::test::IdentityResponder> responder = controllerScene(store);
+    writeUserMapping(QStringLiteral("Deck A club.xml"),
+                     "<!DOCTYPE VivoZI>\n"
+                     "<midi name=\"Deck A\" map-name=\"Deck A club set\" description=\"Hot cues and loops on the "
+                     "pads\" version=\"2.0\">\n"
+                     " <midi-device>\n"
+                     "  <control name=\"Play A\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
+                     " </midi-device>\n"
+                     " <midi-map>\n"
+                     "  <map name=\"Play A\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
+                     " </midi-map>\n"
+                     "</midi>\n");
+    store->register_settings_panel(dj::SETTINGS_mapping, new dj::settings_mapping(nullptr));
+    return responder;
+}
+
+// Selects the mapping page's row in use once its list has come (polled).
+void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, int triesLeft = 200)
+{
+    auto* mapping = qobject_cast<dj::settings_mapping*>(page);
+    auto* table = mapping ? mapping->findChild<QTableWidget*>(QStringLiteral("_mapping_table")) : nullptr;
+    if (!table)
+        return;
+    if (table->rowCount() > 0 || triesLeft == 0) {
+        const int inUse = mapping->mapping_rows()._in_use_row;
+        table->selectRow(inUse);
+        const QString name = inUse >= 0 ? mapping->mapping_rows()._mappings.at(inUse).mapName : QString();
+        std::printf("mapping page: %d files listed; row %d, \"%s\", is in use and selected\n", table->rowCount(),
+                    table->currentRow(), qPrintable(name));
+        return;
+    }
+    QTimer::singleShot(50, &app, [&app, page, triesLeft] { selectInUseWhenListed(app, page, triesLeft - 1); });
 }
 
 // A page in the effects slot with three triple sliders as the filter panes
@@ -241,9 +292,15 @@ int main(int argc, char** argv)
         store->register_settings_panel(dj::SETTINGS_effects, effectsPage(effects.get()));
     }
     std::unique_ptr<orvane::test::IdentityResponder> controller;
-    if (pageName == QLatin1String("midi"))
+    const bool dialogScene = screenshots::isBindingDialogScene(pageName);
+    if (pageName == QLatin1String("midi") || dialogScene)
         controller = controllerScene(store);
-    const int category = sliderScene ? int(dj::SETTINGS_effects) : categoryNamed(pageName);
+    const bool mappingPage = pageName == QLatin1String("mapping");
+    if (mappingPage)
+        controller = mappingScene(store);
+    const int category = sliderScene   ? int(dj::SETTINGS_effects)
+                         : dialogScene ? int(dj::SETTINGS_midi)
+                                       : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
     if (!page) {
@@ -260,13 +317,30 @@ int main(int argc, char** argv)
 
     if (sliderScene)
         QTimer::singleShot(200, &app, [page] { pressFirstMinimumHandle(page); });
+    if (mappingPage)
+        selectInUseWhenListed(app, page);
+
+    std::unique_ptr<QDialog> dialog = screenshots::bindingDialog(pageName, store->settings_window());
+    if (dialog)
+        dialog->show();
 
     int code = 1;
-    QTimer::singleShot(500, &app, [&] {
-        code = mainWindow.grab().save(output, "PNG") ? 0 : 1;
+    QTimer::singleShot(mappingPage ? 1500 : 500, &app, [&] {
+        QPixmap scene = mainWindow.grab();
+        if (dialog) {
+            // The dialog as a window over the page, with a grey rim for its frame.
+            const QRect frame((scene.width() - dialog->width()) / 2, (scene.height() - dialog->height()) / 2,
+                              dialog->width(), dialog->height());
+            QPainter painter(&scene);
+            painter.drawPixmap(frame.topLeft(), dialog->grab());
+            painter.setPen(QColor(0x5a, 0x5a, 0x5a));
+            painter.drawRect(frame.adjusted(-1, -1, 0, 0));
+        }
+        code = scene.save(output, "PNG") ? 0 : 1;
         app.quit();
     });
     app.exec();
+    dialog.reset();
     store->set_main_window(&mainWindow, nullptr);
     dj::settings_manager::release();
     dj::midi::MidiController::release();

@@ -66,14 +66,24 @@ QString encodeConfigured(const QList<console_id>& configured)
 
 void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into)
 {
-    for (const QString& pair : decodeStored(stored).split(u'|')) {
+    for (const QString& pair : stored.split(u'|')) {
         const QStringList fields = pair.split(u';');
         if (fields.size() < 2)
             continue;
         console_id id;
-        id.loadFromString(fields[0]);
-        into[id] = fields[1];
+        id.loadFromString(decodeStored(fields[0]));
+        into[id] = decodeStored(fields[1]);
     }
+}
+
+QString encodeMappingFiles(const SlowMap<console_id, ConsoleMapping>& mappings)
+{
+    QStringList pairs;
+    for (const auto& element : mappings.elements()) {
+        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(element.value.id.toString())) + u';' +
+                     QString::fromLatin1(QUrl::toPercentEncoding(element.value.filePath)));
+    }
+    return pairs.join(u'|');
 }
 
 }  // namespace dj::controller_lists

@@ -3,8 +3,9 @@
 // identities, the configured controllers ("midi-devices": each identity's
 // text form followed by ";", percent-encoded as a URL component) and the
 // mapping file chosen per controller ("midi-device-map-pairs": identity text
-// and path joined by ";", pairs joined by "|").
+// and path, each percent-encoded, joined by ";", pairs joined by "|").
 #include "controllers/types/console_id.h"
+#include "controllers/types/console_mapping.h"
 #include "controllers/types/slow_map.h"
 
 #include <QtCore/QList>
@@ -28,9 +29,13 @@ void mergeConfigured(const QString& decoded, QList<console_id>& into);
 // The stored text of `configured`.
 QString encodeConfigured(const QList<console_id>& configured);
 
-// Merges the pairs of a stored "midi-device-map-pairs" text into `into`: a
+// Merges the pairs of a stored "midi-device-map-pairs" text into `into`: the
+// text is split into pairs and fields first, then each field is decoded; a
 // pair without ";" is skipped, one whose identity does not parse is kept
 // under the default identity; a later pair for an equal identity wins.
 void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into);
+// The stored text of the mapping files in use: per entry, in the map's
+// order, the text form of the identity its header names and its path.
+QString encodeMappingFiles(const SlowMap<console_id, ConsoleMapping>& mappings);
 
 }  // namespace dj::controller_lists

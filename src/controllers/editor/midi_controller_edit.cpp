@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
 #include "controllers/editor/editor_styles.h"
+#include "controllers/editor/midi_debug_widget.h"
 #include "controllers/mapping/action_string.h"
 #include "controllers/mapping/mapping_file.h"
 #include "controllers/mapping/mapping_file_finder.h"
@@ -220,6 +221,16 @@ void midi_controller_edit::cancel()
     global_settings.learn_mode = false;
 }
 
+void midi_controller_edit::take_saved_state(const QHash<QString, ConsoleControl>& controls,
+                                            const QList<ConsoleAction>& actions)
+{
+    _controls = controls;
+    _saved_controls = controls;
+    setBindings(actions);
+    _saved_actions = actions;
+    update_midi_table();
+}
+
 void midi_controller_edit::makeCurrent(int row, int column) { ui->_midi_table_widget->setCurrentCell(row, column); }
 
 void midi_controller_edit::on__addMIDIMapPushButton_clicked()
@@ -294,8 +305,11 @@ void midi_controller_edit::on__ExportMIDIMapPushButton_clicked()
         reportNotWritten(file);
 }
 
-// The MIDI monitor comes with the table's cell editors; until then the button
-// does nothing.
-void midi_controller_edit::on__debugPushButton_clicked() {}
+// The MIDI monitor of this controller, for one modal run.
+void midi_controller_edit::on__debugPushButton_clicked()
+{
+    midiDebugWidget monitor(_console_id, this);
+    monitor.exec();
+}
 
 }  // namespace dj

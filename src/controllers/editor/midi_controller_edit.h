@@ -60,6 +60,9 @@ public:
     void apply();
     // Back to the saved state; learning ends.
     void cancel();
+    // Takes `controls` and `actions` (into the hub) as the current and the
+    // saved state without writing: they were written to file_path() elsewhere.
+    void take_saved_state(const QHash<QString, ConsoleControl>& controls, const QList<ConsoleAction>& actions);
 
     const console_id& consoleId() const { return _console_id; }
     QString file_path() const { return _file_path; }

@@ -53,5 +53,8 @@ using MappingFileCommit = std::function<bool(const QString& path, const QByteArr
 void setMappingFileCommit(MappingFileCommit commit);
 // The real one: through QSaveFile, flushed before the commit.
 bool commitMappingFile(const QString& path, const QByteArray& text);
+// Puts `text` into the file at `path` through the installed commit (the real
+// one when none is installed), as the writer does.
+bool writeMappingFileText(const QString& path, const QByteArray& text);
 
 }  // namespace dj

@@ -231,6 +231,12 @@ bool commitMappingFile(const QString& path, const QByteArray& text)
 
 void setMappingFileCommit(MappingFileCommit commit) { installedCommit() = std::move(commit); }
 
+bool writeMappingFileText(const QString& path, const QByteArray& text)
+{
+    const MappingFileCommit& commit = installedCommit();
+    return commit ? commit(path, text) : commitMappingFile(path, text);
+}
+
 bool save_midi_device(QString& picture, QString& sysex, QStringList& on_start, QStringList& on_exit,
                       QHash<QString, ConsoleControl>& controls, QList<ConsoleAction>& actions, bool& master,
                       console_id id, QString path, ConsoleMapping* header)
@@ -248,8 +254,7 @@ bool save_midi_device(QString& picture, QString& sysex, QStringList& on_start, Q
         qDebug() << "could not write the mapping file: no folder in the path" << target;
         return false;
     }
-    const MappingFileCommit& commit = installedCommit();
-    return commit ? commit(target, text) : commitMappingFile(target, text);
+    return writeMappingFileText(target, text);
 }
 
 }  // namespace dj

@@ -487,6 +487,10 @@ void browser_view::connectLibrary()
     using DB = dj::dbase::HPlaylistDatabase;
     connect(db, qOverload<QString, bool>(&DB::updateTracksTable), this,
             qOverload<QString, bool>(&browser_view::UpdateTrackList));
+    // Tracks whose tags were just read: their rows and the table's total
+    // length (listed before their tags, a new user's tracks have no length).
+    connect(db, qOverload<dj::dbase::TrackList, bool>(&DB::updateTracksTable), m_table,
+            qOverload<dj::dbase::TrackList>(&TrackListView::UpdateData));
     connect(db, &DB::update_current_tracks_table, this, &browser_view::received_update_current_tracks_table);
     connect(db, &DB::updateCoverForTrack, this, &browser_view::updateCoverForTrack);
     connect(db, &DB::get_next_track_to_analyze, this, &browser_view::receieve_analyze_track_message);

@@ -92,6 +92,26 @@ int textzone_view::lineHeight(const QFont& font)
     return metrics.ascent() + metrics.descent() + 1;
 }
 
+QFont textzone_view::fittedFont(QFont font, int rows, int height)
+{
+    if (font.pointSize() != -1) {
+        while (rows * lineHeight(font) > height && font.pointSize() > 1)
+            font.setPointSize(font.pointSize() - 1);
+    }
+    return font;
+}
+
+namespace {
+
+// The lines a font is fitted for: every line of a caption of several lines
+// (no placeholder, so its lines are known before it is drawn), else one.
+int fittedRows(const QString& text)
+{
+    return text.contains(QLatin1Char('%')) ? 1 : int(text.count(QLatin1Char('\n'))) + 1;
+}
+
+}  // namespace
+
 textzone_view::textzone_view(QWidget* parent, const QString& descriptor) : QWidget(parent)
 {
     m_showTextTimer.setInterval(1000);
@@ -181,12 +201,8 @@ void textzone_view::fitFont()
 {
     if (m_lines.isEmpty())
         return;
-    QFont font = m_lines[m_current].font;
-    if (font.pointSize() != -1) {
-        while (lineHeight(font) > m_designSize.height() && font.pointSize() > 1)
-            font.setPointSize(font.pointSize() - 1);
-    }
-    m_lines[m_current].font = font;
+    text_info& line = m_lines[m_current];
+    line.font = fittedFont(line.font, fittedRows(line.text), m_designSize.height());
 }
 
 void textzone_view::connectToWindow()
@@ -269,13 +285,17 @@ void textzone_view::update_transparent_text()
         painter.begin(this);
     }
     const text_info& line = m_lines[m_current];
+    const QSize box = m_offscreen ? m_designSize : size();
+    // A zone made lower than its design height (a zoomed window) lowers its
+    // font again, so that no line loses its foot.
+    const QFont font = fittedFont(line.font, fittedRows(line.text), box.height());
+    m_lastFont = font;
     painter.setPen(line.color);
-    painter.setFont(line.font);
+    painter.setFont(font);
     const int flags = alignmentFlags(line.align);
     const QStringList rows = parse_text(line.text).split(QLatin1Char('\n'));
-    const QSize box = m_offscreen ? m_designSize : size();
-    const int height = lineHeight(line.font);
-    const QFontMetrics metrics(line.font);
+    const int height = lineHeight(font);
+    const QFontMetrics metrics(font);
     const bool bpmTwoRows = m_offscreen && templateHasBpm();
     bool scrolled = false;
     for (int i = 0; i < rows.size(); ++i) {
@@ -300,7 +320,7 @@ void textzone_view::update_transparent_text()
             small.setWeight(QFont::Normal);
             painter.setFont(small);
             painter.drawText(rect, rowFlags, row);
-            painter.setFont(line.font);
+            painter.setFont(font);
         } else {
             painter.drawText(rect, rowFlags, row);
         }

@@ -68,6 +68,9 @@ public:
     static int scrollOffset(int counter, int overflow);
     // The line height of a font as the zone uses it: ascent + descent + 1.
     static int lineHeight(const QFont& font);
+    // `font` lowered one point at a time, not below 1 point, until `rows`
+    // lines fit `height`; a font sized in pixels is returned as it is.
+    static QFont fittedFont(QFont font, int rows, int height);
     // The timer that drives every scrolling zone; null before the first zone.
     static QTimer* scrollTimer() { return _scroll_timer; }
 
@@ -97,6 +100,9 @@ public:
     // line that fits).
     const QList<int>& lastScrollOffsets() const { return m_lastOffsets; }
     QString lastDisplayedText() const { return m_lastText; }
+    // The font of the last rendering: the line's font, lowered further when
+    // the zone was made lower than its design height.
+    QFont lastDrawnFont() const { return m_lastFont; }
     bool stopwatchRunning() const { return m_stopwatchRunning; }
     qint64 stopwatchElapsed() const { return now() - m_stopwatchStart; }
     // What the zone keeps of the engine's reports for the inline fields.
@@ -226,6 +232,7 @@ private:
     int m_scrollCounter = 0;
     bool m_scrollConnected = false;
     QList<int> m_lastOffsets;
+    QFont m_lastFont;
 
     QLineEdit* m_lineEdit = nullptr;
     QString m_renamePath;  // the file whose name field is open

@@ -3,6 +3,7 @@
 // XML element, its attribute records as compact text, and the check that
 // setting each listed record changes exactly that record.
 #include "skinxml/control.h"
+#include "support/qstring_print.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QRect>
@@ -15,9 +16,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace element_test {
 

@@ -238,6 +238,28 @@ TEST_F(BrowserSearchTest, ALibraryRefreshSendsTheCountOnlyWhenTheScanFinishedOve
     }
 }
 
+// A new user's folder is listed before its tags are read: the count sent at
+// the end of the tag scan includes the lengths read since.
+TEST_F(BrowserSearchTest, TheCountAtTheScanEndHoldsTheLengthsReadAfterTheListing)
+{
+    browser_view* browser = shownBrowser();
+    const TrackList fresh = {knownTrack(QStringLiteral("Fresh One")), knownTrack(QStringLiteral("Fresh Two"))};
+    show(fresh);
+    EXPECT_TRUE(browser->table()->trackModel()->GetTotalTimeString().isEmpty()) << "no length read yet";
+    TrackList read;
+    for (const TrackPtr& track : fresh) {
+        track->setColumn(COLUMN_length, QStringLiteral("150"));
+        read.append(TrackPtr::create(*track));
+    }
+    window->received.clear();
+    emit library()->updateTracksTable(read, false);
+    EXPECT_TRUE(received(dj::ACTION_browser_displayTracks_number_duration).empty()) << "only at the scan end";
+    emit library()->updateTracksTable(QString(), true);
+    const auto counts = received(dj::ACTION_browser_displayTracks_number_duration);
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0].value.text, QStringLiteral("2 songs, 5:00"));
+}
+
 TEST_F(BrowserSearchTest, TheGlobalSearchOptionIsStoredAtOnce)
 {
     auto* settings = dj::settings_manager::instance();

@@ -178,6 +178,26 @@ TEST(TextzoneView, FontShrinksUntilOneLineFitsTheHeightButNotBelowOnePoint)
     EXPECT_EQ(pixels.lines().front().font.pixelSize(), 40) << "a font sized in pixels is not fitted";
 }
 
+// A caption of two lines fits both in its height; a template with a
+// placeholder keeps the one-line rule (its lines are known only when drawn).
+TEST(TextzoneView, ACaptionOfTwoLinesShrinksUntilBothFit)
+{
+    QWidget parent;
+    const textzone_view mainVol(
+        &parent, descriptor("0;default;1;main\nvol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0"));
+    QFont fitted = mainVol.lines().front().font;
+    EXPECT_LE(2 * textzone_view::lineHeight(fitted), 25);
+    fitted.setPointSize(fitted.pointSize() + 1);
+    EXPECT_GT(2 * textzone_view::lineHeight(fitted), 25) << "lowered further than needed";
+
+    const textzone_view oneLine(
+        &parent, descriptor("0;default;1;main;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0"));
+    const textzone_view placeholder(
+        &parent, descriptor("0;1;1;%title\n%author;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0"));
+    EXPECT_EQ(placeholder.lines().front().font.pointSize(), oneLine.lines().front().font.pointSize());
+    EXPECT_GT(oneLine.lines().front().font.pointSize(), mainVol.lines().front().font.pointSize());
+}
+
 // The zone on a black parent, grabbed.
 QImage grabZone(const QString& text)
 {
@@ -202,11 +222,13 @@ bool rowHasInk(const QImage& image, int y)
 TEST(TextzoneView, LineFeedDrawsTheSecondLineOneLineHeightLower)
 {
     const QString mainVol = descriptor("0;default;1;main\nvol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0");
-    const QString volOnly = descriptor("0;default;1;vol;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0");
-    const QString mainOnly = descriptor("0;default;1;main;#c0c0c0;Arial,9,-1,5,50,0,0,0,0,0;1;1;center;70;25;0;0");
     QWidget parent;
     const textzone_view probe(&parent, mainVol);
     const int lineHeight = textzone_view::lineHeight(probe.lines().front().font);
+    // One-line zones drawn with the font the two-line zone fitted itself to.
+    const QString fitted = QStringLiteral("Arial,%1,-1,5,50,0,0,0,0,0").arg(probe.lines().front().font.pointSize());
+    const QString volOnly = QStringLiteral("0;default;1;vol;#c0c0c0;") + fitted + QStringLiteral(";1;1;center;70;25;0;0");
+    const QString mainOnly = QStringLiteral("0;default;1;main;#c0c0c0;") + fitted + QStringLiteral(";1;1;center;70;25;0;0");
     ASSERT_LT(lineHeight, 25);
 
     const QImage both = grabZone(mainVol);

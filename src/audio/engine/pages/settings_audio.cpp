@@ -4,6 +4,8 @@
 #include "audio/engine/pages/settings_audio.h"
 
 #include "app/base/app_settings.h"
+#include "app/base/settings_manager.h"
+#include "audio/engine/io/host_audio_services.h"
 #include "audio/engine/io/samplerate_changer.h"
 #include "audio/engine/pages/audio_element_widget.h"
 #include "audio/engine/pages/row_height_delegate.h"
@@ -52,6 +54,25 @@ QString blackArea(const QString& name)
 constexpr int kRateRowHeight = 28;
 constexpr int kVisibleRows = 10;
 
+// The no-sound output lives in the program and starts each run at its own
+// rate; a sound card keeps the rate it was set to. The rate stored for the
+// no-sound output is set on it again, so that a chosen rate survives a restart.
+void restoreRateOfNoSoundOutput(const AudioDevice* current)
+{
+    if (!current)
+        return;
+    const snd::host::ObjectId id = HostAudioServices::GetMacAudioDeviceFromName(current->name());
+    std::string model;
+    double nominal = 0.0;
+    if (id == snd::host::kNoObject || !snd::host::modelUid(id, model) || model != "virtual:nosound" ||
+        !snd::host::nominalRate(id, nominal))
+        return;
+    const int stored =
+        settings_manager::instance()->get_property(SETTINGS_audio, QStringLiteral("outputs-samplerate")).toInt();
+    if (stored > 0 && stored != int(nominal))
+        HostAudioServices::SetMacDeviceSamplerate(id, stored);
+}
+
 }  // namespace
 
 int settings_audio::old_output_device = -1;
@@ -80,6 +101,7 @@ settings_audio::settings_audio(QWidget* parent)
     m_edited = toEditedAudioElements(routes);
 
     const QSharedPointer<AudioDevice> current = getCurrentOutputDevice();
+    restoreRateOfNoSoundOutput(current.data());
     const int rate = current ? current->GetSamplingRate() : 0;
     global_settings.sound_params.update([&](cfg_sound_params& p) {
         p.flag = false;

@@ -7,6 +7,7 @@
 #include "../io/route_test_support.h"
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
+#include "audio/engine/io/host_audio_services.h"
 #include "audio/engine/io/samplerate_changer.h"
 #include "audio/engine/pages/audio_element_widget.h"
 #include "audio/engine/pages/modal_answerer.h"
@@ -275,6 +276,39 @@ TEST_F(AudioPageTest, ARefusedRateStoresTheRoutesAtOnceAtTheDevicesRate)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(stored("outputs-samplerate"), QStringLiteral("44100"));
     EXPECT_EQ(described(readAgain()).substr(0, 27), "Headphones stereo alsa:a:0 ");
+}
+
+// The no-sound output starts every run at 44100 Hz: a rate chosen for it is
+// stored and set on it again by the next run's page.
+TEST_F(AudioPageTest, TheNoSoundOutputKeepsItsChosenRateOverARestart)
+{
+    list();  // no card: the no-sound output only
+    {
+        settings_audio& p = open();
+        ASSERT_GE(rateBox()->findData(48000), 0);
+        QSignalSpy changed(&p, &settings_audio::settings_audio_changed);
+        rateBox()->setCurrentIndex(rateBox()->findData(48000));
+        EXPECT_TRUE(p.apply_settings());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 120000));
+        EXPECT_EQ(stored("outputs-samplerate"), QStringLiteral("48000"));
+        page.reset();
+    }
+    // The next run: the sound layer lists a fresh no-sound output, at 44100 Hz.
+    list();
+    dj::global_settings.sound_params.set(dj::cfg_sound_params{});
+
+    settings_audio& again = open();
+    QSignalSpy changed(&again, &settings_audio::settings_audio_changed);
+    ASSERT_TRUE(AudioRouting::getCurrentOutputDevice());
+    const snd::host::ObjectId id =
+        dj::audio::HostAudioServices::GetMacAudioDeviceFromName(AudioRouting::getCurrentOutputDevice()->name());
+    double nominal = 0.0;
+    ASSERT_TRUE(snd::host::nominalRate(id, nominal));
+    EXPECT_EQ(int(nominal), 48000);
+    EXPECT_EQ(rateBox()->currentData().toInt(), 48000);
+    EXPECT_EQ(dj::global_settings.sound_params.get().sample_rate, 48000);
+    EXPECT_EQ(stored("outputs-samplerate"), QStringLiteral("48000"));
+    EXPECT_EQ(changed.count(), 0) << "nothing to re-open";
 }
 
 // Rows stay bound to their own routes whatever the count and the removals.

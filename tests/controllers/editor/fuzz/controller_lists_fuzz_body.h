@@ -50,8 +50,8 @@ inline bool checkText(const QString& stored)
     }
 
     dj::SlowMap<dj::console_id, QString> files;
-    mergeMappingFiles(stored, files);  // parts are split after decoding
-    return noLaterEqualsEarlier(files.keys()) && files.size() <= decodeStored(stored).count(u'|') + 1;
+    mergeMappingFiles(stored, files);  // fields are decoded after splitting
+    return noLaterEqualsEarlier(files.keys()) && files.size() <= stored.count(u'|') + 1;
 }
 
 inline bool checkInput(const std::uint8_t* data, std::size_t size)
