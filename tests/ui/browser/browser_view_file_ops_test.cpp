@@ -139,8 +139,9 @@ TEST_F(FileOpsTest, DeleteMovesTheFilesIntoTheTrashAndDropsRowsTracksAndPlaylist
             EXPECT_TRUE(QFileInfo::exists(trashFolder() + QLatin1Char('/') + fileName(tracks[n]))) << n;
             EXPECT_FALSE(library()->m_allTracksValue(path(tracks[n]))) << n;
         }
-        if (onPlaylist)
+        if (onPlaylist) {
             EXPECT_EQ(playlistPaths(playlist), QStringList{path(tracks[1])});
+        }
         restartLibrary();
         EXPECT_EQ(storedTrackRows(), 1);
         library()->RemoveTrack(library()->m_allTracksValue(path(tracks[1])));
