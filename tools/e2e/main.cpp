@@ -8,7 +8,11 @@
 // models, and its mapping file in the fresh home binds its note 1 to deck 1's
 // play.
 //
-//   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>]
+//   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]
+//
+// --party adds the party step: ORVANE_PARTY_URL names the party service (for
+// example tools/online/loopback_services.py's), and the step's dialogs are
+// saved beside the screenshot.
 //
 // Prints each step's figures and ends with exit code 0 when every step
 // passed, 1 when one failed.
@@ -102,6 +106,7 @@ QWidget* mainWindow()
 struct Arguments {
     QString screenshot;
     bool timing = true;
+    bool party = false;
     int timeoutSeconds = 180;
     std::vector<char*> rest;  // what the program gets
     bool bad = false;
@@ -116,6 +121,8 @@ Arguments readArguments(int argc, char** argv)
             a.screenshot = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--no-timing") == 0) {
             a.timing = false;
+        } else if (std::strcmp(argv[i], "--party") == 0) {
+            a.party = true;
         } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             a.timeoutSeconds = std::atoi(argv[++i]);
             a.bad = a.bad || a.timeoutSeconds <= 0;
@@ -135,7 +142,8 @@ int main(int argc, char** argv)
 {
     Arguments arguments = readArguments(argc, argv);
     if (arguments.bad) {
-        std::fputs("usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>]\n", stderr);
+        std::fputs("usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]\n",
+                   stderr);
         return kExitFailed;
     }
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvane-e2e-XXXXXX"));
@@ -165,6 +173,7 @@ int main(int argc, char** argv)
     };
     options.screenshot = arguments.screenshot;
     options.measureTicks = arguments.timing;
+    options.party = arguments.party;
     options.log = say;
     orvane::e2e::WindowRun run(options);
 

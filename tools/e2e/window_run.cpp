@@ -162,7 +162,7 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
-                    controllerPlaysDeck() && editEffects() && grabAndQuit();
+                    controllerPlaysDeck() && editEffects() && shareParty() && grabAndQuit();
     removeProbe();
     return ok;
 }

@@ -4,9 +4,10 @@
 // and the deck's volume fader, stopped and started again by a controller's
 // note (when the run has a controller); with "-debug", a bit crusher added to
 // a new effect on the settings window's effects page and its first slider
-// dragged; then the window closed through its quit question. Each step checks what reaches the engine's command entry, what
-// the window shows and what the output renders, logs its figures, and fails
-// the run with its name.
+// dragged; with the party option, a party uploaded and shown again; then the
+// window closed through its quit question. Each step checks what reaches the
+// engine's command entry, what the window shows and what the output renders,
+// logs its figures, and fails the run with its name.
 //
 // The run finds the widgets by their object names below a named container
 // (deck 2's forms reuse deck 1's names) and acts with QTest mouse events on
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <vector>
 
+class QAction;
 class QWidget;
 
 namespace snd {
@@ -42,6 +44,10 @@ namespace dj::view {
 class slider_view;
 }
 
+namespace dj {
+class party_upload_widget;
+}
+
 namespace orvane::e2e {
 
 struct RunOptions {
@@ -55,6 +61,10 @@ struct RunOptions {
     // Sends a short message from the fake controller whose mapping binds
     // note 1 (90 01) to deck 1's play; empty: no controller step (7).
     std::function<void(int status, int data1, int data2)> controllerMessage;
+    // Step 10, before the end: a party of three tracks uploaded to the
+    // service that ORVANE_PARTY_URL names and shown again; its dialogs saved
+    // beside the screenshot ("-party-upload", "-party-show").
+    bool party = false;
 };
 
 class WindowRun : public QObject {
@@ -103,6 +113,13 @@ private:
     bool delayUseBpm(dj::audio::settings_effects* page);
     bool chorusFlangerPreset(dj::audio::settings_effects* page);
     bool saveEffectsTab(dj::audio::settings_effects* page, const QString& suffix);
+
+    // Step 10 (window_run_party.cpp); only with `party`.
+    bool shareParty();
+    bool fillParty();
+    bool runPartyDialog(QAction* entry, const QString& shotPath, QString* link);
+    bool workPartyDialog(dj::party_upload_widget* dialog, const QString& shotPath, QString* link, QString* why);
+    QString partyShotPath(const QString& what) const;
 
     // The whole window as a PNG.
     bool saveWindow(const QString& path);

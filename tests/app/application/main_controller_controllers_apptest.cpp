@@ -3,6 +3,7 @@
 // buttons reach the engine's command entry without passing the GUI thread;
 // the status report when no controller is present; the on-exit lines at the
 // shut-down.
+#include "controllers/editor/settings_mapping.h"
 #include "controllers/midi_input_thread.h"
 #include "fake_controller_app_test.h"
 #include "platform/midi/midi.h"
@@ -172,6 +173,14 @@ TEST_F(ControllerStartup, ButtonsReachTheEngineWithoutWaitingForTheGuiThread)
         afterShutdown << hexText(writes[i].bytes);
     EXPECT_TRUE(afterShutdown.contains(exitLine)) << afterShutdown.join(u' ').toStdString();
     EXPECT_EQ(fake->openStreams(), 0);
+}
+
+TEST_F(ControllerStartup, TheMappingFilesPageIsASettingsPage)
+{
+    start();
+    auto* page = dynamic_cast<dj::settings_mapping*>(store()->getSettingsPannel(dj::SETTINGS_mapping));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->category(), dj::SETTINGS_mapping);
 }
 
 TEST_F(ControllerStartup, WithoutAControllerTheStatusSaysSo)

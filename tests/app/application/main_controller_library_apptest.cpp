@@ -70,8 +70,9 @@ TEST_F(LibraryStartUp, TheLoadShowsItsPercentagesOnTheSplash)
     settleLibrary();
     EXPECT_EQ(generatedTracks(), 250);
     for (const dj::dbase::TrackPtr& track : HPlaylistDatabase::getInstance()->m_allTracksValues()) {
-        if (!isGenerated(track))
+        if (!isGenerated(track)) {
             EXPECT_TRUE(track->isSample()) << track->column(dj::dbase::COLUMN_absolute_path).toStdString();
+        }
     }
 }
 

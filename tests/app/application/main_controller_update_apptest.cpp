@@ -242,8 +242,9 @@ TEST_F(UpdateRoad, ANewerVersionIsOfferedConfirmedDownloadedAndHandedOver)
     dj::settings_about* page = aboutPage();
     ASSERT_TRUE(page) << "the start-up registers the about page";
 
-    if (started)
+    if (started) {
         EXPECT_EQ(runEventLoop(), 0) << "the hand-over closes the application";
+    }
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("A new version is available for download")));
     EXPECT_EQ(pageBoxes, QStringList{QStringLiteral("Are you sure you want to update to version 2.0.100 ?")});

@@ -96,9 +96,11 @@ TEST_F(DeckModes, EachChangeOfModeReportsAndStopsWhatItShould)
             EXPECT_EQ(deck.scratcher().getPlayScratcher()->playFactor(), 0.0) << "the track is paused";
             EXPECT_FALSE(deck.sampleIsPlaying(2));
             EXPECT_FALSE(deck.arranger().isPlaying());
-            for (const DeckEmission& e : log.emissions)
-                if (e.code == A)
+            for (const DeckEmission& e : log.emissions) {
+                if (e.code == A) {
                     EXPECT_EQ(e.channel, 10000);
+                }
+            }
         }
         deck.stopSample(2);
         deck.stopArranger();

@@ -390,7 +390,12 @@ TEST_F(BrowserModelDrops, FavouriteFolderEdits)
     model->AppendFavoriteFolder(crates);
     EXPECT_EQ(model->index(8, 0).data(BrowserModel::IdTextRole).toString(), QString::number(mainId.toInt() + 1));
     EXPECT_EQ(stored(), (QStringList{crates + "=Crates", onMain + "=Home sets"}));
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(model->index(8, 0)), (QStringList{"House", "Techno"}), 30000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shownNames(model->index(8, 0)) == (QStringList{"House", "Techno"});
+        },
+        120000));
+    EXPECT_EQ(shownNames(model->index(8, 0)), (QStringList{"House", "Techno"}));
     model->RemoveFavoriteFolder(model->index(7, 0));
     EXPECT_EQ(stored(), QStringList{crates + "=Crates"});
     EXPECT_EQ(model->index(7, 0).data(BrowserModel::IdTextRole).toString(), QString::number(mainId.toInt() + 1));

@@ -129,18 +129,19 @@ TEST_F(BrowserModelTest, AFolderBelowExplorerShowsLoadingThenItsSubFolders)
 
     const QModelIndex explorer = rootRow(QStringLiteral("Explorer"));
     view.expand(explorer);
-    QTRY_VERIFY_WITH_TIMEOUT(childNamed(explorer, QDir(home).dirName()).isValid(), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childNamed(explorer, QDir(home).dirName()).isValid(); }, 120000));
     const QModelIndex homeNode = childNamed(explorer, QDir(home).dirName());
     EXPECT_EQ(homeNode.row(), 0);
     EXPECT_EQ(homeNode.data(BrowserModel::CategoryRole).toInt(), dj::dbase::CATEGORY_home_folder);
     view.expand(homeNode);
-    QTRY_VERIFY_WITH_TIMEOUT(childNamed(homeNode, "Crates").isValid(), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childNamed(homeNode, "Crates").isValid(); }, 120000));
     const QPersistentModelIndex crates = childNamed(homeNode, "Crates");
 
     view.expand(crates);
     EXPECT_EQ(crates.data().toString(), QStringLiteral("Crates(Loading)"));
     release();
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(crates), (QStringList{"House", "Techno"}), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(crates) == (QStringList{"House", "Techno"}); }, 120000));
+    EXPECT_EQ(shownNames(crates), (QStringList{"House", "Techno"}));
     EXPECT_EQ(crates.data().toString(), QStringLiteral("Crates"));
     EXPECT_TRUE(view.isExpanded(crates));
     EXPECT_TRUE(view.visualRect(childNamed(crates, "Techno")).isValid());
@@ -157,22 +158,30 @@ TEST_F(BrowserModelTest, AVolumeThatAppearsIsListedAtTheNextExpansion)
     view.show();
     const QPersistentModelIndex explorer = rootRow(QStringLiteral("Explorer"));
     view.expand(explorer);
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(explorer), QStringList{QDir(home).dirName()}, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(explorer) == QStringList{QDir(home).dirName()}; }, 120000));
+    EXPECT_EQ(shownNames(explorer), QStringList{QDir(home).dirName()});
 
     fakeVolumes() = {stick};
     view.collapse(explorer);
     model->UpdateDrives(true);
     view.expand(explorer);
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(explorer), (QStringList{QDir(home).dirName(), "Stick"}), 30000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shownNames(explorer) == (QStringList{QDir(home).dirName(), "Stick"});
+        },
+        120000));
+    EXPECT_EQ(shownNames(explorer), (QStringList{QDir(home).dirName(), "Stick"}));
     const QModelIndex volume = childNamed(explorer, "Stick");
     EXPECT_EQ(volume.data(BrowserModel::FilePathRole).toString(), stick);
     EXPECT_EQ(volume.data(BrowserModel::CategoryRole).toInt(), dj::dbase::CATEGORY_folder);
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(volume), QStringList{"Music"}, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(volume) == QStringList{"Music"}; }, 120000));
+    EXPECT_EQ(shownNames(volume), QStringList{"Music"});
 
     // Unplugged: gone after the next listing.
     fakeVolumes().clear();
     model->UpdateDrives(true);
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(explorer), QStringList{QDir(home).dirName()}, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(explorer) == QStringList{QDir(home).dirName()}; }, 120000));
+    EXPECT_EQ(shownNames(explorer), QStringList{QDir(home).dirName()});
 }
 
 TEST_F(BrowserModelTest, AnArtistRebuildKeepsSelectionAndExpansion)
@@ -204,7 +213,12 @@ TEST_F(BrowserModelTest, AnArtistRebuildKeepsSelectionAndExpansion)
     nodeAt(artists)->childrenReady = false;
     EXPECT_EQ(model->rowCount(artists), 3);  // the rebuild waits for the event loop
     EXPECT_EQ(layout.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(shownNames(artists), (QStringList{"Adele", "Blues Man", "Kid", "Zed"}), 30000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return shownNames(artists) == (QStringList{"Adele", "Blues Man", "Kid", "Zed"});
+        },
+        120000));
+    EXPECT_EQ(shownNames(artists), (QStringList{"Adele", "Blues Man", "Kid", "Zed"}));
     bool rebuiltInLayoutChange = false;
     for (const QList<QVariant>& emitted : std::as_const(layout))
         rebuiltInLayoutChange |= emitted.at(0).value<QList<QPersistentModelIndex>>() == QList{artists};

@@ -220,8 +220,9 @@ TEST_F(TrackTableEditing, ShuffleIsAPermutationDrawnFromItsSeed)
             std::sort(sortedBefore.begin(), sortedBefore.end(), byAddress);
             std::sort(sortedAfter.begin(), sortedAfter.end(), byAddress);
             EXPECT_EQ(sortedAfter, sortedBefore);
-            if (n >= 57)
+            if (n >= 57) {
                 EXPECT_NE(shuffled, list);
+            }
         }
     }
 }

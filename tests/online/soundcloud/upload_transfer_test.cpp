@@ -75,7 +75,8 @@ TEST_F(UploadTransferTest, CancelGivesOneFailureBeforeItReturns)
     EXPECT_EQ(finished.at(0).at(0).toBool(), false);
     EXPECT_EQ(finished.at(0).at(1).toString(), QString());
     uploader.CancelUpload();  // nothing runs any more
-    QTRY_COMPARE_WITH_TIMEOUT(server->abandonedCount(), 1, kResultWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->abandonedCount() == 1; }, 120000));
+    EXPECT_EQ(server->abandonedCount(), 1);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_FALSE(server->requests().constFirst().complete);
 }
@@ -104,7 +105,8 @@ TEST_F(UploadTransferTest, DeletingTheUploaderInFlightReportsNothing)
     startAndWaitInFlight(*uploader, progress);
     uploader.reset();
     EXPECT_EQ(results, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(server->abandonedCount(), 1, kResultWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->abandonedCount() == 1; }, 120000));
+    EXPECT_EQ(server->abandonedCount(), 1);
     EXPECT_EQ(results, 0);
 }
 

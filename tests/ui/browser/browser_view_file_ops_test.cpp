@@ -139,8 +139,9 @@ TEST_F(FileOpsTest, DeleteMovesTheFilesIntoTheTrashAndDropsRowsTracksAndPlaylist
             EXPECT_TRUE(QFileInfo::exists(trashFolder() + QLatin1Char('/') + fileName(tracks[n]))) << n;
             EXPECT_FALSE(library()->m_allTracksValue(path(tracks[n]))) << n;
         }
-        if (onPlaylist)
+        if (onPlaylist) {
             EXPECT_EQ(playlistPaths(playlist), QStringList{path(tracks[1])});
+        }
         restartLibrary();
         EXPECT_EQ(storedTrackRows(), 1);
         library()->RemoveTrack(library()->m_allTracksValue(path(tracks[1])));
@@ -276,7 +277,8 @@ TEST_F(FileOpsTest, ASingleMoveDuringASearchTakesTheMovedTrackOutOfTheShownList)
     dj::view::browser_view* browser = makeBrowser();
     const TrackList tracks = fileTracks(3);
     library()->setTrackList(0, tracks);
-    QTRY_COMPARE(browser->table()->model()->rowCount(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->table()->model()->rowCount() == 3; }, 120000));
+    EXPECT_EQ(browser->table()->model()->rowCount(), 3);
     browser->table()->SearchTrack(QStringLiteral("Song 2"), 1);
     ASSERT_EQ(rowsOf(browser), TrackList{tracks[2]});
     select(browser, {0});

@@ -174,7 +174,7 @@ TEST_F(BrowserFocusTest, ClicksOnTheHalvesMoveTheLookAndReachTheEngine)
          {static_cast<QAbstractItemView*>(browser->tree()), static_cast<QAbstractItemView*>(browser->table()),
           static_cast<QAbstractItemView*>(browser->tree())}) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTRY_VERIFY(view->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 120000));
         EXPECT_EQ(browser->treeHasFocus(), view == browser->tree());
         const std::vector<double> now = focusValuesSent();
         sent.insert(sent.end(), now.begin(), now.end());

@@ -402,8 +402,9 @@ TEST_F(BrowserLibraryActions, DeletionsInTheTreeGoToTheWindowWithTheBrowsersIden
             ASSERT_EQ(sent.size() + std::size_t(learned.size()), 1u);
             EXPECT_EQ(sent.size(), learnMode ? 0u : 1u);
             const dj::control_value value = learnMode ? learned.first() : sent.front().value;
-            if (!learnMode)
+            if (!learnMode) {
                 EXPECT_EQ(sent.front().channel, 3);
+            }
             EXPECT_EQ(value.temporary, isPlaylist);
             EXPECT_EQ(value.text, browser->instanceId());
             EXPECT_EQ(value.extra.typeId(), QMetaType::fromType<QModelIndex>().id());

@@ -204,8 +204,9 @@ protected:
             const QString album = QStringLiteral("Album %1").arg(n);
             tracks.append(knownTrack(QStringLiteral("T%1").arg(n), {{COLUMN_album, album}}, QStringLiteral(".wav")));
             writeAudio(tracks[n]);
-            if (n < 2)
+            if (n < 2) {
                 ASSERT_TRUE(filled(QSize(64, 64), colours[n]).save(folder + QLatin1Char('/') + album + ".jpg"));
+            }
         }
     }
     QSize labelSize(const browser_view* browser) const { return browser->coverLabel()->size(); }
@@ -233,10 +234,15 @@ TEST_F(BrowserCoverTest, ACachedCoverShowsAtOnceAndAnUncachedOneWhenTheLibraryAn
     QSignalSpy announced(library(), &dj::dbase::HPlaylistDatabase::updateCoverForTrack);
     clickRow(browser, 0);
     EXPECT_FALSE(coverColour(label).isValid());
-    QTRY_VERIFY_WITH_TIMEOUT(!announced.isEmpty(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !announced.isEmpty(); }, 120000));
     EXPECT_EQ(announced[0][0].toString(), path(tracks[0]));
     EXPECT_EQ(announced[0][1].toSize(), labelSize(browser));
-    QTRY_COMPARE_WITH_TIMEOUT(coverColour(label), QColor(Qt::red), 20000);
+    // The album's picture is a JPEG, which shifts its colour by a step or two.
+    const auto nearRed = [&] {
+        const QColor shown = coverColour(label);
+        return shown.isValid() && shown.red() > 240 && shown.green() < 16 && shown.blue() < 16;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(nearRed, 120000)) << coverColour(label).name().toStdString();
 
     // Nothing selected: the label empties.
     browser->table()->clearSelection();

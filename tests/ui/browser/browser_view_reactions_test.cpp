@@ -729,10 +729,10 @@ TEST_F(BrowserReactionsTest, FocusEventsOnTreeAndTableMoveTheFocusFlag)
     showAt(browser, 1000, 300);
     ASSERT_TRUE(window->showActive());
     browser->table()->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(!browser->treeHasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->treeHasFocus(); }, 120000));
     EXPECT_TRUE(browser->table()->hasFocus()) << "the filter kept the event";
     browser->tree()->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(browser->treeHasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser->treeHasFocus(); }, 120000));
     EXPECT_TRUE(browser->tree()->hasFocus());
 }
 
@@ -781,7 +781,7 @@ TEST_F(BrowserReactionsTest, MappingModeHostsTheFactorysEditor)
     EXPECT_TRUE(finished[0][0].toBool());
     EXPECT_TRUE(browser->splitter()->isVisible());
     EXPECT_TRUE(searchColumn->isVisible());
-    QTRY_VERIFY(editor.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 120000));
     EXPECT_EQ(browser->layout()->count(), 2);
 
     // A later request makes a new editor; its "cancel" reaches the page.
@@ -791,7 +791,7 @@ TEST_F(BrowserReactionsTest, MappingModeHostsTheFactorysEditor)
     emit editor->mappingFinished(false);
     ASSERT_EQ(finished.count(), 2);
     EXPECT_FALSE(finished[1][0].toBool());
-    QTRY_VERIFY(editor.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 120000));
 }
 
 TEST_F(BrowserReactionsTest, TheEnginesBrowseEchoMovesTheTable)

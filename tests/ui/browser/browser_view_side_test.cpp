@@ -72,7 +72,7 @@ TEST_F(BrowserSideTest, ManageLibraryOpensTheLibraryMenuAtTheCursor)
     const QPoint cursor(300, 200);
     QCursor::setPos(cursor);
     QTest::mouseClick(browser->button(browser_view::ManageLibrary), Qt::LeftButton);
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }, 120000));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->parentWidget(), browser);

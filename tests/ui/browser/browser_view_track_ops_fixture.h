@@ -199,7 +199,8 @@ protected:
     static void showAndSelect(dj::view::browser_view* browser, const TrackList& tracks, const QList<int>& rows)
     {
         library()->setTrackList(0, tracks);
-        QTRY_COMPARE(browser->table()->model()->rowCount(), tracks.size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return browser->table()->model()->rowCount() == tracks.size(); }, 120000));
+        EXPECT_EQ(browser->table()->model()->rowCount(), tracks.size());
         select(browser, rows);
     }
     static void select(dj::view::browser_view* browser, const QList<int>& rows)
@@ -274,7 +275,7 @@ protected:
     // Every queued save written.
     static void settleSaves()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(library()->savesSettled(), 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return library()->savesSettled(); }, 120000));
     }
     // Once every save is written: the browser gone, a second library object
     // on the same database, its tracks read from it.

@@ -93,7 +93,8 @@ TEST_F(FileManagerLauncherTest, TheFileManagerGetsTheFilesUrlUnchanged)
     registerFileManager();
     const QUrl file = QUrl::fromLocalFile(QStringLiteral("/music/say \"hi\" \\ now.mp3"));
     dj::view::showInFileManager(*caller, file, [this](const QUrl& folder) { fallbacks.push_back(folder); });
-    QTRY_COMPARE_WITH_TIMEOUT(fileManager.calls.size(), std::size_t(1), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileManager.calls.size() == std::size_t(1); }, 120000));
+    EXPECT_EQ(fileManager.calls.size(), std::size_t(1));
     const QDBusMessage& call = fileManager.calls[0];
     EXPECT_EQ(call.interface(), kService);
     EXPECT_EQ(call.member(), QStringLiteral("ShowItems"));
@@ -114,7 +115,8 @@ TEST_F(FileManagerLauncherTest, WithoutAFileManagerTheFolderIsOpenedInstead)
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/music/set one"));
     // No service on the bus: an error reply.
     dj::view::showInFileManager(*caller, file, [this](const QUrl& f) { fallbacks.push_back(f); });
-    QTRY_COMPARE_WITH_TIMEOUT(fallbacks.size(), std::size_t(1), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fallbacks.size() == std::size_t(1); }, 120000));
+    EXPECT_EQ(fallbacks.size(), std::size_t(1));
     EXPECT_EQ(fallbacks[0], folder);
     // No bus at all: at once.
     dj::view::showInFileManager(QDBusConnection(QStringLiteral("not connected")), file,

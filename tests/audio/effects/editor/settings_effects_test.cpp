@@ -173,7 +173,7 @@ TEST_F(EffectsPageTest, TabMovesKeepTheChainInTabOrder)
         QApplication::sendEvent(bar, &move);
     }
     QTest::mouseRelease(bar, Qt::LeftButton, {}, end);
-    QTRY_VERIFY_WITH_TIMEOUT(config->getEffect(0)->getFilterList().last() == before[1], 120000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return config->getEffect(0)->getFilterList().last() == before[1]; }, 120000));
     expectTabsInChainOrder();
 }
 

@@ -108,8 +108,9 @@ TEST(FileInfosDialog, FormMatchesItsTreeAndHidesOrDisables)
     for (const bool editable : {true, false}) {
         SCOPED_TRACE(editable ? "editable" : "read-only");
         FileInfosDialog dialog(track, editable, nullptr);
-        if (editable)
+        if (editable) {
             EXPECT_TRUE(dialogMatchesTree(&dialog, kTree));
+        }
         EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);
         EXPECT_EQ(dialog.windowFlags(),
                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -235,8 +236,9 @@ TEST_F(FileInfosEditing, EachReloadRestoresItsStoredValue)
             comment->setPlainText(QStringLiteral("x"));
         dialog->findChild<QPushButton*>(QString::fromLatin1(r.button))->click();
         EXPECT_EQ(r.field ? field(*dialog, r.field)->text() : comment->toPlainText(), r.shown);
-        if (r.field && QByteArray(r.field) != "m_Bpm")
+        if (r.field && QByteArray(r.field) != "m_Bpm") {
             EXPECT_EQ(field(*dialog, r.field)->cursorPosition(), 0);
+        }
     }
     clickOk(*dialog);  // the reloaded cut texts are written whole
     EXPECT_EQ(track->columns(), beforeWith({{col::COLUMN_bpm, QStringLiteral("128.50")}}));

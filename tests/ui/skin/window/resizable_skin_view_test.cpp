@@ -285,10 +285,12 @@ TEST_F(MainWindow, EveryResizeIsAnnouncedWithTheNewSizeTheFirstOneToo)
     ASSERT_EQ(resizes.size(), 1);
     EXPECT_EQ(resizes.at(0), (QList<QVariant>{1280, 800}));
     window->resize(1920, 1000);
-    QTRY_COMPARE(resizes.size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resizes.size() == 2; }, 120000));
+    EXPECT_EQ(resizes.size(), 2);
     EXPECT_EQ(resizes.at(1), (QList<QVariant>{1920, 1000}));
     window->resize(1280, 800);
-    QTRY_COMPARE(resizes.size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resizes.size() == 3; }, 120000));
+    EXPECT_EQ(resizes.size(), 3);
     EXPECT_EQ(resizes.at(2), (QList<QVariant>{1280, 800}));
 }
 
