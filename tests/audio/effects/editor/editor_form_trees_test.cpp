@@ -5,15 +5,13 @@
 #include "audio/effects/editor/effects_style.h"
 #include "audio/effects/editor/filter_tab_widget.h"
 #include "audio/effects/editor/float_triple_slider.h"
-#include "ui/support/widget_tree_dump.h"
 #include "audio/effects/editor/equalizer_graph_widget.h"
+#include "ui/support/widget_tree_dump.h"
 #include "ui_bitcrush_settings_pane.h"
-#include "ui_parameq_settings_pane.h"
-#include "ui_reverb_settings_pane.h"
-}
-
 #include "ui_chorusflanger_settings_pane.h"
 #include "ui_delay_settings_pane.h"
+#include "ui_parameq_settings_pane.h"
+#include "ui_reverb_settings_pane.h"
 #include "ui_settings_effects.h"
 
 #include <QtWidgets/QApplication>
