@@ -117,6 +117,7 @@ private:
     // Step 10 (window_run_party.cpp); only with `party`.
     bool shareParty();
     bool fillParty();
+    bool openMenuOf(QAction* entry);
     bool runPartyDialog(QAction* entry, const QString& shotPath, QString* link);
     bool workPartyDialog(dj::party_upload_widget* dialog, const QString& shotPath, QString* link, QString* why);
     QString partyShotPath(const QString& what) const;

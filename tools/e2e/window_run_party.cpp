@@ -23,6 +23,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -96,6 +97,8 @@ bool WindowRun::shareParty()
     QAction* show = browser ? browserEntry(browser, QStringLiteral("&Get party info")) : nullptr;
     if (!create || !show)
         return fail(QStringLiteral("the browser has no party entries"));
+    if (!openMenuOf(create))
+        return fail(QStringLiteral("the party menu did not open"));
     if (!create->isEnabled() || !show->isEnabled())
         return fail(QStringLiteral("the party entries are disabled"));
     QString uploaded;
@@ -108,6 +111,19 @@ bool WindowRun::shareParty()
         return fail(QStringLiteral("the party shown (%1) is not the one uploaded (%2)").arg(shown, uploaded));
     log(QStringLiteral("party uploaded and shown again at %1").arg(uploaded));
     return true;
+}
+
+// Opens and closes the menu holding `entry`, as the browser's playlist button
+// opens it for "My Party": the menu enables its dialog entries when it opens.
+bool WindowRun::openMenuOf(QAction* entry)
+{
+    auto* menu = qobject_cast<QMenu*>(entry->associatedObjects().value(0));
+    if (!menu)
+        return false;
+    menu->popup(m_window->mapToGlobal(QPoint(m_window->width() / 2, m_window->height() / 2)));
+    const bool opened = waitFor([menu] { return menu->isVisible(); }, kPartyReplyMs);
+    menu->close();
+    return opened;
 }
 
 // Three WAV files listed in the party playlist and read into the party list.
