@@ -45,6 +45,7 @@ namespace {
 constexpr double kToneHz = 440.0;
 constexpr double kToneDbfs = -6.0;
 constexpr int kTrackSeconds = 60;
+constexpr int kPartyRunTrackSeconds = 600;  // still playing after the party step's uploads
 constexpr double kFrequencyTolerance = 2.0;
 constexpr double kAudibleDbfs = -30.0;
 constexpr double kSilentDbfs = -90.0;
@@ -229,7 +230,7 @@ bool WindowRun::dropTrack()
 {
     beginStep(2, QStringLiteral("drop the WAV on deck 1"));
     const QString path = QDir(m_options.folder).filePath(QStringLiteral("sine440.wav"));
-    if (!writeSineWav(path, kToneHz, kToneDbfs, kTrackSeconds))
+    if (!writeSineWav(path, kToneHz, kToneDbfs, m_options.party ? kPartyRunTrackSeconds : kTrackSeconds))
         return fail(QStringLiteral("could not write %1").arg(path));
     QWidget* zone = find("Deck1_widget", "audio_info_panel_deck1");
     if (!zone)
