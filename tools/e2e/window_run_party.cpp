@@ -180,6 +180,8 @@ bool WindowRun::workPartyDialog(dj::party_upload_widget* dialog, const QString& 
         return false;
     }
     if (upload->isVisible()) {
+        name->setFocus();
+        name->selectAll();  // the field offers a name of its own
         QTest::keyClicks(name, kPartyName);
         QTest::mouseClick(upload, Qt::LeftButton);
     }
