@@ -156,11 +156,15 @@ TEST_F(SkinTextsTest, FittedFontsAreNoTallerThanTheirZones)
         const QFont font = zone->lines().at(0).font;
         const int asked = f[5].section(QLatin1Char(','), 1, 1).toInt();
         EXPECT_LE(font.pointSize(), asked);
-        EXPECT_TRUE(textzone_view::lineHeight(font) <= f[10].toInt() || font.pointSize() == 1);
+        // A caption of several lines fits all of them; a text with a
+        // placeholder is fitted for one line.
+        const QString text = zone->lines().at(0).text;
+        const int rows = text.contains(QLatin1Char('%')) ? 1 : int(text.count(QLatin1Char('\n'))) + 1;
+        EXPECT_TRUE(rows * textzone_view::lineHeight(font) <= f[10].toInt() || font.pointSize() == 1);
         if (font.pointSize() < asked) {  // one point more would not fit
             QFont larger = font;
             larger.setPointSize(font.pointSize() + 1);
-            EXPECT_GT(textzone_view::lineHeight(larger), f[10].toInt());
+            EXPECT_GT(rows * textzone_view::lineHeight(larger), f[10].toInt());
         }
         delete zone;
     }
