@@ -29,6 +29,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QWidget;
 
 namespace snd {
@@ -109,6 +110,12 @@ private:
     QString effectsShotPath() const;
     // Step 8's delay and chorus/flanger (window_run_effects_modulation.cpp).
     bool addModulationFilters(dj::audio::settings_effects* page);
+    // window_run_effects_eq.cpp: a parametric EQ with its gain raised and a
+    // reverb with "Rich plate".
+    bool addEqAndReverb(dj::audio::settings_effects* page);
+    bool raiseEqGain(dj::audio::settings_effects* page);
+    bool pickRichPlate(dj::audio::settings_effects* page);
+    bool chooseInList(QComboBox* combo, int wanted);
     bool pickFilter(dj::audio::settings_effects* page, const QString& type);
     bool delayUseBpm(dj::audio::settings_effects* page);
     bool chorusFlangerPreset(dj::audio::settings_effects* page);

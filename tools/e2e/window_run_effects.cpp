@@ -79,7 +79,7 @@ bool WindowRun::editEffects()
         log(QStringLiteral("the program runs without -debug: no effects page, nothing to edit"));
         return true;
     }
-    return openEffectsTab(page) && addBitCrusher(page) && dragFirstSlider(page) && addModulationFilters(page) &&
+    return openEffectsTab(page) && addBitCrusher(page) && dragFirstSlider(page) && addModulationFilters(page) && addEqAndReverb(page) &&
            closeSettings(page);
 }
 
