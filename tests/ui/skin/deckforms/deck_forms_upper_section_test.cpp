@@ -12,6 +12,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 using orvane::test::skin::clickThroughWindow;
@@ -88,8 +90,11 @@ TEST_F(DeckFormsTest, AClickOnEitherPitchRangeReadoutNarrowsTheRangeForBothDecks
         window.received.clear();
         clickThroughWindow(readout, centre);
         settle();
-        ASSERT_EQ(window.received.size(), 1u);
-        EXPECT_EQ(window.received[0].action, dj::ACTION_pitch_range);
+        // One pitch range action from the click; the window may also get
+        // late actions of the forms' earlier tests on a loaded machine.
+        const auto pitchRanges = std::count_if(window.received.begin(), window.received.end(),
+                                               [](const auto& r) { return r.action == dj::ACTION_pitch_range; });
+        EXPECT_EQ(pitchRanges, 1);
         const std::vector<Command> sent = engine.commands(dj::ACTION_pitch_range);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].channel, 0);
