@@ -155,8 +155,11 @@ TEST(BassCircularBuffer, FastBufferServesItsRangeWhileTheBlocksAreEmpty)
     const qint64 loopStart = 10 * B + 333;
     const auto path = writeIndexWav("fast.wav", 1, 16 * B);
     BassCircularBuffer ring(QString::fromStdString(path.string()));
-    ring.setFastBufferSize(8192);
+    // The start goes first: with the size first, the decoder may fill the
+    // buffer once from frame 0 before the start arrives, and that fill would
+    // be the one counted below.
     ring.setFastBufferStart(quint64(loopStart));
+    ring.setFastBufferSize(8192);
     ASSERT_TRUE(waitUntil([&] { return ring.counters().fastFills == 1; }));
 
     // Far from the window, so all four blocks are emptied; the read comes
