@@ -9,10 +9,16 @@
 // play.
 //
 //   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]
+//              [--connect | --connect-again] [--home <folder>]
 //
 // --party adds the party step: ORVANE_PARTY_URL names the party service (for
 // example tools/online/loopback_services.py's), and the step's dialogs are
 // saved beside the screenshot.
+// --connect adds the sign-in on the connect page (ORVANE_SOUNDCLOUD_API_URL
+// and ORVANE_SOUNDCLOUD_CONNECT_URL name the service); --connect-again checks
+// that a later start shows the account kept by the first. --home keeps the
+// run's home in <folder> (made when missing) instead of a temporary one, so
+// that a second run starts where the first ended (scripts/e2e-connect.sh).
 //
 // Prints each step's figures and ends with exit code 0 when every step
 // passed, 1 when one failed.
@@ -107,6 +113,8 @@ struct Arguments {
     QString screenshot;
     bool timing = true;
     bool party = false;
+    orvane::e2e::RunOptions::Connect connect = orvane::e2e::RunOptions::Connect::none;
+    QString home;
     int timeoutSeconds = 180;
     std::vector<char*> rest;  // what the program gets
     bool bad = false;
@@ -123,6 +131,13 @@ Arguments readArguments(int argc, char** argv)
             a.timing = false;
         } else if (std::strcmp(argv[i], "--party") == 0) {
             a.party = true;
+        } else if (std::strcmp(argv[i], "--connect") == 0) {
+            a.connect = orvane::e2e::RunOptions::Connect::signIn;
+        } else if (std::strcmp(argv[i], "--connect-again") == 0) {
+            a.connect = orvane::e2e::RunOptions::Connect::stillConnected;
+        } else if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) {
+            a.home = QString::fromLocal8Bit(argv[++i]);
+            a.bad = a.bad || a.home.isEmpty();
         } else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
             a.timeoutSeconds = std::atoi(argv[++i]);
             a.bad = a.bad || a.timeoutSeconds <= 0;
@@ -142,16 +157,18 @@ int main(int argc, char** argv)
 {
     Arguments arguments = readArguments(argc, argv);
     if (arguments.bad) {
-        std::fputs("usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]\n",
+        std::fputs("usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]\n"
+                   "                  [--connect | --connect-again] [--home <folder>]\n",
                    stderr);
         return kExitFailed;
     }
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvane-e2e-XXXXXX"));
-    if (!root.isValid()) {
-        std::fputs("orvane-e2e: no temporary folder\n", stderr);
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/orvane-e2e-XXXXXX"));
+    const QString root = arguments.home.isEmpty() ? temporary.path() : QDir(arguments.home).absolutePath();
+    if (!temporary.isValid() || !QDir().mkpath(root)) {
+        std::fputs("orvane-e2e: no folder for the run's home\n", stderr);
         return kExitFailed;
     }
-    useFreshHome(root.path());
+    useFreshHome(root);
     qputenv("ORVANE_SOUND_HARDWARE", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -167,13 +184,14 @@ int main(int argc, char** argv)
     }
 
     orvane::e2e::RunOptions options;
-    options.folder = QDir(root.path()).filePath(QStringLiteral("home"));
+    options.folder = QDir(root).filePath(QStringLiteral("home"));
     options.controllerMessage = [midiFake](int status, int data1, int data2) {
         midiFake->send(kControllerPort, {{::midi::Pm_Message(status, data1, data2), 0}});
     };
     options.screenshot = arguments.screenshot;
     options.measureTicks = arguments.timing;
     options.party = arguments.party;
+    options.connect = arguments.connect;
     options.log = say;
     orvane::e2e::WindowRun run(options);
 

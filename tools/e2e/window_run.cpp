@@ -163,7 +163,7 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
-                    controllerPlaysDeck() && editEffects() && shareParty() && grabAndQuit();
+                    controllerPlaysDeck() && editEffects() && shareParty() && connectAccount() && grabAndQuit();
     removeProbe();
     return ok;
 }
@@ -230,7 +230,7 @@ bool WindowRun::dropTrack()
 {
     beginStep(2, QStringLiteral("drop the WAV on deck 1"));
     const QString path = QDir(m_options.folder).filePath(QStringLiteral("sine440.wav"));
-    if (!writeSineWav(path, kToneHz, kToneDbfs, m_options.party ? kPartyRunTrackSeconds : kTrackSeconds))
+    if (!writeSineWav(path, kToneHz, kToneDbfs, m_options.party || m_options.connect != RunOptions::Connect::none ? kPartyRunTrackSeconds : kTrackSeconds))
         return fail(QStringLiteral("could not write %1").arg(path));
     QWidget* zone = find("Deck1_widget", "audio_info_panel_deck1");
     if (!zone)

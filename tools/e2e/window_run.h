@@ -47,6 +47,7 @@ class slider_view;
 
 namespace dj {
 class party_upload_widget;
+class settings_window;
 }
 
 namespace orvane::e2e {
@@ -66,6 +67,14 @@ struct RunOptions {
     // service that ORVANE_PARTY_URL names and shown again; its dialogs saved
     // beside the screenshot ("-party-upload", "-party-show").
     bool party = false;
+    // Step 11, before the end: the settings window's "connect" tab with the
+    // SoundCloud addresses on a loopback service. signIn: the page's button,
+    // the login window's own button, the connected page with the account's
+    // name, then Ok (the token goes to the secret store). stillConnected: the
+    // page of a later start in the same home shows the account without a
+    // new sign-in. Its pictures go beside the screenshot ("-connect").
+    enum class Connect { none, signIn, stillConnected };
+    Connect connect = Connect::none;
 };
 
 class WindowRun : public QObject {
@@ -128,6 +137,20 @@ private:
     bool runPartyDialog(QAction* entry, const QString& shotPath, QString* link);
     bool workPartyDialog(dj::party_upload_widget* dialog, const QString& shotPath, QString* link, QString* why);
     QString partyShotPath(const QString& what) const;
+
+    // Step 11 (window_run_connect.cpp); only with `connect`.
+    bool connectAccount();
+    bool signInThroughLoginWindow(QWidget* page);
+    bool pressLoginButton(QWidget* loginWindow);
+    bool accountShown(QWidget* page, const QString& how);
+    bool setDeck1Playing(bool playing);
+    QString connectShotPath() const;
+
+    // Opens the settings window through the title row's settings button
+    // and picks the tab holding `page`, named `tabName`.
+    bool openSettingsTab(QWidget* page, const QString& tabName);
+    // The settings window that holds `page`; null when none does.
+    static dj::settings_window* settingsWindowOf(QWidget* page);
 
     // The whole window as a PNG.
     bool saveWindow(const QString& path);

@@ -40,15 +40,6 @@ constexpr int kEffectsReplyMs = 10000;
 constexpr int kDragLimitPx = 120;
 constexpr float kMovedAtLeast = 1.0f;  // the bit depth a drag must change
 
-dj::settings_window* settingsWindowOf(QWidget* page)
-{
-    for (QWidget* w = page; w; w = w->parentWidget()) {
-        if (auto* window = qobject_cast<dj::settings_window*>(w))
-            return window;
-    }
-    return nullptr;
-}
-
 // Where the slider draws its handle.
 QRect handleRect(const QSlider* slider)
 {
@@ -83,7 +74,21 @@ bool WindowRun::editEffects()
            closeSettings(page);
 }
 
+dj::settings_window* WindowRun::settingsWindowOf(QWidget* page)
+{
+    for (QWidget* w = page; w; w = w->parentWidget()) {
+        if (auto* window = qobject_cast<dj::settings_window*>(w))
+            return window;
+    }
+    return nullptr;
+}
+
 bool WindowRun::openEffectsTab(dj::audio::settings_effects* page)
+{
+    return openSettingsTab(page, QStringLiteral("effects"));
+}
+
+bool WindowRun::openSettingsTab(QWidget* page, const QString& tabName)
 {
     QWidget* button = find("title_drag_zone_3", "button_settings");
     if (!button)
@@ -91,18 +96,19 @@ bool WindowRun::openEffectsTab(dj::audio::settings_effects* page)
     QTest::mouseClick(button, Qt::LeftButton);
     dj::settings_window* window = nullptr;
     if (!waitFor([&] { return (window = settingsWindowOf(page)) && window->isVisible(); }, kEffectsReplyMs))
-        return fail(QStringLiteral("the settings button showed no settings window holding the effects page"));
+        return fail(QStringLiteral("the settings button showed no settings window holding the %1 page").arg(tabName));
     dj::VerticalTabWidget* tabs = window->tab_widget();
     const int index = tabs->indexOf(page);
-    if (index < 0 || tabs->tabText(index) != QLatin1String("effects"))
-        return fail(QStringLiteral("the settings window has no \"effects\" tab (index %1)").arg(index));
+    if (index < 0 || tabs->tabText(index) != tabName)
+        return fail(QStringLiteral("the settings window has no \"%1\" tab (index %2)").arg(tabName).arg(index));
     QTabBar* bar = tabs->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
     if (!waitFor([&] { return tabs->currentWidget() == page && page->isVisible(); }, kEffectsReplyMs))
-        return fail(QStringLiteral("a click on the \"effects\" tab did not show the page"));
-    log(QStringLiteral("the settings button opened the settings window; tab %1 of %2, \"effects\", picked")
+        return fail(QStringLiteral("a click on the \"%1\" tab did not show the page").arg(tabName));
+    log(QStringLiteral("the settings button opened the settings window; tab %1 of %2, \"%3\", picked")
             .arg(index + 1)
-            .arg(tabs->count()));
+            .arg(tabs->count())
+            .arg(tabName));
     return true;
 }
 

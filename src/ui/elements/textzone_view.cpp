@@ -372,13 +372,13 @@ void textzone_view::scroll_timer_timedout()
 {
     m_scrollCounter += kScrollStep;
     m_changed = true;
-    repaint();
+    update();
 }
 
 void textzone_view::update_time_timedout()
 {
     m_changed = true;
-    repaint();
+    update();
 }
 
 void textzone_view::set_show_text()

@@ -4,8 +4,11 @@
 #include "main_controller_test_support.h"
 
 #include "app/base/app_settings.h"
+#include "app/core/settings_window.h"
 #include "settings/settings_mixer_ui.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 
 namespace orvane::test::controller {
@@ -47,6 +50,36 @@ TEST_F(ControllerTest, OkOnTheScratchPresetReachesTheRunningEngine)
             engine, [&] { engine->getFadeValues1(x, gainA, gainB); }, Qt::BlockingQueuedConnection));
         EXPECT_NEAR(gainA, levelAt(scratchA, x), 1e-4) << x;
         EXPECT_NEAR(gainB, levelAt(scratchB, x), 1e-4) << x;
+    }
+}
+
+// The settings window shown on another page and closed with Ok hands the
+// engine the curves of the stored preset unchanged: the mixer page's curve
+// editor takes its fixed size when the window first lays it out, and that
+// must not stretch the curves (deck 1 must still be silent at the B end).
+TEST_F(ControllerTest, OkInTheSettingsWindowKeepsTheCrossfaderCurves)
+{
+    ASSERT_TRUE(start());
+    auto* page = qobject_cast<dj::settings_mixer_ui*>(store()->getSettingsPannel(dj::SETTINGS_mixer));
+    ASSERT_TRUE(page);
+    const int type = setting(dj::SETTINGS_mixer, QStringLiteral("crossfader_type")).toInt();
+    store()->show_settings_window(true);
+    auto* window = qobject_cast<dj::settings_window*>(store()->settings_window());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(window->ok_button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 120000));
+
+    dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+    const QPolygonF curveA = dj::settings_mixer_ui::presetCurveA(type);
+    const QPolygonF curveB = dj::settings_mixer_ui::presetCurveB(type);
+    for (float x : {0.0f, 25.0f, 50.0f, 75.0f, 100.0f}) {
+        float gainA = -1.0f;
+        float gainB = -1.0f;
+        ASSERT_TRUE(QMetaObject::invokeMethod(
+            engine, [&] { engine->getFadeValues1(x, gainA, gainB); }, Qt::BlockingQueuedConnection));
+        EXPECT_NEAR(gainA, levelAt(curveA, x), 1e-4) << "type " << type << " at " << x;
+        EXPECT_NEAR(gainB, levelAt(curveB, x), 1e-4) << "type " << type << " at " << x;
     }
 }
 

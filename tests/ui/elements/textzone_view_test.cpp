@@ -244,6 +244,13 @@ TEST(TextzoneView, LineFeedDrawsTheSecondLineOneLineHeightLower)
     EXPECT_TRUE(inkBelow);
 }
 
+// One tick of the shared scroll timer, then the paint it asked for.
+void scrollTick(textzone_view* zone)
+{
+    zone->scroll_timer_timedout();
+    QCoreApplication::processEvents();
+}
+
 TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
 {
     BenchEngine engine;
@@ -268,7 +275,7 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
     const std::map<int, int> expected = {{2, 0},   {4, 1},   {6, 3},   {24, 21}, {42, 39}, {44, 40}, {46, 40},
                                          {50, 40}, {52, 39}, {54, 37}, {90, 1},  {92, 0},  {94, 0},  {98, 1}};
     for (int counter = 2; counter <= 98; counter += 2) {
-        zone->scroll_timer_timedout();
+        scrollTick(zone);
         ASSERT_EQ(zone->scrollCounter(), counter);
         ASSERT_EQ(zone->lastScrollOffsets().size(), 1);
         if (expected.count(counter)) {
@@ -276,10 +283,10 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
         }
     }
     // The drawing follows the offset: at 40 the text is 40 pixels further left.
-    zone->scroll_timer_timedout();  // 100: offset 3
+    scrollTick(zone);  // 100: offset 3
     const QImage atThree = zone->grab().toImage();
     for (int i = 0; i < 21; ++i)
-        zone->scroll_timer_timedout();  // 142: offset 40
+        scrollTick(zone);  // 142: offset 40
     EXPECT_EQ(zone->lastScrollOffsets().front(), 40);
     const QImage atForty = zone->grab().toImage();
     EXPECT_EQ(atForty.copy(0, 0, width - 40, 15), atThree.copy(37, 0, width - 40, 15));
@@ -294,6 +301,30 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
     // The shared timer no longer reaches it.
     QTest::qWait(3 * textzone_view::kScrollIntervalMs);
     EXPECT_EQ(zone->scrollCounter(), 0);
+}
+
+// A tick asks for a paint and returns: every scrolling zone of the window
+// then paints in one pass. Painting each zone at once made one whole-window
+// flush per zone and tick, which kept the GUI thread busy (an embedded web
+// page on top of the window never got to load).
+TEST(TextzoneView, ScrollTickPaintsOnTheNextPassNotDuringTheTick)
+{
+    BenchEngine engine;
+    QWidget parent;
+    const QString text = QStringLiteral("A TITLE THAT IS TOO LONG FOR ITS ZONE");
+    auto* zone = new textzone_view(
+        &parent, QStringLiteral("0;1;0;%1;#ffffff;Arial,9,-1,5,50,0,0,0,0,0;1;1;left;60;15;0;0").arg(text));
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    zone->repaint();
+    ASSERT_TRUE(zone->scrollConnected());
+    for (int i = 0; i < 3; ++i)
+        scrollTick(zone);  // past the wait at the start: the offset moves
+    const QList<int> before = zone->lastScrollOffsets();
+    zone->scroll_timer_timedout();
+    EXPECT_EQ(zone->lastScrollOffsets(), before) << "painted during the tick";
+    QCoreApplication::processEvents();
+    EXPECT_NE(zone->lastScrollOffsets(), before) << "not painted on the next pass";
 }
 
 TEST(TextzoneView, TooltipNamesTheValuesOfItsTemplate)
