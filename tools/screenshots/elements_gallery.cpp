@@ -747,7 +747,7 @@ QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     zoomed->setAttribute(Qt::WA_DontShowOnScreen);
     zoomed->setAutoFillBackground(true);
     zoomed->setPalette(QPalette(Qt::black));
-    zoomed->resize(860, 560);
+    zoomed->resize(900, 560);
     const auto setUp = [&window](QWidget* host, float zoom) {
         const std::vector<QWidget*> views = document.build(host);
         for (QWidget* view : views) {
