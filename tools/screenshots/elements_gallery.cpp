@@ -21,6 +21,7 @@
 #include "ui/elements/button_view.h"
 #include "ui/elements/dropzone_view.h"
 #include "ui/elements/logo_view.h"
+#include "ui/elements/model_view_wiring.h"
 #include "ui/elements/panel_view.h"
 #include "ui/elements/rename_cue_window.h"
 #include "ui/elements/songpos_view.h"
@@ -41,6 +42,7 @@
 
 #include "audio/engine/types/arranger_sample_config.h"
 #include "audio/engine/types/audio_cue.h"
+#include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/audio_loop.h"
 #include "audio/engine/types/audio_song_pos.h"
 #include "audio/engine/types/bpm_results.h"
@@ -729,11 +731,15 @@ QWidget* visualsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 // The views built from the skin model (tests/ui/support/model_skin.h): the
 // test's skin file read with the skin model's reader, its panel "deck1" with
 // the captioned play button (checked), the knob (at 0.6), the fader (at
-// 0.35), the text zone and the drop zone (a dashed frame drawn over it), and
-// the logo; at zoom 1 in the window on the left, scaled by 1.5 on the right.
-QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine&)
+// 0.35), the text zone and the drop zone (a dashed frame drawn over it), the
+// logo, and the visuals of deck 1: the length circles of a 150 s track with
+// a loop from 30 s lasting 45 s, the loop's share of the segment ring, the
+// level meter at 0.6 and the lit loop light; at zoom 1 in the window on the
+// left, scaled by 1.5 on the right.
+QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 {
-    static orvane::test::views::ModelSkin document(orvane::test::views::sampleModelSkin());
+    static orvane::test::views::ModelSkin document(
+        orvane::test::views::sampleModelSkin(orvane::test::views::sampleModelVisuals()));
     if (!document.loaded())
         return nullptr;
     document.publishDeckColours();
@@ -741,8 +747,8 @@ QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine&)
     zoomed->setAttribute(Qt::WA_DontShowOnScreen);
     zoomed->setAutoFillBackground(true);
     zoomed->setPalette(QPalette(Qt::black));
-    zoomed->resize(800, 450);
-    const auto setUp = [](QWidget* host, float zoom) {
+    zoomed->resize(900, 560);
+    const auto setUp = [&window](QWidget* host, float zoom) {
         const std::vector<QWidget*> views = document.build(host);
         for (QWidget* view : views) {
             if (auto* button = qobject_cast<dj::view::button_view*>(view))
@@ -757,6 +763,8 @@ QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine&)
                 frame->setStyleSheet(QStringLiteral("color:#9a9a9a;border:1px dashed #5a5a5a;"));
                 frame->show();
             }
+            if (qobject_cast<dj::view::visual_view*>(view))
+                dj::view::connectModelView(view, &window);
             view->show();
         }
         emit dj::global_settings.settings_changed(dj::SETTINGS_skin);
@@ -771,6 +779,15 @@ QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine&)
     };
     setUp(&skin, 1.0f);
     setUp(zoomed, 1.5f);
+    dj::AUDIOLength track;
+    track.length = 150.0;
+    engine.report(dj::AUDIO_length, 1, QVariant::fromValue(track));
+    engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(dj::AUDIOLoop{30.0, 45.0, 16.0}));
+    dj::VisualsSource meters;
+    meters.leftLevels[0] = 0.6f;
+    meters.rightLevels[0] = 0.6f;
+    emit engine.engine()->send_audio_visuals_changed(dj::AUDIO_visuals, 0, QVariant::fromValue(meters));
+    engine.settle();
     QApplication::processEvents();
     const QPixmap left = window.grab();
     const QPixmap right = zoomed->grab();

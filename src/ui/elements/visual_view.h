@@ -10,7 +10,9 @@
 // signal, play positions on its position signal, everything else through the
 // main window's relay; the album art answers the library's cover signal.
 // Construction and connections: visual_view.cpp; the engine's reports:
-// visual_view_intake.cpp; drawing and the repaint rule: visual_view_paint.cpp.
+// visual_view_intake.cpp; drawing and the repaint rule: visual_view_paint.cpp;
+// the skin-model form and its scaling: visual_view_model.cpp; the loop
+// graphics and the drag of a loop: visual_view_loop.cpp.
 #include "app/vocabulary/vocabulary.h"
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/audio_samples.h"
@@ -26,6 +28,8 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace dj::model {
 class visual;
@@ -108,6 +112,19 @@ public:
     const QBitmap& clipMask() const { return m_clipMask; }
     const QImage& deckMaskImage() const { return m_deckMaskImage; }
     QRect referenceGeometry() const { return {QPoint(m_referenceX, m_referenceY), m_referenceSize}; }
+    // The loop graphics: the composed pictures and the copies drawn.
+    const QImage& lengthComposite() const { return m_lengthComposite; }
+    const QImage& lengthCopy() const { return m_lengthCopy; }
+    const QImage& loopComposite() const { return m_loopComposite; }
+    const QImage& loopCopy() const { return m_loopCopy; }
+    double loopStart() const { return m_loopStart; }
+    double loopLength() const { return m_loopLength; }
+    double loopBeats() const { return m_loopBeats; }
+
+    // The pie (start, span, in sixteenths of a degree) that a segments visual
+    // shows for a loop of `loopLength` seconds from `loopStart` in a track of
+    // `trackLength` seconds; none while the track is shorter than a second.
+    static std::optional<std::pair<int, int>> segmentPie(double loopStart, double loopLength, double trackLength);
 
 public slots:
     void received_audio_property_changed(dj::AUDIOEnum property, int channel, QVariant value);
@@ -121,7 +138,18 @@ public slots:
     // Repaints at once when the level changes what is drawn.
     void repaint_if_new_level();
 
+public:
+    // Pointer input shared by mouse and touch: the press's hit test on the
+    // loop graphic, the cursor and the drag of the loop, the release.
+    void handlePressEvent(QPoint p);
+    void handleMoveEvent(QPoint p);
+    void handleReleaseEvent(QPoint p);
+
 protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -162,6 +190,19 @@ private:
     void drawDeckMask(QPainter& painter);
     static std::pair<int, int> rotationEnd(double level, int radius);
 
+    // The loop graphics (visual_view_loop.cpp).
+    void loopReceived(const QVariant& value);
+    void resetLoop();
+    void paintLengthCircles(QPainter& painter);
+    void paintLoopCircles(QPainter& painter);
+    void paintSegments(QPainter& painter);
+    QImage composeLengthCircles() const;
+    QImage composeLoopCircles() const;
+    bool hitsLoop(QPoint p) const;
+    void showArrow();
+    void showOpenHand();
+    void startLoopDrag();
+
     bool m_modelBuilt = false;
     bool m_hasPictures = false;
     QColor m_backColour;
@@ -196,6 +237,20 @@ private:
     double m_level = 0.0;
     double m_lastDrawn = -1.0;
     double m_trackLength = 0.0;
+    QImage m_lengthComposite;
+    QImage m_lengthCopy;
+    QImage m_loopComposite;
+    QImage m_loopCopy;
+    double m_loopStart = -1.0;
+    double m_loopLength = 0.0;
+    double m_loopBeats = 1.0;
+    bool m_mousePressed = false;
+    bool m_touchActive = false;
+    bool m_pressedOnLoop = false;
+    bool m_dragArmed = false;
+    QPoint m_pressPosition;
+    bool m_arrowShown = false;
+    bool m_openHandShown = false;
     QList<dj::AUDIOSample> m_sampleSlots;
     int m_selectedSlot = 0;
     QString m_currentTrack;

@@ -106,6 +106,8 @@ bool visual_view::onOwnChannel(dj::AUDIOEnum property, const QVariant& value)
         m_currentTrack = value.toString();
         m_trackLength = 0.0;
         m_level = 0.0;
+        if (m_type == kLengthInCircles || m_type == kLengthInSegments)
+            resetLoop();
         if (m_type == kCustom && m_source == kAlbumArt)
             coverLoad();
         return true;
@@ -113,6 +115,8 @@ bool visual_view::onOwnChannel(dj::AUDIOEnum property, const QVariant& value)
         m_currentTrack.clear();
         m_trackLength = 0.0;
         m_level = 0.0;
+        if (m_type == kLengthInCircles)
+            resetLoop();
         if (m_type == kCustom && m_source == kAlbumArt)
             coverReset();
         update();
@@ -166,7 +170,9 @@ bool visual_view::onOwnChannel(dj::AUDIOEnum property, const QVariant& value)
         }
         return true;
     case AUDIO_loop:
-        if (m_type != kLengthInCircles && m_type != kLengthInSegments && m_source == kLoopOnoff) {
+        if (m_type == kLengthInCircles || m_type == kLengthInSegments) {
+            loopReceived(value);
+        } else if (m_source == kLoopOnoff) {
             m_level = value.value<AUDIOLoop>().start == -1.0 ? 0.0 : 1.0;
             update();
         }

@@ -114,6 +114,8 @@ void visual_view::makeCopies()
         m_backgroundCopy = QPixmap();
         m_normalCopy = QImage();
         m_selectedCopy = QImage();
+        m_lengthCopy = QImage();
+        m_loopCopy = QImage();
         return;
     }
     if (m_type != kCustom && m_type != kLengthInCircles && m_type != kLengthInSegments && !m_background.isNull()) {
@@ -136,8 +138,15 @@ void visual_view::makeCopies()
     m_selectedCopy = stretched(m_selected);
     if (!m_clipMask.isNull())
         setMask(scaledBitmap(m_clipMask, size));
+    const auto rescaled = [size](const QImage& composite) {
+        return composite.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    if (!m_lengthCircles.isEmpty() && !m_lengthComposite.isNull())
+        m_lengthCopy = rescaled(m_lengthComposite);
+    if (!m_loopCircles.isEmpty() && !m_loopComposite.isNull())
+        m_loopCopy = rescaled(m_loopComposite);
     if (!m_frames.isEmpty() && !m_coverWork.isNull())
-        m_composedCover = m_coverWork.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_composedCover = rescaled(m_coverWork);
 }
 
 }  // namespace dj::view

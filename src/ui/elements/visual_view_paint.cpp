@@ -47,7 +47,10 @@ void visual_view::paintEvent(QPaintEvent*)
     case kRotation: paintRotation(painter); break;
     case kCustom: paintCustom(painter); break;
     case kLengthInCircles:
-    case kLengthInSegments: break;  // the loop graphics are drawn elsewhere
+        paintLengthCircles(painter);
+        paintLoopCircles(painter);
+        break;
+    case kLengthInSegments: paintSegments(painter); break;
     default: paintNotImplemented(painter); break;
     }
     painter.end();

@@ -6,6 +6,8 @@
 #include "model_views_fixture.h"
 
 #include "app/base/app_settings.h"
+#include "audio/engine/types/audio_length.h"
+#include "audio/engine/types/audio_loop.h"
 #include "ui/elements/button_view.h"
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
@@ -63,7 +65,9 @@ bool keepsBounds(QWidget* view)
     if (auto* visual = qobject_cast<visual_view*>(view))
         return within(visual->frames()) && within(visual->lengthCircles()) && within(visual->loopCircles()) &&
                within(visual->background()) && within(visual->backgroundCopy()) && within(visual->normalCopy()) &&
-               within(visual->selectedCopy()) && within(visual->clipMask()) && within(visual->deckMaskImage());
+               within(visual->selectedCopy()) && within(visual->clipMask()) && within(visual->deckMaskImage()) &&
+               within(visual->lengthComposite()) && within(visual->lengthCopy()) &&
+               within(visual->loopComposite()) && within(visual->loopCopy());
     return true;
 }
 
@@ -158,7 +162,12 @@ std::vector<Row> rows()
             <visual source="beat" type="custom"><size width="2" height="2"/>
               <custom-graph-pos x="0" y="0" nb="10000000" nbx="50"/></visual>
             <visual source="position" type="length_in_circles" chann="1">)" +
-             huge + R"(<clipmask x="0" y="0"/><deck-mask x="0" y="0"/><up-graph-pos x="0" y="0"/></visual>
+             huge + R"(<clipmask x="0" y="0"/><deck-mask x="0" y="0"/><up-graph-pos x="0" y="0"/>
+              <length-graph-pos width-length="100" height-length="100" nb-length="6">
+              <length-graph-pos x="0" y="0"/></length-graph-pos>
+              <loop-graph-pos nb-loop="6"><loop-graph-pos x="0" y="0"/></loop-graph-pos></visual>
+            <visual source="position" type="length_in_segments" chann="1">)" +
+             huge + R"(<up-graph-pos x="0" y="0"/></visual>
             <visual source="level" type="linear" chann="1">)" +
              huge + R"(<up-graph-pos x="0" y="0"/><clipmask x="0" y="0"/></visual>)",
          true},
@@ -180,9 +189,17 @@ TEST_F(ModelViewsHostile, EveryViewBuildsPaintsAndScalesWithinTheBounds)
         ASSERT_FALSE(views.empty());
         dj::global_settings.deck1_color = QColor(Qt::red);
         emit dj::global_settings.settings_changed(dj::SETTINGS_skin);
+        for (QWidget* view : views)
+            connectModelView(view, &window);
+        // A track with a loop, so that the loop graphics compose.
+        dj::AUDIOLength track;
+        track.length = 400.0;
+        for (int channel : {0, 1}) {
+            engine.report(dj::AUDIO_length, channel, QVariant::fromValue(track));
+            engine.report(dj::AUDIO_loop, channel, QVariant::fromValue(dj::AUDIOLoop{10.0, 200.0, 64.0}));
+        }
         for (QWidget* view : views) {
             SCOPED_TRACE(view->metaObject()->className());
-            connectModelView(view, &window);
             const QRect shown = QRect(QPoint(0, 0), view->size()).intersected(QRect(0, 0, 256, 256));
             if (!shown.isEmpty()) {
                 EXPECT_FALSE(view->grab(shown).isNull());

@@ -61,7 +61,54 @@ void drawMask(QPainter& painter, QRect cell, QRect through)
     painter.fillRect(through.translated(cell.topLeft()), Qt::black);
 }
 
+// Paints, pixel by pixel, the pixels of `cell` whose centres lie at a
+// radius in [inner, outer) around the cell's centre and at an angle (degrees
+// counter-clockwise from three o'clock) that `at` accepts.
+template <class Accept>
+void paintRing(QImage& texture, QRect cell, double inner, double outer, QColor colour, Accept at)
+{
+    const QPointF centre(cell.x() + cell.width() / 2.0, cell.y() + cell.height() / 2.0);
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const double dx = x + 0.5 - centre.x();
+            const double dy = centre.y() - (y + 0.5);
+            const double r = std::hypot(dx, dy);
+            double angle = std::atan2(dy, dx) * 180.0 / M_PI;
+            if (angle < 0.0)
+                angle += 360.0;
+            if (r >= inner && r < outer && at(angle))
+                texture.setPixel(x, y, colour.rgba());
+        }
+    }
+}
+
+void drawCircles(QImage& texture, QPoint origin, QColor (*colour)(int))
+{
+    for (int k = 0; k < mt::kCircles; ++k) {
+        const QPoint offset((k % mt::kCirclesPerRow) * mt::kCircle.width(),
+                            (k / mt::kCirclesPerRow) * mt::kCircle.height());
+        paintRing(texture, at(origin + offset, mt::kCircle), 8 + 7 * k, 15 + 7 * k, colour(k),
+                  [](double) { return true; });
+    }
+}
+
+void drawLight(QPainter& painter, QPoint origin, QColor colour)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 20, 20), 2));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(at(origin, mt::kLight)).adjusted(3, 3, -3, -3));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
 }  // namespace
+
+namespace model_texture {
+
+QColor lengthColour(int k) { return {40 + 16 * k, 110 + 20 * k, 200}; }
+QColor loopColour(int k) { return {255, 120 + 20 * k, 30 + 10 * k}; }
+
+}  // namespace model_texture
 
 QImage drawModelTexture()
 {
@@ -106,6 +153,14 @@ QImage drawModelTexture()
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(at(mt::kLogoPicture, mt::kLogo), Qt::AlignCenter, QStringLiteral("ORVANE"));
+    drawLight(painter, mt::kLightOn, QColor(80, 255, 90));
+    drawLight(painter, mt::kLightOff, QColor(30, 60, 35));
+    painter.end();
+
+    drawCircles(texture, mt::kLengthCircles, mt::lengthColour);
+    drawCircles(texture, mt::kLoopCircles, mt::loopColour);
+    paintRing(texture, at(mt::kSegmentsPicture, mt::kSegments), 64, 78, mt::kSegmentColour,
+              [](double angle) { return std::fmod(angle + 7.5, 15.0) >= 1.5 && std::fmod(angle + 7.5, 15.0) < 13.5; });
     return texture;
 }
 
@@ -136,6 +191,26 @@ QByteArray sampleModelSkin(const QByteArray& extra)
  <logo><size width="100" height="30"/><pos x="400" y="30"/><graph-pos x="0" y="340"/></logo>
 )") + extra +
            QByteArray("</skin>\n");
+}
+
+QByteArray sampleModelVisuals()
+{
+    return QByteArray(R"(
+ <visual source="position" type="length_in_circles" chann="1">
+  <size width="100" height="100"/><pos x="400" y="80"/>
+  <length-graph-pos width-length="100" height-length="100" nb-length="6" nbx-length="3"><length-graph-pos x="480" y="0"/></length-graph-pos>
+  <loop-graph-pos nb-loop="6" nbx-loop="3"><loop-graph-pos x="480" y="200"/></loop-graph-pos>
+ </visual>
+ <visual source="level" type="linear" chann="1" orientation="vertical" direction="up">
+  <size width="24" height="120"/><pos x="520" y="80"/><up-graph-pos x="300" y="80"/><down-graph-pos x="330" y="80"/>
+ </visual>
+ <visual source="loop_onoff" type="transparent" chann="1">
+  <size width="30" height="30"/><pos x="560" y="80"/><up-graph-pos x="800" y="170"/><down-graph-pos x="840" y="170"/>
+ </visual>
+ <visual source="position" type="length_in_segments" chann="1">
+  <size width="160" height="160"/><pos x="400" y="200"/><up-graph-pos x="800" y="0"/>
+ </visual>
+)");
 }
 
 ModelSkin::ModelSkin(const QByteArray& skinFile, bool withTexture)

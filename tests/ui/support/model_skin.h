@@ -12,6 +12,7 @@
 
 #include <QtCore/QRect>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
 #include <QtGui/QImage>
 
 #include <vector>
@@ -56,6 +57,29 @@ inline constexpr QPoint kPanelMask{400, 400};
 // A logo of 100 x 30.
 inline constexpr QSize kLogo{100, 30};
 inline constexpr QPoint kLogoPicture{0, 340};
+// Six length circles and six loop circles of 100 x 100, three to a row:
+// circle k is the ring of radii 8 + 7k to 15 + 7k around the picture's
+// centre (the rings meet), in a colour of its own (lengthColour(k),
+// loopColour(k)); clear elsewhere.
+inline constexpr QSize kCircle{100, 100};
+inline constexpr QPoint kLengthCircles{480, 0};
+inline constexpr QPoint kLoopCircles{480, 200};
+inline constexpr int kCircles = 6;
+inline constexpr int kCirclesPerRow = 3;
+// The radius in the middle of circle k's ring.
+inline constexpr int ringRadius(int k) { return 11 + 7 * k; }
+QColor lengthColour(int k);
+QColor loopColour(int k);
+// A ring of segments, 160 x 160 (radii 64 to 78, a segment every 15 degrees
+// from three o'clock, 3 degrees clear between them), for a length_in_segments
+// visual.
+inline constexpr QSize kSegments{160, 160};
+inline constexpr QPoint kSegmentsPicture{800, 0};
+inline constexpr QColor kSegmentColour{60, 220, 120};
+// An on/off light of 30 x 30: lit and dark.
+inline constexpr QSize kLight{30, 30};
+inline constexpr QPoint kLightOn{800, 170};
+inline constexpr QPoint kLightOff{840, 170};
 }  // namespace model_texture
 
 // The texture: each picture a block of its own colour.
@@ -66,6 +90,12 @@ QImage drawModelTexture();
 // text zone and a drop zone, and a logo beside it. `extra` is added inside
 // the top element.
 QByteArray sampleModelSkin(const QByteArray& extra = {});
+// The visuals of the tests and the gallery, at window coordinates right of
+// the panel, all of channel 1: a length_in_circles visual of 100 x 100 at
+// (400, 80) with the six length and loop circles, a level meter (24 x 120)
+// at (520, 80), a loop on/off light (30 x 30) at (560, 80) and a
+// length_in_segments visual of 160 x 160 at (400, 200).
+QByteArray sampleModelVisuals();
 
 // A skin file and its texture in a folder of their own, read by the skin
 // model's reader.
