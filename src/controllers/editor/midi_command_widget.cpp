@@ -10,6 +10,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextOption>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
@@ -77,6 +78,7 @@ void MidiCommandWidget::buildChooser()
 
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(_combo);
+    setAutoFillBackground(true);
 }
 
 void MidiCommandWidget::fillCombo(const QString& name)
@@ -87,6 +89,7 @@ void MidiCommandWidget::fillCombo(const QString& name)
     _combo->addItems(names);
     _combo->setEditable(true);
     _combo->setCurrentIndex(int(names.indexOf(name)));
+    _combo->lineEdit()->home(false);
 }
 
 QString MidiCommandWidget::currentName() const { return _combo ? _combo->currentText() : QString(); }

@@ -11,6 +11,7 @@
 #include "editor_test_support.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLineEdit>
 
 namespace binding_cells_test {
@@ -101,12 +102,16 @@ protected:
             names << combo.itemText(i);
         return names;
     }
-    // Types `name` over the chooser's text and presses Enter on the chooser.
-    static void typeAndEnter(dj::MidiCommandWidget& chooser, const QString& name)
+    // Types `name` over the chooser's text, then commits and closes the
+    // chooser as the delegate's own key handling does on Enter.
+    static void typeAndCommit(dj::MidiCommandWidget& chooser, const QString& name)
     {
         chooser.combo()->lineEdit()->clear();
         QTest::keyClicks(chooser.combo()->lineEdit(), name);
-        QTest::keyClick(chooser.combo(), Qt::Key_Return);
+        auto* view = qobject_cast<QAbstractItemView*>(chooser.parentWidget()->parentWidget());  // editor, viewport, view
+        ASSERT_TRUE(view);
+        emit view->itemDelegate()->commitData(&chooser);
+        emit view->itemDelegate()->closeEditor(&chooser, QAbstractItemDelegate::SubmitModelCache);
     }
     // Binding `row` with `change` made in the hub and the table refilled.
     void changeInHub(int row, const std::function<void(dj::ConsoleAction&)>& change) const

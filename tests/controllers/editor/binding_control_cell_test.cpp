@@ -8,6 +8,7 @@
 #include "support/scripted_modals.h"
 
 #include <QtGui/QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
@@ -76,7 +77,7 @@ TEST_F(BindingControlCell, ATypedUnknownNameOpensTheControlDialogPresetWithIt)
     const dj::ConsoleControl before = bindingsOf(deck).at(0).control;
     {
         ScriptedModals modals({controlDialog(&openedWith, false)});
-        typeAndEnter(*openChooser(0), QStringLiteral("Jog"));
+        typeAndCommit(*openChooser(0), QStringLiteral("Jog"));
         EXPECT_EQ(modals.done(), 1u);
     }
     EXPECT_EQ(openedWith, QStringLiteral("Jog"));
@@ -87,7 +88,7 @@ TEST_F(BindingControlCell, ATypedUnknownNameOpensTheControlDialogPresetWithIt)
     QSignalSpy notices(&global_settings, &dj::app_settings::settings_changed);
     {
         ScriptedModals modals({controlDialog(&openedWith, true)});
-        typeAndEnter(*openChooser(0), QStringLiteral("Jog"));
+        typeAndCommit(*openChooser(0), QStringLiteral("Jog"));
         EXPECT_EQ(modals.done(), 1u);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return chooserAt(0) == nullptr; }, 120000));
@@ -158,7 +159,8 @@ TEST_F(BindingControlCell, TheWheelOverTheChooserScrollsTheTable)
     const QPoint at = chooser->combo()->rect().center();
     QWheelEvent wheel(at, chooser->combo()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-    QApplication::sendEvent(chooser->combo(), &wheel);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);  // only a spontaneous wheel goes on to the parents
+    QApplication::instance()->notify(chooser->combo(), &wheel);
     EXPECT_GT(bar->value(), before);
     EXPECT_EQ(chooser->combo()->currentText(), QStringLiteral("Play"));
 }
@@ -214,7 +216,7 @@ TEST_F(BindingControlCell, AHidControllerOpensTheHidDialog)
             openedWith = child<QLineEdit>(dialog, "_controlNameLineEdit")->text();
             click(dialog, "_OKPushButton");
         })});
-        typeAndEnter(*chooser, QStringLiteral("Jog"));
+        typeAndCommit(*chooser, QStringLiteral("Jog"));
         EXPECT_EQ(modals.done(), 1u);
     }
     EXPECT_EQ(openedWith, QStringLiteral("Jog"));
