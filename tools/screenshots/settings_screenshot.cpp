@@ -17,7 +17,9 @@
 // mapping file written for it, "mapping" for the mapping files page with
 // that controller's two mapping files listed, the one in use selected,
 // "value-edit", "midi-control", "hid-control" and "midi-monitor" for the
-// binding dialogs and the MIDI monitor over the midi page, or "connect" for
+// binding dialogs and the MIDI monitor over the midi page, "midi-editing"
+// for the midi page with the control chooser open in the binding table's
+// third "Midi command" cell, or "connect" for
 // the connect page without an account, or "connect-connected" for it signed
 // in to the stand-in services of tools/online/loopback_services.py (started
 // on a free port). Run it on a
@@ -191,6 +193,17 @@ void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, int trie
     QTimer::singleShot(50, &app, [&app, page, triesLeft] { selectInUseWhenListed(app, page, triesLeft - 1); });
 }
 
+// Opens the control chooser of the third binding in the first tab of the
+// controller list page, as a double click on its "Midi command" cell does.
+void openControlChooser(dj::settings_panel* page)
+{
+    auto* table = page ? page->findChild<QTableWidget*>(QStringLiteral("_midi_table_widget")) : nullptr;
+    if (!table || table->rowCount() < 3)
+        return;
+    table->setCurrentCell(2, 0);
+    table->editItem(table->item(2, 0));
+}
+
 // The connect page signed in as the login page's redirect signs in (the
 // stand-in's token), once the account has answered.
 void signInConnectPage(dj::settings_panel* panel, const QUrl& services)
@@ -359,7 +372,8 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<orvane::test::IdentityResponder> controller;
     const bool dialogScene = screenshots::isBindingDialogScene(pageName);
-    if (pageName == QLatin1String("midi") || dialogScene)
+    const bool editingScene = pageName == QLatin1String("midi-editing");
+    if (pageName == QLatin1String("midi") || dialogScene || editingScene)
         controller = controllerScene(store);
     const bool mappingPage = pageName == QLatin1String("mapping");
     if (mappingPage)
@@ -377,10 +391,10 @@ int main(int argc, char** argv)
     if (connectedScene)
         signInConnectPage(store->getSettingsPannel(dj::SETTINGS_connect), servicesAddress);
     const bool paneScene = pageName.startsWith(QLatin1String("effects-"));
-    const int category = sliderScene || paneScene ? int(dj::SETTINGS_effects)
-                         : dialogScene            ? int(dj::SETTINGS_midi)
-                         : connectedScene         ? int(dj::SETTINGS_connect)
-                                                  : categoryNamed(pageName);
+    const int category = sliderScene || paneScene     ? int(dj::SETTINGS_effects)
+                         : dialogScene || editingScene ? int(dj::SETTINGS_midi)
+                         : connectedScene              ? int(dj::SETTINGS_connect)
+                                                       : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
     if (!page) {
@@ -399,6 +413,8 @@ int main(int argc, char** argv)
         QTimer::singleShot(200, &app, [page] { pressFirstMinimumHandle(page); });
     if (mappingPage)
         selectInUseWhenListed(app, page);
+    if (editingScene)
+        QTimer::singleShot(200, &app, [page] { openControlChooser(page); });
 
     std::unique_ptr<QDialog> dialog = screenshots::bindingDialog(pageName, store->settings_window());
     if (dialog)

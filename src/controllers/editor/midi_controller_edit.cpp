@@ -3,6 +3,7 @@
 #include "app/base/app_settings.h"
 #include "app/base/folders.h"
 #include "controllers/editor/editor_styles.h"
+#include "controllers/editor/midi_action_item_delegate.h"
 #include "controllers/editor/midi_debug_widget.h"
 #include "controllers/mapping/action_string.h"
 #include "controllers/mapping/mapping_file.h"
@@ -61,7 +62,13 @@ midi_controller_edit::midi_controller_edit(console_id id, QString path, QWidget*
     update_midi_table();
 }
 
-midi_controller_edit::~midi_controller_edit() { delete ui; }
+// The table's editors close while the table dies with this tab: their close
+// must not reach this half-destroyed tab.
+midi_controller_edit::~midi_controller_edit()
+{
+    ui->_midi_table_widget->itemDelegate()->disconnect(this);
+    delete ui;
+}
 
 void midi_controller_edit::setUpLook()
 {
@@ -87,8 +94,9 @@ void midi_controller_edit::setUpTable()
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
-    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            &midi_controller_edit::receive_closeEditor);
+    auto* delegate = new MidiActionItemDelegate(_console_id, &_controls, table);
+    table->setItemDelegate(delegate);
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, &midi_controller_edit::receive_closeEditor);
 }
 
 QList<ConsoleAction> midi_controller_edit::bindings() const
