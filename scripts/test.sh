@@ -3,7 +3,8 @@
 # docs/architecture.md and that every picture, link and command README.md and
 # docs/ name exists (with the two checks' own tests), then builds one
 # AddressSanitizer/UndefinedBehaviorSanitizer tree (lightly optimised, with line
-# information, assertions on) and runs every test in it. The optimised test pass is scripts/test-release.sh (on demand).
+# information, assertions on) and runs every test in it. The optimised test
+# pass is scripts/test-release.sh (on demand).
 #   ORVANE_BUILD_BENCH=ON  also compiles the benchmarks in this tree (they are
 #                          only timed in the release tree: scripts/bench.sh).
 set -euo pipefail
