@@ -72,7 +72,7 @@ screen 1280x900 "$bin/orvane_settings_screenshot" save-record "$raw/save-record.
 keep "$raw/save-record.png" save-record 220 220:250:440:265
 
 # The browser over a generated library, and the library check.
-for scene in browser search playlist-menu automix-menu tree-menu; do
+for scene in search playlist-menu automix-menu; do
   screen 1920x1080 "$bin/orvane_browser_gallery" "$scene" "$raw/browser-$scene.png"
   keep "$raw/browser-$scene.png" "browser-$scene" 1000
 done
