@@ -35,7 +35,7 @@ mkdir -p "$out"
 screen() { # <width>x<height> <command...>
   local size=$1
   shift
-  timeout 600 xvfb-run -a -s "-screen 0 ${size}x24" "$@" >"$raw/last.log" 2>&1 \
+  timeout 1000 xvfb-run -a -s "-screen 0 ${size}x24" "$@" >"$raw/last.log" 2>&1 \
     || { echo "failed: $*" >&2; tail -20 "$raw/last.log" >&2; return 1; }
 }
 
