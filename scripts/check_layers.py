@@ -5,6 +5,8 @@ The rules come from the document's two tables, so that the document and the
 check cannot drift:
   - the layer table (| level | target | folder | what |): a file of a target
     includes headers of its own target and of targets on a lower level only;
+    a row's description ("what") is at most 120 characters (the detail goes
+    to the subsystem pages);
   - the include rules (| files in | may include only | may not include |):
     folders whose files may include only the listed folders, or never the
     listed folders or Qt.
@@ -23,6 +25,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 CODE = re.compile(r"`([^`]+)`")
 QT_HEADER = re.compile(r"^(Qt[A-Za-z]*/|Q[A-Z][A-Za-z]*$|q[a-z0-9_]+\.h$)")
 LAYER_HEADER = ["level", "target", "folder", "what"]
+LONGEST_DESCRIPTION = 120
 RULES_HEADER = ["files in", "may include only", "may not include"]
 
 
@@ -65,6 +68,10 @@ def read_layers(text):
             raise Failure(f"{DOC}: layer table row {row[1]!r}: the level {row[0]!r} is no number")
         if not targets or not folders(row[2]):
             raise Failure(f"{DOC}: layer table row {row[0]!r}: needs a `target` and a `src/...` folder")
+        what = row[3] if len(row) > 3 else ""
+        if not what or len(what) > LONGEST_DESCRIPTION:
+            raise Failure(f"{DOC}: layer table row `{targets[0]}`: its description has {len(what)} characters "
+                          f"(1 to {LONGEST_DESCRIPTION}); the detail belongs on the subsystem's page")
         for folder in folders(row[2]):
             layers[folder] = (targets[0], level)
     return layers

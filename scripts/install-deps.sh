@@ -26,6 +26,8 @@ packages=(
   fonts-liberation fonts-liberation2 fonts-dejavu-extra
   # screenshots of windows on a virtual display
   xvfb xauth
+  # the documentation's pictures (scripts/pictures-docs.sh): palette PNGs, diagrams
+  pngquant graphviz
   # the file-manager launcher's test runs a private message bus
   dbus-daemon
   # the SoundCloud access token in the desktop's secret store: QtKeychain

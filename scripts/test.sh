@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the layer rules of
-# docs/architecture.md, then builds one AddressSanitizer/UndefinedBehaviorSanitizer
-# tree (lightly optimised, with line information, assertions on) and runs every
-# test in it. The optimised test pass is scripts/test-release.sh (on demand).
+# docs/architecture.md and that every picture, link and command README.md and
+# docs/ name exists (with the two checks' own tests), then builds one
+# AddressSanitizer/UndefinedBehaviorSanitizer tree (lightly optimised, with line
+# information, assertions on) and runs every test in it. The optimised test
+# pass is scripts/test-release.sh (on demand).
 #   ORVANE_BUILD_BENCH=ON  also compiles the benchmarks in this tree (they are
 #                          only timed in the release tree: scripts/bench.sh).
 set -euo pipefail
@@ -10,6 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 python3 "$root/scripts/check_layers.py" "$root"
+python3 "$root/scripts/check_docs.py" "$root"
+python3 "$root/scripts/tests/test_checks.py"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"

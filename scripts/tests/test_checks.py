@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Tests of the layer check (check_layers.py) and the documentation check
+(check_docs.py): each on a small repository made in a temporary folder, and
+on this repository itself. Run by the test command before the build:
+
+    python3 scripts/tests/test_checks.py
+"""
+import importlib.util
+import os
+import tempfile
+import unittest
+
+SCRIPTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(SCRIPTS)
+
+
+def load(name):
+    spec = importlib.util.spec_from_file_location(name, os.path.join(SCRIPTS, f"{name}.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+check_layers = load("check_layers")
+check_docs = load("check_docs")
+
+
+def write(root, path, text):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as file:
+        file.write(text)
+
+
+def architecture(rows):
+    """A layer table of (level, target, description) rows, each target in src/<target>."""
+    lines = ["# Layers", "", "| level | target | folder | what |", "|---|---|---|---|"]
+    lines += [f"| {level} | `{target}` | `src/{target}` | {what} |" for level, target, what in rows]
+    lines += ["", "| files in | may include only | may not include |", "|---|---|---|", ""]
+    return "\n".join(lines)
+
+
+class LayerCheck(unittest.TestCase):
+    def repository(self, rows, includes=()):
+        """A repository of the rows' targets; includes: (target, included target) pairs."""
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        write(folder.name, "docs/architecture.md", architecture(rows))
+        for _, target, _ in rows:
+            write(folder.name, f"src/{target}/{target}.h", "#pragma once\n")
+        for mine, theirs in includes:
+            write(folder.name, f"src/{mine}/{mine}_uses.cpp", f'#include "{theirs}/{theirs}.h"\n')
+        return folder.name
+
+    def test_description_length_limit(self):
+        for length, refused in ((1, False), (120, False), (121, True), (3000, True)):
+            with self.subTest(length=length):
+                root = self.repository([(0, "low", "x" * length)])
+                if refused:
+                    with self.assertRaisesRegex(check_layers.Failure, rf"`low`.*{length} characters"):
+                        check_layers.check(root)
+                else:
+                    self.assertEqual(check_layers.check(root), [])
+
+    def test_includes_follow_the_levels(self):
+        rows = [(0, "low", "the floor"), (1, "mid", "the middle"), (1, "side", "beside the middle"),
+                (2, "top", "the top")]
+        cases = (("mid", "low", None), ("top", "low", None), ("mid", "side", "beside"), ("mid", "top", "above"),
+                 ("low", "mid", "above"))
+        for mine, theirs, reason in cases:
+            with self.subTest(include=f"{mine} -> {theirs}"):
+                problems = check_layers.check(self.repository(rows, [(mine, theirs)]))
+                if reason is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1)
+                    self.assertIn(f"a target {reason} it", problems[0])
+
+    def test_this_repository_keeps_its_rules(self):
+        self.assertEqual(check_layers.check(ROOT), [])
+
+
+class DocsCheck(unittest.TestCase):
+    def repository(self, readme, guide="# Guide\n\n## Loops\n"):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        root = folder.name
+        write(root, "README.md", readme)
+        write(root, "docs/user-guide.md", guide)
+        write(root, "docs/pictures/window.png", "")
+        write(root, "scripts/run.sh", "")
+        write(root, "tools/cut/CMakeLists.txt", "add_executable(orvane-cut main.cpp)\n"
+                                                "add_executable( orvane_gallery EXCLUDE_FROM_ALL main.cpp)\n")
+        write(root, "src/app/CMakeLists.txt", "add_executable(orvane main.cpp)\n")
+        return root
+
+    def test_names_that_exist_pass(self):
+        root = self.repository("![w](docs/pictures/window.png)\n\n    bash scripts/run.sh\n\n"
+                               "`orvane`, `build/*/bin/orvane-cut` and `orvane_gallery`; see "
+                               "[loops](docs/user-guide.md#loops), ~/orvane-old, https://example.org/x.png\n")
+        self.assertEqual(check_docs.check(root), [])
+
+    def test_each_missing_name_is_reported(self):
+        cases = (
+            ("![w](docs/pictures/gone.png)", "docs/pictures/gone.png: no such file"),
+            ("[guide](docs/user-guide.md#sync)", "docs/user-guide.md#sync: no such section"),
+            ("[page](docs/none.md)", "docs/none.md: no such file"),
+            ("    bash scripts/gone.sh", "scripts/gone.sh: no such script"),
+            ("python3 scripts/check_gone.py", "scripts/check_gone.py: no such script"),
+            ("`orvane-stretch --help`", "orvane-stretch: no program of that name"),
+            ("`build/*/bin/orvane_old_gallery`", "orvane_old_gallery: no program of that name"),
+        )
+        for text, problem in cases:
+            with self.subTest(text=text):
+                problems = check_docs.check(self.repository(text + "\n"))
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(problem, problems[0])
+
+    def test_guide_pictures_and_missing_guide(self):
+        root = self.repository("text\n", guide="# Guide\n\n![p](pictures/window.png) ![q](pictures/gone.png)\n")
+        self.assertEqual(check_docs.check(root), ["docs/user-guide.md: pictures/gone.png: no such file"])
+        os.remove(os.path.join(root, "docs/user-guide.md"))
+        self.assertEqual(check_docs.check(root), ["docs/user-guide.md: missing"])
+
+    def test_section_names_follow_the_headings(self):
+        cases = (("Play, cue and hot cues", "play-cue-and-hot-cues"), ("The `deck` (level 11)", "the-deck-level-11"),
+                 ("Sync and key lock", "sync-and-key-lock"))
+        for heading, anchor in cases:
+            with self.subTest(heading=heading):
+                self.assertEqual(check_docs.anchor(heading), anchor)
+
+    def test_this_repository_names_what_exists(self):
+        self.assertEqual(check_docs.check(ROOT), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
