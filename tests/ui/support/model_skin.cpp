@@ -5,14 +5,18 @@
 #include "skinxml/elements/dropzone.h"
 #include "skinxml/elements/logo.h"
 #include "skinxml/elements/panel.h"
+#include "skinxml/elements/rhythm.h"
 #include "skinxml/elements/slider.h"
+#include "skinxml/elements/songpos.h"
 #include "skinxml/elements/textzone.h"
 #include "skinxml/elements/visual.h"
 #include "ui/elements/button_view.h"
 #include "ui/elements/dropzone_view.h"
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/rhythm_view.h"
 #include "ui/elements/slider_view.h"
+#include "ui/elements/songpos_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/visual_view.h"
 
@@ -61,6 +65,38 @@ void drawMask(QPainter& painter, QRect cell, QRect through)
     painter.fillRect(through.translated(cell.topLeft()), Qt::black);
 }
 
+// The song position and rhythm pictures: each a block of its own colour.
+void drawSongposRhythmBlocks(QPainter& painter)
+{
+    painter.fillRect(at(mt::kWaveNotPlayedMin, mt::kWave), QColor(40, 90, 200));
+    painter.fillRect(at(mt::kWaveNotPlayedMax, mt::kWave), QColor(20, 40, 100));
+    painter.fillRect(at(mt::kWavePlayedMin, mt::kWave), QColor(230, 150, 30));
+    painter.fillRect(at(mt::kWavePlayedMax, mt::kWave), QColor(120, 70, 10));
+    drawMask(painter, at(mt::kWaveDeckMask, mt::kWave), QRect(0, 0, mt::kWave.width(), 4));
+    painter.fillRect(at(mt::kWaveCueNormal, mt::kWaveCue), QColor(255, 255, 0));
+    painter.fillRect(at(mt::kWaveCueHover, mt::kWaveCue), QColor(0, 255, 255));
+    painter.fillRect(at(mt::kWaveCuePushed, mt::kWaveCue), QColor(255, 0, 255));
+    painter.fillRect(at(mt::kWaveIndicator0, mt::kWaveIndicator), QColor(255, 255, 255));
+    painter.fillRect(at(mt::kRingUnlit, mt::kRing), QColor(60, 60, 60));
+    painter.fillRect(at(mt::kRingLit, mt::kRing), QColor(0, 200, 0));
+
+    painter.fillRect(at(mt::kRhythmBackground, mt::kRhythm), QColor(30, 30, 30));
+    painter.fillRect(at(mt::kRhythmActive[0], mt::kRhythm), QColor(220, 60, 60));
+    painter.fillRect(at(mt::kRhythmActive[1], mt::kRhythm), QColor(60, 60, 220));
+    painter.fillRect(at(mt::kRhythmInactive[0], mt::kRhythm), QColor(120, 40, 40));
+    painter.fillRect(at(mt::kRhythmInactive[1], mt::kRhythm), QColor(40, 40, 120));
+    painter.fillRect(at(mt::kRhythmOverlap[0], mt::kRhythm), QColor(200, 200, 60));
+    painter.fillRect(at(mt::kRhythmOverlap[1], mt::kRhythm), QColor(60, 200, 200));
+    painter.fillRect(at(mt::kRhythmIndicator, QSize(4, 40)), QColor(255, 255, 255));
+    painter.fillRect(at(mt::kRhythmCue, QSize(8, 10)), QColor(250, 250, 250));
+    painter.fillRect(at(mt::kStripBackground, mt::kStrip), QColor(90, 90, 90));
+    painter.fillRect(at(mt::kStripActive, mt::kStrip), QColor(0, 230, 0));
+    painter.fillRect(at(mt::kStripInactive, mt::kStrip), QColor(230, 0, 0));
+    drawMask(painter, at(mt::kStripMask, mt::kStrip), QRect(0, 0, mt::kStrip.width(), 2));
+    drawMask(painter, at(mt::kMarkerMask, mt::kMarker), QRect(1, 0, 2, mt::kMarker.height()));
+    painter.fillRect(at(mt::kMarkerPicture, mt::kMarker), QColor(255, 255, 255));
+}
+
 }  // namespace
 
 QImage drawModelTexture()
@@ -106,6 +142,7 @@ QImage drawModelTexture()
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(at(mt::kLogoPicture, mt::kLogo), Qt::AlignCenter, QStringLiteral("ORVANE"));
+    drawSongposRhythmBlocks(painter);
     return texture;
 }
 
@@ -136,6 +173,36 @@ QByteArray sampleModelSkin(const QByteArray& extra)
  <logo><size width="100" height="30"/><pos x="400" y="30"/><graph-pos x="0" y="340"/></logo>
 )") + extra +
            QByteArray("</skin>\n");
+}
+
+QByteArray songposRhythmElements()
+{
+    return QByteArray(R"( <songpos chann="1" type="waveform">
+  <size width="200" height="40"/><pos x="20" y="280"/>
+  <song-not-played-min x="500" y="0"/><song-not-played-max x="500" y="40"/>
+  <song-played-min x="500" y="80"/><song-played-max x="500" y="120"/><deck-mask x="500" y="160"/>
+  <cue-size width="6" height="40"/><cue-normal x="710" y="0"/><cue-hover x="720" y="0"/><cue-pushed x="730" y="0"/>
+  <pos-indicator-size width="4" height="40"/><pos-indicator x="750" y="0"/>
+ </songpos>
+ <songpos chann="1" type="circular">
+  <size width="60" height="60"/><pos x="240" y="270"/>
+  <song-not-played-max x="760" y="0"/><song-played-max x="760" y="60"/>
+ </songpos>
+ <rhythm chann="1" type="no_color">
+  <size width="200" height="40"/><pos x="400" y="100"/><normal x="0" y="650"/>
+  <pos-indicator-size width="4" height="40"/><pos-indicator x="400" y="690"/>
+  <graph-pos1 x="200" y="650"/><graph-pos2 x="400" y="650"/>
+  <graph-unselected-pos1 x="600" y="650"/><graph-unselected-pos2 x="800" y="650"/>
+  <graph-all-pos1 x="0" y="690"/><graph-all-pos2 x="200" y="690"/>
+  <cbg1><cbg-pos x="400" y="145"/><cbg-size width="200" height="8"/><cbg-background-pos x="0" y="730"/>
+   <cbg-active-graph-pos x="0" y="740"/><cbg-inactive-graph-pos x="0" y="750"/>
+   <cbg-deck-mask-graph-pos x="0" y="760"/><cbg-deck-mask-size width="4" height="8"/>
+   <cbg-deck-mask x="210" y="730"/><cbg-beat x="220" y="730"/></cbg1>
+  <cbg2><cbg-pos x="400" y="155"/><cbg-size width="200" height="8"/>
+   <cbg-active-graph-pos x="0" y="740"/><cbg-inactive-graph-pos x="0" y="750"/></cbg2>
+  <cue1><cue-graph-pos x="410" y="690"/><cue-size width="8" height="10"/></cue1>
+ </rhythm>
+)");
 }
 
 ModelSkin::ModelSkin(const QByteArray& skinFile, bool withTexture)
@@ -203,6 +270,10 @@ std::vector<QWidget*> ModelSkin::build(QWidget* parent, const dj::model::element
             view = new dj::view::logo_view(parent, logo, skin);
         } else if (auto* visual = dynamic_cast<const dj::model::visual*>(element)) {
             view = new dj::view::visual_view(parent, visual, skin);
+        } else if (auto* songpos = dynamic_cast<const dj::model::songpos*>(element)) {
+            view = new dj::view::songpos_view(parent, songpos, skin);
+        } else if (auto* rhythm = dynamic_cast<const dj::model::rhythm*>(element)) {
+            view = new dj::view::rhythm_view(parent, rhythm, skin);
         }
         if (view)
             views.push_back(view);
