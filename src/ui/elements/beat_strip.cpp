@@ -19,7 +19,7 @@ namespace {
 constexpr float kStripEntrySeconds = 0.01f;
 constexpr int kMarkerHalf = 3;  // half width and height of a marker, pixels
 
-bool present(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
+bool stripPointPresent(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
 
 // `picture` drawn stretched over a cleared image of `size` above `under`
 // (when not null); null above the picture bounds.
@@ -67,14 +67,14 @@ cbg::cbg(QWidget* parent, const dj::model::rhythm* model, QImage* skin_image, in
     const QSize size = boundedSize(part.size).expandedTo(QSize(0, 0));
     m_base = QRect(positionInParent(parent, part.pos), size);
     const auto cut = [skin_image](QPoint at, QSize of) {
-        return present(at) ? cutFromTexture(skin_image, at, of) : QImage();
+        return stripPointPresent(at) ? cutFromTexture(skin_image, at, of) : QImage();
     };
     const auto bitmap = [skin_image](QPoint at, QSize of) {
-        return present(at) ? bitmapFromTexture(skin_image, at, of) : QBitmap();
+        return stripPointPresent(at) ? bitmapFromTexture(skin_image, at, of) : QBitmap();
     };
     // Without its own region the background is the strip's rectangle of the skin.
     m_backgroundPicture = QPixmap::fromImage(
-        cutFromTexture(skin_image, present(part.background_pos) ? part.background_pos : part.pos, size));
+        cutFromTexture(skin_image, stripPointPresent(part.background_pos) ? part.background_pos : part.pos, size));
     m_overlayA = cut(part.active_graph_pos, size);
     m_overlayB = cut(part.inactive_graph_pos, size);
     m_backgroundMask = bitmap(part.deck_mask_graph_pos, size);

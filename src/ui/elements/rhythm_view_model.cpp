@@ -13,11 +13,11 @@ namespace dj::view {
 
 namespace {
 
-bool present(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
+bool rhythmPointPresent(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
 
 QImage cutPresent(QImage* skin, QPoint at, QSize size)
 {
-    return present(at) ? cutFromTexture(skin, at, size) : QImage();
+    return rhythmPointPresent(at) ? cutFromTexture(skin, at, size) : QImage();
 }
 
 // `source` drawn stretched over a pixmap of `size`; null above the bounds.
@@ -43,7 +43,7 @@ rhythm_view::rhythm_view(QWidget* parent, const dj::model::rhythm* model, QImage
     const QSize size = boundedSize(model->size()).expandedTo(QSize(0, 0));
     m_skinGeometry = QRect(positionInParent(parent, model->position()), size);
     setGeometry(m_skinGeometry);
-    const QPoint background = present(model->normal()) ? model->normal() : model->position();
+    const QPoint background = rhythmPointPresent(model->normal()) ? model->normal() : model->position();
     m_sourceBackground = QPixmap::fromImage(cutFromTexture(skin, background, size));
     m_scaledBackground = m_sourceBackground;
     m_channel = model->channel();
@@ -62,7 +62,7 @@ rhythm_view::rhythm_view(QWidget* parent, const dj::model::rhythm* model, QImage
         m_cuePicture[deck] = cutPresent(skin, model->cue_graph_pos(deck), model->cue_size(deck));
         m_labelFont[deck] = model->cue_font(deck);
         m_labelColour[deck] = model->cue_font_color(deck);
-        if (present(model->deck_mask(deck)))
+        if (rhythmPointPresent(model->deck_mask(deck)))
             m_maskBitmap[deck] = bitmapFromTexture(skin, model->deck_mask(deck), size);
         m_stopped[deck] = false;
     }

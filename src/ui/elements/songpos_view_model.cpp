@@ -14,7 +14,7 @@ namespace dj::view {
 
 namespace {
 
-bool present(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
+bool songposPointPresent(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void songpos_view::cutModelPictures(const dj::model::songpos& element, QImage* t
     using Picture = dj::model::songpos::Picture;
     const auto cut = [&](Picture which, QSize size) {
         const QPoint at = element.picture(which);
-        return present(at) ? cutFromTexture(texture, at, size) : QImage();
+        return songposPointPresent(at) ? cutFromTexture(texture, at, size) : QImage();
     };
     m_songPictures[NotPlayedInner] = cut(Picture::SongNotPlayedMin, m_modelSize);
     m_songPictures[NotPlayedOuter] = cut(Picture::SongNotPlayedMax, m_modelSize);
@@ -76,7 +76,7 @@ void songpos_view::cutModelPictures(const dj::model::songpos& element, QImage* t
     m_unlitPicture = m_songPictures[NotPlayedOuter];
     m_litPicture = m_songPictures[PlayedOuter];
     const QPoint mask = element.picture(Picture::DeckMask);
-    if (present(mask))
+    if (songposPointPresent(mask))
         m_mask = bitmapFromTexture(texture, mask, m_modelSize);
     m_hotcue = cut(Picture::CueNormal, element.cue_size());
     m_hotcueHover = cut(Picture::CueHover, element.cue_size());

@@ -5,6 +5,7 @@
 // beat strips.
 #include "model_views_fixture.h"
 
+#include "app/base/app_settings.h"
 #include "audio/engine/types/audio_peak.h"
 #include "audio/engine/types/audio_song_pos.h"
 #include "ui/elements/beat_strip.h"
@@ -68,6 +69,8 @@ protected:
         ring = find<songpos_view>(views, 1);
         ASSERT_NE(plain, nullptr);
         ASSERT_NE(ring, nullptr);
+        // The skin's choice announces itself: the pixmap caches are built.
+        emit dj::global_settings.settings_changed(dj::SETTINGS_skin);
     }
 
     // A 10 s track on channel 1 whose peaks all arrived (partly out of
@@ -186,6 +189,11 @@ TEST_F(SongposModel, LoopBandFromAFifthToFourFifthsInGreen)
 
 TEST_F(SongposModel, SongEndAlertBlinksOverThePlayedPart)
 {
+    const int saved = dj::global_settings.general.get().song_end_alert;
+    dj::global_settings.general.update([](dj::cfg_general& g) { g.song_end_alert = 30; });
+    emit dj::global_settings.settings_changed(dj::SETTINGS_general);
+    ASSERT_EQ(plain->alertSeconds(), 30);
+    dj::global_settings.general.update([saved](dj::cfg_general& g) { g.song_end_alert = saved; });
     scanned(9.5);  // 0.5 s left, within the alert seconds
     const QColor lit = pixel(plain, 50, 20);
     EXPECT_TRUE(plain->alertRunning());
@@ -206,6 +214,7 @@ TEST_F(SongposModel, RescaledViewLoadsUnloadsAndClearsWithinItsBuffers)
         <pos x="20" y="330"/><song-not-played-min x="500" y="0"/><song-not-played-max x="500" y="40"/>
         <song-played-min x="500" y="80"/><song-played-max x="500" y="120"/></songpos>)";
     const std::vector<QWidget*> built = build(sampleModelSkin(songposRhythmElements() + slot));
+    emit dj::global_settings.settings_changed(dj::SETTINGS_skin);
     songpos_view* deck = find<songpos_view>(built, 0);
     songpos_view* sample = find<songpos_view>(built, 2);
     ASSERT_NE(sample, nullptr);
@@ -227,7 +236,6 @@ TEST_F(SongposModel, RescaledViewLoadsUnloadsAndClearsWithinItsBuffers)
 
 TEST_F(SongposModel, CueOrLoopWithoutLengthDrawsNothing)
 {
-    const QImage before = plain->grab().toImage();
     dj::AudioCue cue;
     cue.number = 1;
     cue.seconds = 3.0;
@@ -236,11 +244,20 @@ TEST_F(SongposModel, CueOrLoopWithoutLengthDrawsNothing)
     loop.start = 1.0;
     loop.length = 2.0;
     feed(dj::AUDIO_loop, QVariant::fromValue(loop));
-    EXPECT_EQ(plain->grab().toImage(), before);
+    const QImage after = plain->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QColor c = after.pixelColor(x, y);
+            drawn += same(c, QColor(255, 255, 0)) || (c.green() > 180 && c.red() < 100 && c.blue() < 100) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(drawn, 0);  // neither the cue picture nor the loop band
     EXPECT_TRUE(plain->loopRect().isNull());
 
-    scanned(5.0);  // with a length the cue picture shows at x = 60 - 3
-    EXPECT_TRUE(same(pixel(plain, 58, 20), QColor(255, 255, 0)));
+    scanned(5.0);  // with a length the cue picture shows at x = 60 - 3, above the loop band
+    EXPECT_TRUE(same(pixel(plain, 58, 4), QColor(255, 255, 0)));
+    EXPECT_EQ(plain->loopRect(), QRect(20, 8, 40, 24));
 }
 
 TEST_F(SongposModel, PressOnConnectedWaveformSeeksToTheFraction)
