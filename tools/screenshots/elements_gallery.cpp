@@ -769,6 +769,7 @@ void playModelSongposRhythm(TestWindow& window, BenchEngine& engine, const std::
         view->setDeckPosition(1, 20.0);
         for (int deck = 0; deck < 2; ++deck) {
             if (dj::view::rhythm::cbg* strip = view->ownBeatStrip(deck)) {
+                strip->show();  // made beside the view, after its host was shown
                 auto grid = view->beats(deck);
                 strip->draw_beats(grid, view->position(deck), view->zoom(), deck == 0, false);
             }
@@ -793,7 +794,7 @@ QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     zoomed->setAttribute(Qt::WA_DontShowOnScreen);
     zoomed->setAutoFillBackground(true);
     zoomed->setPalette(QPalette(Qt::black));
-    zoomed->resize(800, 450);
+    zoomed->resize(1210, 560);  // the scaled song position and rhythm views in sight
     const auto setUp = [](QWidget* host, float zoom) {
         const std::vector<QWidget*> views = document.build(host);
         for (QWidget* view : views) {

@@ -5,6 +5,7 @@
 // reports its median and 99th percentile in microseconds and as a share of
 // the tick, and its ratio to a bare baseline: the four unmasked pictures
 // drawn at that size.
+#include "app/base/app_settings.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/types/audio_peak.h"
 #include "audio/engine/types/audio_song_pos.h"
@@ -105,6 +106,7 @@ std::unique_ptr<dj::model::songpos> element()
 std::unique_ptr<dj::view::songpos_view> scannedView()
 {
     startApplication();
+    dj::global_settings.general.update([](dj::cfg_general& g) { g.song_end_alert = 30; });
     static QImage skin = texture();
     const auto model = element();
     auto view = std::make_unique<dj::view::songpos_view>(nullptr, model.get(), &skin);
