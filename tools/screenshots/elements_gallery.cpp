@@ -498,7 +498,6 @@ QWidget* rhythmScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     engine.report(dj::AUDIO_sync, 1, true);
     engine.report(dj::AUDIO_sync, 2, true);
     for (dj::view::rhythm_view* view : {deck1, deck2}) {
-        view->draw_all_beats(0);
         view->draw_all_beats(1);
     }
     dj::AUDIOBPMResults lit = galleryGrid(seconds, 0.05);
@@ -728,26 +727,80 @@ QWidget* visualsScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     return nullptr;
 }
 
+// The song position and rhythm views built from the skin model under `hosts`,
+// wired to the window: deck 1's overview scanned from a WAV and played to
+// 14 s with a loop and three cues, the ring at that position, the rhythm
+// view with both decks' beat grids in its own strips.
+void playModelSongposRhythm(TestWindow& window, BenchEngine& engine, const std::vector<QWidget*>& hosts)
+{
+    std::vector<dj::view::songpos_view*> overviews;
+    std::vector<dj::view::rhythm_view*> rhythms;
+    for (QWidget* host : hosts) {
+        for (auto* view : host->findChildren<dj::view::songpos_view*>()) {
+            dj::view::connectModelView(view, &window);
+            overviews.push_back(view);
+        }
+        for (auto* view : host->findChildren<dj::view::rhythm_view*>()) {
+            dj::view::connectModelView(view, &window);
+            rhythms.push_back(view);
+        }
+    }
+    scanDeckOne(engine);
+    dj::AUDIOLoop loop;
+    loop.start = 22.0;
+    loop.length = 4.0;
+    engine.report(dj::AUDIO_loop, 1, QVariant::fromValue(loop));
+    for (int n = 1; n <= 3; ++n) {
+        dj::AudioCue cue;
+        cue.number = n;
+        cue.seconds = 8.0 * n;
+        engine.report(dj::AUDIO_cue_set, 1, QVariant::fromValue(cue));
+    }
+    engine.report(dj::AUDIO_play, 1, QVariant());
+    engine.report(dj::AUDIO_length, 2, QVariant::fromValue(galleryTrack(40.0)));
+    engine.report(dj::AUDIO_bpm_results, 1, QVariant::fromValue(galleryGrid(40.0, 0.1)));
+    engine.report(dj::AUDIO_bpm_results, 2, QVariant::fromValue(galleryGrid(40.0, 0.3)));
+    dj::AudioSongPos positions;
+    positions.decks[0] = 14.0;
+    positions.decks[1] = 20.0;
+    for (dj::view::songpos_view* view : overviews)
+        view->received_audio_position_changed(dj::AUDIO_song_position, 1, QVariant::fromValue(positions));
+    for (dj::view::rhythm_view* view : rhythms) {
+        view->setDeckPosition(0, 14.0);
+        view->setDeckPosition(1, 20.0);
+        for (int deck = 0; deck < 2; ++deck) {
+            if (dj::view::rhythm::cbg* strip = view->ownBeatStrip(deck)) {
+                strip->show();  // made beside the view, after its host was shown
+                auto grid = view->beats(deck);
+                strip->draw_beats(grid, view->position(deck), view->zoom(), deck == 0, false);
+            }
+        }
+        view->update();
+    }
+}
+
 // The views built from the skin model (tests/ui/support/model_skin.h): the
 // test's skin file read with the skin model's reader, its panel "deck1" with
 // the captioned play button (checked), the knob (at 0.6), the fader (at
 // 0.35), the text zone and the drop zone (a dashed frame drawn over it), the
-// logo, and the visuals of deck 1: the length circles of a 150 s track with
-// a loop from 30 s lasting 45 s, the loop's share of the segment ring, the
-// level meter at 0.6 and the lit loop light; at zoom 1 in the window on the
-// left, scaled by 1.5 on the right.
+// logo, the visuals of deck 1 (the length circles of a 150 s track with a
+// loop from 30 s lasting 45 s, the loop's share of the segment ring, the
+// level meter at 0.6 and the lit loop light), and the song position and
+// rhythm views; at zoom 1 in the window on the left, scaled by 1.5 on the
+// right.
 QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
 {
-    static orvane::test::views::ModelSkin document(
-        orvane::test::views::sampleModelSkin(orvane::test::views::sampleModelVisuals()));
+    static orvane::test::views::ModelSkin document(orvane::test::views::sampleModelSkin(
+        orvane::test::views::sampleModelVisuals() + orvane::test::views::songposRhythmElements()));
     if (!document.loaded())
         return nullptr;
     document.publishDeckColours();
+    window.resize(std::max(window.width(), 860), std::max(window.height(), 380));  // the rhythm view in sight
     auto* zoomed = new QWidget;
     zoomed->setAttribute(Qt::WA_DontShowOnScreen);
     zoomed->setAutoFillBackground(true);
     zoomed->setPalette(QPalette(Qt::black));
-    zoomed->resize(900, 560);
+    zoomed->resize(1260, 560);  // the scaled visuals, song position and rhythm views in sight
     const auto setUp = [&window](QWidget* host, float zoom) {
         const std::vector<QWidget*> views = document.build(host);
         for (QWidget* view : views) {
@@ -788,6 +841,7 @@ QWidget* modelScene(TestWindow& window, QWidget& skin, BenchEngine& engine)
     meters.rightLevels[0] = 0.6f;
     emit engine.engine()->send_audio_visuals_changed(dj::AUDIO_visuals, 0, QVariant::fromValue(meters));
     engine.settle();
+    playModelSongposRhythm(window, engine, {&skin, zoomed});
     QApplication::processEvents();
     const QPixmap left = window.grab();
     const QPixmap right = zoomed->grab();

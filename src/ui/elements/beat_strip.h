@@ -11,6 +11,13 @@
 // name + "_mask.png", loaded but not drawn by this form); tint index
 // (decimal); row (decimal, not 0: markers point up); marker colour
 // ("#E6E6E6"). Missing fields read as empty.
+//
+// Built from a rhythm element of the skin model (one deck's beat-grid part),
+// the strip cuts six regions of the skin's texture: its background, two
+// overlays (the primary deck's and the other's), a background mask tinted
+// with the deck colour, and the marker mask and picture; it marks each beat
+// with a picture clipped by the marker mask (or an outline without overlay),
+// and can be rescaled by its rhythm view.
 #include "app/vocabulary/vocabulary.h"
 #include "audio/engine/types/bpm_results.h"
 
@@ -22,13 +29,36 @@
 
 #include <vector>
 
+namespace dj::model {
+class rhythm;
+}
+
 namespace dj::view::rhythm {
 
 class cbg : public QWidget {
     Q_OBJECT
 public:
     cbg(QWidget* parent, const QString& descriptor);
+    // From the beat-grid part of deck index `index` (0 or 1) of `model`,
+    // cutting its pictures from `skin_image`; `index` is the tint index.
+    cbg(QWidget* parent, const dj::model::rhythm* model, QImage* skin_image, int index);
     ~cbg() override;
+
+    // Scaling by the owner: the base geometry times the zoom of each axis;
+    // ignored while the strip has no size.
+    void resize_received(float zoom_x, float zoom_y);
+    bool modelBuilt() const { return m_modelBuilt; }
+    QSize markerSize() const { return m_markerSize; }
+    QRect baseGeometry() const { return m_base; }
+    const QPixmap& backgroundPicture() const { return m_backgroundPicture; }
+    const QPixmap& backgroundCopy() const { return m_backgroundCopy; }
+    const QImage& overlayA() const { return m_overlayA; }
+    const QImage& overlayB() const { return m_overlayB; }
+    const QImage& overlayACopy() const { return m_overlayACopy; }
+    const QImage& overlayBCopy() const { return m_overlayBCopy; }
+    const QBitmap& backgroundMask() const { return m_backgroundMask; }
+    const QBitmap& markerMask() const { return m_markerMask; }
+    const QImage& tintedBackground() const { return m_tintedBackground; }
 
     // Replaces the beat columns for `results` around `position` (seconds of
     // the track) at `zoom` columns per 10 ms entry and requests a repaint;
@@ -59,12 +89,25 @@ protected:
 
 private:
     void drawTriangles(QPainter& painter) const;
+    void drawOutlines(QPainter& painter) const;
+    void drawPictures(QPainter& painter, const QImage& overlay) const;
 
     QColor m_background;
     QColor m_markerColour;
     bool m_row = false;
     QBitmap m_markerMask;
     QImage m_markerPicture;
+    bool m_modelBuilt = false;
+    QSize m_markerSize{-1, -1};
+    QRect m_base{0, 0, -1, -1};
+    QPixmap m_backgroundPicture;
+    QPixmap m_backgroundCopy;
+    QImage m_overlayA;
+    QImage m_overlayB;
+    QImage m_overlayACopy;
+    QImage m_overlayBCopy;
+    QBitmap m_backgroundMask;
+    QImage m_tintedBackground;
     bool m_primary = true;
     std::vector<double> m_columns;
     int m_tintIndex = 0;

@@ -3,7 +3,9 @@
 #include "ui/elements/button_view.h"
 #include "ui/elements/dropzone_view.h"
 #include "ui/elements/gui_view.h"
+#include "ui/elements/rhythm_view.h"
 #include "ui/elements/slider_view.h"
+#include "ui/elements/songpos_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/visual_view.h"
 
@@ -26,6 +28,10 @@ void connectModelView(QWidget* view, GUIView* window)
     } else if (auto* visual = qobject_cast<visual_view*>(view)) {
         visual->connectWindow(window);
     }
+    if (auto* songpos = qobject_cast<songpos_view*>(view))
+        songpos->connectWindow(window);
+    else if (auto* rhythm = qobject_cast<rhythm_view*>(view))
+        rhythm->connectWindow(window);
 }
 
 }  // namespace dj::view

@@ -11,7 +11,8 @@ class GUIView;
 
 // Makes for `view` the connections to `window` that the view's descriptor
 // form makes: a button, slider, text zone, drop zone or visual (a button's
-// caption zone too); panels and logos have none. Any other widget is left as it is.
+// caption zone too), song position or rhythm view; panels and logos have
+// none. Any other widget is left as it is.
 void connectModelView(QWidget* view, GUIView* window);
 
 }  // namespace dj::view

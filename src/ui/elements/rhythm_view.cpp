@@ -5,6 +5,7 @@
 #include "app/base/sys_clock.h"
 #include "ui/elements/gui_view.h"
 #include "ui/elements/picture_cache.h"
+#include "ui/elements/texture_cut.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QStringList>
@@ -86,8 +87,14 @@ rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(p
     m_paintingType = paintingTypeOf(field(4));
     m_indicatorSource = loadPicture(skinPicturePath(name, QStringLiteral("_indicator.png")));
     m_indicator = m_indicatorSource;
-    m_glossMask = makeGlossMask();
+    setUpCommon();
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
+        connectWindow(window);
+}
 
+void rhythm_view::setUpCommon()
+{
+    m_glossMask = makeGlossMask();
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(kRepaintMs);
     connect(&m_repaintTimer, &QTimer::timeout, this, &rhythm_view::repaint_if_needed);
@@ -97,7 +104,7 @@ rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(p
     m_activeDeck = 1;
     connect(&global_settings, &app_settings::settings_changed, this, &rhythm_view::app_settings_changed);
     m_dragging = false;
-    m_workImage = QImage(width(), height() / 2, QImage::Format_ARGB32_Premultiplied);
+    m_workImage = boundedWorkImage(size());
     m_blinkOn = false;
     m_songEndAlertTimer.setInterval(kAlertPeriodMs);
     connect(&m_songEndAlertTimer, &QTimer::timeout, this, &rhythm_view::song_end_alert_time_timedout);
@@ -107,12 +114,19 @@ rhythm_view::rhythm_view(QWidget* parent, const QString& descriptor) : QWidget(p
     setAttribute(Qt::WA_OpaquePaintEvent);
     app_settings_changed(SETTINGS_general);
     m_sync = false;
+}
 
-    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")))) {
-        connect(this, &rhythm_view::do_action, window, &GUIView::receive_action);
-        connect(window, &GUIView::send_private_ui_action, this, &rhythm_view::received_private_ui_action);
-        connect(window, &GUIView::send_audio_property_changed, this, &rhythm_view::received_audio_property_changed);
-    }
+void rhythm_view::connectWindow(GUIView* window)
+{
+    connect(this, &rhythm_view::do_action, window, &GUIView::receive_action);
+    connect(window, &GUIView::send_private_ui_action, this, &rhythm_view::received_private_ui_action);
+    connect(window, &GUIView::send_audio_property_changed, this, &rhythm_view::received_audio_property_changed);
+}
+
+QImage rhythm_view::boundedWorkImage(QSize view)
+{
+    const QSize work(view.width(), view.height() / 2);
+    return pictureSizeAllowed(work) ? QImage(work, QImage::Format_ARGB32_Premultiplied) : QImage();
 }
 
 
@@ -198,7 +212,7 @@ void rhythm_view::setDeckStopped(int deck, bool stopped)
 
 void rhythm_view::scaleGlossMask()
 {
-    if (width() <= 0 || height() / 2 <= 0)
+    if (!pictureSizeAllowed(QSize(width(), height() / 2)))
         return;
     m_scaledGlossMask = m_glossMask.scaled(width(), height() / 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
@@ -212,7 +226,11 @@ bool rhythm_view::showsDeck(int deck) const
 
 void rhythm_view::received_private_ui_action(UIActionEnum action, int channel, control_value value)
 {
-    if (action != ACTION_zoom || (channel != m_channel && channel != 0))
+    // A model-built view of channel 0 also takes the zoom of a deck whose
+    // beat strip it has.
+    const bool ownStrip = m_modelBuilt && m_channel == 0 && (channel == 1 || channel == 2) &&
+                          !m_ownBeatStrips[channel - 1].isNull();
+    if (action != ACTION_zoom || (channel != m_channel && channel != 0 && !ownStrip))
         return;
     const float step = float(value.value) / kZoomSteps;
     const float zoom = float(m_zoom);
@@ -265,7 +283,7 @@ void rhythm_view::paintEvent(QPaintEvent* event)
 void rhythm_view::resizeEvent(QResizeEvent* event)
 {
     if (!m_modelBuilt)
-        m_workImage = QImage(event->size().width(), event->size().height() / 2, QImage::Format_ARGB32_Premultiplied);
+        m_workImage = boundedWorkImage(event->size());
     QWidget::resizeEvent(event);
 }
 
@@ -273,7 +291,7 @@ void rhythm_view::resizeEvent(QResizeEvent* event)
 
 void rhythm_view::buildDeckColourPictures()
 {
-    const bool sized = width() > 0 && height() > 0;
+    const bool sized = pictureSizeAllowed(size());
     bool coloured = false;
     for (int deck = 0; deck < 2 && sized; ++deck) {
         if (m_maskBitmap[deck].isNull())

@@ -46,7 +46,13 @@
 #include <functional>
 #include <vector>
 
+namespace dj::model {
+class rhythm;
+}
+
 namespace dj::view {
+
+class GUIView;
 
 // The gloss over the colour waveform: 26 premultiplied black words, top to
 // bottom, with rising then falling alpha.
@@ -61,7 +67,22 @@ public:
     enum PictureSet { ActiveSet = 0, InactiveSet = 1, OverlapSet = 2 };
 
     rhythm_view(QWidget* parent, const QString& descriptor);
+    // From a rhythm element of the skin model, cutting its pictures from
+    // `skin` (rhythm_view_model.cpp); its own beat strips are made beside it
+    // (children of `parent`). Whoever builds the window wires it
+    // (connectWindow).
+    rhythm_view(QWidget* parent, const dj::model::rhythm* model, QImage* skin);
     ~rhythm_view() override;
+
+    // The connections to the main window that the descriptor form makes
+    // itself: actions out; private actions and engine reports in.
+    void connectWindow(GUIView* window);
+    bool modelBuilt() const { return m_modelBuilt; }
+    // The model-built view's own beat strip of deck index `deck` (null for none).
+    rhythm::cbg* ownBeatStrip(int deck) const { return m_ownBeatStrips[index(deck)]; }
+    const QPixmap& scaledBackground() const { return m_scaledBackground; }
+    const QImage& scaledGlossMask() const { return m_scaledGlossMask; }
+    const QImage& sourcePicture(PictureSet set, int deck) const { return m_sources[set][index(deck)]; }
 
     // The peak of track column `column` of deck index `deck` (0 or 1) at the
     // current zoom and the deck's stretch ratio: the largest entry the
@@ -149,6 +170,8 @@ public slots:
     void app_settings_changed(dj::SettingsCategory_enum cat);
     void song_end_alert_time_timedout();
     void song_end_duration_timedout();
+    // The skin's zoom, for a view built from the skin model.
+    void resize_received(float zoom_x, float zoom_y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -161,6 +184,11 @@ protected:
 
 private:
     static int index(int deck) { return deck == 1 ? 1 : 0; }
+    // Gloss mask, timers, clock, settings and the work image: what both
+    // constructors set up.
+    void setUpCommon();
+    // The work image of a view of `view` size, null above the picture bounds.
+    static QImage boundedWorkImage(QSize view);
     static bool validDeck(int deck) { return deck == 0 || deck == 1; }
     // The view shows deck index i in the colour painting.
     bool showsDeck(int deck) const;
@@ -224,7 +252,7 @@ private:
     double m_ratio[2] = {1.0, 1.0};
     AUDIOBPMResults m_beats[2];
     AUDIOLoop m_loop[2];
-    rhythm::cbg* m_ownBeatStrips[2] = {nullptr, nullptr};
+    QPointer<rhythm::cbg> m_ownBeatStrips[2];
     std::function<double()> m_clock;
     double m_lastUpdateTime = 0.0;  // seconds on m_clock
     int m_updateCount = 0;

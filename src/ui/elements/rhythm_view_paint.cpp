@@ -3,6 +3,7 @@
 // second time mirrored), the plain painting from the prepared deck pictures,
 // the cue markers and the indicator.
 #include "ui/elements/rhythm_view.h"
+#include "ui/elements/texture_cut.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QTransform>
@@ -269,7 +270,7 @@ void rhythm_view::paintOld()
         m_painter.drawPixmap(rect(), m_scaledBackground);
     std::vector<int>* overlap = nullptr;
     if (m_peaks[0] != nullptr && m_peaks[1] != nullptr) {
-        m_overlap.assign(std::size_t(std::max(width(), 0)), 0);
+        m_overlap.assign(std::size_t(std::clamp(width(), 0, kMaxPictureSide)), 0);
         overlap = &m_overlap;
     }
     const int lastDeck = m_drawingOrder.isEmpty() ? 0 : m_drawingOrder.back();

@@ -7,6 +7,7 @@
 #include "ui/elements/gui_view.h"
 #include "ui/elements/picture_cache.h"
 #include "ui/elements/rename_cue_window.h"
+#include "ui/elements/texture_cut.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QMimeData>
@@ -138,6 +139,14 @@ songpos_view::songpos_view(QWidget* parent, const QString& descriptor) : QWidget
         m_picturesValid = false;
     }
 
+    startTimersAndSignals();
+    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin"))))
+        connectWindow(window);
+    update_pixmap_cache();
+}
+
+void songpos_view::startTimersAndSignals()
+{
     connect(&global_settings, &app_settings::settings_changed, this, &songpos_view::app_settings_changed);
     setMouseTracking(true);
     m_alertTimer.setInterval(1500);
@@ -149,14 +158,14 @@ songpos_view::songpos_view(QWidget* parent, const QString& descriptor) : QWidget
     const int alert = global_settings.general.get().song_end_alert;
     m_alertSeconds = alert >= 0 && alert <= 120 ? alert : 30;
     m_ringStep = m_type == kCircular ? 60.0 : 0.0;
-
     connect(audio::BassControl::instance(), &audio::BassControl::send_audio_position_changed, this,
             &songpos_view::received_audio_position_changed);
-    if (auto* window = qobject_cast<GUIView*>(findAncestor(this, QStringLiteral("resizable_skin")))) {
-        connect(this, &songpos_view::do_action, window, &GUIView::receive_action);
-        connect(window, &GUIView::send_audio_property_changed, this, &songpos_view::received_audio_property_changed);
-    }
-    update_pixmap_cache();
+}
+
+void songpos_view::connectWindow(GUIView* window)
+{
+    connect(this, &songpos_view::do_action, window, &GUIView::receive_action);
+    connect(window, &GUIView::send_audio_property_changed, this, &songpos_view::received_audio_property_changed);
 }
 
 songpos_view::~songpos_view() = default;
@@ -167,18 +176,38 @@ void songpos_view::allocateWaveform(int width, int height)
     height = std::max(height, 0);
     m_width = width;
     m_height = height;
-    m_bright = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    // Above the picture bounds (a view built from the skin model may be of
+    // any size) the waveform images are not made and draw nothing.
+    const bool images = pictureSizeAllowed(QSize(width, height));
+    m_bright = images ? QImage(width, height, QImage::Format_ARGB32_Premultiplied) : QImage();
     m_bright.fill(Qt::transparent);
-    m_dark = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    m_dark = images ? QImage(width, height, QImage::Format_ARGB32_Premultiplied) : QImage();
     m_dark.fill(Qt::transparent);
-    m_histogram.assign(std::size_t(height / 2), 0.0f);
-    m_minLevels.assign(std::size_t(width), 1.0f);
-    m_maxLevels.assign(std::size_t(width), 0.0f);
+    // The per-column buffers hold at most a picture's side of columns.
+    m_histogram.assign(std::size_t(std::min(height, kMaxPictureSide) / 2), 0.0f);
+    m_minLevels.assign(std::size_t(std::min(width, kMaxPictureSide)), 1.0f);
+    m_maxLevels.assign(std::size_t(std::min(width, kMaxPictureSide)), 0.0f);
+}
+
+void songpos_view::resizeColourWaveform(QSize size)
+{
+    allocateWaveform(size.width(), size.height());
+    if (!m_levels)
+        return;
+    m_ready = true;
+    if (m_channel >= kLiveInputChannel)
+        update_HD_imag();
+    else
+        redrawOverview();
 }
 
 void songpos_view::update_pixmap_cache()
 {
-    if (m_type != kCircular)
+    if (m_type == kWaveform) {
+        updatePlainPixmaps();
+        return;
+    }
+    if (m_type != kCircular || !pictureSizeAllowed(size()))
         return;
     auto ring = [this](const QImage& picture) {
         QPixmap pixmap(size());
@@ -193,9 +222,6 @@ void songpos_view::update_pixmap_cache()
     m_litSource = m_lit;
 }
 
-// The masks of the plain waveform are cut from the skin model's pictures; a
-// view built from a descriptor has none to rebuild.
-void songpos_view::update_mask_cache() {}
 
 void songpos_view::app_settings_changed(SettingsCategory_enum cat)
 {
@@ -221,25 +247,12 @@ void songpos_view::resizeEvent(QResizeEvent* event)
     if (m_fromModel)
         return;
     if (m_type == kWaveformColor) {
-        allocateWaveform(event->size().width(), event->size().height());
-        if (m_levels) {
-            m_ready = true;
-            if (m_channel >= kLiveInputChannel)
-                update_HD_imag();
-            else
-                redrawOverview();
-        }
+        resizeColourWaveform(event->size());
         app_settings_changed(SETTINGS_skin);
     }
     QWidget::resizeEvent(event);
 }
 
-void songpos_view::resize_received(float zoom_x, float zoom_y)
-{
-    // Only views built from the skin model are rescaled by the skin's zoom.
-    Q_UNUSED(zoom_x);
-    Q_UNUSED(zoom_y);
-}
 
 void songpos_view::song_end_alert_time_timedout()
 {
@@ -345,10 +358,10 @@ void songpos_view::dropCueLayers()
 
 // ------------------------------------------------------------------ song-end alert
 
-void songpos_view::song_end_alert_step()
+bool songpos_view::song_end_alert_step()
 {
     if (m_channel > 2 || m_stopped || !(m_length > 0.0))
-        return;
+        return false;
     const double p = channelPosition();
     const double L = m_length;
     m_remaining = L - p;
@@ -363,8 +376,10 @@ void songpos_view::song_end_alert_step()
         m_alertTimer.stop();
         m_blinkOn = false;
     }
-    if (m_blinkOn && p > 0.0 && inWindow)
-        m_alertRect = QRect(0, 0, toPixel(waveWidth() * p / L + 0.5), height());
+    if (!(m_blinkOn && p > 0.0 && inWindow))
+        return false;
+    m_alertRect = QRect(0, 0, toPixel(waveWidth() * p / L + 0.5), height());
+    return true;
 }
 
 // ------------------------------------------------------------------ engine reports
@@ -375,7 +390,10 @@ void songpos_view::received_audio_property_changed(AUDIOEnum property, int chann
         return;
     const bool colour = m_type == kWaveformColor;
     switch (property) {
-    case AUDIO_length: takeLength(value.value<AUDIOLength>()); break;
+    case AUDIO_length:
+        if (value.canConvert<AUDIOLength>())
+            takeLength(value.value<AUDIOLength>());
+        break;
     case AUDIO_peak_count:
         if (colour)
             m_ready = true;
@@ -383,10 +401,17 @@ void songpos_view::received_audio_property_changed(AUDIOEnum property, int chann
     case AUDIO_peak_detected:
         if (colour && value.canConvert<AudioPeak>())
             takePeaks(value.value<AudioPeak>());
+        else if (m_type == kWaveform && value.canConvert<AudioPeak>())
+            takePlainPeaks(value.value<AudioPeak>());
         break;
     case AUDIO_peak_scan_finished:
-        if (colour)
+        if (colour) {
             redrawOverview();
+        } else if (m_type == kWaveform) {
+            drawLevelColumn(m_current, m_current, m_current + 1);
+            update_mask_cache();
+            repaint();
+        }
         break;
     case AUDIO_loop:
         setLoop(value.canConvert<AUDIOLoop>() ? value.value<AUDIOLoop>() : AUDIOLoop{});
@@ -419,6 +444,8 @@ void songpos_view::received_audio_property_changed(AUDIOEnum property, int chann
         dropCueLayers();
         if (colour)
             resetWaveform();
+        else if (m_type == kWaveform)
+            resetPlainWaveform();
         resetTrack();
         break;
     case AUDIO_sample_cleared:
@@ -434,6 +461,8 @@ void songpos_view::received_audio_property_changed(AUDIOEnum property, int chann
             m_levels = nullptr;
             m_colours = nullptr;
             m_levelCount = 0;
+        } else if (m_type == kWaveform) {
+            resetPlainWaveform();
         }
         resetTrack();
         break;
@@ -496,6 +525,14 @@ void songpos_view::takeLength(const AUDIOLength& length)
         return;
     if (!(m_length > 0.0))
         m_length = length.length;
+    if (m_type == kWaveform) {
+        m_track = length;
+        m_levelPairs = length.peaks && length.count > 0 ? m_track.peaks.data() : nullptr;
+        m_levelCount = m_levelPairs ? length.count : 0;
+        if (length.reanalysed)
+            replayLevelPairs();
+        return;
+    }
     if (m_type != kWaveformColor)
         return;
     if (length.length >= 0.0)
@@ -721,10 +758,14 @@ void songpos_view::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
+    if (m_type != kCircular && !m_scaledBackground.isNull())
+        painter.drawPixmap(rect(), m_scaledBackground);
     if (m_type == kWaveformColor)
         paintColourWaveform(painter);
     else if (m_type == kCircular && m_picturesValid && m_channel <= 999 && m_length >= 0.0)
         paintRing(painter);
+    else if (m_type == kWaveform && m_picturesValid)
+        paintPlainWaveform(painter);
     else
         paintFallback(painter);
 }
@@ -801,6 +842,8 @@ void songpos_view::paintRingCues(QPainter& painter)
 
 void songpos_view::buildCueLayer()
 {
+    if (!pictureSizeAllowed(size()))
+        return;
     const int w = width();
     const int h = height();
     QImage layer(size(), QImage::Format_ARGB32);
@@ -847,6 +890,12 @@ double songpos_view::indicatorX() const
         return m_length > 0.0 ? w * p / m_length + 0.5 : -1.0;
     if (m_channel < kLiveInputChannel)
         return m_length > 0.0 ? w * p / m_length : -1.0;
+    return liveInputX(w);
+}
+
+double songpos_view::liveInputX(double w) const
+{
+    const double p = channelPosition();
     const int K = m_capacity;
     if (K <= 0)
         return m_pointer.x();

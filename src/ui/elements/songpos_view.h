@@ -17,6 +17,13 @@
 // - waveform, and any other type word: this view has no pictures for it and
 //   paints the text "No skin found for this songpos element".
 //
+// Built from a songpos element of the skin model (songpos_view_model.cpp),
+// the view cuts its pictures from the skin's texture and can be rescaled by
+// resize_received; only this form gives the plain waveform its four pictures,
+// its two 1-bit mask sources and its level buffers (songpos_view_plain.cpp):
+// the played pictures left of the position, the not-played ones right of it,
+// each cut to the per-column minimum (inner) or maximum (outer) level shape.
+//
 // The view reads the shared arrays of the track's dj::AUDIOLength only below
 // the draw count it was told, so the scanner may still be filling the rest.
 #include "app/vocabulary/control_value.h"
@@ -43,8 +50,13 @@
 namespace dj {
 struct AudioPeak;
 }
+namespace dj::model {
+class songpos;
+}
 
 namespace dj::view {
+
+class GUIView;
 
 // The text of a loop region dragged out of a view: the channel in decimal.
 QString loopDragText(int channel);
@@ -56,7 +68,37 @@ public:
     enum Type : int { kWaveform = 0, kCircular = 1, kWaveformColor = 2, kNoType = -1 };
 
     songpos_view(QWidget* parent, const QString& descriptor);
+    // From a songpos element of the skin model, cutting its pictures from
+    // `texture`; whoever builds the window wires it (connectWindow).
+    songpos_view(QWidget* parent, const dj::model::songpos* element, QImage* texture);
     ~songpos_view() override;
+
+    // The connections to the main window that the descriptor form makes
+    // itself: actions out, engine reports in.
+    void connectWindow(GUIView* window);
+
+    // The plain waveform's pictures, painted pixmaps, mask sources (1-bit,
+    // the view's size at construction: value 1 hidden, lines drawn in the
+    // default pen shown), masks and level buffers.
+    enum SongPicture { NotPlayedInner = 0, NotPlayedOuter = 1, PlayedInner = 2, PlayedOuter = 3 };
+    const QImage& songPicture(SongPicture which) const { return m_songPictures[which]; }
+    const QPixmap& songPixmap(SongPicture which) const { return m_songPixmaps[which]; }
+    const QImage& minimumSource() const { return m_minimumSource; }
+    const QImage& maximumSource() const { return m_maximumSource; }
+    const QBitmap& minimumMask() const { return m_minimumMask; }
+    const QBitmap& maximumMask() const { return m_maximumMask; }
+    const std::vector<float>& minimumLevels() const { return m_minLevels; }
+    const std::vector<float>& maximumLevels() const { return m_maxLevels; }
+    const QPixmap& modelBackground() const { return m_background; }
+    const QPixmap& scaledModelBackground() const { return m_scaledBackground; }
+    const QImage& indicatorPicture() const { return m_indicator; }
+    const QImage& cuePicture() const { return m_hotcue; }
+    const QImage& tintedBackground() const { return m_tintedBackground; }
+    bool builtFromModel() const { return m_fromModel; }
+    QColor loopColour() const { return m_loopColour; }
+    // Redraws both mask sources from the level buffers over the level count
+    // and rebuilds the masks.
+    void update_graphic();
 
     int type() const { return m_type; }
     int channel() const { return m_channel; }
@@ -103,7 +145,8 @@ public:
     // The song-end alert step that the plain waveform's paint runs: starts or
     // stops the alert timers and sets the alert rectangle (decks 1 and 2,
     // playing, with a length only).
-    void song_end_alert_step();
+    // True when it set the alert rectangle (the played part is lit).
+    bool song_end_alert_step();
     bool alertRunning() const { return m_alertTimer.isActive(); }
     bool blinkRunning() const { return m_blinkTimer.isActive(); }
     bool blinkOn() const { return m_blinkOn; }
@@ -151,9 +194,29 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Timers, alert seconds, ring step and the settings and position
+    // signals: what both constructors set up.
+    void startTimersAndSignals();
     void update_pixmap_cache();
     void update_mask_cache();
+    // The plain waveform (songpos_view_plain.cpp).
+    void cutModelPictures(const dj::model::songpos& element, QImage* texture);
+    void allocatePlainWaveform();
+    void resetPlainWaveform();
+    void updatePlainPixmaps();
+    void takePlainPeaks(const dj::AudioPeak& peaks);
+    void replayLevelPairs();
+    void foldLevels(int column, float u, float v);
+    void drawLevelColumn(int column, int from, int to);
+    void drawLevelLine(QPainter& minimum, QPainter& maximum, double x, float low, float high);
+    int levelSourceWidth() const;
+    double plainPositionX() const;
+    void paintPlainWaveform(QPainter& painter);
+    void paintPlainCues(QPainter& painter);
+    void paintPlainLoop(QPainter& painter);
     void allocateWaveform(int width, int height);
+    // The colour waveform at a new size, redrawn when it has levels.
+    void resizeColourWaveform(QSize size);
     void resetWaveform();
     void takeLength(const dj::AUDIOLength& length);
     void takePeaks(const dj::AudioPeak& peaks);
@@ -166,6 +229,8 @@ private:
     void paintColourWaveform(QPainter& painter);
     void paintFallback(QPainter& painter);
     double indicatorX() const;
+    // A live-input deck's position column on a view `w` wide.
+    double liveInputX(double w) const;
     int ringSteps() const;
     int waveWidth() const;
     void handlePressEvent(QPoint p);
@@ -175,6 +240,8 @@ private:
     void dropCueLayers();
 
     bool m_fromModel = false;
+    QPoint m_modelOffset;
+    QSize m_modelSize;
     int m_type = kNoType;
     int m_width = -1;  // the waveform width; follows resizes of a waveform_color view
     int m_height = -1;
@@ -194,6 +261,20 @@ private:
     QBitmap m_mask;
     QImage m_tintedBackground;
     QImage m_hotcue;
+    QImage m_hotcueHover;
+    QImage m_hotcuePushed;
+    QImage m_cueMask;  // cut, not used
+    QPixmap m_background;
+    QPixmap m_scaledBackground;
+    // Plain waveform.
+    std::array<QImage, 4> m_songPictures;
+    std::array<QPixmap, 4> m_songPixmaps;
+    std::array<QPixmap, 4> m_songUnmasked;
+    QImage m_minimumSource;
+    QImage m_maximumSource;
+    QBitmap m_minimumMask;
+    QBitmap m_maximumMask;
+    const float* m_levelPairs = nullptr;
     double m_markerScaleX = 0.0;
     double m_markerScaleY = 0.0;
 

@@ -11,7 +11,9 @@
 #include "ui/elements/button_view.h"
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/rhythm_view.h"
 #include "ui/elements/slider_view.h"
+#include "ui/elements/songpos_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/texture_cut.h"
 #include "ui/elements/visual_view.h"
@@ -35,6 +37,40 @@ bool within(const QList<QImage>& pictures)
 {
     return pictures.size() <= kMaxTextureFrames &&
            std::all_of(pictures.begin(), pictures.end(), [](const QImage& p) { return within(p); });
+}
+
+bool within(const QBitmap& picture) { return picture.isNull() || pictureSizeAllowed(picture.size()); }
+
+bool keepsSongposBounds(const songpos_view& view)
+{
+    for (int i = 0; i < 4; ++i) {
+        const auto which = songpos_view::SongPicture(i);
+        if (!within(view.songPicture(which)) || !within(view.songPixmap(which)))
+            return false;
+    }
+    return within(view.minimumSource()) && within(view.maximumSource()) && within(view.minimumMask()) &&
+           within(view.maximumMask()) && within(view.modelBackground()) && within(view.scaledModelBackground()) &&
+           within(view.brightImage()) && within(view.darkImage()) && within(view.cueLayer()) &&
+           within(view.tintedBackground()) && view.minimumLevels().size() <= std::size_t(kMaxPictureSide);
+}
+
+bool keepsStripBounds(const rhythm::cbg* strip)
+{
+    return !strip || (within(strip->backgroundPicture()) && within(strip->backgroundCopy()) &&
+                      within(strip->overlayA()) && within(strip->overlayACopy()) && within(strip->overlayBCopy()) &&
+                      within(strip->tintedBackground()) && within(strip->markerPicture()));
+}
+
+bool keepsRhythmBounds(const rhythm_view& view)
+{
+    for (int deck = 0; deck < 2; ++deck) {
+        if (!within(view.preparedPicture(rhythm_view::ActiveSet, deck)) ||
+            !within(view.sourcePicture(rhythm_view::ActiveSet, deck)) || !within(view.colouredMask(deck)) ||
+            !keepsStripBounds(view.ownBeatStrip(deck)))
+            return false;
+    }
+    return within(view.workImage()) && within(view.scaledBackground()) && within(view.scaledGlossMask()) &&
+           within(view.indicator());
 }
 
 // Every picture, mask and overlay the view keeps.
@@ -65,9 +101,13 @@ bool keepsBounds(QWidget* view)
     if (auto* visual = qobject_cast<visual_view*>(view))
         return within(visual->frames()) && within(visual->lengthCircles()) && within(visual->loopCircles()) &&
                within(visual->background()) && within(visual->backgroundCopy()) && within(visual->normalCopy()) &&
-               within(visual->selectedCopy()) && within(visual->clipMask()) && within(visual->deckMaskImage()) &&
-               within(visual->lengthComposite()) && within(visual->lengthCopy()) &&
-               within(visual->loopComposite()) && within(visual->loopCopy());
+                within(visual->selectedCopy()) && within(visual->clipMask()) && within(visual->deckMaskImage()) &&
+                within(visual->lengthComposite()) && within(visual->lengthCopy()) &&
+                within(visual->loopComposite()) && within(visual->loopCopy());
+    if (auto* songpos = qobject_cast<songpos_view*>(view))
+        return keepsSongposBounds(*songpos);
+    if (auto* rhythm = qobject_cast<rhythm_view*>(view))
+        return keepsRhythmBounds(*rhythm);
     return true;
 }
 
@@ -170,6 +210,33 @@ std::vector<Row> rows()
              huge + R"(<up-graph-pos x="0" y="0"/></visual>
             <visual source="level" type="linear" chann="1">)" +
              huge + R"(<up-graph-pos x="0" y="0"/><clipmask x="0" y="0"/></visual>)",
+         true},
+        {"song positions and rhythm views",
+         R"(<songpos chann="1" type="waveform"><size width="60" height="20"/><song-played-max x="0" y="0"/>
+              <cue-size width="2147483647" height="2147483647"/><cue-normal x="0" y="0"/><cue-hover x="0" y="0"/>
+              <pos-indicator-size width="2147483647" height="2147483647"/><pos-indicator x="0" y="0"/></songpos>
+            <songpos chann="1001" type="circular"><size width="40" height="40"/>
+              <cue-size width="2147483647" height="2147483647"/><cue-normal x="0" y="0"/>
+              <song-not-played-max x="0" y="0"/><song-played-max x="0" y="0"/></songpos>
+            <rhythm chann="1"><size width="0" height="0"/><normal x="0" y="0"/>
+              <cbg1><cbg-pos x="0" y="0"/><cbg-size width="1" height="1"/></cbg1></rhythm>
+            <rhythm chann="0" type="color"><size width="80" height="40"/><graph-pos1 x="0" y="0"/>
+              <pos-indicator-size width="2147483647" height="2147483647"/><pos-indicator x="0" y="0"/>
+              <cbg1><cbg-pos x="2147483647" y="2147483647"/><cbg-size width="2147483647" height="8"/>
+              <cbg-background-pos x="2147483000" y="2147483000"/><cbg-deck-mask-graph-pos x="0" y="0"/>
+              <cbg-deck-mask-size width="2147483647" height="2147483647"/><cbg-deck-mask x="0" y="0"/>
+              <cbg-beat x="2147483000" y="0"/></cbg1>
+              <cbg2><cbg-pos x="-2147483648" y="5"/><cbg-size width="100000" height="100000"/>
+              <cbg-active-graph-pos x="0" y="0"/><cbg-inactive-graph-pos x="0" y="0"/></cbg2></rhythm>)"
+         "<songpos chann=\"1\" type=\"waveform\">" +
+             huge + R"(<song-not-played-min x="0" y="0"/><song-not-played-max x="0" y="0"/>
+              <song-played-min x="0" y="0"/><song-played-max x="0" y="0"/><deck-mask x="0" y="0"/></songpos>
+            <songpos chann="2" type="waveform_color">)" +
+             huge + R"(<pos-indicator-size width="4" height="40"/><pos-indicator x="0" y="0"/></songpos>
+            <rhythm chann="1" type="no_color">)" +
+             huge + R"(<normal x="0" y="0"/><graph-pos1 x="0" y="0"/><deck-mask1 x="0" y="0"/>
+              <cbg1><cbg-pos x="0" y="0"/>)" +
+             QByteArray(kHuge).replace("size", "cbg-size") + R"(<cbg-deck-mask-graph-pos x="0" y="0"/></cbg1></rhythm>)",
          true},
         {"font sizes of 2^31 - 1",
          R"(<button action="play"><size width="60" height="24"/><normal x="300" y="0"/>

@@ -5,14 +5,18 @@
 #include "skinxml/elements/dropzone.h"
 #include "skinxml/elements/logo.h"
 #include "skinxml/elements/panel.h"
+#include "skinxml/elements/rhythm.h"
 #include "skinxml/elements/slider.h"
+#include "skinxml/elements/songpos.h"
 #include "skinxml/elements/textzone.h"
 #include "skinxml/elements/visual.h"
 #include "ui/elements/button_view.h"
 #include "ui/elements/dropzone_view.h"
 #include "ui/elements/logo_view.h"
 #include "ui/elements/panel_view.h"
+#include "ui/elements/rhythm_view.h"
 #include "ui/elements/slider_view.h"
+#include "ui/elements/songpos_view.h"
 #include "ui/elements/textzone_view.h"
 #include "ui/elements/visual_view.h"
 
@@ -101,6 +105,38 @@ void drawLight(QPainter& painter, QPoint origin, QColor colour)
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
+// The song position and rhythm pictures: each a block of its own colour.
+void drawSongposRhythmBlocks(QPainter& painter)
+{
+    painter.fillRect(at(mt::kWaveNotPlayedMin, mt::kWave), QColor(40, 90, 200));
+    painter.fillRect(at(mt::kWaveNotPlayedMax, mt::kWave), QColor(20, 40, 100));
+    painter.fillRect(at(mt::kWavePlayedMin, mt::kWave), QColor(230, 150, 30));
+    painter.fillRect(at(mt::kWavePlayedMax, mt::kWave), QColor(120, 70, 10));
+    drawMask(painter, at(mt::kWaveDeckMask, mt::kWave), QRect(0, 0, mt::kWave.width(), 4));
+    painter.fillRect(at(mt::kWaveCueNormal, mt::kWaveCue), QColor(255, 255, 0));
+    painter.fillRect(at(mt::kWaveCueHover, mt::kWaveCue), QColor(0, 255, 255));
+    painter.fillRect(at(mt::kWaveCuePushed, mt::kWaveCue), QColor(255, 0, 255));
+    painter.fillRect(at(mt::kWaveIndicator0, mt::kWaveIndicator), QColor(255, 255, 255));
+    painter.fillRect(at(mt::kRingUnlit, mt::kRing), QColor(60, 60, 60));
+    painter.fillRect(at(mt::kRingLit, mt::kRing), QColor(0, 200, 0));
+
+    painter.fillRect(at(mt::kRhythmBackground, mt::kRhythm), QColor(30, 30, 30));
+    painter.fillRect(at(mt::kRhythmActive[0], mt::kRhythm), QColor(220, 60, 60));
+    painter.fillRect(at(mt::kRhythmActive[1], mt::kRhythm), QColor(60, 60, 220));
+    painter.fillRect(at(mt::kRhythmInactive[0], mt::kRhythm), QColor(120, 40, 40));
+    painter.fillRect(at(mt::kRhythmInactive[1], mt::kRhythm), QColor(40, 40, 120));
+    painter.fillRect(at(mt::kRhythmOverlap[0], mt::kRhythm), QColor(200, 200, 60));
+    painter.fillRect(at(mt::kRhythmOverlap[1], mt::kRhythm), QColor(60, 200, 200));
+    painter.fillRect(at(mt::kRhythmIndicator, QSize(4, 40)), QColor(255, 255, 255));
+    painter.fillRect(at(mt::kRhythmCue, QSize(8, 10)), QColor(250, 250, 250));
+    painter.fillRect(at(mt::kStripBackground, mt::kStrip), QColor(90, 90, 90));
+    painter.fillRect(at(mt::kStripActive, mt::kStrip), QColor(0, 230, 0));
+    painter.fillRect(at(mt::kStripInactive, mt::kStrip), QColor(230, 0, 0));
+    drawMask(painter, at(mt::kStripMask, mt::kStrip), QRect(0, 0, mt::kStrip.width(), 2));
+    drawMask(painter, at(mt::kMarkerMask, mt::kMarker), QRect(1, 0, 2, mt::kMarker.height()));
+    painter.fillRect(at(mt::kMarkerPicture, mt::kMarker), QColor(255, 255, 255));
+}
+
 }  // namespace
 
 namespace model_texture {
@@ -155,6 +191,7 @@ QImage drawModelTexture()
     painter.drawText(at(mt::kLogoPicture, mt::kLogo), Qt::AlignCenter, QStringLiteral("ORVANE"));
     drawLight(painter, mt::kLightOn, QColor(80, 255, 90));
     drawLight(painter, mt::kLightOff, QColor(30, 60, 35));
+    drawSongposRhythmBlocks(painter);
     painter.end();
 
     drawCircles(texture, mt::kLengthCircles, mt::lengthColour);
@@ -210,6 +247,36 @@ QByteArray sampleModelVisuals()
  <visual source="position" type="length_in_segments" chann="1">
   <size width="160" height="160"/><pos x="400" y="200"/><up-graph-pos x="800" y="0"/>
  </visual>
+)");
+}
+
+QByteArray songposRhythmElements()
+{
+    return QByteArray(R"( <songpos chann="1" type="waveform">
+  <size width="200" height="40"/><pos x="20" y="280"/>
+  <song-not-played-min x="780" y="200"/><song-not-played-max x="780" y="240"/>
+  <song-played-min x="780" y="280"/><song-played-max x="780" y="320"/><deck-mask x="780" y="360"/>
+  <cue-size width="6" height="40"/><cue-normal x="770" y="400"/><cue-hover x="780" y="400"/><cue-pushed x="790" y="400"/>
+  <pos-indicator-size width="4" height="40"/><pos-indicator x="800" y="400"/>
+ </songpos>
+ <songpos chann="1" type="circular">
+  <size width="60" height="60"/><pos x="240" y="270"/>
+  <song-not-played-max x="820" y="400"/><song-played-max x="820" y="460"/>
+ </songpos>
+ <rhythm chann="1" type="no_color">
+  <size width="200" height="40"/><pos x="620" y="100"/><normal x="0" y="650"/>
+  <pos-indicator-size width="4" height="40"/><pos-indicator x="400" y="690"/>
+  <graph-pos1 x="200" y="650"/><graph-pos2 x="400" y="650"/>
+  <graph-unselected-pos1 x="600" y="650"/><graph-unselected-pos2 x="800" y="650"/>
+  <graph-all-pos1 x="0" y="690"/><graph-all-pos2 x="200" y="690"/>
+  <cbg1><cbg-pos x="620" y="145"/><cbg-size width="200" height="8"/><cbg-background-pos x="0" y="730"/>
+   <cbg-active-graph-pos x="0" y="740"/><cbg-inactive-graph-pos x="0" y="750"/>
+   <cbg-deck-mask-graph-pos x="0" y="760"/><cbg-deck-mask-size width="4" height="8"/>
+   <cbg-deck-mask x="210" y="730"/><cbg-beat x="220" y="730"/></cbg1>
+  <cbg2><cbg-pos x="620" y="155"/><cbg-size width="200" height="8"/>
+   <cbg-active-graph-pos x="0" y="740"/><cbg-inactive-graph-pos x="0" y="750"/></cbg2>
+  <cue1><cue-graph-pos x="410" y="690"/><cue-size width="8" height="10"/></cue1>
+ </rhythm>
 )");
 }
 
@@ -278,6 +345,10 @@ std::vector<QWidget*> ModelSkin::build(QWidget* parent, const dj::model::element
             view = new dj::view::logo_view(parent, logo, skin);
         } else if (auto* visual = dynamic_cast<const dj::model::visual*>(element)) {
             view = new dj::view::visual_view(parent, visual, skin);
+        } else if (auto* songpos = dynamic_cast<const dj::model::songpos*>(element)) {
+            view = new dj::view::songpos_view(parent, songpos, skin);
+        } else if (auto* rhythm = dynamic_cast<const dj::model::rhythm*>(element)) {
+            view = new dj::view::rhythm_view(parent, rhythm, skin);
         }
         if (view)
             views.push_back(view);

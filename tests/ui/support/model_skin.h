@@ -80,6 +80,43 @@ inline constexpr QColor kSegmentColour{60, 220, 120};
 inline constexpr QSize kLight{30, 30};
 inline constexpr QPoint kLightOn{800, 170};
 inline constexpr QPoint kLightOff{840, 170};
+
+// A plain waveform of 200 x 40: its four song pictures (each a block of its
+// own colour), its deck mask (the top 4 rows through), cue pictures of 6 x 40
+// and an indicator of 4 x 40; a ring of 60 x 60, unlit and lit.
+inline constexpr QSize kWave{200, 40};
+inline constexpr QPoint kWaveNotPlayedMin{780, 200};
+inline constexpr QPoint kWaveNotPlayedMax{780, 240};
+inline constexpr QPoint kWavePlayedMin{780, 280};
+inline constexpr QPoint kWavePlayedMax{780, 320};
+inline constexpr QPoint kWaveDeckMask{780, 360};
+inline constexpr QSize kWaveCue{6, 40};
+inline constexpr QPoint kWaveCueNormal{770, 400};
+inline constexpr QPoint kWaveCueHover{780, 400};
+inline constexpr QPoint kWaveCuePushed{790, 400};
+inline constexpr QSize kWaveIndicator{4, 40};
+inline constexpr QPoint kWaveIndicator0{800, 400};
+inline constexpr QSize kRing{60, 60};
+inline constexpr QPoint kRingUnlit{820, 400};
+inline constexpr QPoint kRingLit{820, 460};
+// A rhythm view of 200 x 40 (background, per deck its active, inactive and
+// overlap pictures), its indicator of 4 x 40 and cue of 8 x 10, and beat
+// strips of 200 x 8 with markers of 4 x 8.
+inline constexpr QSize kRhythm{200, 40};
+inline constexpr QPoint kRhythmBackground{0, 650};
+inline constexpr QPoint kRhythmActive[2] = {{200, 650}, {400, 650}};
+inline constexpr QPoint kRhythmInactive[2] = {{600, 650}, {800, 650}};
+inline constexpr QPoint kRhythmOverlap[2] = {{0, 690}, {200, 690}};
+inline constexpr QPoint kRhythmIndicator{400, 690};
+inline constexpr QPoint kRhythmCue{410, 690};
+inline constexpr QSize kStrip{200, 8};
+inline constexpr QPoint kStripBackground{0, 730};
+inline constexpr QPoint kStripActive{0, 740};
+inline constexpr QPoint kStripInactive{0, 750};
+inline constexpr QPoint kStripMask{0, 760};
+inline constexpr QSize kMarker{4, 8};
+inline constexpr QPoint kMarkerMask{210, 730};
+inline constexpr QPoint kMarkerPicture{220, 730};
 }  // namespace model_texture
 
 // The texture: each picture a block of its own colour.
@@ -96,6 +133,13 @@ QByteArray sampleModelSkin(const QByteArray& extra = {});
 // at (520, 80), a loop on/off light (30 x 30) at (560, 80) and a
 // length_in_segments visual of 160 x 160 at (400, 200).
 QByteArray sampleModelVisuals();
+
+// The song position and rhythm elements of the tests and the gallery, for
+// sampleModelSkin's `extra`: a plain waveform of channel 1 at (20, 280), a
+// ring of channel 1 at (240, 270) and a rhythm view of channel 1 at
+// (620, 100) with its two beat strips below it (deck 2's without its own
+// background region).
+QByteArray songposRhythmElements();
 
 // A skin file and its texture in a folder of their own, read by the skin
 // model's reader.
