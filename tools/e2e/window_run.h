@@ -149,6 +149,11 @@ private:
     // Opens the settings window through the title row's settings button
     // and picks the tab holding `page`, named `tabName`.
     bool openSettingsTab(QWidget* page, const QString& tabName);
+    // Cancel on the settings window holding `page`, and its close.
+    bool closeSettingsWindow(QWidget* page);
+    // Step 12 (window_run_midi_monitor.cpp): the fake controller's MIDI
+    // monitor from its tab's "Debug" button ("-debug" only).
+    bool watchMidiMonitor();
     // The settings window that holds `page`; null when none does.
     static dj::settings_window* settingsWindowOf(QWidget* page);
 
