@@ -188,7 +188,7 @@ bool WindowRun::phaserUseBpm(dj::audio::settings_effects* page)
     const float hertz = phaser->GetParam(kPhaserSweepRow);
     const QString after = form._param2ValueLabel->text();
     const QString stages = form._param9ValueLabel->text();
-    log(QStringLiteral(""Use BPM" clicked on the phaser: the frequency row read "%1" and reads "%2"; the master's "
+    log(QStringLiteral("\"Use BPM\" clicked on the phaser: the frequency row read \"%1\" and reads \"%2\"; the master's "
                        "division stays %3; %4 stages shown")
             .arg(before, after)
             .arg(phaser->getBpmIndex())
@@ -202,7 +202,8 @@ bool WindowRun::phaserUseBpm(dj::audio::settings_effects* page)
                         .arg(phaser->getBpmIndex())
                         .arg(division));
     if (stages != QString::number(phaser->GetNumOfStages()))
-        return fail(QStringLiteral("the stages row shows \"%1\" for %2 stages").arg(stages).arg(phaser->GetNumOfStages()));
+        return fail(
+            QStringLiteral("the stages row shows \"%1\" for %2 stages").arg(stages).arg(phaser->GetNumOfStages()));
     return saveEffectsTab(page, QStringLiteral("phaser"));
 }
 

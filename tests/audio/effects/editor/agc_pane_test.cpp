@@ -136,11 +136,7 @@ TEST_F(AgcPaneTest, AttackRowDrivesParameterThreeOnMasterAndCopy)
     drainEngine();
     EXPECT_EQ(copy->getEffectMapingsForFilterParam(kAgcAttack), QVector<int>{2});
 
-    ui._filterEnabledGroupBox->setChecked(false);
-    EXPECT_TRUE(filter->GetBypass());
-    EXPECT_EQ(orvane::test::widgetsNotDisabled(ui._filterEnabledGroupBox, true), QStringList{});
-    drainEngine();
-    EXPECT_TRUE(copy->GetBypass());
+    expectUncheckingBypasses(ui._filterEnabledGroupBox, filter, copy);
 }
 
 } // namespace

@@ -164,11 +164,7 @@ TEST_F(DynamicsPaneTest, ModeChosenInThePaneDrivesTheRatioRowAndReachesTheCopy)
     EXPECT_NEAR(copy->GetParam(kDynamicsRatio), ratio, 0.05f);
     EXPECT_NEAR(copy->GetParam(4), 6.f, 0.05f);
 
-    ui._filterEnabledGroupBox->setChecked(false);
-    EXPECT_TRUE(filter->GetBypass());
-    EXPECT_EQ(orvane::test::widgetsNotDisabled(ui._filterEnabledGroupBox, true), QStringList{});
-    drainEngine();
-    EXPECT_TRUE(copy->GetBypass());
+    expectUncheckingBypasses(ui._filterEnabledGroupBox, filter, copy);
 }
 
 } // namespace

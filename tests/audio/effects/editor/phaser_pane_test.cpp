@@ -159,27 +159,14 @@ TEST_F(PhaserPaneTest, ControlsDriveMasterLabelsAndTheCopyInItsThread)
     ui._param2HorizontalSlider->setCursorValue(9.f);
     EXPECT_EQ(filter->getBpmIndex(), 9);
     EXPECT_EQ(ui._param2ValueLabel->text(), QStringLiteral("1/8"));
-    ui._lfoTypeComboBox->setCurrentIndex(2);
-    ui._phaseDifferenceComboBox->setCurrentIndex(1);
-    ui._enableNosieAdditionCheckBox->setChecked(true);
     ui._param9UIDComboBox->setCurrentIndex(4);
-    EXPECT_EQ(filter->GetLfoType(), 2);
-    EXPECT_EQ(filter->GetLfoPhaseBetweenChannels(), 1);
-    EXPECT_TRUE(filter->GetAddDenormalNoise());
     EXPECT_EQ(filter->getEffectMapingsForFilterParam(8), QVector<int>{4});
-    drainEngine();
+    expectOscillatorReachesBoth(ui, filter, copy, 2, 1, true);
     EXPECT_EQ(copy->getBpmIndex(), 9);
-    EXPECT_EQ(copy->GetLfoType(), 2);
-    EXPECT_EQ(copy->GetLfoPhaseBetweenChannels(), 1);
-    EXPECT_TRUE(copy->GetAddDenormalNoise());
     EXPECT_EQ(copy->getEffectMapingsForFilterParam(8), QVector<int>{4});
 
     // Unchecking "Enabled" bypasses both and disables the whole group.
-    ui._filterEnabledGroupBox->setChecked(false);
-    EXPECT_TRUE(filter->GetBypass());
-    EXPECT_EQ(orvane::test::widgetsNotDisabled(ui._filterEnabledGroupBox, true), QStringList{});
-    drainEngine();
-    EXPECT_TRUE(copy->GetBypass());
+    expectUncheckingBypasses(ui._filterEnabledGroupBox, filter, copy);
 }
 
 } // namespace

@@ -134,26 +134,13 @@ TEST_F(ResonanceLpPaneTest, ControlsDriveMasterLabelsAndTheCopyInItsThread)
     ui._param2HorizontalSlider->setCursorValue(10.f);
     EXPECT_EQ(filter->getBpmIndex(), 10);
     EXPECT_EQ(ui._param2ValueLabel->text(), QStringLiteral("1/16"));
-    ui._lfoTypeComboBox->setCurrentIndex(0);
-    ui._phaseDifferenceComboBox->setCurrentIndex(2);
-    ui._enableNosieAdditionCheckBox->setChecked(false);
     ui._param1UIDComboBox->setCurrentIndex(3);
-    EXPECT_EQ(filter->GetLfoType(), 0);
-    EXPECT_EQ(filter->GetLfoPhaseBetweenChannels(), 2);
-    EXPECT_FALSE(filter->GetAddDenormalNoise());
     EXPECT_EQ(filter->getEffectMapingsForFilterParam(0), QVector<int>{3});
-    drainEngine();
+    expectOscillatorReachesBoth(ui, filter, copy, 0, 2, false);
     EXPECT_EQ(copy->getBpmIndex(), 10);
-    EXPECT_EQ(copy->GetLfoType(), 0);
-    EXPECT_EQ(copy->GetLfoPhaseBetweenChannels(), 2);
-    EXPECT_FALSE(copy->GetAddDenormalNoise());
     EXPECT_EQ(copy->getEffectMapingsForFilterParam(0), QVector<int>{3});
 
-    ui._filterEnabledGroupBox->setChecked(false);
-    EXPECT_TRUE(filter->GetBypass());
-    EXPECT_EQ(orvane::test::widgetsNotDisabled(ui._filterEnabledGroupBox, true), QStringList{});
-    drainEngine();
-    EXPECT_TRUE(copy->GetBypass());
+    expectUncheckingBypasses(ui._filterEnabledGroupBox, filter, copy);
 }
 
 } // namespace
