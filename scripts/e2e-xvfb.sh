@@ -8,8 +8,9 @@
 # process's CPU load, idle and playing, the effects page's filter parameter);
 # the whole-window screenshots stay in <tree>/e2e/e2e-<width>x<height>.png,
 # the effects tabs' beside them (e2e-<width>x<height>-effects-tab.png, and
-# -effects-delay.png, -effects-chorusflanger.png, -effects-parameq.png and
-# -effects-reverb.png).
+# -effects-delay.png, -effects-chorusflanger.png, -effects-parameq.png,
+# -effects-reverb.png, -effects-phaser.png, -effects-resonancelp.png,
+# -effects-agc.png and -effects-dynamics.png).
 #   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release, made
 #                           as scripts/bench.sh makes it, with unity builds,
 #                           when missing)

@@ -128,6 +128,12 @@ private:
     bool pickFilter(dj::audio::settings_effects* page, const QString& type);
     bool delayUseBpm(dj::audio::settings_effects* page);
     bool chorusFlangerPreset(dj::audio::settings_effects* page);
+    // Step 8's phaser ("Use BPM" clicked, the stages still whole), resonant
+    // low-pass (the sine oscillator picked), AGC and dynamics ("Limiter").
+    bool addLfoAndGainFilters(dj::audio::settings_effects* page);
+    bool phaserUseBpm(dj::audio::settings_effects* page);
+    bool lowPassSine(dj::audio::settings_effects* page);
+    bool dynamicsLimiter(dj::audio::settings_effects* page);
     bool saveEffectsTab(dj::audio::settings_effects* page, const QString& suffix);
 
     // Step 10 (window_run_party.cpp); only with `party`.

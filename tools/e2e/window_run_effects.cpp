@@ -70,8 +70,8 @@ bool WindowRun::editEffects()
         log(QStringLiteral("the program runs without -debug: no effects page, nothing to edit"));
         return true;
     }
-    return openEffectsTab(page) && addBitCrusher(page) && dragFirstSlider(page) && addModulationFilters(page) && addEqAndReverb(page) &&
-           closeSettings(page);
+    return openEffectsTab(page) && addBitCrusher(page) && dragFirstSlider(page) && addModulationFilters(page) &&
+           addEqAndReverb(page) && addLfoAndGainFilters(page) && closeSettings(page);
 }
 
 dj::settings_window* WindowRun::settingsWindowOf(QWidget* page)
@@ -161,8 +161,8 @@ bool WindowRun::addBitCrusher(dj::audio::settings_effects* page)
                         .arg(offered.join(QStringLiteral(", ")))
                         .arg(chain.size()));
     if (ui.tabWidget->count() != 1 || ui.tabWidget->tabText(0) != QLatin1String("BitCrush") ||
-        ui.tabWidget->currentWidget() != chain[0]->GetSettingsUi(nullptr) ||
-        !qobject_cast<dj::audio::BitCrushPane*>(ui.tabWidget->currentWidget()))
+        page->currentPane() != chain[0]->GetSettingsUi(nullptr) ||
+        !qobject_cast<dj::audio::BitCrushPane*>(page->currentPane()))
         return fail(QStringLiteral("the new filter's pane is not the current tab \"BitCrush\""));
     log(QStringLiteral("\"Create effect\" made \"%1\"; the \"+\" menu offered %2; \"BitCrush\" joined its chain with "
                        "its tab")
@@ -173,7 +173,7 @@ bool WindowRun::addBitCrusher(dj::audio::settings_effects* page)
 bool WindowRun::dragFirstSlider(dj::audio::settings_effects* page)
 {
     Ui_settings_effects& ui = page->widgets();
-    auto* pane = qobject_cast<dj::audio::BitCrushPane*>(ui.tabWidget->currentWidget());
+    auto* pane = qobject_cast<dj::audio::BitCrushPane*>(page->currentPane());
     dj::audio::CAudioEffectChain* effect = page->effectConfig()->getEffect(ui._customFilterListWidget->currentRow());
     if (!pane || !effect || effect->getFilterList().isEmpty())
         return fail(QStringLiteral("no bit crusher pane is shown"));

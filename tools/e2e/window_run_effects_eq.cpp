@@ -71,7 +71,7 @@ bool WindowRun::addEqAndReverb(dj::audio::settings_effects* page)
 
 bool WindowRun::raiseEqGain(dj::audio::settings_effects* page)
 {
-    auto* pane = qobject_cast<dj::audio::ParamEqPane*>(page->widgets().tabWidget->currentWidget());
+    auto* pane = qobject_cast<dj::audio::ParamEqPane*>(page->currentPane());
     auto* eq = lastFilterIn<dj::audio::FxFilterPramEQ>(page);
     if (!pane || !eq)
         return fail(QStringLiteral("no parametric EQ pane is shown"));
@@ -113,7 +113,7 @@ bool WindowRun::raiseEqGain(dj::audio::settings_effects* page)
 
 bool WindowRun::pickRichPlate(dj::audio::settings_effects* page)
 {
-    auto* pane = qobject_cast<dj::audio::ReverbPane*>(page->widgets().tabWidget->currentWidget());
+    auto* pane = qobject_cast<dj::audio::ReverbPane*>(page->currentPane());
     auto* reverb = lastFilterIn<dj::audio::FxFilterReverb>(page);
     if (!pane || !reverb)
         return fail(QStringLiteral("no reverb pane is shown"));

@@ -1,6 +1,7 @@
 #include "audio/effects/editor/bit_crush_pane.h"
 
 #include "audio/effects/editor/effects_style.h"
+#include "audio/effects/editor/filter_pane_rows.h"
 #include "audio/effects/editor/pane_rows.h"
 #include "audio/effects/fx_filter_bit_crush.h"
 #include "ui_bitcrush_settings_pane.h"
@@ -73,11 +74,7 @@ void BitCrushPane::refresh(FxFilterBitCrush& filter)
 
 void BitCrushPane::connectFilter(FxFilterBitCrush& filter, Qt::ConnectionType type)
 {
-    const auto rows = rowsOf(*ui);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        connect(rows[i].slider, &FloatTripleSlider::signalChangeValue, &filter, kSliderSlots[i], type);
-        connect(rows[i].mapping, &QComboBox::currentIndexChanged, &filter, kMappingSlots[i], type);
-    }
+    connectPaneRows(rowsOf(*ui), kSliderSlots, kMappingSlots, filter, type);
     connect(ui->_overflowCheckBox, &QCheckBox::toggled, &filter, &FxFilterBitCrush::receiveParam4Changed, type);
     connect(ui->_filterEnabledGroupBox, &QGroupBox::toggled, &filter, &FxFilterBitCrush::receiveEnableFilter, type);
     connect(ui->_resetFilterPushButton, &QPushButton::clicked, &filter, &FxFilterBitCrush::receiveResetFilter, type);

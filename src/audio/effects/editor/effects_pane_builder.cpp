@@ -1,8 +1,12 @@
 #include "audio/effects/editor/effects_pane_builder.h"
 
+#include "audio/effects/editor/agc_pane.h"
 #include "audio/effects/editor/bit_crush_pane.h"
+#include "audio/effects/editor/dynamics_pane.h"
 #include "audio/effects/editor/modulation_panes.h"
+#include "audio/effects/fx_filter_agc.h"
 #include "audio/effects/fx_filter_bit_crush.h"
+#include "audio/effects/fx_filter_dynamics.h"
 #include "audio/effects/editor/param_eq_pane.h"
 #include "audio/effects/editor/reverb_pane.h"
 #include "audio/effects/fx_filter_pram_eq.h"
@@ -47,6 +51,10 @@ QWidget* EffectsPaneBuilder::buildPane(FxFilterBase& filter, QWidget* parent)
         return new ParamEqPane(*paramEq, parent);
     if (auto* reverb = qobject_cast<FxFilterReverb*>(&filter))
         return new ReverbPane(*reverb, parent);
+    if (auto* agc = qobject_cast<FxFilterAGC*>(&filter))
+        return new AgcPane(*agc, parent);
+    if (auto* dynamics = qobject_cast<FxFilterDynamics*>(&filter))
+        return new DynamicsPane(*dynamics, parent);
     if (QWidget* modulation = buildModulationPane(filter, parent))
         return modulation;
     return nullptr;
@@ -59,6 +67,8 @@ void EffectsPaneBuilder::refreshPane(FxFilterBase& filter, QWidget* pane)
     refreshPaneOf<FxFilterBitCrush, BitCrushPane>(filter, pane);
     refreshPaneOf<FxFilterPramEQ, ParamEqPane>(filter, pane);
     refreshPaneOf<FxFilterReverb, ReverbPane>(filter, pane);
+    refreshPaneOf<FxFilterAGC, AgcPane>(filter, pane);
+    refreshPaneOf<FxFilterDynamics, DynamicsPane>(filter, pane);
 }
 
 void EffectsPaneBuilder::redrawCurve(FxFilterBase& filter, QWidget* pane)
@@ -73,6 +83,8 @@ void EffectsPaneBuilder::connectPane(FxFilterBase& filter, QWidget* pane)
     connectPaneOf<FxFilterPramEQ, ParamEqPane>(filter, pane);
     connectPaneOf<FxFilterReverb, ReverbPane>(filter, pane);
     connectPaneOf<FxFilterBitCrush, BitCrushPane>(filter, pane);
+    connectPaneOf<FxFilterAGC, AgcPane>(filter, pane);
+    connectPaneOf<FxFilterDynamics, DynamicsPane>(filter, pane);
     connectModulationPane(filter, pane);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The effects editor's pane builder: makes, fills, connects and destroys the
-// settings panes of the filter types that have one (the bit crusher, the
-// parametric EQ, the reverb, the delay and the chorus/flanger).
+// settings panes of every filter type: the bit crusher, the parametric EQ,
+// the reverb, the AGC, the dynamics, the delay, the chorus/flanger, the
+// phaser and the resonant low-pass.
 #include "audio/effects/fx_pane_builder.h"
 
 namespace dj::audio {

@@ -7,12 +7,11 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 
 #include <array>
 #include <cstddef>
-
-class QComboBox;
 
 namespace dj::audio {
 
@@ -27,6 +26,19 @@ void showPaneRow(const PaneRow& row, float lowest, float highest, const FxFilter
 // filter parameter `index` (0-based); a parameter driven by none leaves the
 // combo as it is. Nothing is signalled.
 void showPaneMapping(const PaneRow& row, FxFilterBase& filter, int index);
+
+// Each row's slider and ID combo to the filter's slots of that row, with
+// `type`.
+template <class Filter, std::size_t N>
+void connectPaneRows(const std::array<PaneRow, N>& rows,
+                     const std::array<void (Filter::*)(float, float, float, int), N>& sliders,
+                     const std::array<void (Filter::*)(int), N>& mappings, Filter& filter, Qt::ConnectionType type)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        QObject::connect(rows[i].slider, &FloatTripleSlider::signalChangeValue, &filter, sliders[i], type);
+        QObject::connect(rows[i].mapping, &QComboBox::currentIndexChanged, &filter, mappings[i], type);
+    }
+}
 
 // After each move of a row's slider (and after `master`'s own slot, which
 // is connected first), the row's label shows the master's new value.

@@ -1,16 +1,18 @@
 #pragma once
-// What the panes of the filters with a modulating engine share (the delay,
-// the chorus/flanger and the other filters with nine parameter rows, an
-// oscillator and a tempo row): the parameter rows, the two faces of a tempo
-// row, the oscillator widgets, the filling of a whole pane and its
+// What the panes of the filters with an oscillator and a tempo row share
+// (the delay, the chorus/flanger and the phaser with nine parameter rows,
+// the resonant low-pass with four): the parameter rows, the two faces of a
+// tempo row, the oscillator widgets, the filling of a whole pane and its
 // connections to a master filter and to the master's per-deck copies.
 //
-// A form here is a uic record with the nine rows `_param1HorizontalSlider`,
-// `_param1ValueLabel`, `_param1UIDComboBox` ... `_param9...`, the
+// A form here is a uic record with the rows `_param1HorizontalSlider`,
+// `_param1ValueLabel`, `_param1UIDComboBox` ... (nine for the
+// `...Modulation...` helpers), the
 // `_filterEnabledGroupBox`, `_resetFilterPushButton`, `_useBpmCheckBox`,
 // `_lfoTypeComboBox`, `_phaseDifferenceComboBox` and
 // `_enableNosieAdditionCheckBox`; a filter has the slots of those widgets
 // and `rangeRowCopy(int)`.
+#include "audio/effects/editor/filter_pane_rows.h"
 #include "audio/effects/editor/float_triple_slider.h"
 #include "audio/effects/editor/pane_rows.h"
 #include "audio/effects/fx_filter_lfo_base.h"
@@ -83,25 +85,44 @@ RowState rowStateOf(Filter& filter, const FxFilterMinMaxRow* defaults, int index
     return {defaults[index], filter.rangeRowCopy(index), filter.GetParam(index), filter.getBpmIndex()};
 }
 
-// Fills every widget of the pane from `filter` (its static rows `defaults`,
-// its divisions `tempo`); signals nothing. The "Use BPM" box shows whether
-// a row is in tempo mode.
-template <class Form, class Filter>
-void showModulationPane(Form& ui, Filter& filter, const FxFilterMinMaxRow* defaults, TempoList tempo)
+// A filter's slots for its rows, first row first.
+template <class Filter, std::size_t N>
+struct RowSlots {
+    std::array<void (Filter::*)(float, float, float, int), N> sliders;
+    std::array<void (Filter::*)(int), N> mappings;
+};
+
+template <class Filter>
+constexpr RowSlots<Filter, kModulationRows> nineRowSlots()
+{
+    return {{&Filter::receiveParam1Changed, &Filter::receiveParam2Changed, &Filter::receiveParam3Changed,
+             &Filter::receiveParam4Changed, &Filter::receiveParam5Changed, &Filter::receiveParam6Changed,
+             &Filter::receiveParam7Changed, &Filter::receiveParam8Changed, &Filter::receiveParam9Changed},
+            {&Filter::receiveParam1MappingChanged, &Filter::receiveParam2MappingChanged,
+             &Filter::receiveParam3MappingChanged, &Filter::receiveParam4MappingChanged,
+             &Filter::receiveParam5MappingChanged, &Filter::receiveParam6MappingChanged,
+             &Filter::receiveParam7MappingChanged, &Filter::receiveParam8MappingChanged,
+             &Filter::receiveParam9MappingChanged}};
+}
+
+// Fills every widget of a pane with the parameter rows `rows` from `filter`
+// (its static rows `defaults`, its divisions `tempo`); signals nothing. The
+// "Use BPM" box shows whether a row is in tempo mode.
+template <class Form, class Filter, std::size_t N>
+void showLfoPane(Form& ui, const std::array<PaneRow, N>& rows, Filter& filter, const FxFilterMinMaxRow* defaults,
+                 TempoList tempo)
 {
     {
         const QSignalBlocker quiet(ui._filterEnabledGroupBox);
         ui._filterEnabledGroupBox->setChecked(!filter.GetBypass());
     }
-    const auto rows = modulationRowsOf(ui);
     bool tempoMode = false;
-    for (int i = 0; i < kModulationRows; ++i) {
-        const RowState state = rowStateOf(filter, defaults, i);
+    for (std::size_t i = 0; i < N; ++i) {
+        const RowState state = rowStateOf(filter, defaults, int(i));
         tempoMode = tempoMode || state.range.isBpm;
-        const PaneRow& row = rows[std::size_t(i)];
-        showParamRow(row, state, tempo);
-        const QSignalBlocker quiet(row.mapping);
-        row.mapping->setCurrentIndex(shownMapping(filter, i));
+        showParamRow(rows[i], state, tempo);
+        const QSignalBlocker quiet(rows[i].mapping);
+        rows[i].mapping->setCurrentIndex(shownMapping(filter, int(i)));
     }
     showOscillator(ui._lfoTypeComboBox, ui._phaseDifferenceComboBox, ui._enableNosieAdditionCheckBox, filter);
     const QSignalBlocker quiet(ui._useBpmCheckBox);
@@ -109,26 +130,11 @@ void showModulationPane(Form& ui, Filter& filter, const FxFilterMinMaxRow* defau
 }
 
 // Connects the pane's widgets to the filter's slots with `type`.
-template <class Form, class Filter>
-void connectModulationSlots(Form& ui, Filter& filter, Qt::ConnectionType type)
+template <class Form, class Filter, std::size_t N>
+void connectLfoSlots(Form& ui, const std::array<PaneRow, N>& rows, const RowSlots<Filter, N>& rowSlots, Filter& filter,
+                     Qt::ConnectionType type)
 {
-    using SliderSlot = void (Filter::*)(float, float, float, int);
-    using MappingSlot = void (Filter::*)(int);
-    static constexpr std::array<SliderSlot, kModulationRows> sliders = {
-        &Filter::receiveParam1Changed, &Filter::receiveParam2Changed, &Filter::receiveParam3Changed,
-        &Filter::receiveParam4Changed, &Filter::receiveParam5Changed, &Filter::receiveParam6Changed,
-        &Filter::receiveParam7Changed, &Filter::receiveParam8Changed, &Filter::receiveParam9Changed};
-    static constexpr std::array<MappingSlot, kModulationRows> mappings = {
-        &Filter::receiveParam1MappingChanged, &Filter::receiveParam2MappingChanged,
-        &Filter::receiveParam3MappingChanged, &Filter::receiveParam4MappingChanged,
-        &Filter::receiveParam5MappingChanged, &Filter::receiveParam6MappingChanged,
-        &Filter::receiveParam7MappingChanged, &Filter::receiveParam8MappingChanged,
-        &Filter::receiveParam9MappingChanged};
-    const auto rows = modulationRowsOf(ui);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        QObject::connect(rows[i].slider, &FloatTripleSlider::signalChangeValue, &filter, sliders[i], type);
-        QObject::connect(rows[i].mapping, &QComboBox::currentIndexChanged, &filter, mappings[i], type);
-    }
+    connectPaneRows(rows, rowSlots.sliders, rowSlots.mappings, filter, type);
     QObject::connect(ui._lfoTypeComboBox, &QComboBox::currentIndexChanged, &filter,
                      &FxFilterLfoBase::receiveLfoTypeChanged, type);
     QObject::connect(ui._phaseDifferenceComboBox, &QComboBox::currentIndexChanged, &filter,
@@ -142,21 +148,41 @@ void connectModulationSlots(Form& ui, Filter& filter, Qt::ConnectionType type)
 
 // The master's connections: its slots directly, each slider change then
 // written into the row's value label from the master's new state.
+template <class Form, class Filter, std::size_t N>
+void connectLfoMaster(QWidget* pane, Form& ui, const std::array<PaneRow, N>& rows, const RowSlots<Filter, N>& rowSlots,
+                      Filter& master, const FxFilterMinMaxRow* defaults, TempoList tempo)
+{
+    connectLfoSlots(ui, rows, rowSlots, master, Qt::DirectConnection);
+    const QPointer<Filter> filter(&master);
+    for (std::size_t i = 0; i < N; ++i) {
+        QLabel* label = rows[i].value;
+        const int index = int(i);
+        QObject::connect(rows[i].slider, &FloatTripleSlider::signalChangeValue, pane,
+                         [filter, label, defaults, tempo, index] {
+                             if (filter)
+                                 label->setText(rowValueText(rowStateOf(*filter, defaults, index), tempo));
+                         });
+    }
+}
+
+// The same for the forms with nine rows.
+template <class Form, class Filter>
+void showModulationPane(Form& ui, Filter& filter, const FxFilterMinMaxRow* defaults, TempoList tempo)
+{
+    showLfoPane(ui, modulationRowsOf(ui), filter, defaults, tempo);
+}
+
+template <class Form, class Filter>
+void connectModulationSlots(Form& ui, Filter& filter, Qt::ConnectionType type)
+{
+    connectLfoSlots(ui, modulationRowsOf(ui), nineRowSlots<Filter>(), filter, type);
+}
+
 template <class Form, class Filter>
 void connectModulationMaster(QWidget* pane, Form& ui, Filter& master, const FxFilterMinMaxRow* defaults,
                              TempoList tempo)
 {
-    connectModulationSlots(ui, master, Qt::DirectConnection);
-    const QPointer<Filter> filter(&master);
-    const auto rows = modulationRowsOf(ui);
-    for (int i = 0; i < kModulationRows; ++i) {
-        QLabel* label = rows[std::size_t(i)].value;
-        QObject::connect(rows[std::size_t(i)].slider, &FloatTripleSlider::signalChangeValue, pane,
-                         [filter, label, defaults, tempo, i] {
-                             if (filter)
-                                 label->setText(rowValueText(rowStateOf(*filter, defaults, i), tempo));
-                         });
-    }
+    connectLfoMaster(pane, ui, modulationRowsOf(ui), nineRowSlots<Filter>(), master, defaults, tempo);
 }
 
 } // namespace dj::audio

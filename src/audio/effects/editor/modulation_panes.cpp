@@ -2,8 +2,12 @@
 
 #include "audio/effects/editor/chorus_flanger_pane.h"
 #include "audio/effects/editor/delay_pane.h"
+#include "audio/effects/editor/phaser_pane.h"
+#include "audio/effects/editor/resonance_lp_pane.h"
 #include "audio/effects/fx_filter_chorus_flanger.h"
 #include "audio/effects/fx_filter_delay.h"
+#include "audio/effects/fx_filter_phaser.h"
+#include "audio/effects/fx_filter_resonance_lp.h"
 
 namespace dj::audio {
 
@@ -47,18 +51,24 @@ QWidget* buildModulationPane(FxFilterBase& filter, QWidget* parent)
 {
     if (QWidget* pane = buildAs<DelayPane, FxFilterDelay>(filter, parent))
         return pane;
+    if (QWidget* pane = buildAs<PhaserPane, FxFilterPhaser>(filter, parent))
+        return pane;
+    if (QWidget* pane = buildAs<ResonanceLpPane, FxFilterResonanceLp>(filter, parent))
+        return pane;
     return buildAs<ChorusFlangerPane, FxFilterChorusFlanger>(filter, parent);
 }
 
 bool refreshModulationPane(FxFilterBase& filter, QWidget* pane)
 {
-    return refreshAs<DelayPane, FxFilterDelay>(filter, pane) ||
+    return refreshAs<DelayPane, FxFilterDelay>(filter, pane) || refreshAs<PhaserPane, FxFilterPhaser>(filter, pane) ||
+           refreshAs<ResonanceLpPane, FxFilterResonanceLp>(filter, pane) ||
            refreshAs<ChorusFlangerPane, FxFilterChorusFlanger>(filter, pane);
 }
 
 bool connectModulationPane(FxFilterBase& filter, QWidget* pane)
 {
-    return connectAs<DelayPane, FxFilterDelay>(filter, pane) ||
+    return connectAs<DelayPane, FxFilterDelay>(filter, pane) || connectAs<PhaserPane, FxFilterPhaser>(filter, pane) ||
+           connectAs<ResonanceLpPane, FxFilterResonanceLp>(filter, pane) ||
            connectAs<ChorusFlangerPane, FxFilterChorusFlanger>(filter, pane);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The pane builder's part for the filters with a modulating engine (the
-// delay and the chorus/flanger): each call handles a filter of those types
-// and its pane and says whether it did.
+// The pane builder's part for the filters with an oscillator and a tempo row
+// (the delay, the chorus/flanger, the phaser and the resonant low-pass):
+// each call handles a filter of those types and its pane and says whether it
+// did.
 class QWidget;
 
 namespace dj::audio {

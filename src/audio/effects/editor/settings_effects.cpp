@@ -10,9 +10,11 @@
 #include "ui_settings_effects.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
 #include <QtGui/QCursor>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 namespace dj::audio {
 
@@ -233,10 +235,7 @@ void settings_effects::removeFilter(int index)
     const QVector<FxFilterBase*> filters = effect->getFilterList();
     if (index < 0 || index >= filters.size())
         return;
-    QWidget* page = form->tabWidget->widget(index);
-    form->tabWidget->removeTab(index);
-    if (page != nullptr && page->property(kBlankPaneProperty).toBool())
-        delete page;
+    removePaneTab(index);
     effect->removeFilter(index);
     // A removed filter waits in its effect until the effect goes; its pane
     // goes now.
@@ -255,28 +254,62 @@ void settings_effects::moveFilter(int from, int to)
         effect->swapFilters(i, i + step);
 }
 
+QWidget* settings_effects::paneAt(int index) const
+{
+    auto* scroll = qobject_cast<QScrollArea*>(form->tabWidget->widget(index));
+    return scroll != nullptr ? scroll->widget() : nullptr;
+}
+
+QWidget* settings_effects::currentPane() const { return paneAt(form->tabWidget->currentIndex()); }
+
+// The tab page is a scroll area around the pane: the pane is stretched over
+// the tab and, where the tab is smaller than the pane's minimum size, keeps
+// that size and scrolls.
 void settings_effects::addPaneTab(QWidget* pane, const QString& title)
 {
-    if (pane == nullptr) {
+    const bool blank = pane == nullptr;
+    if (blank) {
         pane = new QWidget;
         pane->setProperty(kBlankPaneProperty, true);
     }
-    form->tabWidget->addTab(pane, title);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("paneScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(pane);
+    form->tabWidget->addTab(scroll, title);
+    if (blank)
+        return;
+    // A pane that goes with its filter takes its tab along.
+    connect(pane, &QObject::destroyed, this, [this, area = QPointer<QScrollArea>(scroll)] {
+        if (area.isNull())
+            return;
+        const int index = form->tabWidget->indexOf(area);
+        if (index >= 0)
+            form->tabWidget->removeTab(index);
+        area->deleteLater();
+    });
+}
+
+// A filter's pane leaves its scroll area before the area goes.
+void settings_effects::removePaneTab(int index)
+{
+    auto* scroll = qobject_cast<QScrollArea*>(form->tabWidget->widget(index));
+    form->tabWidget->removeTab(index);
+    if (scroll == nullptr)
+        return;
+    if (QWidget* pane = scroll->widget(); pane != nullptr && !pane->property(kBlankPaneProperty).toBool()) {
+        scroll->takeWidget();
+        pane->hide();
+        pane->setParent(nullptr);
+    }
+    delete scroll;
 }
 
 void settings_effects::clearTabs()
 {
-    FilterTabWidget* tabs = form->tabWidget;
-    while (tabs->count() > 0) {
-        QWidget* page = tabs->widget(0);
-        tabs->removeTab(0);
-        if (page->property(kBlankPaneProperty).toBool()) {
-            delete page;
-        } else {
-            page->hide();
-            page->setParent(nullptr);
-        }
-    }
+    while (form->tabWidget->count() > 0)
+        removePaneTab(0);
 }
 
 } // namespace dj::audio

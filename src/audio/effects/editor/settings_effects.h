@@ -3,7 +3,9 @@
 // effects): creates, renames and deletes the master custom effects of the
 // engine's EffectConfig, edits their flags, fade times and smoothing, and
 // adds, removes and reorders their filters, one tab per filter showing the
-// filter's own settings pane. The page never owns a pane: it only shows it.
+// filter's own settings pane. The page never owns a pane: it only shows it,
+// in a scroll area that gives the pane at least its minimum size when the
+// tab is smaller.
 #include "app/core/settings_panel.h"
 
 #include <memory>
@@ -26,6 +28,11 @@ public:
 
     EffectConfig* effectConfig() const { return config; }
     Ui_settings_effects& widgets() const { return *form; }
+    // The pane shown in tab `index` (a blank page for a filter without one);
+    // null without such a tab.
+    QWidget* paneAt(int index) const;
+    // The pane of the current tab, null without tabs.
+    QWidget* currentPane() const;
 
     // Announces the current effect as edited (the decks take its name) and
     // the effects settings as changed.
@@ -50,8 +57,10 @@ private:
     void refreshCustomEffectsListView();
     CAudioEffectChain* currentEffect() const;
     void connectFields();
-    // Tabs: a pane shown, the tabs taken down (panes kept by their filters).
+    // Tabs: a pane shown, one tab taken down, all taken down (panes kept by
+    // their filters, blank pages deleted).
     void addPaneTab(QWidget* pane, const QString& title);
+    void removePaneTab(int index);
     void clearTabs();
 
     std::unique_ptr<Ui_settings_effects> form;

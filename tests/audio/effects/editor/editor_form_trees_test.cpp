@@ -7,10 +7,14 @@
 #include "audio/effects/editor/float_triple_slider.h"
 #include "audio/effects/editor/equalizer_graph_widget.h"
 #include "ui/support/widget_tree_dump.h"
+#include "ui_agc_settings_pane.h"
 #include "ui_bitcrush_settings_pane.h"
 #include "ui_chorusflanger_settings_pane.h"
 #include "ui_delay_settings_pane.h"
+#include "ui_dynamics_settings_pane.h"
 #include "ui_parameq_settings_pane.h"
+#include "ui_phaser_settings_pane.h"
+#include "ui_resonancelp_settings_pane.h"
 #include "ui_reverb_settings_pane.h"
 #include "ui_settings_effects.h"
 
@@ -87,6 +91,38 @@ TEST_F(EditorFormTrees, ChorusFlangerPaneForm)
     ui.setupUi(&root);
     dj::audio::applyGroupBoxStyle(&root);
     EXPECT_TRUE(matchesEditorTree(root, "chorusflanger_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, PhaserPaneForm)
+{
+    QWidget root;
+    Ui_phaser_settings_pane ui;
+    ui.setupUi(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "phaser_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, ResonanceLpPaneForm)
+{
+    QWidget root;
+    Ui_resonancelp_settings_pane ui;
+    ui.setupUi(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "resonancelp_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, AgcPaneForm)
+{
+    QWidget root;
+    Ui_agc_settings_pane ui;
+    ui.setupUi(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "agc_settings_pane"));
+}
+
+TEST_F(EditorFormTrees, DynamicsPaneForm)
+{
+    QWidget root;
+    Ui_dynamics_settings_pane ui;
+    ui.setupUi(&root);
+    EXPECT_TRUE(matchesEditorTree(root, "dynamics_settings_pane"));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// The tests of the delay and chorus/flanger panes: a master filter of one
-// type in a master effect, with its pane built and a per-deck copy made in
-// the engine thread, and readers of the triple sliders' three markers.
+// The tests of the filter panes: a master filter of one type in a master
+// effect, with its pane built and a per-deck copy made in the engine thread,
+// readers of the triple sliders' three markers, and the checks that the
+// "Enabled" group and the oscillator widgets reach master and copy.
 #include "audio/effects/editor/custom_slider.h"
 #include "audio/effects/editor/float_triple_slider.h"
 #include "effects_page_fixture.h"
@@ -55,6 +56,33 @@ protected:
         EXPECT_TRUE(master->addFilter(filter));
         dj::audio::CAudioEffectChain* copy = copyInEngine(master);
         return qobject_cast<Filter*>(copy->getFilterList().value(0));
+    }
+
+    // Unchecking `group` (the pane's "Enabled" group) bypasses `filter` and,
+    // after the engine thread ran, `copy`, and disables every widget inside.
+    void expectUncheckingBypasses(QGroupBox* group, Filter* filter, Filter* copy)
+    {
+        group->setChecked(false);
+        EXPECT_TRUE(filter->GetBypass());
+        EXPECT_EQ(widgetsNotDisabled(group, true), QStringList{});
+        drainEngine();
+        EXPECT_TRUE(copy->GetBypass());
+    }
+
+    // The oscillator widgets of `ui` set to (type, phase, noise) reach
+    // `filter` and, after the engine thread ran, `copy`.
+    template <class Form>
+    void expectOscillatorReachesBoth(Form& ui, Filter* filter, Filter* copy, int type, int phase, bool noise)
+    {
+        ui._lfoTypeComboBox->setCurrentIndex(type);
+        ui._phaseDifferenceComboBox->setCurrentIndex(phase);
+        ui._enableNosieAdditionCheckBox->setChecked(noise);
+        drainEngine();
+        for (Filter* each : {filter, copy}) {
+            EXPECT_EQ(each->GetLfoType(), type);
+            EXPECT_EQ(each->GetLfoPhaseBetweenChannels(), phase);
+            EXPECT_EQ(each->GetAddDenormalNoise(), noise);
+        }
     }
 
     dj::audio::CAudioEffectChain* master = nullptr;

@@ -65,9 +65,9 @@ TEST_F(ModulationPanesOnPage, MenuAddsPanesWithTheFiltersStatesAndClosingTabsTak
     ASSERT_EQ(ui().tabWidget->count(), 2);
     EXPECT_EQ(ui().tabWidget->tabText(0), QStringLiteral("Delay"));
     EXPECT_EQ(ui().tabWidget->tabText(1), QStringLiteral("ChorusFlanger"));
-    QPointer<dj::audio::DelayPane> delay = qobject_cast<dj::audio::DelayPane*>(ui().tabWidget->widget(0));
+    QPointer<dj::audio::DelayPane> delay = qobject_cast<dj::audio::DelayPane*>(page->paneAt(0));
     QPointer<dj::audio::ChorusFlangerPane> chorus =
-        qobject_cast<dj::audio::ChorusFlangerPane*>(ui().tabWidget->widget(1));
+        qobject_cast<dj::audio::ChorusFlangerPane*>(page->paneAt(1));
     ASSERT_FALSE(delay.isNull());
     ASSERT_FALSE(chorus.isNull());
     EXPECT_EQ(delay->form()._param3ValueLabel->text(), QStringLiteral("1/32"));

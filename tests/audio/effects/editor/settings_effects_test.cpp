@@ -63,7 +63,7 @@ protected:
         const QVector<FxFilterBase*> chain = config->getEffect(0)->getFilterList();
         ASSERT_EQ(ui().tabWidget->count(), chain.size());
         for (int i = 0; i < chain.size(); ++i)
-            EXPECT_EQ(ui().tabWidget->widget(i), chain[i]->GetSettingsUi(nullptr)) << i;
+            EXPECT_EQ(page->paneAt(i), chain[i]->GetSettingsUi(nullptr)) << i;
     }
 
     std::unique_ptr<EffectConfig> config;
