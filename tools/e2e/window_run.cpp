@@ -163,7 +163,7 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
-                    controllerPlaysDeck() && editEffects() && shareParty() && grabAndQuit();
+                    controllerPlaysDeck() && chooseMapping() && editEffects() && shareParty() && grabAndQuit();
     removeProbe();
     return ok;
 }
