@@ -118,7 +118,7 @@ bool WindowRun::pickOtherMapping(dj::settings_mapping* page)
     if (!waitFor([&] { return !window->isVisible(); }, kMappingReplyMs))
         return fail(QStringLiteral("Ok did not close the settings window"));
     QString current;
-    global_settings.controller_mappings.update(
+    dj::global_settings.controller_mappings.update(
         [&](auto& map) { current = map[page->shown_controller()].filePath; });
     if (QFileInfo(current) != QFileInfo(m_options.otherMapping))
         return fail(QStringLiteral("after Ok the controller's mapping is \"%1\"").arg(current));
