@@ -6,7 +6,8 @@
 // says otherwise. A fake MIDI controller, "E2E Pad", is plugged in before the
 // start: it answers the identity request as one of the built-in controller
 // models, and its mapping file in the fresh home binds its note 1 to deck 1's
-// play.
+// play; a second mapping file of it, chosen in the mapping step, binds the
+// note to deck 1's headphone cue.
 //
 //   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]
 //              [--connect | --connect-again] [--home <folder>]
@@ -80,24 +81,38 @@ void useFreshHome(const QString& root)
 
 const char kControllerPort[] = "E2E Pad";
 
-// The controller's mapping file in the user's "midi" folder; false when it
-// could not be written.
-bool writeControllerMapping()
+// A mapping file of the controller in the user's "midi" folder binding its
+// note 1 to `action`; false when it could not be written.
+bool writeControllerMapping(const QString& fileName, const char* mapName, const char* action)
 {
     QDir().mkpath(dj::user_mapping_folder());
-    QFile file(dj::user_mapping_folder() + QStringLiteral("/E2E Pad.xml"));
+    QFile file(dj::user_mapping_folder() + u'/' + fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray text = "<!DOCTYPE VivoZI>\n"
-                            "<midi name=\"E2E Pad\" map-name=\"End-to-end pad\">\n"
+    const QByteArray text = QByteArray("<!DOCTYPE VivoZI>\n"
+                                       "<midi name=\"E2E Pad\" map-name=\"") +
+                            mapName +
+                            "\">\n"
                             " <midi-device>\n"
                             "  <control name=\"Play\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
                             " </midi-device>\n"
                             " <midi-map>\n"
-                            "  <map name=\"Play\" action=\"chann=1 action=play value=&quot;auto&quot;\"/>\n"
+                            "  <map name=\"Play\" action=\"chann=1 action=" +
+                            action +
+                            " value=&quot;auto&quot;\"/>\n"
                             " </midi-map>\n"
                             "</midi>\n";
     return file.write(text) == text.size();
+}
+
+// The controller's mapping (its note 1 plays deck 1) and another one, for
+// the mapping step, whose note 1 sends deck 1 to the headphones.
+const char kOtherMapping[] = "E2E Pad headphones.xml";
+
+bool writeControllerMappings()
+{
+    return writeControllerMapping(QStringLiteral("E2E Pad.xml"), "End-to-end pad", "play") &&
+           writeControllerMapping(QString::fromLatin1(kOtherMapping), "End-to-end pad, headphones", "headphone_cue");
 }
 
 QWidget* mainWindow()
@@ -178,7 +193,7 @@ int main(int argc, char** argv)
     midiFake->addPort(kControllerPort, true, true);
     auto responder = std::make_unique<orvane::test::IdentityResponder>(midiFake);
     responder->answer(kControllerPort, orvane::test::deckReply);
-    if (!writeControllerMapping()) {
+    if (!writeControllerMappings()) {
         std::fputs("orvane-e2e: the controller's mapping file could not be written\n", stderr);
         return kExitFailed;
     }
@@ -188,6 +203,7 @@ int main(int argc, char** argv)
     options.controllerMessage = [midiFake](int status, int data1, int data2) {
         midiFake->send(kControllerPort, {{::midi::Pm_Message(status, data1, data2), 0}});
     };
+    options.otherMapping = dj::user_mapping_folder() + u'/' + QString::fromLatin1(kOtherMapping);
     options.screenshot = arguments.screenshot;
     options.measureTicks = arguments.timing;
     options.party = arguments.party;

@@ -163,8 +163,8 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
-                    controllerPlaysDeck() && editEffects() && watchMidiMonitor() && shareParty() && connectAccount() &&
-                    grabAndQuit();
+                    controllerPlaysDeck() && chooseMapping() && editEffects() && watchMidiMonitor() && shareParty() &&
+                    connectAccount() && grabAndQuit();
     removeProbe();
     return ok;
 }

@@ -2,10 +2,11 @@
 // A run of the program from its main window, as a user plays it: a WAV
 // dropped on deck 1, played, heard on the output, faded with the crossfader
 // and the deck's volume fader, stopped and started again by a controller's
-// note (when the run has a controller); with "-debug", a bit crusher added to
-// a new effect on the settings window's effects page and its first slider
-// dragged; with the party option, a party uploaded and shown again; then the
-// window closed through its quit question. Each step checks what reaches the
+// note (when the run has a controller), then made to act by another of its
+// mapping files, chosen on the settings window's mapping page; with "-debug",
+// a bit crusher added to a new effect on the settings window's effects page
+// and its first slider dragged; with the party option, a party uploaded and
+// shown again; then the window closed through its quit question. Each step checks what reaches the
 // engine's command entry, what the window shows and what the output renders,
 // logs its figures, and fails the run with its name.
 //
@@ -47,6 +48,7 @@ class slider_view;
 
 namespace dj {
 class party_upload_widget;
+class settings_mapping;
 class settings_window;
 }
 
@@ -63,11 +65,16 @@ struct RunOptions {
     // Sends a short message from the fake controller whose mapping binds
     // note 1 (90 01) to deck 1's play; empty: no controller step (7).
     std::function<void(int status, int data1, int data2)> controllerMessage;
+    // Step 11, after step 7: a second mapping file of the fake controller,
+    // binding note 1 to headphone_cue on 1; chosen on the settings window's
+    // "mapping" tab, whose screenshot goes beside the final one
+    // ("-mapping-tab"). Empty: no mapping step.
+    QString otherMapping;
     // Step 10, before the end: a party of three tracks uploaded to the
     // service that ORVANE_PARTY_URL names and shown again; its dialogs saved
     // beside the screenshot ("-party-upload", "-party-show").
     bool party = false;
-    // Step 11, before the end: the settings window's "connect" tab with the
+    // Step 13, before the end: the settings window's "connect" tab with the
     // SoundCloud addresses on a loopback service. signIn: the page's button,
     // the login window's own button, the connected page with the account's
     // name, then Ok (the token goes to the secret store). stillConnected: the
@@ -136,6 +143,14 @@ private:
     bool dynamicsLimiter(dj::audio::settings_effects* page);
     bool saveEffectsTab(dj::audio::settings_effects* page, const QString& suffix);
 
+    // Step 11 (window_run_mapping.cpp); only with a controller and
+    // `otherMapping`.
+    bool chooseMapping();
+    bool openMappingTab(dj::settings_mapping* page);
+    bool pickOtherMapping(dj::settings_mapping* page);
+    bool controllerUsesMapping();
+    QString mappingShotPath() const;
+
     // Step 10 (window_run_party.cpp); only with `party`.
     bool shareParty();
     bool fillParty();
@@ -144,7 +159,7 @@ private:
     bool workPartyDialog(dj::party_upload_widget* dialog, const QString& shotPath, QString* link, QString* why);
     QString partyShotPath(const QString& what) const;
 
-    // Step 11 (window_run_connect.cpp); only with `connect`.
+    // Step 13 (window_run_connect.cpp); only with `connect`.
     bool connectAccount();
     bool signInThroughLoginWindow(QWidget* page);
     bool pressLoginButton(QWidget* loginWindow);

@@ -65,7 +65,7 @@ bool WindowRun::connectAccount()
 {
     if (m_options.connect == RunOptions::Connect::none)
         return true;
-    beginStep(11, QStringLiteral("the connect page"));
+    beginStep(13, QStringLiteral("the connect page"));
     auto* page = qobject_cast<dj::settings_connect*>(
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_connect));
     if (!page)

@@ -77,10 +77,13 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSlider>
 #include <QtTest/QTest>
 #include <QtWidgets/QTableWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -175,8 +178,24 @@ std::unique_ptr<orvane::test::IdentityResponder> mappingScene(dj::settings_manag
     return responder;
 }
 
-// Selects the mapping page's row in use once its list has come (polled).
-void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, int triesLeft = 200)
+// The question box drawn in the middle of `scene`, then answered with Cancel.
+void drawQuestion(QPixmap& scene, QMessageBox* question)
+{
+    QPainter painter(&scene);
+    const QPixmap box = question->grab();
+    const QRect frame((scene.width() - box.width()) / 2, (scene.height() - box.height()) / 2, box.width(), box.height());
+    painter.drawPixmap(frame.topLeft(), box);
+    painter.setPen(QColor(0x5a, 0x5a, 0x5a));
+    painter.drawRect(frame.adjusted(-1, -1, 0, 0));
+    for (QAbstractButton* button : question->buttons()) {
+        if (question->buttonRole(button) == QMessageBox::RejectRole)
+            button->click();
+    }
+}
+
+// Selects the mapping page's row in use once its list has come (polled);
+// with `askDelete` the other row, and its Delete pressed.
+void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, bool askDelete, int triesLeft = 200)
 {
     auto* mapping = qobject_cast<dj::settings_mapping*>(page);
     auto* table = mapping ? mapping->findChild<QTableWidget*>(QStringLiteral("_mapping_table")) : nullptr;
@@ -184,13 +203,16 @@ void selectInUseWhenListed(QApplication& app, dj::settings_panel* page, int trie
         return;
     if (table->rowCount() > 0 || triesLeft == 0) {
         const int inUse = mapping->mapping_rows()._in_use_row;
-        table->selectRow(inUse);
+        table->selectRow(askDelete ? (inUse + 1) % std::max(1, table->rowCount()) : inUse);
         const QString name = inUse >= 0 ? mapping->mapping_rows()._mappings.at(inUse).mapName : QString();
-        std::printf("mapping page: %d files listed; row %d, \"%s\", is in use and selected\n", table->rowCount(),
-                    table->currentRow(), qPrintable(name));
+        std::printf("mapping page: %d files listed; row %d, \"%s\", is in use; row %d is selected\n",
+                    table->rowCount(), inUse, qPrintable(name), table->currentRow());
+        if (askDelete)
+            QTimer::singleShot(300, mapping, [mapping] { mapping->on__btnDelete_pressed(); });
         return;
     }
-    QTimer::singleShot(50, &app, [&app, page, triesLeft] { selectInUseWhenListed(app, page, triesLeft - 1); });
+    QTimer::singleShot(50, &app,
+                       [&app, page, askDelete, triesLeft] { selectInUseWhenListed(app, page, askDelete, triesLeft - 1); });
 }
 
 // Opens the control chooser of the third binding in the first tab of the
@@ -312,6 +334,8 @@ int saveRecordScene(QApplication& app, QWidget& mainWindow, const QString& outpu
         painter.drawPixmap((scene.width() - dialog.width()) / 2, (scene.height() - dialog.height()) / 2,
                            dialog.grab());
         painter.end();
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            drawQuestion(scene, question);
         code = scene.save(output, "PNG") ? 0 : 1;
         app.quit();
     });
@@ -375,7 +399,8 @@ int main(int argc, char** argv)
     const bool editingScene = pageName == QLatin1String("midi-editing");
     if (pageName == QLatin1String("midi") || dialogScene || editingScene)
         controller = controllerScene(store);
-    const bool mappingPage = pageName == QLatin1String("mapping");
+    const bool deleteScene = pageName == QLatin1String("mapping-delete");
+    const bool mappingPage = pageName == QLatin1String("mapping") || deleteScene;
     if (mappingPage)
         controller = mappingScene(store);
     const bool connectedScene = pageName == QLatin1String("connect-connected");
@@ -394,6 +419,7 @@ int main(int argc, char** argv)
     const int category = sliderScene || paneScene     ? int(dj::SETTINGS_effects)
                          : dialogScene || editingScene ? int(dj::SETTINGS_midi)
                          : connectedScene              ? int(dj::SETTINGS_connect)
+                         : deleteScene                 ? int(dj::SETTINGS_mapping)
                                                        : categoryNamed(pageName);
     dj::settings_panel* page =
         category >= 0 ? store->getSettingsPannel(static_cast<dj::SettingsCategory_enum>(category)) : nullptr;
@@ -412,7 +438,7 @@ int main(int argc, char** argv)
     if (sliderScene)
         QTimer::singleShot(200, &app, [page] { pressFirstMinimumHandle(page); });
     if (mappingPage)
-        selectInUseWhenListed(app, page);
+        selectInUseWhenListed(app, page, deleteScene);
     if (editingScene)
         QTimer::singleShot(200, &app, [page] { openControlChooser(page); });
 
@@ -432,6 +458,8 @@ int main(int argc, char** argv)
             painter.setPen(QColor(0x5a, 0x5a, 0x5a));
             painter.drawRect(frame.adjusted(-1, -1, 0, 0));
         }
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            drawQuestion(scene, question);
         code = scene.save(output, "PNG") ? 0 : 1;
         app.quit();
     });

@@ -21,6 +21,7 @@
 #include <QtCore/QVector>
 
 #include <mutex>
+#include <optional>
 
 class QShowEvent;
 class Ui_settings_mapping;
@@ -114,8 +115,21 @@ private:
     void save_edited_headers();
     // The first binding editor tab whose identity equals `id`, or null.
     static midi_controller_edit* tab_of(const console_id& id);
+    // Whether the two paths name one file.
+    static bool same_file(const QString& a, const QString& b);
     void make_current(const QString& path);
     void tell(const QString& text);
+
+    // The file operations (settings_mapping_files.cpp).
+    bool ask_delete();
+    void tell_not_corresponding();
+    bool copy_mapping_file(const QString& from, const QString& to);
+    // The header of a new file "<prefix> <n>.xml" in the user folder, n one
+    // more than the rows' largest (or the next free one); none, with a debug
+    // line, from 100 on.
+    std::optional<ConsoleMapping> numbered_header(const QString& prefix, const QString& description) const;
+    // Appends a row at state 0 and refills the table.
+    void add_row(const ConsoleMapping& header, bool select);
 
     Ui_settings_mapping* form;
     console_id _console_id;

@@ -28,9 +28,9 @@ namespace {
 
 const QString kMapPairsKey = QStringLiteral("midi-device-map-pairs");
 
-bool sameFile(const QString& a, const QString& b) { return a == b || QFileInfo(a) == QFileInfo(b); }
-
 }  // namespace
+
+bool settings_mapping::same_file(const QString& a, const QString& b) { return a == b || QFileInfo(a) == QFileInfo(b); }
 
 void settings_mapping::tell(const QString& text)
 {
@@ -169,7 +169,7 @@ void settings_mapping::receivedMappingEditFinished(bool complete)
         // The controller runs by the edit only when it is the file its tab
         // writes; another file is only written.
         midi_controller_edit* tab = tab_of(data->id);
-        if (written && tab && sameFile(tab->file_path(), data->mappingInfo.filePath)) {
+        if (written && tab && same_file(tab->file_path(), data->mappingInfo.filePath)) {
             tab->take_saved_state(data->controls, data->actions);
             emit global_settings.settings_changed(SETTINGS_midi);
         }

@@ -343,14 +343,4 @@ void settings_mapping::mapping_table_cell_changed(int row, int)
     update_mapping_table();
 }
 
-// The file operations come with the table painting; until then their
-// buttons do nothing.
-void settings_mapping::on__btnDelete_pressed() {}
-
-void settings_mapping::on__btnImport_pressed() {}
-
-void settings_mapping::on__btnNew_pressed() {}
-
-void settings_mapping::on__btnDuplicate_pressed() {}
-
 }  // namespace dj
