@@ -163,7 +163,7 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
-                    controllerPlaysDeck() && editEffects() && shareParty() && grabAndQuit();
+                    controllerPlaysDeck() && editEffects() && shareParty() && learnShortcut() && grabAndQuit();
     removeProbe();
     return ok;
 }
