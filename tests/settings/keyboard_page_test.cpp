@@ -211,9 +211,10 @@ TEST_F(KeyboardPage, ExportWritesAFileThatReadsBackEqual)
     EXPECT_EQ(list(), shown);
     EXPECT_FALSE(fileExists());  // only Ok writes the user's file
 
-    // A folder where the file should go: the export says so with the path.
-    const QString blocked = folder.filePath(QStringLiteral("blocked.xml"));
-    ASSERT_TRUE(QDir().mkpath(blocked));
+    // A plain file where the folder should be: the export says so with the path.
+    const QString plain = folder.filePath(QStringLiteral("plain"));
+    orvane::test::writeAll(plain, "not a folder");
+    const QString blocked = plain + QStringLiteral("/blocked.xml");
     ScriptedModals modals({chooseFile(blocked), ScriptedModals::answerBox(QMessageBox::Ok)});
     click("_ExportKeyboardMapPushButton");
     ASSERT_EQ(modals.boxTexts().size(), 1);
