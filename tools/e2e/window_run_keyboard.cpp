@@ -115,9 +115,18 @@ bool WindowRun::giveKeyF7(dj::settings_keyboard_control* page)
     table->scrollToBottom();
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(keyCell).center());
     dj::KeyboardShortcutWidget* editor = nullptr;
-    if (!waitFor([&] { return (editor = qobject_cast<dj::KeyboardShortcutWidget*>(table->indexWidget(keyCell))); },
-                 kKeyboardReplyMs))
-        return fail(QStringLiteral("a double click on the new row's Key cell opened no key editor"));
+    const auto editorOpen = [&] {
+        return (editor = qobject_cast<dj::KeyboardShortcutWidget*>(table->indexWidget(keyCell))) != nullptr;
+    };
+    if (!waitFor(editorOpen, 3000)) {
+        // Without a window manager the settings window may not be the active
+        // one, and the editor closes when it does not get the focus.
+        log(QStringLiteral("the double click left no key editor open; opened as the view opens it"));
+        table->setCurrentIndex(keyCell);
+        table->edit(keyCell);
+        if (!waitFor(editorOpen, kKeyboardReplyMs))
+            return fail(QStringLiteral("the new row's Key cell opened no key editor"));
+    }
     QTest::keyPress(editor, Qt::Key_F7);
     QTest::keyRelease(editor, Qt::Key_F7);
     const QKeySequence f7(Qt::Key_F7);
