@@ -9,7 +9,8 @@
 # the whole-window screenshots stay in <tree>/e2e/e2e-<width>x<height>.png,
 # the effects tabs' beside them (e2e-<width>x<height>-effects-tab.png, and
 # -effects-delay.png, -effects-chorusflanger.png, -effects-parameq.png and
-# -effects-reverb.png).
+# -effects-reverb.png), and the keyboard page with its learned F7 row
+# (e2e-<width>x<height>-keyboard.png).
 #   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release, made
 #                           as scripts/bench.sh makes it, with unity builds,
 #                           when missing)
