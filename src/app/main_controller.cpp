@@ -334,10 +334,10 @@ void MainController::initializeAudioEngine()
     dj::audio::BassControl::instance()->init();
 }
 
-// The controller pages join this step. Until the keyboard page exists, this
-// step fills the shortcut list as the page will: from the user's file (or the
-// application folder's), else the built-in shortcuts; then the main window
-// builds its live shortcuts. Then the controller engine starts.
+// The controller pages and the keyboard page join this step: the keyboard
+// page fills the shortcut list from the user's file (or the application
+// folder's), else with the built-in shortcuts; then the main window builds
+// its live shortcuts. Then the controller engine starts.
 // The controller list page comes first, before the controller engine's
 // Init(): its first rescan builds the binding editors, which load the
 // mappings of the connected controllers into the hub. It is a settings page
@@ -352,9 +352,9 @@ void MainController::loadMidiControllers()
         m_controllerPage.reset(controllerPage);
     connect(dj::midi::MidiController::instance(), &dj::midi::MidiController::midi_device_changed, controllerPage,
             &dj::settings_hardware_control::update_midi_device_list);
-    global_settings.keyboard_shortcuts.set({});
-    if (!settings_keyboard_control::load_keyboard_map(QString()))
-        settings_keyboard_control::addDefaultShortcuts();
+    // The keyboard page fills the shortcut list from the user's file (or the
+    // built-in shortcuts); the main window then builds its live shortcuts.
+    settings()->register_settings_panel(SETTINGS_keyboard, new dj::settings_keyboard_control(nullptr));
     if (m_mainWindow)
         m_mainWindow->app_settings_changed(SETTINGS_keyboard);
     settings()->register_settings_panel(SETTINGS_mapping, new dj::settings_mapping(nullptr));

@@ -154,7 +154,7 @@ bool settings_keyboard_control::load_keyboard_map(QString path)
     return true;
 }
 
-bool settings_keyboard_control::save_keyboard_map(QString path)
+bool settings_keyboard_control::save_keyboard_map(QString path, QString* error)
 {
     const QList<KeyboardShorcut> shortcuts = global_settings.keyboard_shortcuts.get();
     QDomDocument document(kDocumentType);
@@ -173,21 +173,23 @@ bool settings_keyboard_control::save_keyboard_map(QString path)
     // file size limit) shows as a short count: the buffered flush of a small
     // text loses that error and would commit a cut file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qDebug() << "could not write the keyboard shortcut file" << path << file.errorString();
+    const auto fail = [&](const QString& reason) {
+        qDebug() << "could not write the keyboard shortcut file" << path << reason;
+        if (error)
+            *error = reason;
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
     const QByteArray text = document.toString(1).toUtf8();
     if (file.write(text) != text.size()) {
-        qDebug() << "could not write the keyboard shortcut file" << path << "the write stopped after" << file.pos()
-                 << "of" << text.size() << "bytes";
+        const QString reason =
+            QStringLiteral("the write stopped after %1 of %2 bytes").arg(file.pos()).arg(text.size());
         file.cancelWriting();
-        return false;
+        return fail(reason);
     }
-    if (!file.commit()) {
-        qDebug() << "could not write the keyboard shortcut file" << path << file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
 }
 

@@ -164,7 +164,7 @@ bool WindowRun::play(QWidget* window)
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
                     controllerPlaysDeck() && chooseMapping() && editEffects() && watchMidiMonitor() && shareParty() &&
-                    connectAccount() && grabAndQuit();
+                    learnShortcut() && connectAccount() && grabAndQuit();
     removeProbe();
     return ok;
 }

@@ -5,8 +5,11 @@
 // note (when the run has a controller), then made to act by another of its
 // mapping files, chosen on the settings window's mapping page; with "-debug",
 // a bit crusher added to a new effect on the settings window's effects page
-// and its first slider dragged; with the party option, a party uploaded and
-// shown again; then the window closed through its quit question. Each step checks what reaches the
+// and its first slider dragged, and the controller's MIDI monitor watched;
+// with the party option, a party uploaded and shown again; a keyboard
+// shortcut learned from deck 1's play button on the keyboard page, given F7
+// and pressed; with the connect options, the SoundCloud sign-in; then the
+// window closed through its quit question. Each step checks what reaches the
 // engine's command entry, what the window shows and what the output renders,
 // logs its figures, and fails the run with its name.
 //
@@ -48,6 +51,7 @@ class slider_view;
 
 namespace dj {
 class party_upload_widget;
+class settings_keyboard_control;
 class settings_mapping;
 class settings_window;
 }
@@ -59,6 +63,7 @@ struct RunOptions {
     QString screenshot;                       // the whole window's PNG at step 9 (empty: none); one
                                               // with the crossfader at B goes beside it ("-crossfader-b"),
                                               // and the effects tab of step 8 ("-effects-tab")
+                                              // and the keyboard page of step 11 ("-keyboard")
     std::shared_ptr<snd::ManualClock> clock;  // the master output's clock; null: real time
     bool measureTicks = false;                // the 10 s tick figures, idle and playing (real time only)
     std::function<void(const QString&)> log;  // each report line as it is made
@@ -178,6 +183,15 @@ private:
     // The settings window that holds `page`; null when none does.
     static dj::settings_window* settingsWindowOf(QWidget* page);
 
+    // Step 14 (window_run_keyboard.cpp): a shortcut learned from deck 1's
+    // play button on the keyboard page, given F7 and pressed.
+    bool learnShortcut();
+    bool openKeyboardTab(dj::settings_keyboard_control* page);
+    bool learnFromPlay(dj::settings_keyboard_control* page);
+    bool giveKeyF7(dj::settings_keyboard_control* page);
+    bool pressF7();
+    QString keyboardShotPath() const;
+
     // The whole window as a PNG.
     bool saveWindow(const QString& path);
     QString crossfaderShotPath() const;
@@ -233,6 +247,7 @@ private:
     TickFigures m_playingTicks;
     double m_centreLevel = 0.0;
     bool m_questionSeen = false;
+    int m_learnedAction = 0;
     QString m_questionText;
 };
 

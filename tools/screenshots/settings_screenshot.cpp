@@ -4,7 +4,7 @@
 //   orvane_settings_screenshot <page> <output.png>
 //
 // <page> is a category name of the settings window ("audio", "record", "mixer",
-// "general", "browser", "about"), "save-record" for the dialog that asks
+// "general", "browser", "keyboard", "about"), "save-record" for the dialog that asks
 // what becomes of a finished recording, over the main window, or
 // "triple-slider" for three float triple sliders of the effects editor on a
 // page of their own (one with a reversed range, one in whole-number mode)
@@ -64,6 +64,7 @@
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
+#include "settings/settings_keyboard_control.h"
 #include "settings/settings_mixer_ui.h"
 #include "settings/update_checker.h"
 
@@ -113,6 +114,8 @@ void registerPages(dj::settings_manager* store, dj::common::updateChecker* check
     store->register_settings_panel(dj::SETTINGS_general, generalGroup);
     // The browser page points the library at the (temporary) main database.
     store->register_settings_panel(dj::SETTINGS_browser, new dj::settings_browser(nullptr));
+    // No shortcut file in the temporary home: the built-in shortcuts.
+    store->register_settings_panel(dj::SETTINGS_keyboard, new dj::settings_keyboard_control(nullptr));
     store->register_settings_panel(dj::SETTINGS_about, new dj::settings_about(checker, nullptr));
 }
 

@@ -1,10 +1,12 @@
-// The start-up fills the keyboard shortcut list: from the user's shortcut
-// file when there is one, else with the built-in shortcuts; the main window
-// then holds one live shortcut per distinct key.
+// The start-up registers the keyboard page, which fills the keyboard shortcut
+// list: from the user's shortcut file when there is one, else with the
+// built-in shortcuts; the main window then holds one live shortcut per
+// distinct key.
 #include "main_controller_test_support.h"
 
 #include "app/base/app_settings.h"
 #include "settings/keyboard_map.h"
+#include "settings/settings_keyboard_control.h"
 #include "ui/elements/skin_shortcut.h"
 
 #include <QtCore/QDir>
@@ -44,6 +46,9 @@ TEST_F(StartUpShortcuts, WithoutAUserFileTheBuiltInShortcutsAreLive)
     EXPECT_EQ(keys(),
               QStringList({"S", "8", "7", "6", "5", "4", "3", "2", "1", "Right", "Left", "Down", "Up", "Space"}));
     EXPECT_EQ(window->findChildren<dj::view::SkinShortcut*>().size(), 14);
+    auto* page = qobject_cast<dj::settings_keyboard_control*>(store()->getSettingsPannel(dj::SETTINGS_keyboard));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->category(), dj::SETTINGS_keyboard);
 }
 
 TEST_F(StartUpShortcuts, AUserFileGivesExactlyItsEntries)
