@@ -64,7 +64,7 @@ screen 1920x1080 "$bin/orvane_skin_screenshot" 1432 600 "$raw/sequencer.png" "B_
 keep "$raw/sequencer.png" sequencer 570 570:262:831:208
 
 # The settings window's pages and the recording's save question.
-for page in audio record mixer general browser mapping; do
+for page in audio record mixer general browser mapping keyboard; do
   screen 1280x900 "$bin/orvane_settings_screenshot" "$page" "$raw/settings-$page.png"
   keep "$raw/settings-$page.png" "settings-$page" 700
 done
