@@ -101,7 +101,8 @@ TEST(MappingOutputRow, ListsAndSelectionsFromTheMessage)
     Ui_MidiOutputMappingUI* ui = row.form();
     EXPECT_EQ(row.objectName(), QStringLiteral("MidiOutputMappingUI"));
     ASSERT_EQ(ui->_channelComboBox->count(), 16);
-    EXPECT_EQ(ui->_channelComboBox->itemText(10), QStringLiteral("Channel a"));
+    EXPECT_EQ(ui->_channelComboBox->itemText(9), QStringLiteral("Channel a"));
+    EXPECT_EQ(ui->_channelComboBox->itemData(9).toInt(), 9);
     EXPECT_EQ(ui->_channelComboBox->itemText(15), QStringLiteral("Channel 10"));
     EXPECT_EQ(ui->_channelComboBox->itemData(15).toInt(), 15);
     ASSERT_EQ(ui->_typeComboBox->count(), 15);
