@@ -8,6 +8,7 @@
 #include "controllers/types/mapping_data.h"
 #include "ui_MidiMappingUI.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHeaderView>
 
 namespace dj {
@@ -31,10 +32,12 @@ QString editorStyleSheet()
                " stop:1 #43463d);}"
                "QSlider::handle:horizontal {background: #82E8FF; width: 10px; margin: -8px 0;}"
                "QScrollArea QPushButton {background: #000000; border: 0px;}"
-               "QAbstractButton {font-weight: bold; text-align: center; color: #E6E6E6;}") +
+               "QAbstractButton {font-weight: bold; text-align: center; color: #E6E6E6;}"
+               "QWidget#_outputListScrollAreaWidgetContents {background: #000000;}") +
            controller_editor_style::dialogButtons() +
            QStringLiteral(
                "QPushButton {width: 120; height: 23;}"
+               "QPushButton#_createOutputPushButton {width: 150;}"
                "QTableWidget {border: 2px solid #333333; background: #000000; color: white; font-weight: bold;"
                " alternate-background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #302C2D,"
                " stop:1 #101010);}"
@@ -78,6 +81,7 @@ midi_mapping_widget::midi_mapping_widget(QWidget* parent) : QWidget(parent), ui(
             &midi_mapping_widget::receive_midi_control_learn);
     connect(&global_settings, &app_settings::control_learned, this, &midi_mapping_widget::receive_control_learn);
     makeDeleteButton();
+    table()->installEventFilter(this);
     ui->_extraParamGroupBox->hide();
     ui->_parameter2Label->hide();
     ui->_parameter2ComboBox->hide();
@@ -209,6 +213,13 @@ void midi_mapping_widget::placeDeleteButton(int row)
 }
 
 void midi_mapping_widget::commandTableCellEntered(int row, int) { placeDeleteButton(row); }
+
+bool midi_mapping_widget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table() && event->type() == QEvent::Resize && !deleteRowButton->isHidden())
+        placeDeleteButton(deleteRow);
+    return QWidget::eventFilter(watched, event);
+}
 
 void midi_mapping_widget::commandTableCellActivated(int current, int, int previous, int)
 {

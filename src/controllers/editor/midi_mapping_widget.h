@@ -52,6 +52,11 @@ public:
 signals:
     void mappingFinished(bool complete);
 
+protected:
+    // Keeps the delete button at the table's right edge when the table is
+    // resized.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void receiveDeleteRowClicked();
     void receivedToggleSimpleAdvancedMode();

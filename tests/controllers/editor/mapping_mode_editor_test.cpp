@@ -21,6 +21,9 @@ TEST_F(MappingEditorTest, TheDeleteButtonFollowsTheMouseAndRemovesTheBindingBesi
     QPushButton* button = editor->deleteButton();
     ASSERT_TRUE(button->isVisible());
     EXPECT_EQ(button->pos(), QPoint(table()->width() - 45, buttonY(0)));
+    editor->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->x() == table()->width() - 45; }, 120000))
+        << "the button keeps to the table's right edge";
 
     ASSERT_TRUE(hover(2));
     const QString pitchName = binding(1).control.name;
