@@ -133,8 +133,9 @@ void midi_mapping_widget::receivedInputTypeChanged(int newType)
     if (newType == kEncoder && encodingIndex(input) < 0)
         receivedCommandTypeChanged(0);
     table()->viewport()->update();
-    const ConsoleAction* binding = currentBinding();
-    categoryChanged(UIActions[size_t(binding->action)].category);
+    const int action = int(currentBinding()->action);
+    if (action >= 0 && action < UIActionCount)
+        categoryChanged(UIActions[size_t(action)].category);
 }
 
 void midi_mapping_widget::receivedCommandTypeChanged(int index)
