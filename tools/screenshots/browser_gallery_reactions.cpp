@@ -85,6 +85,8 @@ QPixmap mappingModeScene()
     fillGalleryMapping(data);
     dj::installMappingEditorFactory();
     BrowserWindow scene;
+    // The browser row of a main window of 1280 by 800 pixels.
+    scene.window.resize(1280, 760);
     emit dj::global_settings.mapping_mode_changed(&data);
     auto* editor = scene.window.findChild<dj::midi_mapping_widget*>();
     if (editor) {
