@@ -9,6 +9,7 @@
 #include "app/core/settings_window.h"
 #include "app/core/single_application.h"
 #include "app/core/splash_screen.h"
+#include "app/mapping_editor_install.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/hwcontrol/zkv_manager.h"
 #include "audio/engine/pages/encoding_options.h"
@@ -299,6 +300,7 @@ void MainController::loadUserInterface()
     showSplashMessage(QStringLiteral("Loading UI..."));
     createMainWindow();
     dj::view::setPartyDialogRunner(&runPartyDialog);
+    dj::installMappingEditorFactory();
     m_skinDocument.reset();
     registerVocabularyMetaTypes();
     connectMainWindow();

@@ -6,59 +6,94 @@
 #include "ui/browser/mapping_editor_factory.h"
 
 #include "app/base/app_settings.h"
+#include "app/mapping_editor_install.h"
+#include "controllers/mapping/mapping_action.h"
+#include "controllers/types/mapping_data.h"
+#include "ui_MidiMappingUI.h"
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QHeaderView>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QTableWidget>
 
 namespace orvane::gallery {
 
 namespace {
 
-// A stand-in for the mapping editor: a title, a few bindings and the two
-// buttons, in the browser's dark look.
-QWidget* makeStandInEditor(dj::view::browser_view* browser)
+dj::InputConsoleMessage galleryInput(dj::ConsoleMessageType_enum type, const char* pattern, bool incremental = false)
 {
-    auto* editor = new QWidget(browser);
-    editor->setObjectName(QStringLiteral("mapping_editor"));
-    editor->setStyleSheet(QStringLiteral(
-        "QWidget{background:#000000;color:white;} QHeaderView::section{background:#1C1A1E;color:white;"
-        "border:1px solid #333333;} QPushButton{border:1px solid #499EB5;padding:2px 12px;}"));
-    auto* layout = new QVBoxLayout(editor);
-    layout->addWidget(new QLabel(QStringLiteral("Controller mapping (test editor)"), editor));
-    const char* rows[][3] = {{"Play deck 1", "Note On 0x0B", "play"},
-                             {"Browse", "CC 0x1A", "browser_up_down"},
-                             {"Load deck 2", "Note On 0x44", "browser_load_deck"}};
-    auto* table = new QTableWidget(3, 3, editor);
-    table->setHorizontalHeaderLabels({QStringLiteral("Control"), QStringLiteral("Message"),
-                                      QStringLiteral("Action")});
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            table->setItem(row, column, new QTableWidgetItem(QString::fromLatin1(rows[row][column])));
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->hide();
-    layout->addWidget(table);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(new QPushButton(QStringLiteral("OK"), editor));
-    buttons->addWidget(new QPushButton(QStringLiteral("Cancel"), editor));
-    layout->addLayout(buttons);
-    return editor;
+    dj::InputConsoleMessage input;
+    input.type = type;
+    input.incremental = incremental;
+    input.midiMessage = QString::fromLatin1(pattern);
+    if (incremental) {
+        input.leftMin = 0x7F;
+        input.leftMax = 0x40;
+        input.rightMin = 0x01;
+        input.rightMax = 0x3F;
+        input.stepsPerTurn = 256;
+    }
+    return input;
+}
+
+dj::OutputConsoleMessage galleryOutput(const char* pattern)
+{
+    dj::OutputConsoleMessage output;
+    output.midiMessage = QString::fromLatin1(pattern);
+    return output;
+}
+
+// A small mapping: a play button with its LED, a pitch fader, a jog encoder
+// with two LEDs, a sample pad and an LED-only control.
+void fillGalleryMapping(dj::MappingData& data)
+{
+    const struct {
+        const char* name;
+        const char* action;
+        int channel;
+        QList<dj::InputConsoleMessage> inputs;
+        QList<dj::OutputConsoleMessage> outputs;
+    } rows[] = {
+        {"Play", "play", 1, {galleryInput(dj::CONSOLE_MESSAGE_toggle, "90 0B {value}")}, {galleryOutput("90 0B {value}")}},
+        {"Pitch", "pitch", 2, {galleryInput(dj::CONSOLE_MESSAGE_interval, "B0 07 {value}")}, {}},
+        {"Jog", "moveGrid", -1, {galleryInput(dj::CONSOLE_MESSAGE_interval, "B0 10 {value}", true)},
+         {galleryOutput("B0 10 {value}"), galleryOutput("B1 11 {value}")}},
+        {"Pad", "sample_play", 1002, {galleryInput(dj::CONSOLE_MESSAGE_pad_interval, "99 24 {value}")}, {}},
+        {"Sync LED", "sync", 2, {}, {galleryOutput("92 05 {value}")}},
+    };
+    for (const auto& row : rows) {
+        dj::ConsoleControl control;
+        control.name = QString::fromLatin1(row.name);
+        control.inputs = row.inputs;
+        control.outputs = row.outputs;
+        data.controls.insert(control.name, control);
+        dj::ConsoleAction binding;
+        binding.action = dj::get_action_id_by_name(QString::fromLatin1(row.action));
+        binding.channel = row.channel;
+        binding.control = control;
+        data.actions.append(binding);
+    }
 }
 
 }  // namespace
 
+// The real mapping editor in the browser, in advanced mode, the encoder row
+// current.
 QPixmap mappingModeScene()
 {
-    dj::view::MappingEditorFactory factory;
-    factory.create = [](dj::view::browser_view* browser, dj::MappingData*) { return makeStandInEditor(browser); };
-    factory.restart = [](QWidget*, dj::MappingData*) {};
-    dj::view::setMappingEditorFactory(factory);
+    if (dj::globalMappingActionList.isEmpty())
+        dj::loadMappingActions();
+    dj::MappingData data;
+    fillGalleryMapping(data);
+    dj::installMappingEditorFactory();
     BrowserWindow scene;
-    emit dj::global_settings.mapping_mode_changed(nullptr);
+    // The browser row of a main window of 1280 by 800 pixels.
+    scene.window.resize(1280, 760);
+    emit dj::global_settings.mapping_mode_changed(&data);
+    auto* editor = scene.window.findChild<dj::midi_mapping_widget*>();
+    if (editor) {
+        editor->form()->_toggleSimpleAdvancedPushButton->click();
+        editor->form()->tabWidget->setCurrentIndex(0);
+        editor->form()->_midiCommandListTableWidget->setCurrentCell(2, 0);
+    }
     QApplication::processEvents();
     const QPixmap picture = scene.window.grab();
     dj::view::setMappingEditorFactory({});
