@@ -159,10 +159,11 @@ TEST_F(SettingsAbout, OkAndCancelOfTheWindowStopTheDownloadAndReturnToIdle)
         road.page.check_update();
         road.form()->updateButton->click();
         ASSERT_EQ(road.checker.get_status(), updateChecker::Downloading);
-        if (ok)
+        if (ok) {
             EXPECT_TRUE(road.page.apply_settings());
-        else
+        } else {
             road.page.cancel_settings();
+        }
         EXPECT_EQ(road.checker.get_status(), updateChecker::Failed);
         EXPECT_TRUE(road.idle());
         EXPECT_EQ(road.okEnabled.last(), true);

@@ -61,10 +61,11 @@ TEST(OptimumBpm, ReturnsBpmUnchangedForValuesThatAreNotPositiveNumbers)
     const float bad[] = {0.0f, -0.0f, -120.0f, nan, inf, -inf};
     for (const float value : bad) {
         const float result = dj::getOptimumBPM(120.0f, value);
-        if (std::isnan(value))
+        if (std::isnan(value)) {
             EXPECT_TRUE(std::isnan(result));
-        else
+        } else {
             EXPECT_EQ(result, value);
+        }
         EXPECT_EQ(dj::getOptimumBPM(value, 128.0f), 128.0f) << value;
     }
 }

@@ -261,8 +261,9 @@ TEST(SkinPictures, WhatLiesBeneathShowsThroughTheTransparentParts)
             for (int x = 0; x < ring.width(); ++x) {
                 // pixel centres against the picture's centre (87, 87)
                 const double r = std::hypot(x + 0.5 - 87.0, y + 0.5 - 87.0);
-                if (r <= 70.0)
+                if (r <= 70.0) {
                     ASSERT_EQ(qAlpha(ring.pixel(x, y)), 0) << name << " at " << x << "," << y;
+                }
                 else if (qAlpha(ring.pixel(x, y)) > 0)
                     ++drawn;
             }

@@ -464,10 +464,11 @@ TEST_F(SampleSlot, ReplugKeepsVolumeAndPlayStateAndThePositionRunsModuloTheLengt
         EXPECT_FLOAT_EQ(volume, 0.3f);
         const std::vector<float> out = pull(3 * kBeat, fresh);
         const float peak = *std::max_element(out.begin(), out.end());
-        if (playing)
+        if (playing) {
             EXPECT_NEAR(peak, 0.8f * 0.3f, 0.05f);
-        else
+        } else {
             EXPECT_EQ(peak, 0.0f);
+        }
     }
 }
 

@@ -319,10 +319,11 @@ void expectSavedAsWritten(const QDomElement& saved, const QDomElement& document,
         if (attr.name() == QLatin1String("name"))
             continue;
         ASSERT_TRUE(saved.hasAttribute(attr.name())) << what.toStdString();
-        if (attr.name() == QLatin1String("mappings"))
+        if (attr.name() == QLatin1String("mappings")) {
             EXPECT_EQ(saved.attribute(attr.name()), attr.value()) << what.toStdString();
-        else
+        } else {
             expectSameNumber(saved.attribute(attr.name()), attr.value(), what);
+        }
     }
     for (QDomElement child = document.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QDomElement savedChild = saved.firstChildElement(child.tagName());

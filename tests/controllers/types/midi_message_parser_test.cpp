@@ -215,10 +215,11 @@ TEST(MidiMessagePattern, TextsThatDoNotParseAreInvalidWithOneDebugLine)
         EXPECT_FALSE(pattern.isValid()) << name;
         EXPECT_EQ(pattern.getText(), c.text) << name;
         ASSERT_EQ(PatternLines::lines().size(), 1) << name;
-        if (c.line.startsWith(QStringLiteral("invalid midi message \"")) || c.line.endsWith(u'"'))
+        if (c.line.startsWith(QStringLiteral("invalid midi message \"")) || c.line.endsWith(u'"')) {
             EXPECT_EQ(PatternLines::lines().first(), c.line) << name;
-        else
+        } else {
             EXPECT_TRUE(PatternLines::lines().first().startsWith(c.line)) << name;
+        }
         expectNoMatch(pattern, {0xB07F00, 0xB37F40, 0x903C7F, 0x000000});
     }
 }

@@ -65,8 +65,9 @@ TEST(AnalysisQueueOrder, FiveTracksReadOneOfFiveToFiveOfFive)
     EXPECT_EQ(finishedPaths(got), setOrder(set));
     expectNumbersFollowTracks(got);
     for (const Received& r : got)
-        if (r.signal == Sent::Message)
+        if (r.signal == Sent::Message) {
             EXPECT_EQ(r.message().trackCount, 5);
+        }
     EXPECT_TRUE(messagesOfState(got, 3).empty());
 }
 
@@ -98,8 +99,9 @@ TEST(AnalysisQueueOrder, UrgentRequestComesNextAndBackgroundLastRaisingTheCount)
         EXPECT_EQ(m.trackCount, 5) << m.path.toStdString();
     // The urgent track's signals go out on its own channel.
     for (const Received& r : got)
-        if (r.signal == Sent::Message && r.message().path.toStdString() == urgent)
+        if (r.signal == Sent::Message && r.message().path.toStdString() == urgent) {
             EXPECT_EQ(r.channel, 2);
+        }
 }
 
 TEST(AnalysisQueueOrder, DuplicatePathsAreIgnoredTheCurrentTrackIncluded)

@@ -91,10 +91,11 @@ TEST(EffectSilence, NoSubnormalOutputAfterTenSecondsOfSilence)
             SCOPED_TRACE(c.name + (noise ? " (denormal noise on)" : " (denormal noise off)"));
             const SilenceResult r = runSilence(c, noise);
             EXPECT_EQ(r.subnormal, 0);
-            if (cyclesBelowNoise(c.name, noise))
+            if (cyclesBelowNoise(c.name, noise)) {
                 EXPECT_LT(r.largestAtEnd, 1e-33f);
-            else
+            } else {
                 EXPECT_EQ(r.tinyAtEnd, 0) << "e.g. " << r.tinyValue;
+            }
         }
     }
 }

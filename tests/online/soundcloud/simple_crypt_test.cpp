@@ -208,10 +208,11 @@ TEST(SimpleCryptRoundTrip, WrongKeysGiveIntegrityFailure)
     for (unsigned long long i = 1; i <= 100; ++i) {
         SimpleCrypt reader(kKey ^ (i * 0x9e3779b97f4a7c15ULL));
         const QString read = reader.decryptToString(scrambled);
-        if (reader.lastError() == SimpleCrypt::ErrorIntegrityFailed)
+        if (reader.lastError() == SimpleCrypt::ErrorIntegrityFailed) {
             EXPECT_TRUE(read.isEmpty());
-        else
+        } else {
             ++lucky;
+        }
     }
     EXPECT_LE(lucky, 1);
 }

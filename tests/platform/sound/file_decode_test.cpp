@@ -161,10 +161,11 @@ TEST_P(FileFormatTest, SeeksLandOnTheAskedFrame)
         float worst = 0;
         for (std::int64_t i = 0; i < expectFrames * 2; ++i)
             worst = std::max(worst, std::fabs(buf[std::size_t(i)] - linear[std::size_t(target * 2 + i)]));
-        if (GetParam().kind == Kind::Lossless)
+        if (GetParam().kind == Kind::Lossless) {
             EXPECT_EQ(worst, 0.0f);
-        else
+        } else {
             EXPECT_LT(worst, 1e-4f) << "a shift of one frame shows as 1e-2 and more";
+        }
     }
     // At the end: the read ends; past it: refused.
     ASSERT_TRUE(snd::channelSetPosition(h, std::uint64_t(frames) * 8));

@@ -143,10 +143,11 @@ TEST_F(BrowserPlaylistActions, RemoveDuplicatesAndClearRewriteTheCurrentPlaylist
         const QByteArray before = library_db_test::readFileBytes(file);
 
         ASSERT_TRUE(chooseFromButtonMenu(browser, QString::fromLatin1(c.entry)));
-        if (c.rewritten)
+        if (c.rewritten) {
             EXPECT_EQ(entries(file), c.written);
-        else
+        } else {
             EXPECT_EQ(library_db_test::readFileBytes(file), before);
+        }
         EXPECT_TRUE(playlistNode(browser, file).isValid());
         QFile::remove(file);
     }

@@ -184,10 +184,11 @@ TEST_F(TempoCommandsTest, ThePitchMagnetCatchesTheBrothersTempoForAWhile)
     for (const auto& step : script) {
         SCOPED_TRACE(step.seconds);
         movePitch(step.seconds, step.slider);
-        if (step.pitch == 5.0)
+        if (step.pitch == 5.0) {
             EXPECT_EQ(sliderOf(1), 5.0) << "the matching pitch exactly";
-        else
+        } else {
             EXPECT_NEAR(sliderOf(1), step.pitch, 1e-3);
+        }
         EXPECT_EQ(armed(2), step.brotherArmed);
     }
     EXPECT_NEAR(bpmOf(1), 126.0, 1e-3);

@@ -315,10 +315,11 @@ TEST_F(MixerCommandsTest, CommandsChangeAndReportAsTheMixerDefines)
         for (const Command& k : c.commands)
             command(k.action, k.channel, k.value);
         const std::vector<Emission> sent = log.take();
-        if (c.recomputesMonitor)
+        if (c.recomputesMonitor) {
             EXPECT_NE(prelistenVolume(), kSpoiled) << "the monitor volumes were recomputed";
-        else
+        } else {
             EXPECT_EQ(prelistenVolume(), kSpoiled) << "the monitor volumes were left alone";
+        }
         c.check(*engine, decks, sent);
         dropEngine();
     }

@@ -172,10 +172,11 @@ TEST_F(SkinTextsTest, FittedFontsAreNoTallerThanTheirZones)
     skin_textzones* title = text(QStringLiteral("textzone_title_text"));
     QFont twenty = title->lines().at(0).font;
     twenty.setPointSize(20);
-    if (textzone_view::lineHeight(twenty) <= 23)
+    if (textzone_view::lineHeight(twenty) <= 23) {
         EXPECT_EQ(title->lines().at(0).font.pointSize(), 20);
-    else
+    } else {
         EXPECT_LT(title->lines().at(0).font.pointSize(), 20);
+    }
 }
 
 QVariant media(const QString& fileName, const QString& title, const QString& artist, double length)
