@@ -118,8 +118,9 @@ TEST(Pictures, TheIndexMatchesTheResourcesAndNoPictureIsBlank)
                 colours.insert(image.pixel(x, y));
         }
         // The pitch range button's picture is clear on purpose: the range text shows through it.
-        if (path != QStringLiteral(":/ResSkin/res/res_skin/buttons/2d_pitch_range_normal.png"))
+        if (path != QStringLiteral(":/ResSkin/res/res_skin/buttons/2d_pitch_range_normal.png")) {
             EXPECT_GT(colours.size(), 2) << picture.path;
+        }
     }
     // The splash is opaque everywhere: the screen never shows through it.
     const QImage splash = QImage(QStringLiteral(":/main/res/splashscreen.png")).convertToFormat(QImage::Format_ARGB32);

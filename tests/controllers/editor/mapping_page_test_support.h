@@ -16,6 +16,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
 
 namespace mapping_page_test {
 
@@ -104,5 +106,18 @@ protected:
     QTemporaryDir factory;
     dj::settings_mapping* mappingPage = nullptr;  // owned by the store
 };
+
+// The document of a mapping file's text without its three header
+// attributes.
+inline QString withoutHeader(const QByteArray& text)
+{
+    QDomDocument document;
+    if (!document.setContent(text))
+        return QStringLiteral("(not a document)");
+    QDomElement root = document.documentElement();
+    for (const char* name : {"map-name", "description", "version"})
+        root.removeAttribute(QString::fromLatin1(name));
+    return document.toString(1);
+}
 
 }  // namespace mapping_page_test

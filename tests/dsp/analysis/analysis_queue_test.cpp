@@ -122,8 +122,9 @@ TEST(AnalysisQueueOrder, DuplicatePathsAreIgnoredTheCurrentTrackIncluded)
     EXPECT_EQ(finishedPaths(got), initial);
     for (const Received& r : got) {
         EXPECT_EQ(r.channel, 0);
-        if (r.signal == Sent::Message)
+        if (r.signal == Sent::Message) {
             EXPECT_EQ(r.message().trackCount, 2);
+        }
     }
 }
 

@@ -212,8 +212,9 @@ void expectSameTrack(const Track& loaded, const Track& plain)
         EXPECT_EQ(a.at(k), b.at(k)) << "column " << k;
         EXPECT_EQ(a.at(k).isNull(), b.at(k).isNull()) << "column " << k;
         // Texts that share one block stay whole strings, each ended by a zero.
-        if (!b.at(k).isNull())
+        if (!b.at(k).isNull()) {
             EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(a.at(k).utf16())), b.at(k)) << "column " << k;
+        }
         EXPECT_EQ(loaded.sortValue(k), plain.sortValue(k)) << "column " << k;
     }
     EXPECT_EQ(loaded.beats(), plain.beats());
@@ -320,8 +321,9 @@ void replaceTheFileAtItsPath(const QString&)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QString path = g_replacedFile + suffix;
-        if (QFile::exists(path))
+        if (QFile::exists(path)) {
             EXPECT_TRUE(QFile::rename(path, path + QStringLiteral(".moved")));
+        }
     }
     QFile other(g_replacedFile);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -343,8 +345,9 @@ TEST_F(LibraryDatabase, TheLoadReadsTheOpenDatabaseWhenItsFileWasReplaced)
     EXPECT_TRUE(QFile::remove(g_replacedFile));
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QString path = g_replacedFile + suffix;
-        if (QFile::exists(path + QStringLiteral(".moved")))
+        if (QFile::exists(path + QStringLiteral(".moved"))) {
             EXPECT_TRUE(QFile::rename(path + QStringLiteral(".moved"), path));
+        }
     }
 }
 

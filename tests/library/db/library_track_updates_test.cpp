@@ -273,8 +273,9 @@ TEST_F(TrackUpdates, EachChangeReachesTheTrackAndOnlySomeAreSaved)
             continue;
         // Every text but those the database keeps as numbers ("" comes back as 0).
         for (int k = 1; k < col::ColumnCount; ++k) {
-            if (k != col::COLUMN_match && k != col::COLUMN_drive && !tracks[i]->column(k).isEmpty())
+            if (k != col::COLUMN_match && k != col::COLUMN_drive && !tracks[i]->column(k).isEmpty()) {
                 EXPECT_EQ(stored->column(k), tracks[i]->column(k)) << "column " << k;
+            }
         }
         QMap<int, QString> cues;
         for (const dj::AudioCue& cue : stored->cues())

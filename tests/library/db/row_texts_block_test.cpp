@@ -73,8 +73,9 @@ TEST(RowTextsBlock, EveryTextStaysAWholeStringOfItsOwn)
             if (!changed[i].isEmpty())
                 changed[i].data()[0] = QLatin1Char('!');
             for (std::size_t j = 0; j < changed.size(); ++j) {
-                if (j != i)
+                if (j != i) {
                     EXPECT_EQ(changed[j], c.texts.at(qsizetype(j))) << "after a change of text " << i;
+                }
             }
             changed.erase(changed.begin() + std::ptrdiff_t(i));
         }

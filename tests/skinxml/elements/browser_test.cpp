@@ -116,8 +116,9 @@ TEST(BrowserElement, AttributesReadByTheirRules)
         elem::Records records;
         elem::flatten(element->get_all_atributes(), records);
         for (const elem::ed_control_atribute& record : records) {
-            if (record.name == QLatin1String(row.record))
+            if (record.name == QLatin1String(row.record)) {
                 EXPECT_EQ(elem::valueText(record.value), QString::fromLatin1(row.expected)) << row.xml;
+            }
         }
     }
 }

@@ -146,8 +146,9 @@ inline void expectEveryRecordSets(dj::model::control& element)
         QList<const dj::editor::ed_control_atribute*> listed;
         collect(after, listed);
         for (const auto* shown : listed) {
-            if (shown->name == record->name)
+            if (shown->name == record->name) {
                 EXPECT_EQ(valueText(shown->value), valueText(value)) << record->name.toStdString();
+            }
         }
     }
     const QList<dj::editor::ed_control_atribute> last = element.get_all_atributes();

@@ -36,8 +36,9 @@ TEST(SkinLogo, ReadsWritesAndReadsBackItsPicture)
         EXPECT_EQ(saved(*element), QLatin1String(c.written));
         auto again = reloaded(*element);
         EXPECT_EQ(saved(*again), QLatin1String(c.written));
-        if (c.picture.x() >= 0 && c.picture.y() >= 0)
+        if (c.picture.x() >= 0 && c.picture.y() >= 0) {
             EXPECT_EQ(again->graph_pos(), c.picture);
+        }
     }
 }
 

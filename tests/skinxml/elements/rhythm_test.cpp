@@ -92,10 +92,12 @@ TEST(RhythmElement, DeckNumbersFollowThePerDeckNamesButNotThoseInsideTheParts)
         const int depth = int(line.indexOf(QRegularExpression(QStringLiteral("[^ ]")))) / 2;
         const QString tag = line.trimmed().section(u' ', 0, 0);
         tags.append(tag);
-        if (depth == 1 && !unnumbered.contains(tag))
+        if (depth == 1 && !unnumbered.contains(tag)) {
             EXPECT_TRUE(numbered.match(tag).hasMatch()) << line.toStdString();
-        if (depth == 2)
+        }
+        if (depth == 2) {
             EXPECT_FALSE(numbered.match(tag).hasMatch()) << line.toStdString();
+        }
         if (depth == 0) {
             for (const char* name : {"graph-color", "graph-unselected-color", "graph-all-color"}) {
                 EXPECT_TRUE(line.contains(QLatin1String(name) + QStringLiteral("1=")));

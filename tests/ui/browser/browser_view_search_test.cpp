@@ -103,8 +103,9 @@ TEST_F(BrowserSearchTest, ChoosingASourceSetsUpTheBrowserForItsKind)
 
         for (browser_view::Button which : sourceButtons) {
             EXPECT_EQ(browser->button(which)->isVisible(), which == c.button) << int(which);
-            if (which == c.button)
+            if (which == c.button) {
                 EXPECT_EQ(browser->button(which)->toolTip(), QLatin1String(c.tip));
+            }
         }
         EXPECT_TRUE(browser->searchEdit()->text().isEmpty());
         EXPECT_FALSE(header->isSortIndicatorShown());

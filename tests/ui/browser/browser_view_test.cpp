@@ -215,8 +215,9 @@ TEST_F(BrowserViewTest, ButtonsAppearFromTheirHeights)
         browser->resize(1000, c.shown ? 100 : 400);
         browser->resize(1000, c.height);
         EXPECT_EQ(browser->button(c.button)->isVisible(), c.shown);
-        if (c.button == browser_view::CreatePlaylistButton)
+        if (c.button == browser_view::CreatePlaylistButton) {
             EXPECT_EQ(browser->tallEnough(), c.shown);
+        }
         delete browser;
     }
 }
@@ -299,8 +300,9 @@ TEST_F(BrowserViewTest, TheSlidersFollowTheirViewsWithoutLooping)
                                Range{9, 3, true}}) {
             (browser->*p.follow)(r.min, r.max);
             EXPECT_EQ(!p.slider->isHidden(), r.shown) << r.min << "," << r.max;
-            if (r.shown)
+            if (r.shown) {
                 EXPECT_EQ(p.slider->maximum(), 10);
+            }
         }
 
         // One signal each way, no loop.

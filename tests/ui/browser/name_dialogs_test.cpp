@@ -113,8 +113,9 @@ TEST(ExportFormatPopup, NamesChecksAndQuestionsByTitle)
         }
         EXPECT_EQ(dialog.isVisible(), !c.accepted);
         EXPECT_EQ(dialog.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(dialog.name(), QString::fromLatin1(c.name));
+        }
         EXPECT_EQ(dialog.format(), 0);
     }
     // The window title is the title's name.

@@ -265,8 +265,9 @@ TEST_F(LoopCuttingTest, AnUnknownSourceLoadsWithoutTagsAndABadStartFails)
     EXPECT_EQ(target, expectedTarget("250_500"));
     EXPECT_TRUE(slot(1, 1)->isLoaded());
     // No record of ours (loading may list the file as a plain sample).
-    if (const dj::dbase::TrackPtr listed = library()->m_allTracksValue(target))
+    if (const dj::dbase::TrackPtr listed = library()->m_allTracksValue(target)) {
         EXPECT_FALSE(listed->getArtist().endsWith(QStringLiteral("[Loop]")));
+    }
     dj::AudioMediaInfo tags;
     dj::audio::TagsManagement().readTags(target, &tags, false);
     EXPECT_TRUE(tags.artist.isEmpty());

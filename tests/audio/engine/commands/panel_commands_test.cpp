@@ -253,8 +253,9 @@ TEST_F(PanelCommandsTest, MacroFxPanelActionsSwitchTheBankAndItsEffects)
                                                            {dj::AUDIO_panel, step.channel}}));
         const bool on = step.channel == 1 ? step.bank0 : step.bank1;
         for (const Emission& e : sent) {
-            if (e.code == dj::AUDIO_macro_fx_panel)
+            if (e.code == dj::AUDIO_macro_fx_panel) {
                 EXPECT_EQ(e.value, QVariant(on));
+            }
         }
         EXPECT_EQ(macroFxMode(0), step.bank0);
         EXPECT_EQ(macroFxMode(1), step.bank1);
@@ -553,14 +554,18 @@ TEST_F(RealDeckCommandsTest, RefreshAnnouncesTheWholeStateInOrder)
 
     // Payloads the state above gives.
     for (const Emission& e : sent) {
-        if (e.code == dj::AUDIO_pitch_range)
+        if (e.code == dj::AUDIO_pitch_range) {
             EXPECT_EQ(e.value, QVariant(3));
-        if (e.code == dj::AUDIO_pfl_select)
+        }
+        if (e.code == dj::AUDIO_pfl_select) {
             EXPECT_EQ(e.value, QVariant(e.channel == 2));
-        if (e.code == dj::AUDIO_loop_beats)
+        }
+        if (e.code == dj::AUDIO_loop_beats) {
             EXPECT_EQ(e.value, QVariant(e.channel == 1 ? 8.0 : 0.0));
-        if (e.code == dj::AUDIO_mic)
+        }
+        if (e.code == dj::AUDIO_mic) {
             EXPECT_EQ(e.value, QVariant(false)) << "no line input";
+        }
         if (e.code == dj::AUDIO_effect_limits) {
             const auto info = e.value.value<dj::AUDIOEffectLimitInfo>();
             EXPECT_EQ(info.bank, e.channel - 1);
