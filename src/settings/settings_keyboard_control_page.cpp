@@ -42,17 +42,7 @@ QString roundButton(const QString& picture)
 const QString kSelection =
     QStringLiteral("QTableWidget {selection-background-color: rgb(49, 106, 197); selection-color: white;}");
 
-// A dark message box of the page, run modally; the button clicked.
-int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
-{
-    QMessageBox box(icon, QString(), text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    box.setStyleSheet(controller_editor_style::darkDialog() + controller_editor_style::dialogButtons() +
-                      QStringLiteral("QPushButton { height:23; width: 75;}"));
-    return box.exec();
-}
+using controller_editor_style::runBox;
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 

@@ -27,15 +27,6 @@ namespace {
 
 constexpr int kKeyboardReplyMs = 10000;
 
-dj::settings_window* windowOf(QWidget* page)
-{
-    for (QWidget* w = page; w; w = w->parentWidget()) {
-        if (auto* window = qobject_cast<dj::settings_window*>(w))
-            return window;
-    }
-    return nullptr;
-}
-
 QTableWidget* tableOf(dj::settings_keyboard_control* page)
 {
     return page->findChild<QTableWidget*>(QStringLiteral("_keyboard_table_widget"));
@@ -50,37 +41,23 @@ bool WindowRun::learnShortcut()
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_keyboard));
     if (!page)
         return fail(QStringLiteral("the program registered no keyboard page"));
-    return openKeyboardTab(page) && learnFromPlay(page) && giveKeyF7(page) && pressF7();
+    // F7 toggles deck 1 as its play button does; the run goes on with the
+    // deck playing.
+    return openKeyboardTab(page) && learnFromPlay(page) && giveKeyF7(page) && pressF7() && setDeck1Playing(true);
 }
 
 bool WindowRun::openKeyboardTab(dj::settings_keyboard_control* page)
 {
-    QWidget* button = find("title_drag_zone_3", "button_settings");
-    if (!button)
+    if (!openSettingsTab(page, QStringLiteral("keyboard")))
         return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    dj::settings_window* window = nullptr;
-    if (!waitFor([&] { return (window = windowOf(page)) && window->isVisible(); }, kKeyboardReplyMs))
-        return fail(QStringLiteral("the settings button showed no settings window holding the keyboard page"));
-    dj::VerticalTabWidget* tabs = window->tab_widget();
-    const int index = tabs->indexOf(page);
-    if (index < 0 || tabs->tabText(index) != QLatin1String("keyboard"))
-        return fail(QStringLiteral("the settings window has no \"keyboard\" tab (index %1)").arg(index));
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-    if (!waitFor([&] { return tabs->currentWidget() == page && page->isVisible(); }, kKeyboardReplyMs))
-        return fail(QStringLiteral("a click on the \"keyboard\" tab did not show the page"));
-    log(QStringLiteral("the settings button opened the settings window; tab %1 of %2, \"keyboard\", picked, %3 rows")
-            .arg(index + 1)
-            .arg(tabs->count())
-            .arg(tableOf(page)->rowCount()));
+    log(QStringLiteral("the keyboard page shows %1 rows").arg(tableOf(page)->rowCount()));
     return true;
 }
 
 bool WindowRun::learnFromPlay(dj::settings_keyboard_control* page)
 {
     QTableWidget* table = tableOf(page);
-    dj::settings_window* window = windowOf(page);
+    dj::settings_window* window = settingsWindowOf(page);
     auto* play = qobject_cast<dj::view::button_view*>(find("Deck1_subwidget", "play_button_deck1"));
     if (!table || !window || !play)
         return fail(QStringLiteral("no table, settings window or deck 1 play button"));
@@ -109,7 +86,7 @@ bool WindowRun::learnFromPlay(dj::settings_keyboard_control* page)
 bool WindowRun::giveKeyF7(dj::settings_keyboard_control* page)
 {
     QTableWidget* table = tableOf(page);
-    dj::settings_window* window = windowOf(page);
+    dj::settings_window* window = settingsWindowOf(page);
     const int row = table->rowCount() - 1;
     const QModelIndex keyCell = table->model()->index(row, 0);
     table->scrollToBottom();

@@ -28,15 +28,6 @@ namespace {
 constexpr int kMappingReplyMs = 30000;
 constexpr int kResendMs = 500;
 
-dj::settings_window* windowHolding(QWidget* page)
-{
-    for (QWidget* w = page; w; w = w->parentWidget()) {
-        if (auto* window = qobject_cast<dj::settings_window*>(w))
-            return window;
-    }
-    return nullptr;
-}
-
 QString fileNameOf(const dj::ConsoleMapping& header) { return QFileInfo(header.filePath).fileName(); }
 
 }  // namespace
@@ -55,21 +46,8 @@ bool WindowRun::chooseMapping()
 
 bool WindowRun::openMappingTab(dj::settings_mapping* page)
 {
-    QWidget* button = find("title_drag_zone_3", "button_settings");
-    if (!button)
+    if (!openSettingsTab(page, QStringLiteral("mapping")))
         return false;
-    QTest::mouseClick(button, Qt::LeftButton);
-    dj::settings_window* window = nullptr;
-    if (!waitFor([&] { return (window = windowHolding(page)) && window->isVisible(); }, kMappingReplyMs))
-        return fail(QStringLiteral("the settings button showed no settings window holding the mapping page"));
-    dj::VerticalTabWidget* tabs = window->tab_widget();
-    const int index = tabs->indexOf(page);
-    if (index < 0 || tabs->tabText(index) != QLatin1String("mapping"))
-        return fail(QStringLiteral("the settings window has no \"mapping\" tab (index %1)").arg(index));
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-    if (!waitFor([&] { return tabs->currentWidget() == page && page->isVisible(); }, kMappingReplyMs))
-        return fail(QStringLiteral("a click on the \"mapping\" tab did not show the page"));
     // The page searches the controller's files on a thread of its own.
     const auto* frame = page->findChild<QWidget*>(QStringLiteral("mapping_frame"));
     const QList<dj::ConsoleMapping>& rows = page->mapping_rows()._mappings;
@@ -83,10 +61,7 @@ bool WindowRun::openMappingTab(dj::settings_mapping* page)
         return fail(QStringLiteral("the mapping tab lists %1 with row %2 in use, not \"E2E Pad.xml\"")
                         .arg(listed.join(QStringLiteral(", ")))
                         .arg(inUse));
-    log(QStringLiteral("the settings button opened the settings window; tab %1 of %2, \"mapping\", picked; it lists %3 "
-                       "for \"%4\", \"%5\" in use")
-            .arg(index + 1)
-            .arg(tabs->count())
+    log(QStringLiteral("the mapping tab lists %1 for \"%2\", \"%3\" in use")
             .arg(listed.join(QStringLiteral(", ")), page->shown_controller().names.value(0), rows.at(inUse).mapName));
     return true;
 }
@@ -106,7 +81,7 @@ bool WindowRun::pickOtherMapping(dj::settings_mapping* page)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     if (!waitFor([&] { return table->currentRow() == row; }, kMappingReplyMs))
         return fail(QStringLiteral("a click on row %1 did not select it").arg(row + 1));
-    dj::settings_window* window = windowHolding(page);
+    dj::settings_window* window = settingsWindowOf(page);
     if (!m_options.screenshot.isEmpty()) {
         waitMs(200);
         const QImage shot = window->grab().toImage();

@@ -42,4 +42,14 @@ QString settingsTable()
         "QScrollBar::left-arrow:horizontal, QScrollBar::right-arrow:horizontal {width: 10px; height: 0px;}");
 }
 
+int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, QString(), text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    box.setStyleSheet(darkDialog() + dialogButtons() + QStringLiteral("QPushButton { height:23; width: 75;}"));
+    return box.exec();
+}
+
 }  // namespace dj::controller_editor_style

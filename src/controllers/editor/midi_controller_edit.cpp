@@ -26,17 +26,7 @@ constexpr int kActionColumnMargin = 129;
 
 QString fixedHex(quint16 id) { return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')).toUpper(); }
 
-// A dark message box of the tab, run modally; the button clicked.
-int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
-{
-    QMessageBox box(icon, QString(), text, buttons, parent);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    box.setStyleSheet(controller_editor_style::darkDialog() + controller_editor_style::dialogButtons() +
-                      QStringLiteral("QPushButton { height:23; width: 75;}"));
-    return box.exec();
-}
+using controller_editor_style::runBox;
 
 }  // namespace
 
