@@ -11,6 +11,8 @@
 #include <QtTest/qtestmouse.h>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,29 @@ public:
                     }
                     ADD_FAILURE() << "no button " << text.toStdString();
                     modal->close();
+                }};
+    }
+    // A step that chooses `path` in Qt's own file dialog as the user would:
+    // typed into the name field, then accepted. (selectFile() leaves the
+    // name field alone while it has the focus, and the dialog then stays
+    // open on an empty choice.) A dialog that does not close on it fails the
+    // test and is cancelled instead of waiting for ever.
+    static Step chooseFile(const QString& path)
+    {
+        return {"QFileDialog", [path](QWidget* modal) {
+                    auto* dialog = static_cast<QFileDialog*>(modal);
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    if (!name) {
+                        ADD_FAILURE() << "no name field in the file dialog";
+                        dialog->reject();
+                        return;
+                    }
+                    name->setText(path);
+                    static_cast<QDialog*>(dialog)->accept();
+                    if (dialog->isVisible()) {
+                        ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+                        dialog->reject();
+                    }
                 }};
     }
     // A step that clicks the message box's button.
