@@ -7,6 +7,12 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+// The widget overloads of QTest's mouse helpers are declared only with
+// QT_WIDGETS_LIB; this header needs Qt Widgets anyway, so it asks for them
+// itself (and compiles on its own in a target that does not define it).
+#ifndef QT_WIDGETS_LIB
+#define QT_WIDGETS_LIB
+#endif
 #include <QtTest/QTest>
 #include <QtTest/qtestmouse.h>
 #include <QtWidgets/QAbstractButton>

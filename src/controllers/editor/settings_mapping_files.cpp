@@ -103,7 +103,7 @@ void settings_mapping::on__btnDelete_pressed()
 
 void settings_mapping::on__btnImport_pressed()
 {
-    // Qt's own dialog on every platform, the same as the page's other windows.
+    // Qt's own dialog on every platform, never the desktop's native one.
     const QString chosen =
         QFileDialog::getOpenFileName(this, tr("Import Midi Configuration File..."), get_user_directory(),
                                      tr("XML files (*.xml)"), nullptr, QFileDialog::DontUseNativeDialog);
