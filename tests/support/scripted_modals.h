@@ -7,10 +7,18 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+// The widget overloads of QTest's mouse helpers are declared only with
+// QT_WIDGETS_LIB; this header needs Qt Widgets anyway, so it asks for them
+// itself (and compiles on its own in a target that does not define it).
+#ifndef QT_WIDGETS_LIB
+#define QT_WIDGETS_LIB
+#endif
 #include <QtTest/QTest>
 #include <QtTest/qtestmouse.h>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
@@ -49,6 +57,29 @@ public:
                     }
                     ADD_FAILURE() << "no button " << text.toStdString();
                     modal->close();
+                }};
+    }
+    // A step that chooses `path` in Qt's own file dialog as the user would:
+    // typed into the name field, then accepted. (selectFile() leaves the
+    // name field alone while it has the focus, and the dialog then stays
+    // open on an empty choice.) A dialog that does not close on it fails the
+    // test and is cancelled instead of waiting for ever.
+    static Step chooseFile(const QString& path)
+    {
+        return {"QFileDialog", [path](QWidget* modal) {
+                    auto* dialog = static_cast<QFileDialog*>(modal);
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    if (!name) {
+                        ADD_FAILURE() << "no name field in the file dialog";
+                        dialog->reject();
+                        return;
+                    }
+                    name->setText(path);
+                    static_cast<QDialog*>(dialog)->accept();
+                    if (dialog->isVisible()) {
+                        ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+                        dialog->reject();
+                    }
                 }};
     }
     // A step that clicks the message box's button.

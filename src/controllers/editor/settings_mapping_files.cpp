@@ -103,8 +103,10 @@ void settings_mapping::on__btnDelete_pressed()
 
 void settings_mapping::on__btnImport_pressed()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Import Midi Configuration File..."),
-                                                        get_user_directory(), tr("XML files (*.xml)"));
+    // Qt's own dialog on every platform, never the desktop's native one.
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, tr("Import Midi Configuration File..."), get_user_directory(),
+                                     tr("XML files (*.xml)"), nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
     ConsoleMapping header = get_mapping_from_path(toUniversalSeparators(chosen));

@@ -15,17 +15,6 @@ namespace {
 using namespace editor_test;
 using dj::global_settings;
 
-// A file dialog step that types `path` into the name field and accepts it.
-ScriptedModals::Step chooseFile(const QString& path)
-{
-    return {"QFileDialog", [path](QWidget* modal) {
-                auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_TRUE(name);
-                name->setText(path);
-                QMetaObject::invokeMethod(modal, "accept");
-            }};
-}
-
 class BindingEditor : public ControllerEditorTest {
 protected:
     void SetUp() override
@@ -197,7 +186,7 @@ TEST_F(BindingEditor, ImportTakesAGoodFileAndRefusesADamagedOne)
     mapping_test::writeFile(damaged, "<!DOCTYPE VivoZI><midi><midi-device><control name=\"X\"");
     QSignalSpy notices(&global_settings, &dj::app_settings::settings_changed);
     {
-        ScriptedModals modals({chooseFile(damaged), ScriptedModals::answerBox(QMessageBox::Ok)});
+        ScriptedModals modals({ScriptedModals::chooseFile(damaged), ScriptedModals::answerBox(QMessageBox::Ok)});
         button("_ImportMIDIMapPushButton")->click();
         ASSERT_EQ(modals.done(), 2u);
         EXPECT_TRUE(modals.boxTexts().first().contains(QStringLiteral("damaged.xml")));
@@ -214,7 +203,7 @@ TEST_F(BindingEditor, ImportTakesAGoodFileAndRefusesADamagedOne)
     set.header.filePath = other;
     ASSERT_TRUE(set.save(other, deck, &set.header));
     {
-        ScriptedModals modals({chooseFile(other)});
+        ScriptedModals modals({ScriptedModals::chooseFile(other)});
         button("_ImportMIDIMapPushButton")->click();
         ASSERT_EQ(modals.done(), 1u);
     }
@@ -232,7 +221,7 @@ TEST_F(BindingEditor, ExportWritesTheMappingAndFailedWritesAreReported)
     makeTab();
     const QString exported = dj::get_user_directory() + QStringLiteral("/exported.xml");
     {
-        ScriptedModals modals({chooseFile(exported)});
+        ScriptedModals modals({ScriptedModals::chooseFile(exported)});
         button("_ExportMIDIMapPushButton")->click();
         ASSERT_EQ(modals.done(), 1u);
     }
@@ -243,7 +232,7 @@ TEST_F(BindingEditor, ExportWritesTheMappingAndFailedWritesAreReported)
     dj::setMappingFileCommit([](const QString&, const QByteArray&) { return false; });
     const QString refused = dj::get_user_directory() + QStringLiteral("/refused.xml");
     {
-        ScriptedModals modals({chooseFile(refused), ScriptedModals::answerBox(QMessageBox::Ok)});
+        ScriptedModals modals({ScriptedModals::chooseFile(refused), ScriptedModals::answerBox(QMessageBox::Ok)});
         button("_ExportMIDIMapPushButton")->click();
         ASSERT_EQ(modals.done(), 2u);
         EXPECT_TRUE(modals.boxTexts().first().contains(QStringLiteral("refused.xml")));

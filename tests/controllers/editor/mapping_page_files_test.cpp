@@ -9,22 +9,19 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QFileDialog>
-#include <QtXml/QDomDocument>
-#include <QtXml/QDomElement>
 
 namespace {
 
 using namespace mapping_page_test;
 using orvane::test::ScriptedModals;
 
-
-// A step that picks `path` in the file dialog.
-ScriptedModals::Step pickFile(const QString& path)
+// A step that chooses `path` in the file dialog after noting whether the
+// dialog is Qt's own (the one a user's typing and these steps can answer).
+ScriptedModals::Step pickFile(const QString& path, bool& qtsOwn)
 {
-    return {"QFileDialog", [path](QWidget* modal) {
-                auto* dialog = static_cast<QFileDialog*>(modal);
-                dialog->selectFile(path);
-                static_cast<QDialog*>(dialog)->accept();
+    return {"QFileDialog", [path, &qtsOwn](QWidget* modal) {
+                qtsOwn = static_cast<QFileDialog*>(modal)->testOption(QFileDialog::DontUseNativeDialog);
+                ScriptedModals::chooseFile(path).act(modal);
             }};
 }
 
@@ -101,9 +98,7 @@ TEST_F(MappingPageFiles, DeleteAsksAndRemovesTheFileAndItsRowOrKeepsBothWhenItCa
     EXPECT_EQ(mappingTable()->rowCount(), 1);
 }
 
-// Disabled: the scripted step does not yet end the static file dialog offscreen
-// (the test waits in the dialog).
-TEST_F(MappingPageFiles, DISABLED_ImportCopiesOnlyTheShownControllersFilesAndNeverLosesTheOldOne)
+TEST_F(MappingPageFiles, ImportCopiesOnlyTheShownControllersFilesAndNeverLosesTheOldOne)
 {
     listDeck();
     const QByteArray deckText = mappingText(QStringLiteral("Deck A"), QStringLiteral("In use"));
@@ -147,13 +142,18 @@ TEST_F(MappingPageFiles, DISABLED_ImportCopiesOnlyTheShownControllersFilesAndNev
             ++commits;
             return !c.commitFails && dj::commitMappingFile(path, text);
         });
-        std::vector<ScriptedModals::Step> steps{pickFile(c.source)};
+        bool qtsOwn = false;
+        std::vector<ScriptedModals::Step> steps{pickFile(c.source, qtsOwn)};
         if (c.box)
             steps.push_back(ScriptedModals::answerBox(QMessageBox::Ok));
         ScriptedModals modals(std::move(steps));
         press("_btnImport");
         dj::setMappingFileCommit({});
         EXPECT_EQ(modals.done(), c.box ? 2u : 1u);
+        EXPECT_TRUE(qtsOwn) << "a native dialog";
+        if (c.commitFails) {
+            EXPECT_EQ(commits, 1) << "the copy reached its write";
+        }
         if (c.box) {
             ASSERT_EQ(modals.boxTexts().size(), 1);
             EXPECT_TRUE(modals.boxTexts().first().contains(QString::fromLatin1(c.box)))

@@ -35,6 +35,18 @@ inline QByteArray replaced(QByteArray text, const QByteArray& from, const QByteA
     return text;
 }
 
+// The document without its three header attributes.
+inline QString withoutHeader(const QByteArray& text)
+{
+    QDomDocument document;
+    if (!document.setContent(text))
+        return QStringLiteral("(not a document)");
+    QDomElement root = document.documentElement();
+    for (const char* name : {"map-name", "description", "version"})
+        root.removeAttribute(QString::fromLatin1(name));
+    return document.toString(1);
+}
+
 class MappingPageTest : public ControllerEditorTest {
 protected:
     void SetUp() override
@@ -106,18 +118,5 @@ protected:
     QTemporaryDir factory;
     dj::settings_mapping* mappingPage = nullptr;  // owned by the store
 };
-
-// The document of a mapping file's text without its three header
-// attributes.
-inline QString withoutHeader(const QByteArray& text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        return QStringLiteral("(not a document)");
-    QDomElement root = document.documentElement();
-    for (const char* name : {"map-name", "description", "version"})
-        root.removeAttribute(QString::fromLatin1(name));
-    return document.toString(1);
-}
 
 }  // namespace mapping_page_test
