@@ -25,7 +25,6 @@ QByteArray patternMapping(const QString& sysex, const QString& mapName)
         .toUtf8();
 }
 
-
 class MappingFilesPage : public MappingPageTest {};
 
 TEST_F(MappingFilesPage, WithoutAConnectedControllerTheChooserIsEmptyAndNextDoesNothing)
