@@ -25,18 +25,6 @@ QByteArray patternMapping(const QString& sysex, const QString& mapName)
         .toUtf8();
 }
 
-// The document of the file at `path` without the three header attributes.
-QString withoutHeader(const QByteArray& text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        return QStringLiteral("(not a document)");
-    QDomElement root = document.documentElement();
-    for (const char* name : {"map-name", "description", "version"})
-        root.removeAttribute(QString::fromLatin1(name));
-    return document.toString(1);
-}
-
 class MappingFilesPage : public MappingPageTest {};
 
 TEST_F(MappingFilesPage, WithoutAConnectedControllerTheChooserIsEmptyAndNextDoesNothing)

@@ -17,18 +17,6 @@ namespace {
 using namespace mapping_page_test;
 using orvane::test::ScriptedModals;
 
-// The document without its three header attributes.
-QString withoutHeader(const QByteArray& text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        return QStringLiteral("(not a document)");
-    QDomElement root = document.documentElement();
-    for (const char* name : {"map-name", "description", "version"})
-        root.removeAttribute(QString::fromLatin1(name));
-    return document.toString(1);
-}
-
 // A step that picks `path` in the file dialog.
 ScriptedModals::Step pickFile(const QString& path)
 {

@@ -16,6 +16,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QPushButton>
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
 
 namespace mapping_page_test {
 
@@ -31,6 +33,18 @@ inline QByteArray replaced(QByteArray text, const QByteArray& from, const QByteA
     if (at >= 0)
         text.replace(at, from.size(), to);
     return text;
+}
+
+// The mapping document `text` without its three header attributes.
+inline QString withoutHeader(const QByteArray& text)
+{
+    QDomDocument document;
+    if (!document.setContent(text))
+        return QStringLiteral("(not a document)");
+    QDomElement root = document.documentElement();
+    for (const char* name : {"map-name", "description", "version"})
+        root.removeAttribute(QString::fromLatin1(name));
+    return document.toString(1);
 }
 
 class MappingPageTest : public ControllerEditorTest {
