@@ -11,7 +11,7 @@
 #include "editor_test_support.h"
 
 #include <QtTest/QTest>
-#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
 namespace binding_cells_test {
@@ -102,16 +102,19 @@ protected:
             names << combo.itemText(i);
         return names;
     }
-    // Types `name` over the chooser's text, then commits and closes the
-    // chooser as the delegate's own key handling does on Enter.
-    static void typeAndCommit(dj::MidiCommandWidget& chooser, const QString& name)
+    // Types `name` over the open chooser's text and presses Enter, as a user
+    // does: every key goes to the focused widget, which is the chooser's
+    // combo box. The commit that Enter starts runs from the event loop.
+    static void typeAndEnter(dj::MidiCommandWidget& chooser, const QString& name)
     {
-        chooser.combo()->lineEdit()->clear();
-        QTest::keyClicks(chooser.combo()->lineEdit(), name);
-        auto* view = qobject_cast<QAbstractItemView*>(chooser.parentWidget()->parentWidget());  // editor, viewport, view
-        ASSERT_TRUE(view);
-        emit view->itemDelegate()->commitData(&chooser);
-        emit view->itemDelegate()->closeEditor(&chooser, QAbstractItemDelegate::SubmitModelCache);
+        QWidget* window = chooser.window();
+        window->activateWindow();  // a closed modal dialog leaves no window active
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 120000));
+        ASSERT_EQ(QApplication::focusWidget(), chooser.combo()) << "the open chooser has the focus";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);  // typing replaces all
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        ASSERT_EQ(chooser.currentName(), name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     // Binding `row` with `change` made in the hub and the table refilled.
     void changeInHub(int row, const std::function<void(dj::ConsoleAction&)>& change) const

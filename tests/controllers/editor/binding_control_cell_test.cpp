@@ -1,8 +1,8 @@
 // The "Midi command" cell of the binding table: the chooser of control
-// names, binding a chosen control, a typed unknown name opening the MIDI (or
-// HID) control dialog, "Edit" with a rename, the wheel left to the table,
-// the view's own close, and a binding row that vanished under an open
-// chooser.
+// names, binding a chosen control, Enter after a typed name (a known one
+// bound, an unknown one opening the MIDI or HID control dialog), "Edit"
+// with a rename, the wheel left to the table, the view's own close, and a
+// binding row that vanished under an open chooser.
 #include "binding_cells_support.h"
 #include "controllers/editor/binding_dialog_support.h"
 #include "support/scripted_modals.h"
@@ -41,7 +41,23 @@ ScriptedModals::Step controlDialog(QString* openedWith, bool ok, const QString& 
     });
 }
 
-class BindingControlCell : public BindingCellsTest {};
+class BindingControlCell : public BindingCellsTest {
+protected:
+    // Types `name` into row `row`'s chooser and presses Enter while `dialog`
+    // answers a control dialog; how many dialogs came up before it closed.
+    std::size_t enterName(int row, const QString& name, ScriptedModals::Step dialog)
+    {
+        ScriptedModals modals({std::move(dialog)});
+        dj::MidiCommandWidget* chooser = openChooser(row);
+        if (!chooser)
+            return 0;
+        typeAndEnter(*chooser, name);
+        if (HasFatalFailure())
+            return 0;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooserAt(row) == nullptr; }, 120000)) << "the chooser stays open";
+        return modals.done();
+    }
+};
 
 TEST_F(BindingControlCell, TheChooserListsTheSortedNamesAndBindsTheChosenControl)
 {
@@ -71,27 +87,36 @@ TEST_F(BindingControlCell, TheChooserListsTheSortedNamesAndBindsTheChosenControl
     EXPECT_EQ(chooser->combo()->currentText(), QString());
 }
 
+// Enter after a typed name commits it through the delegate: a known name is
+// bound at once, without a dialog and without a notice.
+TEST_F(BindingControlCell, EnterBindsATypedKnownName)
+{
+    QString openedWith;
+    QSignalSpy notices(&global_settings, &dj::app_settings::settings_changed);
+    EXPECT_EQ(enterName(1, QStringLiteral("Cue"), controlDialog(&openedWith, false)), 0u)
+        << "no control dialog for a known name";
+    EXPECT_EQ(bindingsOf(deck).at(1).control, tab->controls().value(QStringLiteral("Cue")));
+    EXPECT_EQ(cellText(1, 0), QStringLiteral("Cue"));
+    EXPECT_EQ(bindingsOf(deck).at(1).action, dj::ACTION_pitch) << "only the control changes";
+    EXPECT_EQ(tab->controls().size(), 4);
+    EXPECT_EQ(midiNotices(notices), 0);
+}
+
+// Enter after a typed unknown name opens the control dialog preset with it.
 TEST_F(BindingControlCell, ATypedUnknownNameOpensTheControlDialogPresetWithIt)
 {
     QString openedWith;
     const dj::ConsoleControl before = bindingsOf(deck).at(0).control;
-    {
-        ScriptedModals modals({controlDialog(&openedWith, false)});
-        typeAndCommit(*openChooser(0), QStringLiteral("Jog"));
-        EXPECT_EQ(modals.done(), 1u);
-    }
+    ASSERT_EQ(enterName(0, QStringLiteral("Jog"), controlDialog(&openedWith, false)), 1u);
     EXPECT_EQ(openedWith, QStringLiteral("Jog"));
     EXPECT_EQ(bindingsOf(deck).at(0).control, before) << "Cancel keeps the old control";
     EXPECT_FALSE(tab->controls().contains(QStringLiteral("Jog")));
     EXPECT_EQ(cellText(0, 0), QStringLiteral("Play"));
 
+    openedWith.clear();
     QSignalSpy notices(&global_settings, &dj::app_settings::settings_changed);
-    {
-        ScriptedModals modals({controlDialog(&openedWith, true)});
-        typeAndCommit(*openChooser(0), QStringLiteral("Jog"));
-        EXPECT_EQ(modals.done(), 1u);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chooserAt(0) == nullptr; }, 120000));
+    ASSERT_EQ(enterName(0, QStringLiteral("Jog"), controlDialog(&openedWith, true)), 1u);
+    EXPECT_EQ(openedWith, QStringLiteral("Jog"));
     ASSERT_TRUE(tab->controls().contains(QStringLiteral("Jog")));
     const dj::ConsoleControl jog = bindingsOf(deck).at(0).control;
     EXPECT_EQ(jog, tab->controls().value(QStringLiteral("Jog")));
@@ -216,7 +241,8 @@ TEST_F(BindingControlCell, AHidControllerOpensTheHidDialog)
             openedWith = child<QLineEdit>(dialog, "_controlNameLineEdit")->text();
             click(dialog, "_OKPushButton");
         })});
-        typeAndCommit(*chooser, QStringLiteral("Jog"));
+        ASSERT_NO_FATAL_FAILURE(typeAndEnter(*chooser, QStringLiteral("Jog")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hidTable->indexWidget(first) == nullptr; }, 120000));
         EXPECT_EQ(modals.done(), 1u);
     }
     EXPECT_EQ(openedWith, QStringLiteral("Jog"));
