@@ -44,8 +44,10 @@ namespace {
 
 constexpr double kToneHz = 440.0;
 constexpr double kToneDbfs = -6.0;
-constexpr int kTrackSeconds = 60;
-constexpr int kPartyRunTrackSeconds = 600;  // still playing after the party step's uploads
+// Long enough to play on through every step (the settings pages' steps and
+// the party's uploads take minutes on a loaded machine), so that the quit
+// question still finds a deck playing.
+constexpr int kTrackSeconds = 600;
 constexpr double kFrequencyTolerance = 2.0;
 constexpr double kAudibleDbfs = -30.0;
 constexpr double kSilentDbfs = -90.0;
@@ -231,7 +233,7 @@ bool WindowRun::dropTrack()
 {
     beginStep(2, QStringLiteral("drop the WAV on deck 1"));
     const QString path = QDir(m_options.folder).filePath(QStringLiteral("sine440.wav"));
-    if (!writeSineWav(path, kToneHz, kToneDbfs, m_options.party || m_options.connect != RunOptions::Connect::none ? kPartyRunTrackSeconds : kTrackSeconds))
+    if (!writeSineWav(path, kToneHz, kToneDbfs, kTrackSeconds))
         return fail(QStringLiteral("could not write %1").arg(path));
     QWidget* zone = find("Deck1_widget", "audio_info_panel_deck1");
     if (!zone)

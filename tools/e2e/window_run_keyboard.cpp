@@ -26,6 +26,7 @@ namespace orvane::e2e {
 namespace {
 
 constexpr int kKeyboardReplyMs = 10000;
+constexpr int kDeckReportMs = 60000;  // the engine's play report on a loaded machine
 
 QTableWidget* tableOf(dj::settings_keyboard_control* page)
 {
@@ -129,6 +130,7 @@ bool WindowRun::pressF7()
     auto* play = qobject_cast<dj::view::button_view*>(find("Deck1_subwidget", "play_button_deck1"));
     if (!play)
         return false;
+    const bool wasPlaying = play->isChecked();
     const std::size_t mark = commandMark();
     QTest::keyPress(m_window, Qt::Key_F7);
     QTest::keyRelease(m_window, Qt::Key_F7);
@@ -137,14 +139,11 @@ bool WindowRun::pressF7()
                         .arg(m_learnedAction));
     log(QStringLiteral("F7 in the main window reached the engine as \"%1\" on deck 1")
             .arg(dj::get_keyboard_action_string(int(dj::global_settings.keyboard_shortcuts.get().size()) - 1)));
-    // The run ends with the decks playing: deck 1 plays again if the
-    // shortcut stopped it.
-    if (!waitFor([&] { return play->isChecked(); }, 2000)) {
-        QTest::mouseClick(play, Qt::LeftButton);
-        if (!waitFor([&] { return play->isChecked(); }, kKeyboardReplyMs))
-            return fail(QStringLiteral("deck 1 did not play again"));
-        log(QStringLiteral("deck 1 stopped by the shortcut; started again with its play button"));
-    }
+    // The shortcut toggles deck 1 as its play button does; the step ends by
+    // starting the deck again (learnShortcut), once its report came.
+    if (!waitFor([&] { return play->isChecked() != wasPlaying; }, kDeckReportMs))
+        return fail(QStringLiteral("deck 1's play button did not follow the shortcut"));
+    log(wasPlaying ? QStringLiteral("the shortcut stopped deck 1") : QStringLiteral("the shortcut started deck 1"));
     return true;
 }
 

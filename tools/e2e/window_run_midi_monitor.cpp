@@ -6,6 +6,7 @@
 #include "window_run.h"
 
 #include "app/base/settings_manager.h"
+#include "app/core/settings_panel.h"
 #include "app/core/settings_window.h"
 #include "controllers/editor/midi_controller_edit.h"
 #include "controllers/editor/midi_debug_widget.h"
