@@ -28,10 +28,10 @@ GROUPS = [
 
 
 def load_layer_check(root):
-    spec = importlib.util.spec_from_file_location("check_layers", os.path.join(root, "scripts", "check_layers.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    scripts = os.path.join(root, "scripts")
+    if scripts not in sys.path:
+        sys.path.insert(0, scripts)
+    return importlib.import_module("check_layers")
 
 
 def group_of(folder):

@@ -7,6 +7,7 @@ on this repository itself. Run by the test command before the build:
 """
 import importlib.util
 import os
+import sys
 import tempfile
 import unittest
 
@@ -15,10 +16,9 @@ ROOT = os.path.dirname(SCRIPTS)
 
 
 def load(name):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(SCRIPTS, f"{name}.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    if SCRIPTS not in sys.path:
+        sys.path.insert(0, SCRIPTS)
+    return importlib.import_module(name)
 
 
 check_layers = load("check_layers")
