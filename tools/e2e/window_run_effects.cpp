@@ -223,9 +223,14 @@ bool WindowRun::dragFirstSlider(dj::audio::settings_effects* page)
 
 bool WindowRun::closeSettings(dj::audio::settings_effects* page)
 {
+    return closeSettingsWindow(page);
+}
+
+bool WindowRun::closeSettingsWindow(QWidget* page)
+{
     dj::settings_window* window = settingsWindowOf(page);
     if (!window)
-        return fail(QStringLiteral("the effects page left the settings window"));
+        return fail(QStringLiteral("the page left the settings window"));
     QTest::mouseClick(window->cancel_button(), Qt::LeftButton);
     if (!waitFor([&] { return !window->isVisible(); }, kEffectsReplyMs))
         return fail(QStringLiteral("Cancel did not close the settings window"));

@@ -108,16 +108,4 @@ bool WindowRun::watchMidiMonitor()
     return closeSettingsWindow(page);
 }
 
-bool WindowRun::closeSettingsWindow(QWidget* page)
-{
-    dj::settings_window* window = settingsWindowOf(page);
-    if (!window)
-        return fail(QStringLiteral("the page left the settings window"));
-    QTest::mouseClick(window->cancel_button(), Qt::LeftButton);
-    if (!waitFor([&] { return !window->isVisible(); }, kMonitorReplyMs))
-        return fail(QStringLiteral("Cancel did not close the settings window"));
-    log(QStringLiteral("Cancel closed the settings window"));
-    return true;
-}
-
 }  // namespace orvane::e2e

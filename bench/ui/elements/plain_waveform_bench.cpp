@@ -10,8 +10,8 @@
 #include "audio/engine/types/audio_peak.h"
 #include "audio/engine/types/audio_song_pos.h"
 #include "skinxml/elements/songpos.h"
-#include "support/bench_home.h"
 #include "ui/elements/songpos_view.h"
+#include "view_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,38 +36,6 @@ constexpr int kW = 1920;
 constexpr int kH = 60;
 constexpr double kTrackSeconds = 300.0;
 
-void startApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    orvane::bench::isolateBenchHome();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plain_waveform_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    dj::audio::BassControlSetup setup;
-    setup.arguments = {QStringLiteral("plain_waveform_bench")};
-    setup.startMonitor = false;
-    dj::audio::BassControl::installInstance(new dj::audio::BassControl(std::move(setup)));
-}
-
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
-}
-
-std::vector<double> timed(benchmark::State& state, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return times;
-}
 
 // The texture: the four song pictures stacked, each a gradient of its own hue.
 const QImage& texture()
@@ -105,7 +73,7 @@ std::unique_ptr<dj::model::songpos> element()
 // 10 ms), a loop, eight cues, playing 10 s before the end with the alert lit.
 std::unique_ptr<dj::view::songpos_view> scannedView()
 {
-    startApplication();
+    orvane::bench::ensureEngineApplication("plain_waveform_bench");
     dj::global_settings.general.update([](dj::cfg_general& g) { g.song_end_alert = 30; });
     static QImage skin = texture();
     const auto model = element();
@@ -149,7 +117,7 @@ struct BarePictures {
     QImage target{kW, kH, QImage::Format_ARGB32_Premultiplied};
     BarePictures()
     {
-        startApplication();
+        orvane::bench::ensureEngineApplication("plain_waveform_bench");
         for (int i = 0; i < 4; ++i)
             pictures[std::size_t(i)] = QPixmap::fromImage(texture().copy(0, i * kH, kW, kH));
     }
@@ -173,7 +141,7 @@ double baselineMedian()
             bare.draw();
             times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
-        return quantile(times, 0.5);
+        return orvane::bench::percentile(times, 0.5);
     }();
     return median;
 }
@@ -182,8 +150,8 @@ void report(benchmark::State& state, const std::vector<double>& times)
 {
     if (times.empty())
         return;
-    const double median = quantile(times, 0.5);
-    const double p99 = quantile(times, 0.99);
+    const double median = orvane::bench::percentile(times, 0.5);
+    const double p99 = orvane::bench::percentile(times, 0.99);
     state.counters["median_us"] = median * 1e6;
     state.counters["p99_us"] = p99 * 1e6;
     state.counters["median_tick_pct"] = 100.0 * median / kTick;
@@ -199,7 +167,7 @@ void BM_PlainWaveformPaint(benchmark::State& state)
     view->render(&target);
     if (!view->blinkOn())
         state.SkipWithError("the song-end alert is not lit");
-    report(state, timed(state, [&] {
+    report(state, orvane::bench::timeEach(state, [&] {
                view->render(&target);
                benchmark::DoNotOptimize(target.constBits());
            }));
@@ -210,7 +178,7 @@ void BM_PlainWaveformMaskRebuild(benchmark::State& state)
 {
     auto view = scannedView();
     // The end of a scan run: the last column drawn, the masks rebuilt, one repaint.
-    report(state, timed(state, [&] {
+    report(state, orvane::bench::timeEach(state, [&] {
                view->received_audio_property_changed(dj::AUDIO_peak_scan_finished, 1, QVariant());
                benchmark::DoNotOptimize(view->minimumMask().cacheKey());
            }));
@@ -220,7 +188,7 @@ BENCHMARK(BM_PlainWaveformMaskRebuild)->Iterations(300)->Unit(benchmark::kMicros
 void BM_BareFourPictures(benchmark::State& state)
 {
     BarePictures bare;
-    report(state, timed(state, [&] { bare.draw(); }));
+    report(state, orvane::bench::timeEach(state, [&] { bare.draw(); }));
 }
 BENCHMARK(BM_BareFourPictures)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 

@@ -9,8 +9,8 @@
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/audio_peak.h"
-#include "support/bench_home.h"
 #include "ui/elements/songpos_view.h"
+#include "view_bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,39 +31,6 @@ constexpr double kTickSeconds = 0.033;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 60;
 
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    orvane::bench::isolateBenchHome();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "songpos_view_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    dj::audio::BassControlSetup setup;
-    setup.arguments = {QStringLiteral("songpos_view_bench")};
-    setup.startMonitor = false;
-    dj::audio::BassControl::installInstance(new dj::audio::BassControl(std::move(setup)));
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
-}
-
-// Times `work` once per benchmark iteration, in seconds.
-std::vector<double> timeEach(benchmark::State& state, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return times;
-}
 
 // The baseline's input: a colour and a half-height per column.
 struct BaselineColumns {
@@ -102,7 +69,7 @@ double baselineMedian()
             benchmark::DoNotOptimize(image.constBits());
             times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }
-        return percentile(times, 0.5);
+        return orvane::bench::percentile(times, 0.5);
     }();
     return median;
 }
@@ -111,8 +78,8 @@ void report(benchmark::State& state, const std::vector<double>& times)
 {
     if (times.empty())
         return;
-    const double median = percentile(times, 0.5);
-    const double p99 = percentile(times, 0.99);
+    const double median = orvane::bench::percentile(times, 0.5);
+    const double p99 = orvane::bench::percentile(times, 0.99);
     state.counters["median_us"] = median * 1e6;
     state.counters["p99_us"] = p99 * 1e6;
     state.counters["median_tick_pct"] = 100.0 * median / kTickSeconds;
@@ -150,7 +117,7 @@ QVariant progress(int index, int total)
 // Deck 1's overview at 1920 x 60 with a scanned 10-minute track.
 std::unique_ptr<dj::view::songpos_view> deckOverview()
 {
-    ensureApplication();
+    orvane::bench::ensureEngineApplication("songpos_view_bench");
     auto view = std::make_unique<dj::view::songpos_view>(
         nullptr, QStringLiteral("misc/d2_track_songpos;waveform_color;1;1920;60;1000;"));
     view->resize(kWidth, kHeight);
@@ -175,7 +142,7 @@ std::unique_ptr<dj::view::songpos_view> deckOverview()
 void BM_OverviewRedraw(benchmark::State& state)
 {
     auto view = deckOverview();
-    report(state, timeEach(state, [&] { benchmark::DoNotOptimize(view->update_imag()); }));
+    report(state, orvane::bench::timeEach(state, [&] { benchmark::DoNotOptimize(view->update_imag()); }));
 }
 BENCHMARK(BM_OverviewRedraw)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
@@ -183,7 +150,7 @@ void BM_OverviewPaint(benchmark::State& state)
 {
     auto view = deckOverview();
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    report(state, timeEach(state, [&] {
+    report(state, orvane::bench::timeEach(state, [&] {
                view->render(&target);
                benchmark::DoNotOptimize(target.constBits());
            }));
@@ -192,26 +159,26 @@ BENCHMARK(BM_OverviewPaint)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveInputPacket(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureEngineApplication("songpos_view_bench");
     dj::view::songpos_view view(nullptr, QStringLiteral("misc/d2_track_songpos;waveform_color;100000;1920;60;1000;"));
     view.resize(kWidth, kHeight);
     view.received_audio_property_changed(dj::AUDIO_length, 100000, QVariant::fromValue(scannedTrack(30000, 300.0)));
     view.received_audio_property_changed(dj::AUDIO_peak_detected, 100000, progress(29500, 30000));
     if (view.capacity() != 30000)
         state.SkipWithError("capacity is not 30000");
-    report(state, timeEach(state, [&] { benchmark::DoNotOptimize(view.update_HD_imag()); }));
+    report(state, orvane::bench::timeEach(state, [&] { benchmark::DoNotOptimize(view.update_HD_imag()); }));
 }
 BENCHMARK(BM_LiveInputPacket)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_RingPaint(benchmark::State& state)
 {
-    ensureApplication();
+    orvane::bench::ensureEngineApplication("songpos_view_bench");
     dj::view::songpos_view ring(nullptr, QStringLiteral("wheel2/2d_track_wheel_position;circular;1;;;;"));
     if (!ring.picturesValid())
         state.SkipWithError("the ring pictures are missing");
     ring.setLitSteps(37);
     QImage target(ring.size(), QImage::Format_ARGB32_Premultiplied);
-    report(state, timeEach(state, [&] {
+    report(state, orvane::bench::timeEach(state, [&] {
                ring.render(&target);
                benchmark::DoNotOptimize(target.constBits());
            }));
@@ -222,7 +189,7 @@ void BM_BareColumnBaseline(benchmark::State& state)
 {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     const BaselineColumns columns;
-    report(state, timeEach(state, [&] {
+    report(state, orvane::bench::timeEach(state, [&] {
                writeColumns(image, columns.colours, columns.heights);
                benchmark::DoNotOptimize(image.constBits());
            }));
