@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -112,27 +113,55 @@ protected:
         return controller->main_window();
     }
 
-    // Runs the event loop until the library has been idle for half a second:
-    // no tags being read, no analysis waiting or running, nothing waiting to
-    // be saved (the start-up's sample kit is read, analysed and saved in the
-    // background). The bound is generous: on a loaded machine the kit's
-    // analysis under the sanitizers takes well over 20 s, and an idle library
-    // ends the wait at once.
+    // Runs the event loop until the engine thread has handled what the
+    // start-up asked of it, then until the library has been idle for half a
+    // second: no tags being read, no analysis waiting or running, nothing
+    // waiting to be saved. The start-up's sample kit reaches the library only
+    // from the engine thread, when it opens its outputs after the window
+    // shows; on a loaded machine that can come a minute later, and a library
+    // idle until then is not settled. Idleness is judged only right after a
+    // look at the library: one slow pass of the event loop is not half a
+    // second of quiet. The bound is generous (the kit's analysis under the
+    // sanitizers takes minutes at several test processes per core); an idle
+    // library ends the wait at once.
     static void settleLibrary()
     {
-        auto* library = dj::dbase::HPlaylistDatabase::getInstance();
         QElapsedTimer bound;
         bound.start();
+        waitForEngineThread(bound);
+        auto* library = dj::dbase::HPlaylistDatabase::getInstance();
+        const auto busy = [library] {
+            const dj::dbase::FileInfoThread* tags = library->fileInfoThread();
+            return (tags && tags->isRunning()) || !library->pendingAnalysis().isEmpty() ||
+                   library->analysisRunning() || !library->savesSettled();
+        };
         QElapsedTimer quiet;
         quiet.start();
-        while (quiet.elapsed() < 500 && bound.elapsed() < 120000) {
+        while (bound.elapsed() < kSettleBoundMs) {
             QCoreApplication::processEvents();
-            const dj::dbase::FileInfoThread* tags = library->fileInfoThread();
-            if ((tags && tags->isRunning()) || !library->pendingAnalysis().isEmpty() || library->analysisRunning() ||
-                !library->savesSettled())
+            if (busy())
                 quiet.restart();
+            else if (quiet.elapsed() >= 500)
+                return;
             QThread::msleep(10);
         }
+        ADD_FAILURE() << "the library was still busy after " << kSettleBoundMs / 1000 << " s";
+    }
+    static constexpr qint64 kSettleBoundMs = 300000;
+
+    // Posts an empty call to the engine's thread and runs the event loop
+    // until it has run: everything posted there before it has been handled.
+    // Never blocks the GUI thread, which the engine may be waiting on.
+    static void waitForEngineThread(const QElapsedTimer& bound)
+    {
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            dj::audio::BassControl::instance(), [reached] { reached->store(true); }, Qt::QueuedConnection);
+        while (!reached->load() && bound.elapsed() < kSettleBoundMs) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_TRUE(reached->load()) << "the engine thread did not answer within " << kSettleBoundMs / 1000 << " s";
     }
 
     std::unique_ptr<dj::common::SplashScreen> splash;
