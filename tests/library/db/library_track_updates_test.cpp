@@ -106,7 +106,7 @@ struct UpdateCase {
     std::function<void(HPlaylistDatabase& library, const QString& path, Track& track)> change;
     QList<std::pair<int, QString>> after;
     int saves;
-    QMap<int, QString> cues;  // number -> name, after the change
+    QMap<int, QString> cues = {};  // number -> name, after the change
     std::function<void(const Track& track)> check = {};
 };
 
