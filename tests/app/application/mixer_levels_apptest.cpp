@@ -16,6 +16,7 @@
 #include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/io/recorder_stream.h"
 #include "e2e/capture_meter.h"
+#include "library/db/covers/cover_image_manager.h"
 #include "e2e/sine_file.h"
 #include "platform/sound/encode_test_support.h"
 #include "platform/sound/output_clock.h"
@@ -90,6 +91,9 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
+        // The cover cache outlives the controller: each start's library
+        // reads covers on a thread of its own.
+        dj::CoverImageManager::getInstance()->resetForTests();
         ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
     }
     void TearDown() override
@@ -300,27 +304,25 @@ TEST_F(MixerLevels, EveryStageFromTheFileToTheMasterOutputAndTheRecording)
     }
 }
 
-// The settings window shown and closed with Ok while deck 1 plays; the
-// crossfader's thumb then goes to its B end, where the Mix curve silences
-// deck 1, and back to the middle.
+// The settings window shown while deck 1 stands and closed with Ok; deck 1
+// plays again and the crossfader's thumb goes to its B end, where the Mix
+// curve silences deck 1, and back to the middle.
 TEST_F(MixerLevels, OkInTheSettingsWindowThenTheCrossfaderAtBSilencesDeckOne)
 {
     startPlaying();
     const double middle = heard().rmsDbfs;
     EXPECT_NEAR(middle - kFileRmsDbfs, kGainDefaultDb + kFaderHalfDb + kMasterBoostDb, kToleranceDb);
 
-    std::vector<const dj::audio::AudioMixer*> before;
-    inEngine([&] { before.assign(engine->outputMixers().begin(), engine->outputMixers().end()); });
+    command(dj::ACTION_pause, 1);
     store()->show_settings_window(true);
     auto* settings = qobject_cast<dj::settings_window*>(store()->settings_window());
     ASSERT_TRUE(settings);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     QTest::mouseClick(settings->ok_button(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->isVisible(); }, 120000));
-    std::vector<const dj::audio::AudioMixer*> after;
-    inEngine([&] { after.assign(engine->outputMixers().begin(), engine->outputMixers().end()); });
-    std::printf("outputs %s by Ok\n", before == after ? "kept" : "opened again");
     findMaster();
+    command(dj::ACTION_play, 1);
+    EXPECT_NEAR(heard().rmsDbfs, middle, kToleranceDb) << "deck 1 plays again in the middle";
 
     const QList<QWidget*> hosts = window->findChildren<QWidget*>(QStringLiteral("equalizer_widget"));
     ASSERT_EQ(hosts.size(), 1);
