@@ -19,8 +19,6 @@
 #include "library/db/covers/cover_image_manager.h"
 #include "e2e/sine_file.h"
 #include "platform/sound/encode_test_support.h"
-#include "platform/sound/output_clock.h"
-#include "platform/sound/sound.h"
 #include "support/scripted_modals.h"
 #include "support/test_environment.h"
 #include "ui/elements/slider_view.h"
@@ -72,34 +70,14 @@ dj::control_value setTo(double ui)
     return v;
 }
 
-class MixerLevels : public ControllerTest {
+class MixerLevels : public NoSoundOutputTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        // No sound card: every output opens on the no-sound output.
-        hadHardwareSwitch = qEnvironmentVariableIsSet("ORVANE_SOUND_HARDWARE");
-        hardwareSwitch = qgetenv("ORVANE_SOUND_HARDWARE");
-        qputenv("ORVANE_SOUND_HARDWARE", "0");
-    }
-    static void TearDownTestSuite()
-    {
-        if (hadHardwareSwitch)
-            qputenv("ORVANE_SOUND_HARDWARE", hardwareSwitch);
-        else
-            qunsetenv("ORVANE_SOUND_HARDWARE");
-    }
     void SetUp() override
     {
-        ControllerTest::SetUp();
+        NoSoundOutputTest::SetUp();
         // The cover cache outlives the controller: each start's library
         // reads covers on a thread of its own.
         dj::CoverImageManager::getInstance()->resetForTests();
-        ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        snd::deviceSetClock(snd::kNullOutputDevice, nullptr);
     }
 
     void inEngine(const std::function<void()>& f)
@@ -209,15 +187,12 @@ protected:
         return samples;
     }
 
-    std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
     dj::view::resizable_skin_view* window = nullptr;
     dj::audio::BassControl* engine = nullptr;
     dj::audio::BassStream* deck = nullptr;
     int device = -1;
     int channels = 2;
     int rate = 44100;
-    static inline bool hadHardwareSwitch = false;
-    static inline QByteArray hardwareSwitch;
 };
 
 struct Setting {
