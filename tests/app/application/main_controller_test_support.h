@@ -11,6 +11,8 @@
 #include "library/db/connection_target.h"
 #include "library/db/file_info_thread.h"
 #include "library/db/playlist_database.h"
+#include "platform/sound/output_clock.h"
+#include "platform/sound/sound.h"
 #include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QElapsedTimer>
@@ -166,6 +168,40 @@ protected:
 
     std::unique_ptr<dj::common::SplashScreen> splash;
     std::unique_ptr<dj::main::MainController> controller;
+};
+
+// A controller test without a sound card: every output opens on the
+// no-sound output, whose rendering a manual clock paces from before the
+// start-up opens it.
+class NoSoundOutputTest : public ControllerTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        hadHardwareSwitch = qEnvironmentVariableIsSet("ORVANE_SOUND_HARDWARE");
+        hardwareSwitch = qgetenv("ORVANE_SOUND_HARDWARE");
+        qputenv("ORVANE_SOUND_HARDWARE", "0");
+    }
+    static void TearDownTestSuite()
+    {
+        if (hadHardwareSwitch)
+            qputenv("ORVANE_SOUND_HARDWARE", hardwareSwitch);
+        else
+            qunsetenv("ORVANE_SOUND_HARDWARE");
+    }
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
+    }
+    void TearDown() override
+    {
+        ControllerTest::TearDown();
+        snd::deviceSetClock(snd::kNullOutputDevice, nullptr);
+    }
+
+    std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
+    static inline bool hadHardwareSwitch = false;
+    static inline QByteArray hardwareSwitch;
 };
 
 // A controller test that starts and ends without a main library file.

@@ -19,37 +19,7 @@
 namespace orvane::test::controller {
 namespace {
 
-class WindowRunTest : public ControllerTest {
-protected:
-    static void SetUpTestSuite()
-    {
-        // No sound card: every output opens on the no-sound output.
-        hadHardwareSwitch = qEnvironmentVariableIsSet("ORVANE_SOUND_HARDWARE");
-        hardwareSwitch = qgetenv("ORVANE_SOUND_HARDWARE");
-        qputenv("ORVANE_SOUND_HARDWARE", "0");
-    }
-    static void TearDownTestSuite()
-    {
-        if (hadHardwareSwitch)
-            qputenv("ORVANE_SOUND_HARDWARE", hardwareSwitch);
-        else
-            qunsetenv("ORVANE_SOUND_HARDWARE");
-    }
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        ASSERT_TRUE(snd::deviceSetClock(snd::kNullOutputDevice, clock));
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        snd::deviceSetClock(snd::kNullOutputDevice, nullptr);
-    }
-
-    std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
-    static inline bool hadHardwareSwitch = false;
-    static inline QByteArray hardwareSwitch;
-};
+using WindowRunTest = NoSoundOutputTest;
 
 TEST_F(WindowRunTest, PlaysADroppedTrackFromTheWindowAndQuitsThroughTheQuestion)
 {
