@@ -106,7 +106,7 @@ HEAD = ('digraph G {\n  rankdir=TB; nodesep=0.15; ranksep=0.3;\n'
 def page_graph(page, targets, levels, groups, edges):
     lines = [HEAD]
     outside = set()
-    for target in targets:
+    for target in sorted(targets):
         lines.append(f'  "{target}" [label="{target}\\n{levels[target]}"];\n')
     for a, b in sorted(edges):
         if a in targets and b in targets:

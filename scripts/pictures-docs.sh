@@ -59,9 +59,13 @@ keep "$raw/e2e-crossfader-b.png" mixer 232 232:445:844:25
 keep "$raw/e2e-effects-tab.png" effects-editor 800
 keep "$raw/e2e-effects-parameq.png" effects-parameq 800
 
-# The live main window with deck 2's panel switched to the sequencer.
-screen 1920x1080 "$bin/orvane_skin_screenshot" 1432 600 "$raw/sequencer.png" "B_arranger"
-keep "$raw/sequencer.png" sequencer 570 570:262:831:208
+# The live main window with deck 1's panel switched to the sampler and deck
+# 2's to the sequencer, their slots and pads named as the program's own kits
+# name them at the start (the sound files of tools/samplekit).
+screen 1920x1080 "$bin/orvane_skin_screenshot" 1432 600 "$raw/panels.png" "A_sampler;B_arranger" \
+  "45:1:HiHat,Snare,Kick,Ride" "67:20001:1 Kick" "67:20002:2 Snare" "67:20003:3 Clap" "67:20004:4 Open HiHat"
+keep "$raw/panels.png" sampler 570 570:262:31:208
+keep "$raw/panels.png" sequencer 570 570:262:831:208
 
 # The settings window's pages and the recording's save question.
 for page in audio record mixer general browser mapping keyboard; do

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Tests of the layer check (check_layers.py) and the documentation check
 (check_docs.py): each on a small repository made in a temporary folder, and
-on this repository itself. Run by the test command before the build:
+on this repository itself; and of the diagrams' text (diagrams.py). Run by
+the test command before the build:
 
     python3 scripts/tests/test_checks.py
 """
 import importlib.util
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -131,6 +133,33 @@ class DocsCheck(unittest.TestCase):
 
     def test_this_repository_names_what_exists(self):
         self.assertEqual(check_docs.check(ROOT), [])
+
+
+# Prints one page's diagram text for twenty targets in two levels, each
+# calling the next and one of them a target of another page.
+PAGE_GRAPH = """
+import sys
+sys.path.insert(0, sys.argv[1])
+import diagrams
+targets = {f"target_{n}" for n in range(20)}
+levels = {t: int(t.split("_")[1]) % 2 for t in targets} | {"elsewhere": 0}
+groups = {t: "engine" for t in targets} | {"elsewhere": "library"}
+edges = {(f"target_{n}", f"target_{n + 1}") for n in range(19)} | {("target_3", "elsewhere")}
+sys.stdout.write(diagrams.page_graph("engine", targets, levels, groups, edges))
+"""
+
+
+class Diagrams(unittest.TestCase):
+    def test_the_same_table_draws_the_same_text_in_every_run(self):
+        """Drawn again without a change, the pictures stay the same files."""
+        texts = []
+        for seed in ("1", "2", "3"):
+            environment = dict(os.environ, PYTHONHASHSEED=seed)
+            texts.append(subprocess.run([sys.executable, "-c", PAGE_GRAPH, SCRIPTS], env=environment,
+                                        capture_output=True, text=True, check=True).stdout)
+        self.assertIn('"target_3" -> "page library"', texts[0])
+        self.assertEqual(texts[1], texts[0])
+        self.assertEqual(texts[2], texts[0])
 
 
 if __name__ == "__main__":

@@ -242,7 +242,8 @@ void signInConnectPage(dj::settings_panel* panel, const QUrl& services)
     redirect.setQuery(QStringLiteral("code=1"));
     redirect.setFragment(QStringLiteral("access_token=loopback-token-0001&scope=non-expiring"));
     page->getSoundCloudWidget()->manager()->SendRequestForProfile(redirect);
-    QTest::qWaitFor([page] { return page->isConnected() && !page->record().user_name.isEmpty(); }, 30000);
+    if (!QTest::qWaitFor([page] { return page->isConnected() && !page->record().user_name.isEmpty(); }, 30000))
+        std::fputs("orvane_settings_screenshot: the stand-in account did not answer\n", stderr);
 }
 
 // A page in the effects slot with three triple sliders as the filter panes
@@ -340,6 +341,10 @@ int saveRecordScene(QApplication& app, QWidget& mainWindow, const QString& outpu
         if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             drawQuestion(scene, question);
         code = scene.save(output, "PNG") ? 0 : 1;
+        // The question ends without an answer, as the program's end ends it:
+        // quit() would close it first, and a closed question says where the
+        // files were kept in a message box of its own that nobody answers.
+        dialog.done(QDialog::Rejected);
         app.quit();
     });
     app.exec();

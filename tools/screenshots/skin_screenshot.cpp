@@ -5,24 +5,30 @@
 //
 // Each panel expression ("panel_sliders_A^panel_sliders_empty_A",
 // "A_sampler;B_arranger") is handed to the window in turn as the engine's
-// panel report, before the picture is taken. An argument of three numbers
-// joined by ":" is an engine report instead (the property's number, the
-// channel and a value) that the window hands to its views, in the order
-// given, once the window is shown and laid out: "104:1:1" moves deck 1's
-// hot-cue row one button on, "114:1:64" reports a 64-beat loop on deck 1,
-// "103:0:0" extends the browser.
+// panel report, before the picture is taken. An argument of a property's
+// number, a channel and a value joined by ":" is an engine report instead,
+// that the window hands to its views, in the order given, once the window is
+// shown and laid out: "104:1:1" moves deck 1's hot-cue row one button on,
+// "114:1:64" reports a 64-beat loop on deck 1, "103:0:0" extends the browser.
+// A value that is not a number is a text ("67:20001:1 Kick" names deck 2's
+// first sequencer pad), except for the sample slots' report (45), whose value
+// names the slots in order, separated by commas, each at half volume, the
+// first selected ("45:1:HiHat,Snare,Kick,Ride" as deck 1's kit at the start).
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings are never touched.
 #include "app/core/dark_theme.h"
+#include "app/vocabulary/ui_value_scale.h"
+#include "audio/engine/types/audio_samples.h"
 #include "audio/engine/types/panel_info.h"
 #include "tool_input.h"
 #include "ui/skin/resizable_skin_view.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QVariant>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -34,21 +40,48 @@ namespace {
 struct Report {
     int property;
     int channel;
-    double value;
+    QVariant value;
 };
+
+// The sample slots' report naming the slots `names` (comma-separated) in order.
+QVariant sampleSlots(const QString& names)
+{
+    dj::AUDIOSamples samples;
+    samples.selected = 1;
+    for (const QString& name : names.split(QLatin1Char(','))) {
+        dj::AUDIOSample slot;
+        slot.slot = int(samples.samples.size()) + 1;
+        slot.name = name;
+        slot.volume = 50.0;
+        slot.volumeUi = UIValueHalfScale;
+        samples.samples.append(slot);
+    }
+    return QVariant::fromValue(samples);
+}
 
 bool parseReport(const char* text, Report* report)
 {
-    const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char(':'));
-    if (parts.size() != 3)
+    const QString argument = QString::fromLocal8Bit(text);
+    if (argument.count(QLatin1Char(':')) < 2)
         return false;
+    const QString property = argument.section(QLatin1Char(':'), 0, 0);
+    const QString channel = argument.section(QLatin1Char(':'), 1, 1);
+    const QString value = argument.section(QLatin1Char(':'), 2);
     bool propertyOk = false;
     bool channelOk = false;
-    bool valueOk = false;
-    report->property = parts[0].toInt(&propertyOk);
-    report->channel = parts[1].toInt(&channelOk);
-    report->value = parts[2].toDouble(&valueOk);
-    return propertyOk && channelOk && valueOk && report->property >= 0;
+    bool numberOk = false;
+    report->property = property.toInt(&propertyOk);
+    report->channel = channel.toInt(&channelOk);
+    const double number = value.toDouble(&numberOk);
+    if (!propertyOk || !channelOk || report->property < 0)
+        return false;
+    if (numberOk)
+        report->value = QVariant(number);
+    else if (report->property == dj::AUDIO_samples)
+        report->value = sampleSlots(value);
+    else
+        report->value = QVariant(value);
+    return true;
 }
 
 bool parseSize(const char* text, int lowest, int* value)
@@ -99,8 +132,7 @@ int main(int argc, char** argv)
 
     QTimer::singleShot(250, &app, [&] {
         for (const Report& report : reports)
-            window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel,
-                                                   QVariant(report.value));
+            window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel, report.value);
     });
     const QString output = QString::fromLocal8Bit(argv[3]);
     int code = toolinput::kExitFailed;
