@@ -7,7 +7,9 @@
 // start: it answers the identity request as one of the built-in controller
 // models, and its mapping file in the fresh home binds its note 1 to deck 1's
 // play; a second mapping file of it, chosen in the mapping step, binds the
-// note to deck 1's headphone cue.
+// note to deck 1's headphone cue; a third one, outside the mapping folder,
+// is imported on the mapping tab and deleted again. Each binds the
+// controller's encoder to deck 1's scratch, which the mapping mode step shows.
 //
 //   orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]
 //              [--connect | --connect-again] [--home <folder>]
@@ -35,6 +37,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -81,12 +84,13 @@ void useFreshHome(const QString& root)
 
 const char kControllerPort[] = "E2E Pad";
 
-// A mapping file of the controller in the user's "midi" folder binding its
-// note 1 to `action`; false when it could not be written.
-bool writeControllerMapping(const QString& fileName, const char* mapName, const char* action)
+// A mapping file of the controller at `path` binding its note 1 to `action`
+// and its controller 16, an encoder, to deck 1's scratch; false when it could
+// not be written.
+bool writeControllerMapping(const QString& path, const char* mapName, const char* action)
 {
-    QDir().mkpath(dj::user_mapping_folder());
-    QFile file(dj::user_mapping_folder() + u'/' + fileName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray text = QByteArray("<!DOCTYPE VivoZI>\n"
@@ -95,11 +99,14 @@ bool writeControllerMapping(const QString& fileName, const char* mapName, const 
                             "\">\n"
                             " <midi-device>\n"
                             "  <control name=\"Play\"><input type=\"toggle\" message=\"90 01 {value}\"/></control>\n"
+                            "  <control name=\"Jog\"><input type=\"interval\" incremental=\"yes\" min=\"01-3f\""
+                            " max=\"7f-40\" message=\"B0 10 {value}\"/></control>\n"
                             " </midi-device>\n"
                             " <midi-map>\n"
                             "  <map name=\"Play\" action=\"chann=1 action=" +
                             action +
                             " value=&quot;auto&quot;\"/>\n"
+                            "  <map name=\"Jog\" action=\"chann=1 action=scratch value=&quot;auto&quot;\"/>\n"
                             " </midi-map>\n"
                             "</midi>\n";
     return file.write(text) == text.size();
@@ -109,10 +116,20 @@ bool writeControllerMapping(const QString& fileName, const char* mapName, const 
 // the mapping step, whose note 1 sends deck 1 to the headphones.
 const char kOtherMapping[] = "E2E Pad headphones.xml";
 
-bool writeControllerMappings()
+// A third one outside the "midi" folder, for the mapping tab's Import.
+const char kImportedMapping[] = "E2E Pad lights.xml";
+
+QString userMapping(const char* fileName)
 {
-    return writeControllerMapping(QStringLiteral("E2E Pad.xml"), "End-to-end pad", "play") &&
-           writeControllerMapping(QString::fromLatin1(kOtherMapping), "End-to-end pad, headphones", "headphone_cue");
+    return dj::user_mapping_folder() + u'/' + QString::fromLatin1(fileName);
+}
+
+bool writeControllerMappings(const QString& importFolder)
+{
+    return writeControllerMapping(userMapping("E2E Pad.xml"), "End-to-end pad", "play") &&
+           writeControllerMapping(userMapping(kOtherMapping), "End-to-end pad, headphones", "headphone_cue") &&
+           writeControllerMapping(QDir(importFolder).filePath(QString::fromLatin1(kImportedMapping)),
+                                  "End-to-end pad, lights", "sync");
 }
 
 QWidget* mainWindow()
@@ -193,7 +210,8 @@ int main(int argc, char** argv)
     midiFake->addPort(kControllerPort, true, true);
     auto responder = std::make_unique<orvane::test::IdentityResponder>(midiFake);
     responder->answer(kControllerPort, orvane::test::deckReply);
-    if (!writeControllerMappings()) {
+    const QString importFolder = makeFolder(root, QStringLiteral("mappings"));
+    if (!writeControllerMappings(importFolder)) {
         std::fputs("orvane-e2e: the controller's mapping file could not be written\n", stderr);
         return kExitFailed;
     }
@@ -203,7 +221,8 @@ int main(int argc, char** argv)
     options.controllerMessage = [midiFake](int status, int data1, int data2) {
         midiFake->send(kControllerPort, {{::midi::Pm_Message(status, data1, data2), 0}});
     };
-    options.otherMapping = dj::user_mapping_folder() + u'/' + QString::fromLatin1(kOtherMapping);
+    options.otherMapping = userMapping(kOtherMapping);
+    options.importedMapping = QDir(importFolder).filePath(QString::fromLatin1(kImportedMapping));
     options.screenshot = arguments.screenshot;
     options.measureTicks = arguments.timing;
     options.party = arguments.party;

@@ -165,7 +165,8 @@ bool WindowRun::play(QWidget* window)
                     ++m_playReports;
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
-                    controllerPlaysDeck() && chooseMapping() && editEffects() && watchMidiMonitor() && shareParty() &&
+                    controllerPlaysDeck() && chooseMapping() && importAndDeleteMapping() &&
+                    editInMappingMode() && editEffects() && watchMidiMonitor() && shareParty() &&
                     learnShortcut() && connectAccount() && grabAndQuit();
     removeProbe();
     return ok;

@@ -3,7 +3,9 @@
 // dropped on deck 1, played, heard on the output, faded with the crossfader
 // and the deck's volume fader, stopped and started again by a controller's
 // note (when the run has a controller), then made to act by another of its
-// mapping files, chosen on the settings window's mapping page; with "-debug",
+// mapping files, chosen on the settings window's mapping page, where a third
+// file is imported and deleted and the file in use is edited in mapping mode
+// in the main window's browser; with "-debug",
 // a bit crusher added to a new effect on the settings window's effects page
 // and its first slider dragged, and the controller's MIDI monitor watched;
 // with the party option, a party uploaded and shown again; a keyboard
@@ -50,6 +52,8 @@ class slider_view;
 }
 
 namespace dj {
+class MappingData;
+class midi_mapping_widget;
 class party_upload_widget;
 class settings_keyboard_control;
 class settings_mapping;
@@ -75,6 +79,12 @@ struct RunOptions {
     // "mapping" tab, whose screenshot goes beside the final one
     // ("-mapping-tab"). Empty: no mapping step.
     QString otherMapping;
+    // Step 15, after step 11: a mapping file of the fake controller outside
+    // the mapping folder, imported on the "mapping" tab and deleted again
+    // (the tab after the import goes beside the final screenshot,
+    // "-mapping-import"). Empty: no import step. Step 16 follows with
+    // `otherMapping`: the file in use edited in mapping mode ("-mapping-mode").
+    QString importedMapping;
     // Step 10, before the end: a party of three tracks uploaded to the
     // service that ORVANE_PARTY_URL names and shown again; its dialogs saved
     // beside the screenshot ("-party-upload", "-party-show").
@@ -155,6 +165,20 @@ private:
     bool pickOtherMapping(dj::settings_mapping* page);
     bool controllerUsesMapping();
     QString mappingShotPath() const;
+
+    // Steps 15 and 16 (window_run_mapping_mode.cpp); only with a controller
+    // and `importedMapping` (15) or `otherMapping` (16).
+    bool importAndDeleteMapping();
+    bool showMappingRows(dj::settings_mapping* page);
+    bool importMapping(dj::settings_mapping* page);
+    bool deleteImportedMapping(dj::settings_mapping* page);
+    bool editInMappingMode();
+    dj::midi_mapping_widget* startMappingMode(dj::settings_mapping* page);
+    bool showEncoderRow(dj::midi_mapping_widget* editor, const dj::MappingData& data);
+    bool finishMappingMode(dj::settings_mapping* page, dj::midi_mapping_widget* editor, const QString& path);
+    bool selectMappingRow(dj::settings_mapping* page, int row);
+    // "<name><suffix>.png" beside the final screenshot.
+    QString besideScreenshot(const QString& suffix) const;
 
     // Step 10 (window_run_party.cpp); only with `party`.
     bool shareParty();

@@ -4,6 +4,7 @@
 #include "controllers/editor/device_table_item_delegate.h"
 #include "mapping_page_test_support.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtWidgets/QLineEdit>
@@ -217,6 +218,14 @@ protected:
             1000);
         return shown ? open : nullptr;
     }
+    // Ends the edit with `key` pressed on the editor, as a user ends it
+    // (Enter commits, Escape drops), and waits for the editor to go.
+    void closeEditor(QLineEdit* editor, Qt::Key key)
+    {
+        QPointer<QLineEdit> open(editor);
+        QTest::keyClick(editor, key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open || open->isHidden(); }, kWait));
+    }
 };
 
 TEST_F(MappingPageCellEdits, OnlyWritableFilesOpenALineEditorWithTheStoredText)
@@ -238,8 +247,8 @@ TEST_F(MappingPageCellEdits, OnlyWritableFilesOpenALineEditorWithTheStoredText)
     QLineEdit* editor = openEditor(rowOf(QStringLiteral("plain.xml")), 1);
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->text(), QString());
-    editor->clearFocus();
-    editor->hide();
+    closeEditor(editor, Qt::Key_Escape);
+    EXPECT_EQ(mappingPage->row_states().at(rowOf(QStringLiteral("plain.xml"))), 0) << "nothing committed";
 
     QStringList closed = {QStringLiteral("factory.xml"), QStringLiteral("gone.xml")};
     // Permissions bind every user but the superuser.
@@ -254,6 +263,55 @@ TEST_F(MappingPageCellEdits, OnlyWritableFilesOpenALineEditorWithTheStoredText)
         EXPECT_EQ(mappingPage->row_states().at(rowOf(file)), 0);
     }
     QFile::setPermissions(userMappingPath(QStringLiteral("locked.xml")), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(MappingPageCellEdits, ATypedAndCommittedTextBecomesTheRowsHeaderAndMarksTheRowEdited)
+{
+    plugDevice("Deck A");
+    writeMapping(QStringLiteral("a.xml"), mappingText(QStringLiteral("Deck A"), QStringLiteral("First")));
+    writeMapping(QStringLiteral("b.xml"), mappingText(QStringLiteral("Deck A"), QStringLiteral("Second")));
+    writeMapping(QStringLiteral("c.xml"), mappingText(QStringLiteral("Deck A"), QStringLiteral("Third")));
+    openPage();
+    window()->setFixedSize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listShown(); }, kWait));
+    ASSERT_EQ(rows().size(), 3);
+
+    const struct {
+        const char* file;
+        int column;
+        const char* typed;
+        const char* name;         // the row's name afterwards
+        const char* description;  // the row's description afterwards
+    } cases[] = {
+        {"b.xml", 0, "Club set", "Club set", "Two decks"},
+        {"c.xml", 1, "Lights on channel 3", "Third", "Lights on channel 3"},
+        {"b.xml", 1, "", "Club set", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " column " + std::to_string(c.column));
+        const QString file = QString::fromLatin1(c.file);
+        const QByteArray bytes = mapping_test::readFile(userMappingPath(file));
+        QLineEdit* editor = openEditor(rowOf(file), c.column);
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        closeEditor(editor, Qt::Key_Return);
+
+        const int row = rowOf(file);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(rows().at(row).mapName, QString::fromUtf8(c.name));
+        EXPECT_EQ(rows().at(row).description, QString::fromUtf8(c.description));
+        EXPECT_EQ(mappingPage->row_states().at(row), 1);
+        EXPECT_EQ(mappingTable()->item(row, 0)->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(mappingTable()->item(row, 1)->text(), QString::fromUtf8(c.description));
+        EXPECT_EQ(mapping_test::readFile(userMappingPath(file)), bytes) << "the file waits for apply";
+    }
+    const int untouched = rowOf(QStringLiteral("a.xml"));
+    EXPECT_EQ(mappingPage->row_states().at(untouched), 0);
+    EXPECT_EQ(rows().at(untouched).mapName, QStringLiteral("First"));
+    EXPECT_EQ(rows().at(untouched).description, QStringLiteral("Two decks"));
+    EXPECT_EQ(mappingPage->row_states().size(), rows().size());
 }
 
 }  // namespace
