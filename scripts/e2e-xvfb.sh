@@ -42,7 +42,7 @@ status=0
 for screen in 1280x800 1920x1080; do
   echo "== orvane-e2e on a ${screen/x/ x } screen"
   if ! timeout 600 xvfb-run -a -s "-screen 0 ${screen}x24" \
-      "$dir/bin/orvane-e2e" -debug --screenshot "$shots/e2e-$screen.png"; then
+      "$dir/bin/orvane-e2e" -debug --timeout 570 --screenshot "$shots/e2e-$screen.png"; then
     status=1
   fi
 done
