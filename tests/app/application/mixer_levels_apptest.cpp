@@ -98,7 +98,12 @@ protected:
         ASSERT_TRUE(window);
         engine = dj::audio::BassControl::instance();
         findMaster();
-        const QString path = QDir(isolatedRoot()).filePath(QStringLiteral("levels-sine.wav"));
+        // A file of its own per test: the library keeps what an earlier
+        // test's analysis found, and autogain would apply that loudness.
+        const QString name = QStringLiteral("levels-sine-%1.wav")
+                                 .arg(QString::fromLatin1(
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        const QString path = QDir(isolatedRoot()).filePath(name);
         ASSERT_TRUE(e2e::writeSineWav(path, kToneHz, kTonePeakDbfs, kTrackSeconds));
         dj::control_value load;
         load.text = path;
