@@ -34,17 +34,17 @@ using orvane::test::sound::quoted;
 constexpr int kRate = 44100;
 constexpr double kSeconds = 30.0;
 
-struct Run {
+struct ProgramRun {
     int code = -1;
     QString out;
     QString err;
 };
 
-Run runTool(const QString& program, const QStringList& arguments)
+ProgramRun runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    Run run;
+    ProgramRun run;
     if (!process.waitForFinished(600000)) {
         process.kill();
         process.waitForFinished();
@@ -174,7 +174,7 @@ Answer toolAnswer(const fs::path& file)
 {
     Answer a;
     const QString path = QString::fromStdString(file.string());
-    const Run beats = runTool(QStringLiteral(ORVANE_TOOL_BEATS), {QStringLiteral("--mode"), QStringLiteral("straight"), path});
+    const ProgramRun beats = runTool(QStringLiteral(ORVANE_TOOL_BEATS), {QStringLiteral("--mode"), QStringLiteral("straight"), path});
     EXPECT_EQ(beats.code, 0) << beats.err.toStdString();
     const QRegularExpressionMatch tempo =
         QRegularExpression(QStringLiteral("^tempo straight\\t(\\S+)$"), QRegularExpression::MultilineOption)
@@ -186,7 +186,7 @@ Answer toolAnswer(const fs::path& file)
     a.bpm = tempo.captured(1).toDouble();
     a.timeSignature = dspbeat::FoldBeatsPerBar(meter.captured(1).toInt());
     a.beats = beatLines(beats.out);
-    const Run key = runTool(QStringLiteral(ORVANE_TOOL_KEY), {path});
+    const ProgramRun key = runTool(QStringLiteral(ORVANE_TOOL_KEY), {path});
     EXPECT_EQ(key.code, 0) << key.err.toStdString();
     const QRegularExpressionMatch found =
         QRegularExpression(QStringLiteral("^key: (-?\\d+) "), QRegularExpression::MultilineOption).match(key.out);
@@ -212,7 +212,7 @@ protected:
         QStringList arguments{QStringLiteral("--beats")};
         for (const auto& [suffix, file] : files)
             arguments.append(QString::fromStdString(file.string()));
-        const Run run = runTool(QStringLiteral(ORVANE_TOOL_ANALYSE), arguments);
+        const ProgramRun run = runTool(QStringLiteral(ORVANE_TOOL_ANALYSE), arguments);
         analyseOut = run.out;
         EXPECT_EQ(run.code, 0) << run.err.toStdString();
         stored = storedAnswers(run.out);
