@@ -587,8 +587,104 @@ def loudness_analysis(pieces, bin_dir, args):
                 ["piece", "style", "ours LUFS", "ebur128 LUFS", "difference LU"], rows)
 
 
+# ---- one song in four encodings
+
+# The copies of each piece: (label, suffix, FFmpeg output options). MP3 at
+# LAME's -V2, Vorbis at oggenc's -q5, and the WAV resampled to 48 kHz.
+ENCODINGS = [("wav", ".wav", None),
+             ("mp3 V2", ".mp3", ["-codec:a", "libmp3lame", "-q:a", "2"]),
+             ("ogg q5", ".ogg", ["-codec:a", "libvorbis", "-q:a", "5"]),
+             ("wav 48k", "-48k.wav", ["-ar", "48000", "-codec:a", "pcm_s16le"])]
+
+
+def encoded_copies(piece, folder):
+    """The piece's four files (made once into <corpus>/encodings)."""
+    files = []
+    for label, suffix, options in ENCODINGS:
+        if options is None:
+            files.append((label, piece["wav"]))
+            continue
+        path = os.path.join(folder, piece["name"] + suffix)
+        if not os.path.exists(path):
+            cpu_of(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", piece["wav"]]
+                   + options + [path])
+        files.append((label, path))
+    return files
+
+
+def spread(values):
+    return max(values) - min(values) if values else float("nan")
+
+
+def phase_spread(times, period):
+    """Largest distance between the times modulo the beat period, in seconds."""
+    if not times or period <= 0:
+        return float("nan")
+    phases = [t % period for t in times]
+    return max(min(abs(a - b), period - abs(a - b)) for a in phases for b in phases)
+
+
+def encodings_analysis(pieces, bin_dir, args):
+    """Per piece the spread of our answers across its four encodings, next to aubio tempo's tempo spread."""
+    folder = os.path.join(args.folder, "encodings")
+    os.makedirs(folder, exist_ok=True)
+    songs = [p for p in pieces if os.path.exists(p["wav"]) and not p["name"].startswith("bench")]
+    if args.encodings_pieces:
+        songs = [p for p in songs if re.search(args.encodings_pieces, p["name"])]
+    copies = {p["name"]: encoded_copies(p, folder) for p in songs}
+    if not copies:
+        return
+    every = [path for files in copies.values() for _, path in files]
+    out, _, _ = cpu_of([os.path.join(bin_dir, "orvane-analyse")] + every)
+    stored = full_pass_answers(out)
+    rows = []
+    bounds = {"tempo": 0, "first beat": 0, "downbeat": 0, "meter": 0, "key": 0}
+    for piece in songs:
+        answers = []
+        for label, path in copies[piece["name"]]:
+            out, _, _ = cpu_of([os.path.join(bin_dir, "orvane-beats"), "--mode", "straight", path])
+            beats = beats_answer(out)
+            key = key_answer(cpu_of([os.path.join(bin_dir, "orvane-key"), path])[0])[0]
+            aubio_bpm = aubio_tempo_answer(cpu_of(["aubio", "tempo", "-i", path])[0])
+            full = stored.get(os.path.abspath(path), {})
+            answers.append({"tempo": beats["tempo"].get("straight", 0.0),
+                            "first": beats["beats"][0] if beats["beats"] else float("nan"),
+                            "downbeat": beats["downbeats"][0] if beats["downbeats"] else float("nan"),
+                            "meter": beats["marksPerBar"] // 2, "key": key, "aubio": aubio_bpm,
+                            "loudness": full.get("loudness", float("nan"))})
+        tempo = spread([a["tempo"] for a in answers])
+        period = 60.0 / (sum(a["tempo"] for a in answers) / len(answers)) if answers[0]["tempo"] > 0 else 0.0
+        first = spread([a["first"] for a in answers])
+        phase = phase_spread([a["first"] for a in answers], period)
+        downbeat = spread([a["downbeat"] for a in answers])
+        meters = sorted({a["meter"] for a in answers})
+        keys = sorted({a["key"] for a in answers})
+        bounds["tempo"] += tempo <= 0.1
+        bounds["first beat"] += first <= 0.010
+        bounds["downbeat"] += downbeat <= 0.010
+        bounds["meter"] += len(meters) == 1
+        bounds["key"] += len(keys) == 1
+        rows.append([piece["name"], piece["meter"],
+                     "%.2f" % float(piece["labels"]["tempo"]), "%.3f" % tempo, "%.1f" % (1000 * first),
+                     "%.1f" % (1000 * phase), "%.1f" % (1000 * downbeat), "/".join(str(m) for m in meters),
+                     "/".join(str(k) for k in keys), "%.2f" % spread([a["loudness"] for a in answers]),
+                     "%.2f" % spread([a["aubio"] for a in answers])])
+        print(".", end="", file=sys.stderr, flush=True)
+    print(file=sys.stderr)
+    n = len(rows)
+    rows.append(["all", "", "", "%d/%d <= 0.1" % (bounds["tempo"], n), "%d/%d <= 10" % (bounds["first beat"], n),
+                 "", "%d/%d <= 10" % (bounds["downbeat"], n), "%d/%d one" % (bounds["meter"], n),
+                 "%d/%d one" % (bounds["key"], n), "", ""])
+    print_table("One song in four encodings (%s): the spread of each answer across them (largest minus smallest;"
+                " phase: first beats modulo the beat; meter and key: the answers found)"
+                % ", ".join(label for label, _, _ in ENCODINGS),
+                ["piece", "meter", "true BPM", "tempo BPM", "first beat ms", "phase ms", "first downbeat ms",
+                 "beats/bar", "key", "loudness LU", "aubio tempo BPM"], rows)
+
+
 ANALYSES = [("onsets", onsets_analysis), ("key", key_analysis), ("meter", meter_analysis),
-            ("beats", beats_analysis), ("agreement", agreement_analysis), ("loudness", loudness_analysis)]
+            ("beats", beats_analysis), ("agreement", agreement_analysis), ("loudness", loudness_analysis),
+            ("encodings", encodings_analysis)]
 
 
 def main():
@@ -599,6 +695,8 @@ def main():
     parser.add_argument("--pieces", default="", help="only pieces whose name matches this regular expression")
     parser.add_argument("--only", default="", help="only the analyses of these names, separated by commas (%s)"
                         % ", ".join(n for n, _ in ANALYSES))
+    parser.add_argument("--encodings-pieces", default="",
+                        help="the encodings analysis only on pieces whose name matches this regular expression")
     args = parser.parse_args()
     pieces = load_corpus(args.folder, args.pieces)
     for name, analysis in ANALYSES:

@@ -1,4 +1,4 @@
-// orvane-analyse [--dynamic] [--verbose] files...: puts a track for each file
+// orvane-analyse [--dynamic] [--beats] [--verbose] files...: puts a track for each file
 // into the library's track table, queues them all for analysis (background,
 // channel 0) and prints what the library stored per track. HOME and the XDG
 // folders point at a temporary folder first, so the user's library is never
@@ -33,8 +33,9 @@ using dj::dbase::TrackPtr;
 void usage(FILE* to)
 {
     std::fprintf(to,
-                 "usage: orvane-analyse [--dynamic] [--verbose] files...\n"
+                 "usage: orvane-analyse [--dynamic] [--beats] [--verbose] files...\n"
                  "  --dynamic   the dynamic tempo grid (default straight)\n"
+                 "  --beats     every stored beat, one \"beat <seconds>\" line each\n"
                  "  --verbose   debug lines on standard error\n");
 }
 
@@ -47,7 +48,7 @@ QString keyName(const QString& column)
     return QString::fromLatin1(dj::key_name[std::size_t(key)]);
 }
 
-void printTrack(const QString& path, const TrackPtr& track, qint64 ms)
+void printTrack(const QString& path, const TrackPtr& track, qint64 ms, bool allBeats)
 {
     const QVector<double> beats = track->beats();
     QStringList first;
@@ -59,6 +60,10 @@ void printTrack(const QString& path, const TrackPtr& track, qint64 ms)
                 qPrintable(keyName(track->column(dj::dbase::COLUMN_key))), static_cast<long long>(beats.size()),
                 qPrintable(first.join(QStringLiteral(", "))), track->timeSignature(), track->bpmOffset(),
                 double(track->maxValGain()), static_cast<long long>(ms));
+    if (allBeats) {
+        for (const double beat : beats)
+            std::printf("beat\t%.6f\n", beat);
+    }
 }
 
 } // namespace
@@ -66,6 +71,7 @@ void printTrack(const QString& path, const TrackPtr& track, qint64 ms)
 int main(int argc, char** argv)
 {
     bool verbose = false;
+    bool allBeats = false;
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -75,6 +81,8 @@ int main(int argc, char** argv)
         }
         if (arg == "--dynamic") {
             dj::global_settings.dynamic_tempo.store(true);
+        } else if (arg == "--beats") {
+            allBeats = true;
         } else if (arg == "--verbose") {
             verbose = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -158,7 +166,7 @@ int main(int argc, char** argv)
 
     for (const QString& path : std::as_const(paths)) {
         if (!failed.contains(path))
-            printTrack(path, library->m_allTracksValue(path), taken.value(path, -1));
+            printTrack(path, library->m_allTracksValue(path), taken.value(path, -1), allBeats);
     }
     HPlaylistDatabase::Cleanup(nullptr, nullptr);
     return failed.isEmpty() ? 0 : toolinput::kExitFailed;

@@ -1,6 +1,6 @@
 #include "beat_report.h"
 
-#include "analysis_input.h"
+#include "dsp/analysis/input/analysis_input.h"
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/beat/beat_filter.h"

@@ -3,7 +3,7 @@
 //              time signature, first downbeat, the kept beats and the downbeats.
 //   --onsets   prints every onset after finishing: time in seconds and energy.
 //   --meter    analyses the bar length, beats per bar and downbeat of one window.
-#include "analysis_input.h"
+#include "dsp/analysis/input/analysis_input.h"
 #include "beat_report.h"
 #include "tool_input.h"
 

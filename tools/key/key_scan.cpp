@@ -1,6 +1,6 @@
 #include "key_scan.h"
 
-#include "analysis_input.h"
+#include "dsp/analysis/input/analysis_input.h"
 #include "dsp/base/dsp_instance.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/key/key_scan_if.h"

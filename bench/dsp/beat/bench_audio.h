@@ -3,7 +3,7 @@
 // prepares it) for the beat tracker benchmarks: write it with
 //   orvane-testpieces --only bench-5min <folder>
 // and run with ORVANE_BENCH_AUDIO=<folder>/bench-5min.wav.
-#include "analysis_input.h"
+#include "dsp/analysis/input/analysis_input.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 // The input is $ORVANE_BENCH_AUDIO (the corpus' bench-5min.wav), decoded and
 // prepared as the analysis queue does; without it, five minutes of
 // synthesized chords at 44.1 kHz stereo.
-#include "analysis_input.h"
+#include "dsp/analysis/input/analysis_input.h"
 #include "dsp/base/ring_buffer.h"
 #include "dsp/key/key_analysis_if.h"
 #include "dsp/key/key_analysis_v2.h"

@@ -1,5 +1,7 @@
 #include "dsp/analysis/analysis_queue.h"
 
+#include "dsp/analysis/input/analysis_input.h"
+
 #include "app/base/app_settings.h"
 #include "app/base/block.h"
 #include "app/base/sys_clock.h"
@@ -12,7 +14,6 @@
 #include "dsp/beat/tempo_track_if.h"
 #include "dsp/key/key_scan_if.h"
 #include "dsp/metering/loudness_if.h"
-#include "platform/sound/sound_file.h"
 #include "rt/flush_denormals.h"
 
 #include <QtCore/QDebug>
@@ -64,18 +65,13 @@ QString keyDebugLine(const CKeyScan_If::Results_t_tag& result, const float* pitc
 // What one track's analysis holds: the engines, the block buffers, the
 // progress and the results found so far.
 struct BassDetectBPMThread::Track {
+    analysisinput::AnalysisInput input;  // the decoding stream, in this thread only
     int rate = 0;
     int channels = 0;
-    qint64 total = 0;    // bytes of the whole track as 32-bit floats
-    double seconds = 0.0;  // the whole track's exact length (pre-scanned)
-    qint64 decoded = 0;  // bytes read so far
     CTempoTrack_If::eTempoModes_t mode = CTempoTrack_If::kTempoModeStraight;
     DspInstance<CTempoTrack_If> tempo;
     DspInstance<CKeyScan_If> key;
     DspInstance<CLoudnessIf> meter;  // none when the meter refused the track
-    std::vector<float> interleaved;
-    std::vector<std::vector<float>> buffers;
-    std::vector<float*> channelBuffers;
     bool failed = false;
     bool progressChecked = false;
     double lastProgressCheck = 0.0;
@@ -221,8 +217,7 @@ void BassDetectBPMThread::analyseTrack()
         finishAnalysis(track);
         sendOutcome(track);
     }
-    // The engines and buffers go with the track.
-    decodeStream.reset();
+    // The decoding stream, the engines and the buffers go with the track.
 }
 
 // Skipped while stopping: nothing these steps find would leave the thread,
@@ -254,25 +249,15 @@ void BassDetectBPMThread::readLoudness(Track& track)
 
 bool BassDetectBPMThread::openTrack(Track& track)
 {
-    decodeStream = snd::HandleOwner(snd::streamCreateFile(currentPath.toUtf8().toStdString(), snd::kDecode | snd::kPrescan));
-    snd::ChannelInfo info;
-    if (!decodeStream || !snd::channelGetInfo(decodeStream.get(), info) || info.channels < 1) {
+    if (!track.input.open(currentPath.toUtf8().toStdString())) {
+        qDebug() << "Error:" << track.input.error().c_str();
         PrintBassError("run", kQueueSource, __LINE__);
         return false;
     }
-    track.rate = info.rate;
-    track.channels = info.channels;
-    const qint64 bytesPerSample = (info.flags & snd::kFloat) ? 4 : 2;
-    const std::int64_t bytes = std::max<std::int64_t>(snd::channelGetLength(decodeStream.get()), 0);
-    track.total = bytes * 4 / bytesPerSample;
-    track.seconds = bytes > 0 ? std::max(snd::channelBytes2Seconds(decodeStream.get(), bytes), 0.0) : 0.0;
+    track.rate = track.input.rate();
+    track.channels = track.input.channelCount();
     if (!createEngines(track))
         return false;
-    const std::size_t block = dspbeat::kAnalysisBlockFrames;
-    track.interleaved.assign(block * std::size_t(track.channels), 0.0f);
-    track.buffers.assign(std::size_t(track.channels), std::vector<float>(block, 0.0f));
-    for (std::vector<float>& buffer : track.buffers)
-        track.channelBuffers.push_back(buffer.data());
     track.tempoResults.bpm = -1.0;
     track.tempoResults.path = currentPath;
     track.keyResults.path = currentPath;
@@ -293,7 +278,7 @@ bool BassDetectBPMThread::createEngines(Track& track)
         track.tempo->SetInitialBPMEstimate(currentBpmHint);
     if (dspCreateInstance(track.key, track.rate, track.channels, 0.0f, false) != kDspOk || !track.key)
         return false;
-    const auto frames = static_cast<unsigned long long>(track.total / (track.channels * 4));
+    const auto frames = static_cast<unsigned long long>(std::max<std::int64_t>(track.input.lengthFrames(), 0));
     const int meter = dspCreateInstance(track.meter, track.rate, track.channels, frames, dspbeat::kAnalysisBlockFrames);
     if (meter == kDspErrInvalidArgument) {
         track.meter.reset();  // analysed without loudness
@@ -310,40 +295,27 @@ void BassDetectBPMThread::decodeTrack(Track& track)
 
 bool BassDetectBPMThread::decodeBlock(Track& track)
 {
-    const int block = dspbeat::kAnalysisBlockFrames;
-    const int frameBytes = track.channels * 4;
-    const std::int64_t got = snd::channelGetData(decodeStream.get(), track.interleaved.data(),
-                                                 std::uint32_t(block * frameBytes), snd::kDataFloat);
-    // The end of the stream (after a track of whole blocks): the last block
-    // has gone to the engines already.
-    if (got == snd::kReadEnded)
-        return false;
-    if (got < 0) {
+    const int frames = track.input.next();
+    if (!track.input.error().empty()) {
         abortTrack.store(1);
         track.failed = true;
         return false;
     }
-    track.decoded += got;
-    const int frames = int(got / frameBytes);
-    if (frames < block) {
-        for (std::vector<float>& buffer : track.buffers)
-            std::fill(buffer.begin(), buffer.end(), 0.0f);
-        abortTrack.store(1);  // the last block
-    }
-    dspbeat::prepareAnalysisBlock(track.interleaved.data(), frames, track.channels, track.channelBuffers.data());
+    // The end of the stream: the last block has gone to the engines already.
+    if (frames == 0)
+        return false;
+    float** channels = track.input.channels();
     if (track.meter)
-        track.meter->Process(track.channelBuffers.data(), frames);
-    if (track.tempo->PreAnalysis(track.channelBuffers.data(), frames) != kDspOk) {
+        track.meter->Process(channels, frames);
+    if (track.tempo->PreAnalysis(channels, frames) != kDspOk) {
         abortTrack.store(1);
         track.failed = true;
         return false;
     }
-    if (frames > 0) {
-        const int result = track.key->Process(track.channelBuffers.data(), frames);
-        if (result != kDspOk) {
-            qDebug() << "Error: key analysis error" << result;
-            track.failed = true;
-        }
+    const int result = track.key->Process(channels, frames);
+    if (result != kDspOk) {
+        qDebug() << "Error: key analysis error" << result;
+        track.failed = true;
     }
     noteProgress(track);
     return true;
@@ -356,7 +328,8 @@ void BassDetectBPMThread::noteProgress(Track& track)
         return;
     track.progressChecked = true;
     track.lastProgressCheck = now;
-    const double percent = track.total > 0 ? double(track.decoded) / double(track.total) * 100.0 : 0.0;
+    const std::int64_t total = track.input.lengthFrames();
+    const double percent = total > 0 ? double(track.input.framesRead()) / double(total) * 100.0 : 0.0;
     if (int(percent) == track.lastPercent)
         return;
     track.lastPercent = int(percent);
@@ -445,7 +418,7 @@ void BassDetectBPMThread::sendOutcome(const Track& track)
     data.key = track.keyResults.key;
     data.force = currentForce;
     data.loudness = track.loudness;
-    data.length = track.seconds;
+    data.length = track.input.seconds();
     sendAnalyzeData(data);
 }
 

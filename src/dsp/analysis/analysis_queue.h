@@ -1,8 +1,10 @@
 #pragma once
 // The background analyser of the track library: a low-priority thread that
-// works through a queue of tracks. Each track is decoded once, in blocks of
-// 4096 frames, and every block goes to the beat tracker, the key detector and
-// the loudness meter together. The thread reports progress and results with
+// works through a queue of tracks. Each track is decoded once, in 32-bit
+// floats and blocks of 4096 frames, through the input the analysis tools
+// read too (dsp/analysis/input), so the stored answers equal the tools'
+// answers; every block goes to the beat tracker, the key detector and the
+// loudness meter together. The thread reports progress and results with
 // queued signals: tempo and beat grid (bpm_results, beats_results), key
 // (key_results), and progress and outcome with the programme loudness
 // (analyze_message).
@@ -13,7 +15,6 @@
 #include "audio/engine/types/analyze_data.h"
 #include "audio/engine/types/audio_enum.h"
 #include "dsp/analysis/analyze_request.h"
-#include "platform/sound/handle_owner.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
@@ -103,7 +104,6 @@ private:
     bool currentForce = false;
     float currentBpmHint = 0.0f;
     std::atomic<int> abortTrack{0};
-    snd::HandleOwner decodeStream;  // used by the analysis thread only
     bool ranDry = false;            // guarded by mutex
 };
 

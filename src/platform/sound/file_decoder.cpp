@@ -208,7 +208,7 @@ bool FileDecoder::decodeMore()
             if (!locate(frame, start) || (start > position_ && !rewound_))
                 return rewindToStart();  // decode again from the start
             placed_ = true;
-        } else if (!coarse_ && frame->pts != AV_NOPTS_VALUE) {
+        } else if (!coarse_ && frame->pts != AV_NOPTS_VALUE && input_->frameTimesHold()) {
             // Follow the timestamps where the decoder's output strays from
             // them (frames lost or repeated where the stream's format changes).
             const std::int64_t at = input_->framesOf(frame->pts) - origin_;

@@ -184,6 +184,11 @@ std::int64_t MediaInput::timestampOf(std::int64_t frames) const
 
 std::int64_t MediaInput::packetFrames(const AVFrame* frame) const
 {
+    // The Ogg demuxer states 128 frames for the Vorbis frame of 576 where the
+    // blocks change from long to short; the decoder trims an Ogg stream's
+    // end itself, so its frames are taken whole.
+    if (isOgg_)
+        return 0;
 #if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(58, 0, 0)
     const std::int64_t duration = frame->duration;
 #else

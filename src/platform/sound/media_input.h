@@ -51,8 +51,13 @@ public:
     // Conversions between the stream clock and sample frames at rate().
     std::int64_t framesOf(std::int64_t timestamp) const;
     std::int64_t timestampOf(std::int64_t frames) const;
-    // Duration of the packet that gave `frame`, in frames (0 when unknown).
+    // Duration of the packet that gave `frame`, in frames (0 when unknown,
+    // and always for Ogg, whose packet durations are guesses).
     std::int64_t packetFrames(const AVFrame* frame) const;
+    // False for Ogg: the demuxer times the packet where a Vorbis stream
+    // changes from long to short blocks 448 frames late, so inside the
+    // stream frames are placed by counting, not by their timestamps.
+    bool frameTimesHold() const { return !isOgg_; }
 
     static constexpr std::int64_t kNoTimestamp = INT64_MIN;
 

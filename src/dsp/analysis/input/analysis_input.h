@@ -1,7 +1,11 @@
 #pragma once
-// Input of the analysis tools: decodes an audio file through the sound layer
-// into 4096-frame float blocks, split into one buffer per channel and
-// prepared as the analysis queue prepares them (see dsp/beat/block_preparation.h).
+// A track opened for analysis: the file decoded through the sound layer in
+// 32-bit floats (never 16-bit, which would round and clip the loudest
+// tracks), handed over in blocks of 4096 frames, split into one buffer per
+// channel and prepared for the engines (see dsp/beat/block_preparation.h).
+// Every block but the last is whole, whatever sizes the decoder delivers.
+// The library's analysis queue and the analysis tools all read files
+// through this class, so each engine gets the same samples of a file.
 //
 //   analysisinput::AnalysisInput in;
 //   if (!in.open(path)) { use in.error(); }
@@ -33,6 +37,10 @@ public:
     int rate() const { return m_rate; }
     int channelCount() const { return m_channels; }
     int64_t lengthFrames() const { return m_lengthFrames; }  // -1 when unknown
+    // The whole track's length in seconds (0 when unknown).
+    double seconds() const { return m_lengthFrames > 0 ? double(m_lengthFrames) / m_rate : 0.0; }
+    // Frames handed over so far.
+    int64_t framesRead() const { return m_framesRead; }
     const std::string& error() const { return m_error; }
 
 private:
@@ -40,6 +48,7 @@ private:
     int m_rate = 0;
     int m_channels = 0;
     int64_t m_lengthFrames = -1;
+    int64_t m_framesRead = 0;
     bool m_ended = false;
     std::string m_error;
     std::vector<float> m_interleaved;

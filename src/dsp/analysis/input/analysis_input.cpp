@@ -1,4 +1,4 @@
-#include "analysis_input.h"
+#include "dsp/analysis/input/analysis_input.h"
 
 #include "platform/sound/sound_file.h"
 
@@ -62,6 +62,7 @@ int AnalysisInput::next()
         got += static_cast<int>(n / frameBytes);
     }
     dspbeat::prepareAnalysisBlock(m_interleaved.data(), got, m_channels, m_pointers.data());
+    m_framesRead += got;
     return got;
 }
 
