@@ -18,6 +18,7 @@
 // read, so the user's settings are never touched.
 #include "app/core/dark_theme.h"
 #include "audio/engine/types/panel_info.h"
+#include "screenshot_arguments.h"
 #include "tool_input.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -26,42 +27,11 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Report {
-    int property;
-    int channel;
-    double value;
-};
-
-bool parseReport(const char* text, Report* report)
-{
-    const QStringList parts = QString::fromLocal8Bit(text).split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return false;
-    bool propertyOk = false;
-    bool channelOk = false;
-    bool valueOk = false;
-    report->property = parts[0].toInt(&propertyOk);
-    report->channel = parts[1].toInt(&channelOk);
-    report->value = parts[2].toDouble(&valueOk);
-    return propertyOk && channelOk && valueOk && report->property >= 0;
-}
-
-bool parseSize(const char* text, int lowest, int* value)
-{
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < lowest || parsed > 16384)
-        return false;
-    *value = int(parsed);
-    return true;
-}
-
-}  // namespace
+using screenshot::parseReport;
+using screenshot::parseSize;
+using screenshot::Report;
 
 int main(int argc, char** argv)
 {
