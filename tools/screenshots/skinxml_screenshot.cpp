@@ -112,11 +112,13 @@ int main(int argc, char** argv)
             zoomX = double(width) / root.width();
             zoomY = double(height) / root.height();
             window.resize(width, height);
-            built.rescale(float(zoomX), float(zoomY));
         } else if (QSize(width, height) != root) {
             std::printf("%s: the skin is not resizable; drawn at its own size %d x %d\n", argv[1], root.width(),
                         root.height());
         }
+        // As the window's first resize does: every view takes its size, also
+        // at 1 : 1 (views that scale their pictures make them here).
+        built.rescale(float(zoomX), float(zoomY));
         window.show();
         QApplication::processEvents();
         for (const Report& report : reports)

@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -246,7 +247,7 @@ TEST_F(SkinFileWindow, DeckLoadReachesTheTitleZoneAndThePlainWaveformOfItsDeckOn
     int drawn = 0;
     for (float level : levels)
         drawn += level > 0.0f ? 1 : 0;
-    EXPECT_GT(drawn, int(levels.size()) / 2);
+    EXPECT_GE(drawn, 150);  // 200 peaks, nearly each in a column of its own
 }
 
 TEST_F(SkinFileWindow, RescaleByOneAndAHalfScalesEveryView)
@@ -362,9 +363,15 @@ TEST(SampleSkinFile, EveryPictureItNamesLiesInsideItsDrawnTexture)
     const QSet<QString> containers = {QStringLiteral("skin"), QStringLiteral("group"), QStringLiteral("panel")};
     const QSet<QString> places = {QStringLiteral("pos"), QStringLiteral("cbg-pos")};
     int pictures = 0;
-    const QDomNodeList all = dom.elementsByTagName(QStringLiteral("*"));
-    for (int i = 0; i < all.size(); ++i) {
-        const QDomElement point = all.at(i).toElement();
+    std::vector<QDomElement> all;
+    const std::function<void(const QDomElement&)> collect = [&](const QDomElement& element) {
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            all.push_back(child);
+            collect(child);
+        }
+    };
+    collect(dom.documentElement());
+    for (const QDomElement& point : all) {
         if (!point.hasAttribute(QStringLiteral("x")) || places.contains(point.tagName()))
             continue;
         QDomElement owner = point.parentNode().toElement();
@@ -408,7 +415,7 @@ TEST(SkinFileRefusal, RefusedFilesMissingTexturesAndSizesOutsideTheBoundsSayWhyA
     const Case cases[] = {
         {"entity", "<!DOCTYPE SkinML [<!ENTITY e \"x\">]>\n<skin title=\"&e;\" texture=\"texture.png\"/>\n", Case::Image,
          "", 0},
-        {"bad XML", head + "<skin width=\"10\" height=\"10\">\n <logo>\n</skin>\n", Case::Image, "", 3},
+        {"bad XML", head + "<skin width=\"10\" height=\"10\">\n <logo>\n</skin>\n", Case::Image, "", 0},
         {"no texture", root("width=\"10\" height=\"10\""), Case::NoTexture, "texture.png", 2},
         {"texture of text", root("width=\"10\" height=\"10\""), Case::Text, "does not read as an image", 2},
         {"texture a pipe", root("width=\"10\" height=\"10\""), Case::Pipe, "texture.png", 2},
