@@ -61,6 +61,16 @@ void isolateEnvironment()
     }
 }
 
+void isolateEnvironmentKeepingPlatform()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    isolateEnvironment();
+    if (platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", platform);
+}
+
 QString isolatedRoot()
 {
     const auto& dir = rootDir();

@@ -11,6 +11,10 @@ namespace orvane::test {
 // is removed at process exit.
 void isolateEnvironment();
 
+// isolateEnvironment() for a tool that draws on the caller's display: the Qt
+// platform the caller chose (none: Qt's default) is kept.
+void isolateEnvironmentKeepingPlatform();
+
 // The temporary folder chosen by isolateEnvironment() (empty before).
 QString isolatedRoot();
 

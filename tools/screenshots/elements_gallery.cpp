@@ -892,12 +892,7 @@ int main(int argc, char** argv)
         return 2;
     }
     // Keeps the user's settings out of reach; the display stays the caller's.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    orvane::test::isolateEnvironment();
-    if (platform.isEmpty())
-        qunsetenv("QT_QPA_PLATFORM");
-    else
-        qputenv("QT_QPA_PLATFORM", platform);
+    orvane::test::isolateEnvironmentKeepingPlatform();
     QApplication app(argc, argv);
 
     int status = 1;

@@ -20,9 +20,8 @@
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings are never touched.
 #include "app/core/dark_theme.h"
-#include "app/vocabulary/ui_value_scale.h"
-#include "audio/engine/types/audio_samples.h"
 #include "audio/engine/types/panel_info.h"
+#include "screenshot_arguments.h"
 #include "tool_input.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -32,69 +31,11 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Report {
-    int property;
-    int channel;
-    QVariant value;
-};
-
-// The sample slots' report naming the slots `names` (comma-separated) in order.
-QVariant sampleSlots(const QString& names)
-{
-    dj::AUDIOSamples samples;
-    samples.selected = 1;
-    for (const QString& name : names.split(QLatin1Char(','))) {
-        dj::AUDIOSample slot;
-        slot.slot = int(samples.samples.size()) + 1;
-        slot.name = name;
-        slot.volume = 50.0;
-        slot.volumeUi = UIValueHalfScale;
-        samples.samples.append(slot);
-    }
-    return QVariant::fromValue(samples);
-}
-
-bool parseReport(const char* text, Report* report)
-{
-    const QString argument = QString::fromLocal8Bit(text);
-    if (argument.count(QLatin1Char(':')) < 2)
-        return false;
-    const QString property = argument.section(QLatin1Char(':'), 0, 0);
-    const QString channel = argument.section(QLatin1Char(':'), 1, 1);
-    const QString value = argument.section(QLatin1Char(':'), 2);
-    bool propertyOk = false;
-    bool channelOk = false;
-    bool numberOk = false;
-    report->property = property.toInt(&propertyOk);
-    report->channel = channel.toInt(&channelOk);
-    const double number = value.toDouble(&numberOk);
-    if (!propertyOk || !channelOk || report->property < 0)
-        return false;
-    if (numberOk)
-        report->value = QVariant(number);
-    else if (report->property == dj::AUDIO_samples)
-        report->value = sampleSlots(value);
-    else
-        report->value = QVariant(value);
-    return true;
-}
-
-bool parseSize(const char* text, int lowest, int* value)
-{
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < lowest || parsed > 16384)
-        return false;
-    *value = int(parsed);
-    return true;
-}
-
-}  // namespace
+using screenshot::parseReport;
+using screenshot::parseSize;
+using screenshot::Report;
 
 int main(int argc, char** argv)
 {

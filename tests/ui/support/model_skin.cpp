@@ -1,24 +1,6 @@
 #include "ui/support/model_skin.h"
 
-#include "app/base/app_settings.h"
-#include "skinxml/elements/button.h"
-#include "skinxml/elements/dropzone.h"
-#include "skinxml/elements/logo.h"
-#include "skinxml/elements/panel.h"
-#include "skinxml/elements/rhythm.h"
-#include "skinxml/elements/slider.h"
-#include "skinxml/elements/songpos.h"
-#include "skinxml/elements/textzone.h"
-#include "skinxml/elements/visual.h"
-#include "ui/elements/button_view.h"
-#include "ui/elements/dropzone_view.h"
-#include "ui/elements/logo_view.h"
-#include "ui/elements/panel_view.h"
-#include "ui/elements/rhythm_view.h"
-#include "ui/elements/slider_view.h"
-#include "ui/elements/songpos_view.h"
-#include "ui/elements/textzone_view.h"
-#include "ui/elements/visual_view.h"
+#include "ui/support/skin_model_window.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
@@ -314,48 +296,11 @@ std::vector<const dj::model::control*> ModelSkin::elements() const
     return all;
 }
 
-void ModelSkin::publishDeckColours() const
-{
-    dj::global_settings.deck1_color = m_document.deck_color(0);
-    dj::global_settings.deck2_color = m_document.deck_color(1);
-}
+void ModelSkin::publishDeckColours() const { views::publishDeckColours(m_document); }
 
 std::vector<QWidget*> ModelSkin::build(QWidget* parent, const dj::model::element_node* node)
 {
-    std::vector<QWidget*> views;
-    const dj::model::element_node& top = node ? *node : m_document.root_node();
-    QImage* skin = texture();
-    for (int i = 0; i < top.child_count(); ++i) {
-        const dj::model::element_node& child = top.child(i);
-        const dj::model::control* element = child.element();
-        QWidget* view = nullptr;
-        QWidget* inside = parent;
-        if (auto* panel = dynamic_cast<const dj::model::panel*>(element)) {
-            view = new dj::view::panel_view(parent, panel, skin, -1);
-            inside = view;
-        } else if (auto* button = dynamic_cast<const dj::model::button*>(element)) {
-            view = new dj::view::button_view(parent, button, skin);
-        } else if (auto* slider = dynamic_cast<const dj::model::slider*>(element)) {
-            view = new dj::view::slider_view(parent, slider, skin);
-        } else if (auto* zone = dynamic_cast<const dj::model::textzone*>(element)) {
-            view = new dj::view::textzone_view(parent, zone, skin);
-        } else if (auto* drop = dynamic_cast<const dj::model::dropzone*>(element)) {
-            view = new dj::view::dropzone_view(parent, drop, skin);
-        } else if (auto* logo = dynamic_cast<const dj::model::logo*>(element)) {
-            view = new dj::view::logo_view(parent, logo, skin);
-        } else if (auto* visual = dynamic_cast<const dj::model::visual*>(element)) {
-            view = new dj::view::visual_view(parent, visual, skin);
-        } else if (auto* songpos = dynamic_cast<const dj::model::songpos*>(element)) {
-            view = new dj::view::songpos_view(parent, songpos, skin);
-        } else if (auto* rhythm = dynamic_cast<const dj::model::rhythm*>(element)) {
-            view = new dj::view::rhythm_view(parent, rhythm, skin);
-        }
-        if (view)
-            views.push_back(view);
-        const std::vector<QWidget*> below = build(inside, &child);
-        views.insert(views.end(), below.begin(), below.end());
-    }
-    return views;
+    return buildModelViews(node ? *node : m_document.root_node(), parent, texture()).views;
 }
 
 }  // namespace orvane::test::views

@@ -170,7 +170,8 @@ public:
     void publishDeckColours() const;
     // One view per element below `node` (the top element by default), built
     // under `parent` from its model form; a panel's elements are built inside
-    // its view. In document order.
+    // its view, a panel in a group numbered by the group's place in document
+    // order. In document order (skin_model_window.h).
     std::vector<QWidget*> build(QWidget* parent, const dj::model::element_node* node = nullptr);
 
 private:
