@@ -311,13 +311,4 @@ void midi_mapping_widget::receivedOkCliked()
 
 void midi_mapping_widget::receivedCancelCliked() { emit mappingFinished(false); }
 
-// Learning and the action options come with their own handlers.
-void midi_mapping_widget::receivedLearnCliked() {}
-void midi_mapping_widget::receive_midi_control_learn(console_id, qint32) {}
-void midi_mapping_widget::receive_control_learn(UIActionEnum, int, control_value) {}
-void midi_mapping_widget::categoryChanged(int) {}
-void midi_mapping_widget::deckChanged(int) {}
-void midi_mapping_widget::actionChanged(int) {}
-void midi_mapping_widget::valueParameter1Changed(int) {}
-
 }  // namespace dj
