@@ -92,19 +92,7 @@ void midi_mapping_widget::learnControl(unsigned int wire, int value)
     ConsoleControl control;
     control.name = input.midiMessage.getText();
     control.inputs.append(input);
-    mapping->controls.insert(control.name, control);
-    ConsoleAction binding;
-    binding.control = control;
-    if (!mapping->actions.isEmpty()) {
-        const ConsoleAction& before = mapping->actions.last();
-        binding.action = before.action;
-        binding.channel = before.channel;
-        binding.value = before.value;
-    }
-    mapping->actions.append(binding);
-    const int last = int(mapping->actions.size()) - 1;
-    table()->setRowCount(last + 1);
-    table()->selectRow(last);
+    appendBinding(control);
 }
 
 // Counts the steps of one full turn while the box is open: the box's own

@@ -287,6 +287,14 @@ void midi_mapping_widget::receivedCreateOutputOnlyCommand()
             control.name = name;
     }
     control.outputs.append(OutputConsoleMessage());
+    appendBinding(control);
+}
+
+// The control becomes the mapping's control of its name, and a new binding
+// of it, which takes over the action, channel and value of the binding
+// before it, is appended and selected.
+void midi_mapping_widget::appendBinding(const ConsoleControl& control)
+{
     mapping->controls.insert(control.name, control);
     ConsoleAction binding;
     binding.control = control;

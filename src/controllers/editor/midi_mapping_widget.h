@@ -26,6 +26,7 @@ namespace dj {
 
 class MappingData;
 struct ConsoleAction;
+struct ConsoleControl;
 struct MappingAction;
 class midi_maping_output_widget;
 
@@ -120,6 +121,7 @@ private:
     // Learning from a controller message (wire order, 24 bits).
     void selectLearnedRow(int row, int value);
     void learnControl(unsigned int wire, int value);
+    void appendBinding(const ConsoleControl& control);
 
     Ui_MidiMappingUI* ui = nullptr;
     MappingData* mapping = nullptr;
