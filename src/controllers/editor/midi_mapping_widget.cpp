@@ -287,6 +287,14 @@ void midi_mapping_widget::receivedCreateOutputOnlyCommand()
             control.name = name;
     }
     control.outputs.append(OutputConsoleMessage());
+    appendBinding(control);
+}
+
+// The control becomes the mapping's control of its name, and a new binding
+// of it, which takes over the action, channel and value of the binding
+// before it, is appended and selected.
+void midi_mapping_widget::appendBinding(const ConsoleControl& control)
+{
     mapping->controls.insert(control.name, control);
     ConsoleAction binding;
     binding.control = control;
@@ -310,14 +318,5 @@ void midi_mapping_widget::receivedOkCliked()
 }
 
 void midi_mapping_widget::receivedCancelCliked() { emit mappingFinished(false); }
-
-// Learning and the action options come with their own handlers.
-void midi_mapping_widget::receivedLearnCliked() {}
-void midi_mapping_widget::receive_midi_control_learn(console_id, qint32) {}
-void midi_mapping_widget::receive_control_learn(UIActionEnum, int, control_value) {}
-void midi_mapping_widget::categoryChanged(int) {}
-void midi_mapping_widget::deckChanged(int) {}
-void midi_mapping_widget::actionChanged(int) {}
-void midi_mapping_widget::valueParameter1Changed(int) {}
 
 }  // namespace dj

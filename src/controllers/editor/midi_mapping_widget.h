@@ -5,7 +5,8 @@
 // delete button beside the row under the mouse, and under it the current
 // binding's options: the MIDI options (control type, encoder encoding or
 // inversion, takeover, speed, conditions, LED flag and LED output rows) and
-// the action options. It edits the MappingData in place and owns none of it;
+// the action options (category, action, deck and extra number), with
+// learning from the controller and from the skin. It edits the MappingData in place and owns none of it;
 // "Ok" and "Cancel" end the edit through mappingFinished.
 #include "app/vocabulary/control_value.h"
 #include "app/vocabulary/vocabulary.h"
@@ -25,6 +26,8 @@ namespace dj {
 
 class MappingData;
 struct ConsoleAction;
+struct ConsoleControl;
+struct MappingAction;
 class midi_maping_output_widget;
 
 class midi_mapping_widget : public QWidget {
@@ -106,6 +109,19 @@ private:
     void showOutputRows(const ConsoleAction& binding);
     void addOutputRow(midi_maping_output_widget* row);
     void placeDeleteButton(int row);
+    void repaintTable();
+
+    // The Action options tab set from the binding without writing into it.
+    void showActionOptions(const ConsoleAction& binding);
+    int fillActionList(const ConsoleAction& binding);
+    bool fillParameterList(const MappingAction& entry, const ConsoleAction& binding, int& matching);
+    // The catalogue entry of the action list's current item, or null.
+    const MappingAction* currentEntry() const;
+
+    // Learning from a controller message (wire order, 24 bits).
+    void selectLearnedRow(int row, int value);
+    void learnControl(unsigned int wire, int value);
+    void appendBinding(const ConsoleControl& control);
 
     Ui_MidiMappingUI* ui = nullptr;
     MappingData* mapping = nullptr;

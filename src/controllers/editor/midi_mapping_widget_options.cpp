@@ -47,6 +47,7 @@ void midi_mapping_widget::updateAdvancedEditor()
     ui->_ledOutputCheckBox->setChecked(binding->output_enabled);
     showInput(*binding);
     showOutputRows(*binding);
+    showActionOptions(*binding);
     showing = false;
 }
 
