@@ -158,37 +158,48 @@ void TrackSearchIndex::refresh()
         if (track && track->columnsRevision() != m_revisions[r])
             changed.emplace_back(r, readRow(track));
     }
-    if (changed.empty())
+    for (const auto& [r, row] : changed) {
+        m_numbers[r] = row.numbers;
+        m_revisions[r] = row.revision;
+    }
+    for (std::size_t f = 0; f < m_fields.size(); ++f)
+        replaceRows(m_fields[f], f, changed);
+}
+
+// The field's changed rows folded anew; when any differs, the texts again:
+// the runs of unchanged rows copied whole, the changed rows in between.
+void TrackSearchIndex::replaceRows(FieldTexts& field, std::size_t f,
+                                   const std::vector<std::pair<std::size_t, RowRead>>& changed)
+{
+    std::vector<std::vector<char16_t>> folded(changed.size());
+    bool differs = false;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        const QString& text = changed[i].second.texts[f];
+        appendCaseFolded(folded[i], f == FileName ? fileNameOf(text) : QStringView(text));
+        differs = differs || field.row(changed[i].first) != std::u16string_view(folded[i].data(), folded[i].size());
+    }
+    if (!differs)
         return;
-    // The fields again: unchanged rows copied, changed rows folded anew.
-    std::array<FieldTexts, TextFieldCount> old;
-    old.swap(m_fields);
-    std::vector<RowNumbers> numbers;
-    numbers.swap(m_numbers);
-    std::vector<quint32> revisions;
-    revisions.swap(m_revisions);
-    for (std::size_t f = 0; f < m_fields.size(); ++f) {
-        m_fields[f].chars.reserve(old[f].chars.size());
-        m_fields[f].starts.reserve(old[f].starts.size());
-        m_fields[f].starts.push_back(0);
+    FieldTexts next;
+    next.chars.reserve(field.chars.size());
+    next.starts.reserve(field.starts.size());
+    next.starts.push_back(0);
+    const auto copyRows = [&field, &next](std::size_t from, std::size_t to) {
+        const std::size_t at = next.chars.size();
+        next.chars.insert(next.chars.end(), field.chars.begin() + field.starts[from],
+                          field.chars.begin() + field.starts[to]);
+        for (std::size_t r = from + 1; r <= to; ++r)
+            next.starts.push_back(quint32(at + (field.starts[r] - field.starts[from])));
+    };
+    std::size_t row = 0;
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        copyRows(row, changed[i].first);
+        next.chars.insert(next.chars.end(), folded[i].begin(), folded[i].end());
+        next.starts.push_back(quint32(next.chars.size()));
+        row = changed[i].first + 1;
     }
-    m_numbers.reserve(numbers.size());
-    m_revisions.reserve(revisions.size());
-    auto next = changed.cbegin();
-    for (std::size_t r = 0; r < revisions.size(); ++r) {
-        if (next != changed.cend() && next->first == r) {
-            appendRow(next->second);
-            ++next;
-            continue;
-        }
-        for (std::size_t f = 0; f < m_fields.size(); ++f) {
-            const std::u16string_view text = old[f].row(r);
-            m_fields[f].chars.insert(m_fields[f].chars.end(), text.begin(), text.end());
-            m_fields[f].starts.push_back(quint32(m_fields[f].chars.size()));
-        }
-        m_numbers.push_back(numbers[r]);
-        m_revisions.push_back(revisions[r]);
-    }
+    copyRows(row, field.starts.size() - 1);
+    field = std::move(next);
 }
 
 void TrackSearchIndex::follow(const TrackList& tracks)

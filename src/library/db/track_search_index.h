@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dj::dbase {
@@ -71,6 +72,8 @@ private:
 
     static RowRead readRow(const TrackPtr& track);
     void appendRow(const RowRead& row);
+    static void replaceRows(FieldTexts& field, std::size_t f,
+                            const std::vector<std::pair<std::size_t, RowRead>>& changed);
     void markTexts(const TrackSearch& search, std::u16string_view needle, std::vector<char>& hits) const;
     void markEmptyText(const TrackSearch& search, std::vector<char>& hits) const;
 
