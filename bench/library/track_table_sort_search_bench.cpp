@@ -9,9 +9,11 @@
 //   from a second thread);
 // - search as you type: "n" to "night" and back to "", each keystroke's
 //   SearchTrack with its model reset timed on its own, with the title field
-//   and with all eleven fields, locally and over the whole library, beside
-//   a plain loop of QString::contains (Qt::CaseInsensitive) over the same
-//   texts.
+//   and with all eleven fields, locally and over the whole library, also
+//   with 20 tracks' comments changed before each keystroke; beside a plain
+//   loop of QString::contains (Qt::CaseInsensitive) over the same texts and
+//   the bare cost of a substring search over titles folded beforehand;
+// - the first search after the main list changed (the folded fields read).
 #include "call_times.h"
 #include "generated_library_home.h"
 
