@@ -9,9 +9,11 @@
 //   from a second thread);
 // - search as you type: "n" to "night" and back to "", each keystroke's
 //   SearchTrack with its model reset timed on its own, with the title field
-//   and with all eleven fields, locally and over the whole library, beside
-//   a plain loop of QString::contains (Qt::CaseInsensitive) over the same
-//   texts.
+//   and with all eleven fields, locally and over the whole library, also
+//   with 20 tracks' comments changed before each keystroke; beside a plain
+//   loop of QString::contains (Qt::CaseInsensitive) over the same texts and
+//   the bare cost of a substring search over titles folded beforehand;
+// - the first search after the main list changed (the folded fields read).
 #include "call_times.h"
 #include "generated_library_home.h"
 
@@ -241,7 +243,9 @@ void setGlobalSearch(bool on)
 }
 
 // Each keystroke's SearchTrack (with its model reset) over the main list of
-// all tracks; argument 0: the mask, 1: the whole-library switch.
+// all tracks; argument 0: the mask, 1: the whole-library switch, 2: how many
+// tracks get a new comment before each keystroke (as a tag thread would,
+// outside the timing). The first search, which reads the list, runs before.
 void BM_SearchAsYouType(benchmark::State& state)
 {
     const TrackList& tracks = loadedTracks();
@@ -250,25 +254,54 @@ void BM_SearchAsYouType(benchmark::State& state)
         return;
     }
     const int mask = int(state.range(0));
+    const int edits = int(state.range(2));
     setGlobalSearch(state.range(1) != 0);
     library()->setTrackList(0, tracks);
     SearchTableModel model(nullptr, 0);
+    model.SearchTrack(QStringLiteral("x"), mask);
+    QRandomGenerator random(3);
     CallTimes times;
     for (auto _ : state) {
-        for (const QString& text : keystrokes())
+        for (const QString& text : keystrokes()) {
+            for (int i = 0; i < edits; ++i)
+                tracks.at(random.bounded(kTracks))
+                    ->setColumn(dj::dbase::COLUMN_comment, QStringLiteral("edited %1").arg(random.generate()));
             times.time(state, [&] { model.SearchTrack(text, mask); });
+        }
     }
     times.report(state);
     setGlobalSearch(false);
 }
 BENCHMARK(BM_SearchAsYouType)
-    ->Args({dj::dbase::SEARCHBY_title, 0})
-    ->Args({0x7FF, 0})
-    ->Args({dj::dbase::SEARCHBY_title, 1})
-    ->Args({0x7FF, 1})
+    ->Args({dj::dbase::SEARCHBY_title, 0, 0})
+    ->Args({0x7FF, 0, 0})
+    ->Args({dj::dbase::SEARCHBY_title, 1, 0})
+    ->Args({0x7FF, 1, 0})
+    ->Args({dj::dbase::SEARCHBY_title, 0, 20})
+    ->Args({0x7FF, 1, 20})
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+
+// The first search after the main list changed: the folded fields of every
+// track read again.
+void BM_SearchFirstAfterListChange(benchmark::State& state)
+{
+    const TrackList& tracks = loadedTracks();
+    if (tracks.size() != kTracks) {
+        state.SkipWithError("the generated library could not be loaded");
+        return;
+    }
+    SearchTableModel model(nullptr, 0);
+    QRandomGenerator random(4);
+    CallTimes times;
+    for (auto _ : state) {
+        library()->setTrackList(0, shuffled(tracks, random));
+        times.time(state, [&] { model.SearchTrack(QStringLiteral("n"), 0x7FF); });
+    }
+    times.report(state);
+}
+BENCHMARK(BM_SearchFirstAfterListChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The eleven searched texts of a track: title, artist, file name, album,
 // genre, year, Bpm, comment, album artist, track number, key name.
@@ -319,5 +352,39 @@ void BM_SearchContainsBaseline(benchmark::State& state)
     times.report(state);
 }
 BENCHMARK(BM_SearchContainsBaseline)->Arg(1)->Arg(11)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The bare cost: the titles folded once (QString::toCaseFolded), each
+// keystroke's folded text looked for in each with a plain substring search.
+void BM_SearchFoldedBaseline(benchmark::State& state)
+{
+    const TrackList& tracks = loadedTracks();
+    if (tracks.size() != kTracks) {
+        state.SkipWithError("the generated library could not be loaded");
+        return;
+    }
+    std::vector<std::u16string> titles;
+    titles.reserve(std::size_t(tracks.size()));
+    for (const TrackPtr& track : tracks) {
+        const QString folded = track->column(dj::dbase::COLUMN_title).toCaseFolded();
+        titles.emplace_back(reinterpret_cast<const char16_t*>(folded.utf16()), std::size_t(folded.size()));
+    }
+    CallTimes times;
+    for (auto _ : state) {
+        for (const QString& text : keystrokes()) {
+            const QString folded = text.toCaseFolded();
+            const std::u16string needle(reinterpret_cast<const char16_t*>(folded.utf16()), std::size_t(folded.size()));
+            times.time(state, [&] {
+                std::vector<int> found;
+                for (std::size_t i = 0; i < titles.size(); ++i) {
+                    if (titles[i].find(needle) != std::u16string::npos)
+                        found.push_back(int(i));
+                }
+                benchmark::DoNotOptimize(found.data());
+            });
+        }
+    }
+    times.report(state);
+}
+BENCHMARK(BM_SearchFoldedBaseline)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

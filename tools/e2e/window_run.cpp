@@ -83,15 +83,18 @@ int readoutSeconds(const QString& text)
 
 QString ticksText(const TickFigures& t)
 {
-    return QStringLiteral("%1 ticks in %2 s, GUI time per tick: median %3 ms, 99th percentile %4 ms, max %5 ms "
-                          "(busy: median %6 ms, 99th percentile %7 ms); process CPU %8 % of one core")
+    const double intervalMs = t.ticks > 0 ? t.seconds * 1000.0 / t.ticks : 0.0;
+    return QStringLiteral("%1 ticks in %2 s, tick interval %3 ms on average; GUI thread busy per tick: median %4 ms, "
+                          "99th percentile %5 ms; from a tick's reports to the drawn window: median %6 ms, "
+                          "99th percentile %7 ms, max %8 ms; process CPU %9 % of one core")
         .arg(t.ticks)
         .arg(t.seconds, 0, 'f', 1)
+        .arg(intervalMs, 0, 'f', 2)
+        .arg(t.busyMedianMs, 0, 'f', 2)
+        .arg(t.busyP99Ms, 0, 'f', 2)
         .arg(t.medianMs, 0, 'f', 2)
         .arg(t.p99Ms, 0, 'f', 2)
         .arg(t.maxMs, 0, 'f', 2)
-        .arg(t.busyMedianMs, 0, 'f', 2)
-        .arg(t.busyP99Ms, 0, 'f', 2)
         .arg(t.cpuPercent, 0, 'f', 1);
 }
 

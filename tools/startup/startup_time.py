@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Times the start of `orvane` until its main window is shown, with an empty
-library and with a generated one, each start after a clean shut-down.
+"""Times the start of `orvane` until its main window is painted (the first
+frame with the skin drawn: the window of the program's title that is not the
+splash picture, viewable, and showing many colours rather than a plain
+fill), with an empty library and with a generated one, each start after a
+clean shut-down.
 
     python3 tools/startup/startup_time.py build/release/bin/orvane [--tracks 100000] [--runs 5]
 
@@ -11,6 +14,7 @@ file (its check runs); then every timed start follows a clean shut-down
 (SIGTERM, which ends the program the way closing its window does, without
 the quit question)."""
 import argparse
+import ctypes
 import os
 import random
 import signal
@@ -23,16 +27,106 @@ import time
 TITLE = "ORVANE 40"
 
 
+class XImage(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_uint8)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+Z_PIXMAP = 2
+ALL_PLANES = 0xFFFFFFFF
+PAINTED_COLOURS = 16  # distinct colours on a sample grid that tell the skin from a plain fill
+SAMPLE_GRID = (64, 36)
+
+
+class Screen:
+    """A connection to the X server for reading the pixels of windows."""
+
+    def __init__(self, display):
+        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window that goes away between the look and the read is an error
+        # to ignore, not the end of this process.
+        self.handler = X_ERROR_HANDLER(lambda display, event: 0)
+        self.x.XSetErrorHandler(self.handler)
+        self.display = self.x.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open the X display {display}")
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def colours(self, wid, width, height):
+        """The number of distinct colours on a grid of the window's pixels (0
+        when they cannot be read)."""
+        image = self.x.XGetImage(self.display, wid, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            return 0
+        try:
+            img = image.contents
+            if img.bits_per_pixel != 32:
+                raise RuntimeError(f"{img.bits_per_pixel} bits per pixel: a 24-bit screen is needed")
+            data = img.data
+            seen = set()
+            columns, rows = SAMPLE_GRID
+            for r in range(rows):
+                y = (2 * r + 1) * height // (2 * rows)
+                for c in range(columns):
+                    at = y * img.bytes_per_line + (2 * c + 1) * width // (2 * columns) * 4
+                    seen.add((data[at], data[at + 1], data[at + 2]))
+            return len(seen)
+        finally:
+            self.x.XFree(image.contents.data)
+            self.x.XFree(image)
+
+
+def window_info(display, wid):
+    return subprocess.run(["xwininfo", "-display", display, "-id", hex(wid)], capture_output=True, text=True).stdout
+
+
+def is_splash(display, wid):
+    kind = subprocess.run(["xprop", "-display", display, "-id", hex(wid), "_NET_WM_WINDOW_TYPE"],
+                          capture_output=True, text=True).stdout
+    return "SPLASH" in kind
+
+
 def main_window(display):
-    """The id of the viewable top-level window called TITLE, or None."""
+    """The id, width and height of the viewable top-level window called
+    TITLE that is not the splash picture, or None."""
     out = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], capture_output=True, text=True).stdout
     for line in out.splitlines():
         if f'"{TITLE}"' in line:
-            wid = line.split()[0]
-            state = subprocess.run(["xwininfo", "-display", display, "-id", wid], capture_output=True, text=True).stdout
-            if "IsViewable" in state:
-                return int(wid, 16)
+            wid = int(line.split()[0], 16)
+            state = window_info(display, wid)
+            if "IsViewable" in state and not is_splash(display, wid):
+                size = {}
+                for field in state.splitlines():
+                    name, _, value = field.strip().partition(":")
+                    if name in ("Width", "Height"):
+                        size[name] = int(value)
+                return wid, size.get("Width", 0), size.get("Height", 0)
     return None
+
+
+def painted_window(display, screen):
+    """The id of the main window once its first frame with the skin is
+    drawn, or None."""
+    found = main_window(display)
+    if found is None:
+        return None
+    wid, width, height = found
+    if width <= 0 or height <= 0 or screen.colours(wid, width, height) < PAINTED_COLOURS:
+        return None
+    return wid
 
 
 def resident_mib(pid):
@@ -43,16 +137,17 @@ def resident_mib(pid):
     return 0.0
 
 
-def start_and_close(binary, env, display):
-    """Seconds from the start until the window is viewable and the resident
-    memory then (MiB); the program is then ended with SIGTERM and waited for."""
+def start_and_close(binary, env, display, screen):
+    """Seconds from the start until the main window is painted and the
+    resident memory then (MiB); the program is then ended with SIGTERM and
+    waited for."""
     began = time.monotonic()
     proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wid = None
     while wid is None:
         if proc.poll() is not None:
-            raise RuntimeError(f"orvane ended with {proc.returncode} before its window showed")
-        wid = main_window(display)
+            raise RuntimeError(f"orvane ended with {proc.returncode} before its window was painted")
+        wid = painted_window(display, screen)
         if wid is None:
             time.sleep(0.02)
     shown = time.monotonic() - began
@@ -117,22 +212,24 @@ def main():
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         display = ":" + xvfb.stdout.readline().decode().strip()
+        screen = Screen(display)
         try:
             env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
                        XDG_CACHE_HOME=f"{home}/.cache", DISPLAY=display, QT_QPA_PLATFORM="xcb")
             env.pop("WAYLAND_DISPLAY", None)
-            first = start_and_close(binary, env, display)
-            empty = [start_and_close(binary, env, display) for _ in range(args.runs)]
+            first = start_and_close(binary, env, display, screen)
+            empty = [start_and_close(binary, env, display, screen) for _ in range(args.runs)]
             print(f"empty library: first start {seconds([first])}; starts {seconds(empty)}")
             if args.tracks > 0:
                 database = f"{home}/Documents/ORVANE 40/ORVANE.db"
                 fill_library(database, args.tracks)
                 size = os.path.getsize(database) / 1e6
-                checked = start_and_close(binary, env, display)
-                full = [start_and_close(binary, env, display) for _ in range(args.runs)]
+                checked = start_and_close(binary, env, display, screen)
+                full = [start_and_close(binary, env, display, screen) for _ in range(args.runs)]
                 print(f"{args.tracks} tracks ({size:.0f} MB): start with the check {seconds([checked])}; "
                       f"starts after a clean close {seconds(full)}")
         finally:
+            screen.close()
             xvfb.terminate()
             xvfb.wait()
     return 0

@@ -18,6 +18,7 @@
 #include "library/db/genres_loader.h"
 #include "library/db/search_type.h"
 #include "library/db/track/track.h"
+#include "library/db/track_search_index.h"
 
 #include "app/vocabulary/control_value.h"
 #include "audio/engine/types/audio_enum.h"
@@ -777,6 +778,10 @@ private:
     AutoMixManager m_autoMix{[this](int key) { return automixPaths(key); }};
     QHash<QString, TrackPtr> m_allTracks;
     QMutex m_allTracksMutex;  // guards the hash, not the tracks
+    // The folded fields of the whole library in the hash's order, for
+    // SearchTrack; under its own mutex.
+    TrackSearchIndex m_searchIndex;
+    QMutex m_searchIndexMutex;
     // The samples and recordings lists and the genre colours, under
     // m_libraryMutex (category list workers, the GUI thread, the merge job),
     // which also guards the worker pointers.

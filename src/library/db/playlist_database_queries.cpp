@@ -65,13 +65,33 @@ private:
     QMutex& m_mutex;
 };
 
+// Whether `list` holds the tracks of `tracks` in its order.
+bool inOrder(const QHash<QString, TrackPtr>& tracks, const TrackList& list)
+{
+    return tracks.size() == list.size() && std::equal(tracks.cbegin(), tracks.cend(), list.cbegin());
+}
+
 }  // namespace
 
 int HPlaylistDatabase::SearchTrack(TrackList& list, QString text, int mask)
 {
-    const TrackSearch search(text, mask);
     const TableCopy copy(m_allTracksMutex, m_allTracksSnapshot());
+    const QMutexLocker indexLock(&m_searchIndexMutex);
+    if (inOrder(copy.tracks, m_searchIndex.tracks()))
+        m_searchIndex.refresh();
+    else
+        m_searchIndex.build(TrackList(copy.tracks.cbegin(), copy.tracks.cend()));
     int total = 0;
+    std::vector<int> rows;
+    if (m_searchIndex.search(text, mask, &rows)) {
+        list.reserve(list.size() + qsizetype(rows.size()));
+        for (const int row : rows) {
+            list.append(m_searchIndex.tracks().at(row));
+            total = addTrackSeconds(total, m_searchIndex.lengthSeconds(row));
+        }
+        return total;
+    }
+    const TrackSearch search(text, mask);
     walk(copy.tracks, [&](const TrackPtr& track) {
         QString length;
         if (search.matches(*track, &length)) {

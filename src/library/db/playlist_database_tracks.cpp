@@ -7,6 +7,8 @@
 #include <QtCore/QMutexLocker>
 #include <QtSql/QSqlDatabase>
 
+#include <utility>
+
 namespace dj::dbase {
 
 bool HPlaylistDatabase::m_allTracksContains(QString path)
@@ -66,6 +68,11 @@ void HPlaylistDatabase::m_allTracksClear()
     {
         const QMutexLocker lock(&m_allTracksMutex);
         dropped.swap(m_allTracks);
+    }
+    TrackSearchIndex droppedIndex;
+    {
+        const QMutexLocker lock(&m_searchIndexMutex);
+        std::swap(droppedIndex, m_searchIndex);
     }
     // The tracks that nobody else holds are destroyed here, outside the lock.
 }

@@ -12,10 +12,9 @@ namespace {
 
 constexpr int kAllFields = (1 << SearchFieldCount) - 1;
 
-// The last element of a path with "/" separators.
-QStringView fileNameOf(const QString& path) { return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
 }  // namespace
+
+QStringView fileNameOf(const QString& path) { return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 // Plain decimals ("215.373"), the Length texts of a library, are read
 // without the locale machinery: the digits as a double, then rounded to
@@ -94,17 +93,20 @@ bool TrackSearch::fieldMatches(int bit, const TrackColumns& columns) const
     case SEARCHBY_year: return column(COLUMN_year).startsWith(m_text, Qt::CaseInsensitive);
     case SEARCHBY_bpm:
         // Compared as doubles: a text such as "1e30" has no int value.
-        return m_hasBpm && std::trunc(double(column(COLUMN_bpm).toFloat())) == m_bpm;
+        return bpmMatches(column(COLUMN_bpm).toFloat());
     case SEARCHBY_comment: return column(COLUMN_comment).contains(m_text, Qt::CaseInsensitive);
     case SEARCHBY_album_artist: return column(COLUMN_album_artist).contains(m_text, Qt::CaseInsensitive);
-    case SEARCHBY_track_number: return m_hasNumber && column(COLUMN_tracknumber).toInt() == m_number;
-    case SEARCHBY_key: {
-        bool ok = false;
-        const int key = column(COLUMN_key).toInt(&ok);
-        return ok && key >= 0 && key < KeyCount && m_keys[static_cast<std::size_t>(key)];
-    }
+    case SEARCHBY_track_number: return numberMatches(column(COLUMN_tracknumber).toInt());
+    case SEARCHBY_key: return keyMatches(keyOfText(column(COLUMN_key)));
     default: return false;
     }
+}
+
+int keyOfText(const QString& text)
+{
+    bool ok = false;
+    const int key = text.toInt(&ok);
+    return ok ? key : -1;
 }
 
 int addTrackLength(int total, const QString& lengthText) { return addTrackSeconds(total, lengthFloat(lengthText)); }

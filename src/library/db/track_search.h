@@ -7,8 +7,10 @@
 #include "app/vocabulary/vocabulary.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 
 #include <array>
+#include <cmath>
 
 namespace dj::dbase {
 
@@ -47,6 +49,15 @@ public:
     // step into `length`.
     bool matches(const Track& track, QString* length) const;
 
+    const QString& text() const { return m_text; }
+    int mask() const { return m_mask; }
+    // The number tests on a track's values as the fields read them: the Bpm
+    // as QString::toFloat reads it, the track number as QString::toInt
+    // (0 when it is not one), the key as keyOfText gives it.
+    bool bpmMatches(float bpm) const { return m_hasBpm && std::trunc(double(bpm)) == m_bpm; }
+    bool numberMatches(int number) const { return m_hasNumber && number == m_number; }
+    bool keyMatches(int key) const { return key >= 0 && key < KeyCount && m_keys[static_cast<std::size_t>(key)]; }
+
 private:
     bool fieldMatches(int bit, const TrackColumns& columns) const;
 
@@ -64,6 +75,11 @@ private:
 // A Length that is not a finite number adds nothing; the total stays within
 // the range of int.
 int addTrackLength(int total, const QString& lengthText);
+// The last element of a path with "/" separators (the file name field).
+QStringView fileNameOf(const QString& path);
+// A Key text as the key search reads it: its whole number, -1 when it is
+// not one.
+int keyOfText(const QString& text);
 // The same step with the Length already read.
 int addTrackSeconds(int total, float seconds);
 // A Length text read as a float as QString::toFloat reads it (0 when it is

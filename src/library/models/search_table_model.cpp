@@ -81,7 +81,6 @@ void SearchTableModel::UpdateData() { announceLayout(); }
 
 void SearchTableModel::UpdateData(TrackList tracks)
 {
-    m_lastSearch.valid = false;  // the searched texts may have changed
     const TrackList rows = m_channel == 0 ? m_list : library()->trackList(m_channel);
     QHash<QString, int> rowOfPath;
     rowOfPath.reserve(rows.size());

@@ -22,6 +22,7 @@
 // (0 to 5: tempo 0-2, genre 0-1, key 0-2) into each track's Match column,
 // once per track and reference, when the Match cell is asked for.
 #include "library/db/track/track.h"
+#include "library/db/track_search_index.h"
 #include "library/models/types/browser_category.h"
 
 #include "app/vocabulary/vocabulary.h"
@@ -265,16 +266,6 @@ private:
     void announceColumn(int column);
     // Sorts the main list under key 0 and shows it (one reset).
     void SortChannelTracks(int column, Qt::SortOrder order);
-    // The result of the last local search, which the next one may walk
-    // instead of the main list when its text begins with this one's.
-    struct LocalSearch {
-        QString text;
-        int mask = 0;
-        TrackList mainList;  // the main list it walked
-        TrackList result;
-        bool valid = false;
-    };
-    const TrackList& searchSource(const QString& text, int mask, const TrackList& mainList) const;
 
     TrackList m_searchTracks;
     int m_sortColumn = 0;
@@ -283,7 +274,9 @@ private:
     int m_searchTotalSeconds = 0;
     int m_channel = 0;
     QString m_searchText;
-    LocalSearch m_lastSearch;
+    // The folded fields of the main list for the local search, following
+    // the list and its records' edits.
+    TrackSearchIndex m_searchIndex;
     std::unique_ptr<ScanTracksFolderWorker> m_scanWorker;
     QString m_referencePath;
     std::array<QString, 2> m_deckReferencePaths;

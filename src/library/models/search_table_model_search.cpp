@@ -1,11 +1,8 @@
 // The search of the track table: over the whole library (the library's own
 // search) or over the main list, with the same field tests (TrackSearch).
-// A local search whose text continues the previous one's, over the same
-// fields, the same main list and unchanged tags, walks only the previous
-// result: a field that contains (or starts with) the longer text also
-// contains (starts with) the shorter one. The number tests (BPM, track
-// number) do not keep that rule, so a mask with them always walks the whole
-// list.
+// The local search reads the main list's folded fields (TrackSearchIndex),
+// kept by the model across searches and brought up to date with the list
+// and its records' edits at each search.
 #include "library/models/search_table_model.h"
 
 #include "library/db/playlist_database.h"
@@ -15,15 +12,13 @@
 
 #include "app/base/app_settings.h"
 
-#include <QtCore/QChar>
-
 #include <utility>
+#include <vector>
 
 namespace dj::dbase {
 
 namespace {
 
-constexpr int kNumberFields = SEARCHBY_bpm | SEARCHBY_track_number;
 // The fields tried before the BPM test.
 constexpr int kFieldsBeforeBpm = SEARCHBY_bpm - 1;
 
@@ -32,8 +27,9 @@ struct LocalResult {
     int totalSeconds = 0;
 };
 
-// The tracks of `source` that match, in its order, and their summed Length.
-LocalResult matchingTracks(const TrackList& source, const QString& text, int mask)
+// The tracks of `source` that match, in its order, and their summed Length,
+// read from each record.
+LocalResult walkTracks(const TrackList& source, const QString& text, int mask)
 {
     const TrackSearch search(text, mask);
     LocalResult result;
@@ -45,6 +41,22 @@ LocalResult matchingTracks(const TrackList& source, const QString& text, int mas
             result.tracks.append(track);
             result.totalSeconds = addShownLength(result.totalSeconds, length);
         }
+    }
+    return result;
+}
+
+// The same answer from the folded fields of the index.
+LocalResult matchingTracks(TrackSearchIndex& index, const TrackList& source, const QString& text, int mask)
+{
+    index.follow(source);
+    std::vector<int> rows;
+    if (!index.search(text, mask, &rows))
+        return walkTracks(source, text, mask);
+    LocalResult result;
+    result.tracks.reserve(qsizetype(rows.size()));
+    for (const int row : rows) {
+        result.tracks.append(index.tracks().at(row));
+        result.totalSeconds = addShownSeconds(result.totalSeconds, index.lengthSeconds(row));
     }
     return result;
 }
@@ -66,34 +78,21 @@ void traceBpmTests(const TrackList& source, const QString& text, int mask)
 
 }  // namespace
 
-const TrackList& SearchTableModel::searchSource(const QString& text, int mask, const TrackList& mainList) const
-{
-    const LocalSearch& last = m_lastSearch;
-    const bool narrows = last.valid && !last.text.isEmpty() && mask == last.mask && !(mask & kNumberFields) &&
-                         text.startsWith(last.text) && !QChar::isHighSurrogate(last.text.back().unicode()) &&
-                         mainList.size() == last.mainList.size() && mainList.constData() == last.mainList.constData();
-    return narrows ? last.result : mainList;
-}
-
 void SearchTableModel::SearchTrack(QString text, int mask)
 {
     LocalResult result;
-    LocalSearch local;
     const bool ends = mask != 0 && text.isEmpty();
     if (!ends && global_settings.browser.get().global_search) {
         result.totalSeconds = HPlaylistDatabase::getInstance()->SearchTrack(result.tracks, text, mask);
     } else if (!ends) {
         const TrackList mainList = HPlaylistDatabase::getInstance()->trackList(0);
-        const TrackList& source = searchSource(text, mask, mainList);
-        traceBpmTests(source, text, mask);
-        result = matchingTracks(source, text, mask);
-        local = {text, mask, mainList, result.tracks, true};
+        traceBpmTests(mainList, text, mask);
+        result = matchingTracks(m_searchIndex, mainList, text, mask);
     }
     beginResetModel();
     m_searchTracks = std::move(result.tracks);
     m_searchText = ends ? QString() : text;
     m_searchTotalSeconds = result.totalSeconds;
-    m_lastSearch = std::move(local);
     endResetModel();
 }
 

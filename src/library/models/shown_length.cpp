@@ -7,9 +7,10 @@
 
 namespace dj::dbase {
 
-int addShownLength(int total, const QString& lengthText)
+int addShownLength(int total, const QString& lengthText) { return addShownSeconds(total, lengthFloat(lengthText)); }
+
+int addShownSeconds(int total, float seconds)
 {
-    const float seconds = lengthFloat(lengthText);
     if (!std::isfinite(seconds) || std::fabs(double(seconds)) > double(std::numeric_limits<int>::max()))
         return total;
     return addTrackSeconds(total, seconds);

@@ -10,5 +10,7 @@ namespace dj::dbase {
 // int value (beyond the range of int, not finite) adds nothing; the total
 // stops at the int limits.
 int addShownLength(int total, const QString& lengthText);
+// The same step with the Length already read as a float (lengthFloat).
+int addShownSeconds(int total, float seconds);
 
 }  // namespace dj::dbase

@@ -2,8 +2,9 @@
 // the model (found tracks in the order of the main list, each once, their
 // total), the end of a search, the totals truncated per track, the
 // whole-library switch, and a long random run of typing, deleting, field
-// changes, tag refreshes and list changes whose every answer equals a walk
-// over the whole main list.
+// changes, tag refreshes, list changes and library changes whose every
+// answer equals a walk over the whole main list (over the whole library for
+// the library search).
 #include "library/db/library_search_cases.h"
 #include "library/models/track_table_fixture.h"
 #include "library/models/types/text_formatting.h"
@@ -39,6 +40,8 @@ protected:
         setGlobalSearch(false);
         TrackTableFixture::TearDown();
     }
+
+    void typeAndCompareWithWalks(bool global);
 
     // The status text of `count` tracks of `seconds`.
     static QString totalText(qsizetype count, int seconds)
@@ -119,8 +122,12 @@ TEST_F(TrackTableSearch, TheWholeLibrarySwitch)
     }
 }
 
-TEST_F(TrackTableSearch, TypingOverAResultGivesTheAnswersOfWholeWalks)
+// Typing, deleting, field changes, tag refreshes, list changes and new
+// library tracks, each answer compared with a walk over the whole main list
+// (or the whole library).
+void TrackTableSearch::typeAndCompareWithWalks(bool global)
 {
+    setGlobalSearch(global);
     tester.reset();  // the checker's walk over every cell at each reset would take most of the time
     QRandomGenerator random(115);
     const QString letters = QString::fromUtf8("nightNIGHé a");
@@ -174,11 +181,16 @@ TEST_F(TrackTableSearch, TypingOverAResultGivesTheAnswersOfWholeWalks)
                 changed.append(track);
             }
             model->UpdateData(changed);
-        } else if (action < 97) {
+        } else if (action < 95) {
             // Another list in the table.
             std::shuffle(tracks.begin(), tracks.end(), random);
             mainList = tracks.mid(0, 1000 + random.bounded(4000));
             show(mainList);
+        } else if (action < 97) {
+            // A new track in the library, then one dropped from it.
+            tracks.append(knownTrack(QStringLiteral("/m/new/%1.mp3").arg(step), {{COLUMN_title, word(6)}}));
+            const TrackPtr dropped = tracks.takeAt(random.bounded(int(tracks.size())));
+            library()->m_allTracksRemove(dropped->column(COLUMN_absolute_path));
         } else {
             text.clear();
         }
@@ -189,12 +201,18 @@ TEST_F(TrackTableSearch, TypingOverAResultGivesTheAnswersOfWholeWalks)
             expected = mainList;
         } else {
             const TrackSearch search(text, mask);
-            std::copy_if(mainList.cbegin(), mainList.cend(), std::back_inserter(expected),
+            const QHash<QString, TrackPtr> table = library()->m_allTracksSnapshot();
+            const TrackList walked = global ? TrackList(table.cbegin(), table.cend()) : mainList;
+            std::copy_if(walked.cbegin(), walked.cend(), std::back_inserter(expected),
                          [&search](const TrackPtr& track) { return search.matches(*track); });
         }
         const TrackList shown = shownTracks();
         ASSERT_TRUE(shown == expected);
     }
 }
+
+TEST_F(TrackTableSearch, TypingOverTheMainListGivesTheAnswersOfWholeWalks) { typeAndCompareWithWalks(false); }
+
+TEST_F(TrackTableSearch, TypingOverTheLibraryGivesTheAnswersOfWholeWalks) { typeAndCompareWithWalks(true); }
 
 }  // namespace search_table_model_search_test

@@ -121,6 +121,7 @@ void Track::setFilename(const QFileInfo& file)
     m_columns[COLUMN_first_seen] = firstSeen;
     m_columns[COLUMN_play_count] = QStringLiteral("0");
     m_dateSortValues = {fileDateValue, firstSeenValue, 0, 0};
+    columnsChanged();
 }
 
 QFileInfo Track::getFilename() const
@@ -277,6 +278,7 @@ void Track::setColumn(int k, const QString& text)
         return;
     QMutexLocker lock(&m_trackMutex);
     m_columns[static_cast<std::size_t>(k)] = text;
+    columnsChanged();
 }
 
 void Track::setColumns(const QList<std::pair<int, QString>>& values)
@@ -286,12 +288,14 @@ void Track::setColumns(const QList<std::pair<int, QString>>& values)
         if (validColumn(k))
             m_columns[static_cast<std::size_t>(k)] = text;
     }
+    columnsChanged();
 }
 
 void Track::setAllColumns(std::array<QString, ColumnCount>&& values)
 {
     QMutexLocker lock(&m_trackMutex);
     m_columns.swap(values);
+    columnsChanged();
 }
 
 QVector<QString> Track::columns() const
@@ -479,6 +483,7 @@ void Track::commitNewPath()
         return;
     m_columns[COLUMN_absolute_path] = m_newPath;
     m_newPath.clear();
+    columnsChanged();
 }
 
 void Track::commitSavedPath(const QString& saved)
@@ -487,6 +492,7 @@ void Track::commitSavedPath(const QString& saved)
     m_columns[COLUMN_absolute_path] = saved;
     if (m_newPath == saved)
         m_newPath.clear();
+    columnsChanged();
 }
 
 bool Track::isSample() const

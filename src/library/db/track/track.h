@@ -22,6 +22,7 @@
 #include <QtCore/QVector>
 
 #include <array>
+#include <atomic>
 #include <utility>
 
 namespace dj::dbase {
@@ -149,6 +150,14 @@ public:
 
     TrackSnapshot snapshot() const;
 
+    // A count raised by every change of the column texts; read without the
+    // lock, and read inside readLocked it belongs to the texts read there.
+    quint32 columnsRevision() const { return m_columnsRevision.load(std::memory_order_acquire); }
+    // A count raised after every change of any track's column texts: a
+    // reader that saw a value and sees it again has missed no change of
+    // those tracks' revisions.
+    static quint64 columnEdits() { return s_columnEdits.load(std::memory_order_acquire); }
+
     // Calls `read(columns, isSample, isRecording)` with the track's own 28
     // column texts and two flags under its mutex and returns its result: one
     // consistent look at the track without copying it. `read` must not call
@@ -184,6 +193,12 @@ private:
         member = std::forward<V>(value);
     }
     QString storedColumn(int k) const;
+    // With the mutex held, after the column texts changed.
+    void columnsChanged()
+    {
+        m_columnsRevision.fetch_add(1, std::memory_order_release);
+        s_columnEdits.fetch_add(1, std::memory_order_release);
+    }
     // With the mutex held: the kept grid expanded into m_beats, and whether
     // there are beats (without expanding).
     void expandGrid() const;
@@ -218,6 +233,8 @@ private:
     QString m_newPath;
     QString m_matchReference;
     mutable QMutex m_trackMutex;
+    std::atomic<quint32> m_columnsRevision{0};
+    static inline std::atomic<quint64> s_columnEdits{0};
     bool m_isSample = false;
     bool m_isRecording = false;
     bool m_inDatabase = false;
