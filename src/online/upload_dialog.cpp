@@ -127,6 +127,8 @@ UploadDialog::UploadDialog(QString path, QWidget* parent, Qt::WindowFlags flags)
     m_connectPage = qobject_cast<dj::settings_connect*>(
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_connect));
     m_form->coverLabel->setText(QString());
+    // The link shows once a result is there, not the form's placeholder.
+    m_form->linkLabel->setText(QString());
     m_form->tagsEdit->setText(QStringLiteral("ORVANE"));
     m_form->pushButton_5->hide();
     for (QPushButton* button : {m_form->pushButton_5, m_form->cancelButton, m_form->logoutButton,

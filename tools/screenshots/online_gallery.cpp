@@ -9,7 +9,7 @@
 //   login-loading   the same window while the page loads: "Loading..."
 //   upload          the recording upload dialog's three states side by side,
 //                   against the services: editing (signed in, a title, a
-//                   cover, Public), the progress of the upload, and the
+//                   cover, Private), the progress of the upload, and the
 //                   finished state with the services' link
 //   upload-editing, upload-progress, upload-finished   one state each
 // Chromium refuses to run as root inside its sandbox: as root the gallery
@@ -154,7 +154,6 @@ std::vector<QPixmap> uploadStates()
         return {};
     dialog.findChild<QLineEdit*>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Friday mix"));
     dialog.findChild<QComboBox*>(QStringLiteral("licenceComboBox"))->setCurrentIndex(3);
-    dialog.findChild<QRadioButton*>(QStringLiteral("radioPublic"))->click();
     dialog.findChild<QPushButton*>(QStringLiteral("openDialogButton"))->click();
     states.push_back(grabWindow(dialog));
 

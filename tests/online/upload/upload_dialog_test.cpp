@@ -45,6 +45,7 @@ TEST_F(UploadDialogTest, OpensWithTheSignedInAccountAndTheFormsDefaults)
     EXPECT_TRUE(form<QLabel>("label_info_share2")->isVisible());
     EXPECT_EQ(form<QTextEdit>("tagsEdit")->toPlainText(), QStringLiteral("ORVANE"));
     EXPECT_TRUE(form<QLabel>("coverLabel")->text().isEmpty());
+    EXPECT_TRUE(form<QLabel>("linkLabel")->text().isEmpty());
     EXPECT_FALSE(form<QPushButton>("pushButton_5")->isVisible());
     EXPECT_FALSE(form<QFrame>("progressFrame")->isVisible());
     EXPECT_TRUE(form<QFrame>("uploadFrame")->isVisible());
@@ -420,17 +421,17 @@ TEST_F(UploadDialogTest, ANewRecordingReplacesTheDialogAndEndsItsUploadWithoutAR
     ASSERT_TRUE(QTest::qWaitFor([&] { return form<QFrame>("progressFrame")->isVisible(); }, kWaitMs));
     // What the main window does: the old dialog closes and goes later.
     QPointer<UploadDialog> old = dialog.release();
-    auto* oldLink = old->findChild<QLabel*>(QStringLiteral("linkLabel"));
-    const QString linkBefore = oldLink->text();
+    int results = 0;
+    QObject::connect(old->findChild<TrackUploader*>(), &TrackUploader::uploadFinished, [&results] { ++results; });
     old->close();
     old->deleteLater();
     openDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !old; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->abandonedCount() == 1; }, kWaitMs));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(form<QLabel>("linkLabel")->text(), QStringLiteral("TextLabel"));
+    EXPECT_TRUE(form<QLabel>("linkLabel")->text().isEmpty());
     EXPECT_EQ(form<QPushButton>("cancelButton")->text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(linkBefore, QStringLiteral("TextLabel"));
+    EXPECT_EQ(results, 0);
 }
 
 TEST_F(UploadDialogTest, WithoutAConnectPageSharingIsNotAvailable)
