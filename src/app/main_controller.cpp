@@ -22,6 +22,7 @@
 #include "online/party_upload_widget.h"
 #include "online/settings_connect.h"
 #include "online/token_store.h"
+#include "online/upload_dialog.h"
 #include "settings/settings_about.h"
 #include "settings/settings_browser.h"
 #include "settings/settings_general_ui.h"
@@ -328,6 +329,10 @@ void MainController::connectMainWindow()
         return SignalShutdown::receivedSignal() ? dj::audio::Encoding_options::kKeep
                                                 : dj::audio::Encoding_options::showDialog();
     });
+    // A recording re-encoded for sharing opens the upload dialog over the
+    // window (the window replaces an earlier one).
+    dj::view::GUIView::setUploadDialogMaker(
+        [](const QString& path, QWidget* parent) -> QWidget* { return new UploadDialog(path, parent); });
 }
 
 void MainController::initializeAudioEngine()

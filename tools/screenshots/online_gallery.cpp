@@ -7,6 +7,11 @@
 //   login           the SoundCloud login window over the connect page of
 //                   tools/online/loopback_services.py (started on a free port)
 //   login-loading   the same window while the page loads: "Loading..."
+//   upload          the recording upload dialog's three states side by side,
+//                   against the services: editing (signed in, a title, a
+//                   cover, Private), the progress of the upload, and the
+//                   finished state with the services' link
+//   upload-editing, upload-progress, upload-finished   one state each
 // Chromium refuses to run as root inside its sandbox: as root the gallery
 // switches the sandbox off for itself.
 #include "isolated_home.h"
@@ -14,19 +19,31 @@
 
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
+#include "app/core/gui_services.h"
 #include "online/login/chromium_setup.h"
 #include "online/login/login_web_view.h"
 #include "online/login/soundcloud_widget.h"
 #include "online/party_upload_widget.h"
+#include "online/settings_connect.h"
+#include "online/soundcloud/soundcloud_manager.h"
 #include "online/soundcloud/soundcloud_profile.h"
+#include "online/soundcloud/track_uploader.h"
+#include "online/upload_dialog.h"
+#include "online/upload_dialogs.h"
 
 #include <QtCore/QProcess>
 #include <QtTest/QSignalSpy>
 #include <unistd.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QComboBox>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -34,6 +51,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,12 +96,124 @@ QPixmap loginWindow(bool loaded)
     return picture;
 }
 
+// A file of `size` pseudo-random bytes: the recording to send.
+QString makeRecording(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray block(size, Qt::Uninitialized);
+    quint32 state = 0x6d2b79f5u;
+    for (char& byte : block) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    file.write(block);
+    return path;
+}
+
+QPixmap grabWindow(QWidget& window)
+{
+    QApplication::processEvents();
+    return window.grab();
+}
+
+// The upload dialog's editing, progress and finished states against the
+// services, signed in through the connect page's account client.
+std::vector<QPixmap> uploadStates()
+{
+    QProcess services;
+    const QUrl address = screenshots::startLoopbackServices(services);
+    if (address.isEmpty())
+        return {};
+    screenshots::useSoundCloudHosts(address);
+    QTemporaryDir files;
+    dj::install_settings_window();
+    auto* page = new dj::settings_connect(nullptr);
+    dj::settings_manager::instance()->register_settings_panel(dj::SETTINGS_connect, page);
+    page->prepareLogin();
+    page->getSoundCloudWidget()->manager()->SendRequestForProfile(
+        address.resolved(QUrl(QStringLiteral("/desktop?code=1#access_token=loopback-token-0001&scope=non-expiring"))));
+    if (!QTest::qWaitFor([&] { return page->isConnected() && !page->getSoundCloudProfile()->getAvatarPixmap().isNull(); },
+                         60000))
+        return {};
+    QImage cover(QSize(160, 160), QImage::Format_RGB32);
+    cover.fill(QColor(0x49, 0x9E, 0xB5));
+    QPainter painter(&cover);
+    painter.fillRect(QRect(40, 40, 80, 80), QColor(0x12, 0x12, 0x12));
+    painter.end();
+    const QString coverPath = files.filePath(QStringLiteral("cover.png"));
+    cover.save(coverPath, "PNG");
+    dj::online::UploadDialogs::setFileQuestion([&](QWidget*, const QString&, const QString&, const QString&) {
+        return coverPath;
+    });
+
+    std::vector<QPixmap> states;
+    UploadDialog dialog(makeRecording(files.filePath(QStringLiteral("Friday mix.ogg")), 48 * 1000 * 1000), nullptr);
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return {};
+    dialog.findChild<QLineEdit*>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Friday mix"));
+    dialog.findChild<QComboBox*>(QStringLiteral("licenceComboBox"))->setCurrentIndex(3);
+    dialog.findChild<QPushButton*>(QStringLiteral("openDialogButton"))->click();
+    states.push_back(grabWindow(dialog));
+
+    dialog.findChild<QPushButton*>(QStringLiteral("uploadButton"))->click();
+    auto* uploader = dialog.findChild<TrackUploader*>();
+    QPixmap progress;
+    // Taken once the bar is under way (the dialog has handled the report).
+    QObject::connect(uploader, &TrackUploader::uploadProgress, &dialog, [&](qint64 sent, qint64 total) {
+        if (progress.isNull() && total > 0 && sent * 10 >= total * 3) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            progress = dialog.grab();
+        }
+    });
+    auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    if (!QTest::qWaitFor([&] { return cancel->text() == QStringLiteral("Close"); }, 120000) || progress.isNull())
+        return {};
+    states.push_back(progress);
+    states.push_back(grabWindow(dialog));
+    dj::online::UploadDialogs::setFileQuestion({});
+    services.kill();
+    services.waitForFinished();
+    return states;
+}
+
+// One state, or the three side by side.
+QPixmap uploadScene(int state)
+{
+    const std::vector<QPixmap> states = uploadStates();
+    if (states.size() != 3)
+        return QPixmap();
+    if (state >= 0)
+        return states[std::size_t(state)];
+    constexpr int kGap = 12;
+    int width = kGap;
+    int height = 0;
+    for (const QPixmap& picture : states) {
+        width += picture.width() + kGap;
+        height = std::max(height, picture.height());
+    }
+    QPixmap sheet(width, height + 2 * kGap);
+    sheet.fill(QColor(0x33, 0x33, 0x33));
+    QPainter painter(&sheet);
+    int x = kGap;
+    for (const QPixmap& picture : states) {
+        painter.drawPixmap(x, kGap, picture);
+        x += picture.width() + kGap;
+    }
+    return sheet;
+}
+
 const std::map<std::string, std::function<QPixmap()>>& scenes()
 {
     static const std::map<std::string, std::function<QPixmap()>> table = {
         {"party-success", partySuccess},
         {"login", [] { return loginWindow(true); }},
         {"login-loading", [] { return loginWindow(false); }},
+        {"upload", [] { return uploadScene(-1); }},
+        {"upload-editing", [] { return uploadScene(0); }},
+        {"upload-progress", [] { return uploadScene(1); }},
+        {"upload-finished", [] { return uploadScene(2); }},
     };
     return table;
 }

@@ -94,6 +94,8 @@ TEST(Pictures, EveryPictureTheProgramNamesIsCompiledInAtItsSize)
         // The step arrows of the effects editor's value pop-up.
         {":/sampler/vscroll_up_arrow.png", 7, 7},
         {":/sampler/vscroll_down_arrow.png", 7, 7},
+        // The recording upload dialog's window icon, read by its content.
+        {":/sampler/res/sc-upload.ico", 32, 32},
     };
     for (const auto& picture : required) {
         const QImage image(QString::fromLatin1(picture.path));

@@ -1,64 +1,15 @@
 // What the upload sends: the multipart body read back by an independent
 // reader (Python's email package), the endpoint's query and the parts that a
 // missing or empty file gives.
+#include "multipart_reader.h"
 #include "upload_fixture.h"
 
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 #include <QtCore/QUrlQuery>
 
 namespace orvane::test {
 namespace {
 
 using Headers = QList<QPair<QString, QString>>;
-
-struct Part {
-    QString name;
-    QList<QPair<QString, QString>> headers{};
-    qint64 size = 0;
-    QByteArray sha256{};
-    QString text{};
-};
-
-// The parts of the recorded request's body, as the independent reader sees them.
-QList<Part> partsOf(const LoopbackHttpServer::Request& request, const QString& scratch)
-{
-    QFile body(scratch);
-    EXPECT_TRUE(body.open(QIODevice::WriteOnly));
-    body.write(request.body);
-    body.close();
-    QProcess reader;
-    reader.start(QStringLiteral("python3"), {QStringLiteral(ORVANE_MULTIPART_READER),
-                                              QString::fromLatin1(request.header("Content-Type")), scratch});
-    EXPECT_TRUE(reader.waitForFinished(120000));
-    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-    EXPECT_TRUE(result.value(QStringLiteral("defects")).toArray().isEmpty());
-    QList<Part> parts;
-    for (const QJsonValue& value : result.value(QStringLiteral("parts")).toArray()) {
-        const QJsonObject object = value.toObject();
-        Part part{object.value(QStringLiteral("name")).toString()};
-        for (const QJsonValue& header : object.value(QStringLiteral("headers")).toArray())
-            part.headers.append({header.toArray().at(0).toString(), header.toArray().at(1).toString()});
-        part.size = object.value(QStringLiteral("size")).toInteger();
-        part.sha256 = object.value(QStringLiteral("sha256")).toString().toLatin1();
-        part.text = object.value(QStringLiteral("text")).toString();
-        parts.append(part);
-    }
-    return parts;
-}
-
-QByteArray sha256Of(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
-}
 
 std::string textOf(const Headers& headers)
 {
@@ -68,10 +19,10 @@ std::string textOf(const Headers& headers)
     return text;
 }
 
-QStringList namesOf(const QList<Part>& parts)
+QStringList namesOf(const QList<FormPart>& parts)
 {
     QStringList names;
-    for (const Part& part : parts)
+    for (const FormPart& part : parts)
         names << part.name;
     return names;
 }
@@ -100,7 +51,7 @@ protected:
         answerJson(R"({"permalink_url":"https://127.0.0.1/jane/friday-mix"})");
     }
     // The one request the server received, its body read back.
-    QList<Part> sentParts()
+    QList<FormPart> sentParts()
     {
         EXPECT_EQ(server->requests().size(), 1);
         if (server->requests().isEmpty())
@@ -135,7 +86,7 @@ TEST_F(UploadBodyTest, SendsThePartsInOrderWithTheFileNameOnly)
     EXPECT_FALSE(request.body.contains("jane.doe-7f3k")) << "the user's folders were sent";
     EXPECT_FALSE(request.body.contains("client_id"));
 
-    const QList<Part> parts = sentParts();
+    const QList<FormPart> parts = sentParts();
     const QStringList fileNames = {QStringLiteral("track[asset_data]"), QStringLiteral("track[artwork_data]")};
     EXPECT_EQ(namesOf(parts), kTextNames + fileNames);
     ASSERT_EQ(parts.size(), 7);
@@ -158,7 +109,7 @@ TEST_F(UploadBodyTest, FileNamesCannotExtendThePartHeaders)
     const QString audio = makeFile(QStringLiteral("a\r\nContent-Type: text-html\r\nX: \"y.ogg"), 1000);
     auto bag = bagFor(audio);
     EXPECT_TRUE(upload(bag.get()).first);
-    const QList<Part> parts = sentParts();
+    const QList<FormPart> parts = sentParts();
     ASSERT_EQ(parts.size(), 6);
     EXPECT_EQ(textOf(parts[5].headers),
               textOf(fileHeaders(ASSET_DATA, QStringLiteral("a%0D%0AContent-Type: text-html%0D%0AX: %22y.ogg"))));
@@ -196,7 +147,7 @@ TEST_F(UploadBodyTest, MissingAndEmptyFilesGiveThePartsAsBefore)
         else if (QByteArray(c.artwork) == "file")
             bag->setProperty(ARTWORK_DATA, makeFile(QStringLiteral("cover.jpg"), 2048));
         EXPECT_EQ(upload(bag.get()), std::make_pair(true, QStringLiteral("https://127.0.0.1/t")));
-        const QList<Part> parts = sentParts();
+        const QList<FormPart> parts = sentParts();
         EXPECT_EQ(namesOf(parts).mid(0, 5), kTextNames);
         ASSERT_EQ(parts.size(), 5 + c.fileParts.size());
         // A part without headers has no name; its place tells which it is.
@@ -217,7 +168,7 @@ TEST_F(UploadBodyTest, AnEmptyBagSendsEmptyTextPartsAndAnEmptyAudioPart)
     CommandLineInfo bag;
     const auto [ok, link] = upload(&bag);
     EXPECT_TRUE(ok);
-    const QList<Part> parts = sentParts();
+    const QList<FormPart> parts = sentParts();
     ASSERT_EQ(parts.size(), 6);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(parts[i].name, kTextNames[i]);
