@@ -218,9 +218,13 @@ int main(int argc, char** argv)
 
     orvane::e2e::RunOptions options;
     options.folder = QDir(root).filePath(QStringLiteral("home"));
-    options.controllerMessage = [midiFake](int status, int data1, int data2) {
-        midiFake->send(kControllerPort, {{::midi::Pm_Message(status, data1, data2), 0}});
-    };
+    // A restart in the same home keeps the mapping the first run chose, so
+    // the controller's steps run in the first run only.
+    if (arguments.connect != orvane::e2e::RunOptions::Connect::stillConnected) {
+        options.controllerMessage = [midiFake](int status, int data1, int data2) {
+            midiFake->send(kControllerPort, {{::midi::Pm_Message(status, data1, data2), 0}});
+        };
+    }
     options.otherMapping = userMapping(kOtherMapping);
     options.importedMapping = QDir(importFolder).filePath(QString::fromLatin1(kImportedMapping));
     options.screenshot = arguments.screenshot;

@@ -77,9 +77,7 @@ midi_mapping_widget::midi_mapping_widget(QWidget* parent) : QWidget(parent), ui(
     connectForm();
     setUpTable();
     qRegisterMetaType<console_id>("console_id");
-    connect(&global_settings, &app_settings::midi_control_learned, this,
-            &midi_mapping_widget::receive_midi_control_learn);
-    connect(&global_settings, &app_settings::control_learned, this, &midi_mapping_widget::receive_control_learn);
+    listenForLearning(true);
     makeDeleteButton();
     table()->installEventFilter(this);
     ui->_extraParamGroupBox->hide();
@@ -165,8 +163,25 @@ void midi_mapping_widget::makeDeleteButton()
     deleteRowButton->hide();
 }
 
+// Learned controls reach the editor only while it edits: once Ok or Cancel
+// has ended the edit, the mapping may be gone before the editor is.
+void midi_mapping_widget::listenForLearning(bool listen)
+{
+    if (!listen) {
+        disconnect(&global_settings, &app_settings::midi_control_learned, this,
+                   &midi_mapping_widget::receive_midi_control_learn);
+        disconnect(&global_settings, &app_settings::control_learned, this, &midi_mapping_widget::receive_control_learn);
+        return;
+    }
+    connect(&global_settings, &app_settings::midi_control_learned, this,
+            &midi_mapping_widget::receive_midi_control_learn, Qt::UniqueConnection);
+    connect(&global_settings, &app_settings::control_learned, this, &midi_mapping_widget::receive_control_learn,
+            Qt::UniqueConnection);
+}
+
 void midi_mapping_widget::startMapping(MappingData* data)
 {
+    listenForLearning(true);
     clearAdvancedOutputList();
     mapping = data;
     QAbstractItemDelegate* old = table()->itemDelegate();
@@ -314,9 +329,14 @@ void midi_mapping_widget::receivedOkCliked()
 {
     if (table()->currentRow() >= 0)
         saveAdvancedOutputList(table()->currentRow());
+    listenForLearning(false);
     emit mappingFinished(true);
 }
 
-void midi_mapping_widget::receivedCancelCliked() { emit mappingFinished(false); }
+void midi_mapping_widget::receivedCancelCliked()
+{
+    listenForLearning(false);
+    emit mappingFinished(false);
+}
 
 }  // namespace dj

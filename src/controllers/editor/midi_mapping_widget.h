@@ -90,6 +90,7 @@ private slots:
 private:
     void setUpForm();
     void connectForm();
+    void listenForLearning(bool listen);
     void setUpTable();
     void makeDeleteButton();
     QTableWidget* table() const;

@@ -6,6 +6,7 @@
 #include "mapping_mode_editor_support.h"
 #include "support/scripted_modals.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 
@@ -266,6 +267,27 @@ TEST_F(SkinLearning, ASkinActionWithAnEntryForTheControlIsGivenToTheBinding)
     EXPECT_EQ(ui()->_deckComboBox->currentText(), QStringLiteral("default"));
     ASSERT_TRUE(ui()->_actionListWidget->currentItem());
     EXPECT_EQ(ui()->_actionListWidget->currentItem()->text(), QStringLiteral("Set the position of the crossfader"));
+}
+
+// Ok and Cancel end the edit; whoever owns the mapping may free it while the
+// editor still waits to be deleted, and a control learned then (a click in
+// a settings page's learning) must not reach the freed mapping.
+TEST_F(SkinLearning, NothingLearnedReachesTheMappingAfterOkOrCancel)
+{
+    for (const char* button : {"ok", "cancel"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(load(editorMappingText()));
+        start();
+        selectRow(kPitch);
+        QSignalSpy finished(editor.get(), &dj::midi_mapping_widget::mappingFinished);
+        (QLatin1String(button) == QLatin1String("ok") ? ui()->_okPushButton : ui()->_cancelPushButton)->click();
+        ASSERT_EQ(finished.size(), 1);
+        data.reset();
+        dj::control_value value;
+        value.value = 0.25;
+        global_settings.notify_learn_control(dj::ACTION_crossfader, 0, value);
+        emit global_settings.midi_control_learned(dj::console_id{}, 0xB01041);
+    }
 }
 
 TEST_F(SkinLearning, ASkinActionWithoutAnEntryForTheControlIsRefused)
