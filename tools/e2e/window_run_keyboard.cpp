@@ -37,6 +37,10 @@ QTableWidget* tableOf(dj::settings_keyboard_control* page)
 
 bool WindowRun::learnShortcut()
 {
+    // A restart in the same home already has the first run's F7: a second
+    // one would toggle deck 1 twice.
+    if (m_options.connect == RunOptions::Connect::stillConnected)
+        return true;
     beginStep(14, QStringLiteral("a keyboard shortcut learned"));
     auto* page = qobject_cast<dj::settings_keyboard_control*>(
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_keyboard));
