@@ -84,33 +84,11 @@ fs::path writeLoudPiece(const fs::path& dir)
 }
 
 // The file's samples as 32-bit floats through the sound layer.
-struct Decoded {
-    int rate = 0;
-    int channels = 0;
-    std::vector<float> samples;
-};
-
+using Decoded = orvane::test::sound::FloatDecoded;
 Decoded decodeFloat(const fs::path& path)
 {
-    Decoded d;
     snd::deviceSet(snd::kNoSoundDevice);
-    snd::HandleOwner stream(snd::streamCreateFile(path.string(), snd::kDecode | snd::kFloat | snd::kPrescan));
-    snd::ChannelInfo info;
-    if (!stream || !snd::channelGetInfo(stream.get(), info)) {
-        ADD_FAILURE() << "cannot decode " << path;
-        return d;
-    }
-    d.rate = info.rate;
-    d.channels = info.channels;
-    std::vector<float> block(std::size_t(4096 * info.channels));
-    for (;;) {
-        const std::int64_t got =
-            snd::channelGetData(stream.get(), block.data(), std::uint32_t(block.size() * 4), snd::kDataFloat);
-        if (got <= 0)
-            break;
-        d.samples.insert(d.samples.end(), block.begin(), block.begin() + got / 4);
-    }
-    return d;
+    return orvane::test::sound::decodeFloats(path);
 }
 
 // Integrated loudness of the float samples; NaN without the reference library.

@@ -6,6 +6,7 @@
 #include "analysis_queue_harness.h"
 #include "dsp/beat/drum_pattern.h"
 #include "dsp/key/key_signals.h"
+#include "platform/sound/file_fixtures.h"
 #include "platform/sound/handle_owner.h"
 #include "waveform_files.h"
 
@@ -38,35 +39,8 @@ fs::path drumsAndChords(double seconds)
 }
 
 // The file decoded as the queue decodes it (32-bit floats), every frame.
-struct Decoded {
-    int rate = 0;
-    int channels = 0;
-    std::vector<float> samples;  // interleaved
-
-    std::int64_t frames() const { return channels ? std::int64_t(samples.size()) / channels : 0; }
-};
-
-Decoded decode(const fs::path& path)
-{
-    Decoded d;
-    snd::HandleOwner stream(snd::streamCreateFile(path.string(), snd::kDecode | snd::kFloat | snd::kPrescan));
-    snd::ChannelInfo info;
-    if (!stream || !snd::channelGetInfo(stream.get(), info)) {
-        ADD_FAILURE() << "cannot decode " << path;
-        return d;
-    }
-    d.rate = info.rate;
-    d.channels = info.channels;
-    std::vector<float> block(std::size_t(4096 * info.channels));
-    for (;;) {
-        const std::int64_t got =
-            snd::channelGetData(stream.get(), block.data(), std::uint32_t(block.size() * 4), snd::kDataFloat);
-        if (got <= 0)
-            break;
-        d.samples.insert(d.samples.end(), block.begin(), block.begin() + got / 4);
-    }
-    return d;
-}
+using Decoded = orvane::test::sound::FloatDecoded;
+Decoded decode(const fs::path& path) { return orvane::test::sound::decodeFloats(path); }
 
 // Integrated loudness of the decoded file (a non-finite sample counts as 0);
 // NaN without the reference library.

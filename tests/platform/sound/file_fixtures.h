@@ -4,6 +4,7 @@
 
 #include "sound_test_support.h"
 
+#include "platform/sound/handle_owner.h"
 #include "platform/sound/sound_file.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,38 @@ inline std::vector<float> sourceFloats(Source source, std::int64_t from = 0, std
         for (int c = 0; c < 2; ++c)
             v.push_back(float(source == Source::Ramp ? rampSample(f, c) : chirpSample(f, c)) / 32768.0f);
     return v;
+}
+
+// A file decoded as the analysis decodes it: 32-bit floats, every frame,
+// interleaved.
+struct FloatDecoded {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples;
+
+    std::int64_t frames() const { return channels ? std::int64_t(samples.size()) / channels : 0; }
+};
+
+inline FloatDecoded decodeFloats(const fs::path& path)
+{
+    FloatDecoded d;
+    snd::HandleOwner stream(snd::streamCreateFile(path.string(), snd::kDecode | snd::kFloat | snd::kPrescan));
+    snd::ChannelInfo info;
+    if (!stream || !snd::channelGetInfo(stream.get(), info)) {
+        ADD_FAILURE() << "cannot decode " << path;
+        return d;
+    }
+    d.rate = info.rate;
+    d.channels = info.channels;
+    std::vector<float> block(std::size_t(4096 * info.channels));
+    for (;;) {
+        const std::int64_t got =
+            snd::channelGetData(stream.get(), block.data(), std::uint32_t(block.size() * 4), snd::kDataFloat);
+        if (got <= 0)
+            break;
+        d.samples.insert(d.samples.end(), block.begin(), block.begin() + got / 4);
+    }
+    return d;
 }
 
 }  // namespace orvane::test::sound
