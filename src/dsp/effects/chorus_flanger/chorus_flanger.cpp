@@ -48,6 +48,10 @@ CChorusFlanger::CChorusFlanger(float sampleRate, int channels)
 
 int CChorusFlanger::Process(float** in, float** out, int frames)
 {
+    if (m_iChannels == 2 && !m_bBypass) {
+        processStereo(in, out, frames);
+        return kOk;
+    }
     for (int i = 0; i < frames; ++i) {
         const float noise = m_bAddNoise ? m_afNoise[i & (fxpack::kNoiseTableLength - 1)] : 0.f;
         if (m_bBypass) {
@@ -82,6 +86,104 @@ void CChorusFlanger::processSample(float** in, float** out, int i, float noise)
         const float sum = (m_bAddNoise ? x + noise : x) + feedback;
         m_lines.SetSum(j, sum);
         out[j][i] = ((w * p[kFeedforward] + sum * p[kBlend]) - x) * p[kAmount] + x;
+    }
+}
+
+void CChorusFlanger::sweepTaps(int channel, float* taps, int n)
+{
+    fxpack::CLFO& lfo = m_lfos[channel];
+    if (auto* sine = dynamic_cast<fxpack::CSineLFO*>(&lfo)) {
+        fxpack::CSineLFO::Recursion r = sine->GetRecursion();
+        for (int i = 0; i < n; ++i) {
+            taps[i] = r.Step();
+        }
+        sine->Store(r);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            taps[i] = lfo.GetVal();
+        }
+    }
+    const float range = m_afParam[kModulationRange];
+    const float delay = m_afParam[kDelay];
+    const float rate = m_fSampleRate;
+    const float longest = m_lines.Line(channel).LongestTap();
+    for (int i = 0; i < n; ++i) {
+        float seconds = ((taps[i] + 1.f) * 0.5f) * range + delay;
+        if (m_bAddNoise) {
+            seconds = seconds + kNoiseDelay;
+        }
+        const float tap = seconds * rate + 1.f;
+        taps[i] = tap > longest ? longest : tap;
+    }
+}
+
+void CChorusFlanger::processStereo(float** in, float** out, int frames)
+{
+    struct Lane {
+        CRingBuffer<float>* ring;
+        float* data;
+        int mask;
+        int down; // capacity - 1: one step down the ring
+        int write;
+        float feedback;
+        float sum;
+        float last;
+    };
+    Lane lane[2];
+    for (int c = 0; c < 2; ++c) {
+        CRingBuffer<float>& ring = m_lines.Line(c).Ring();
+        lane[c] = {&ring,
+                   ring.m_pData,
+                   ring.m_iMask,
+                   ring.m_iCapacity - 1,
+                   ring.m_iWriteIdx,
+                   m_lines.FeedbackOf(c),
+                   m_lines.SumOf(c),
+                   m_lines.Line(c).GetLastOutput()};
+    }
+    const float* p = m_afParam;
+    const float lowPass = p[kLowPass];
+    const float gain = p[kFeedback];
+    const float feedforward = p[kFeedforward];
+    const float blend = p[kBlend];
+    const float amount = p[kAmount];
+    const float cross = p[kCrossFeedback];
+    const float own = 1.f - cross;
+    const bool noiseOn = m_bAddNoise;
+    constexpr int kChunk = 256;
+    float taps[2][kChunk];
+    for (int start = 0; start < frames; start += kChunk) {
+        const int n = std::min(kChunk, frames - start);
+        sweepTaps(0, taps[0], n);
+        sweepTaps(1, taps[1], n);
+        for (int i = 0; i < n; ++i) {
+            const int frame = start + i;
+            const float noise = noiseOn ? m_afNoise[frame & (fxpack::kNoiseTableLength - 1)] : 0.f;
+            for (int c = 0; c < 2; ++c) {
+                Lane& l = lane[c];
+                const float tap = taps[c][i];
+                const int k = static_cast<int>(tap);
+                const float f = tap - static_cast<float>(k);
+                const float w = (1.f - f) * l.data[(l.write + k) & l.mask] + f * l.data[(l.write + k + 1) & l.mask];
+                l.last = w;
+                l.feedback = ((l.feedback - w) * lowPass + w) * gain;
+                const float x = in[c][frame];
+                l.sum = (noiseOn ? x + noise : x) + l.feedback;
+                out[c][frame] = ((w * feedforward + l.sum * blend) - x) * amount + x;
+            }
+            lane[0].data[lane[0].write] = own * lane[0].sum + cross * lane[1].sum;
+            lane[1].data[lane[1].write] = own * lane[1].sum + cross * lane[0].sum;
+            for (Lane& l : lane) {
+                l.write = (l.write + l.down) & l.mask;
+            }
+        }
+    }
+    for (int c = 0; c < 2 && frames > 0; ++c) {
+        lane[c].ring->m_iPrevIdx = (lane[c].write + 1) & lane[c].mask; // where the last push wrote
+        lane[c].ring->m_iWriteIdx = lane[c].write;
+        m_lines.FeedbackOf(c) = lane[c].feedback;
+        m_lines.SumOf(c) = lane[c].sum;
+        m_lines.Line(c).SetLastOutput(lane[c].last);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "dsp/effects/common/channel_lfos.h"
 #include "dsp/effects/common/denormal_noise.h"
 #include "dsp/effects/common/feedback_lines.h"
+#include "dsp/effects/common/sine_lfo.h"
 
 namespace fxChorusFlanger {
 
@@ -43,6 +44,12 @@ public:
 
 private:
     void processSample(float** in, float** out, int i, float noise);
+    // processSample and the cross-fed push of every frame for two channels,
+    // with the lines and the parameters in locals.
+    void processStereo(float** in, float** out, int frames);
+    // The n delays (in samples, limited as the line's Read limits them) of
+    // the channel's next oscillator values.
+    void sweepTaps(int channel, float* taps, int n);
     void feedBypassed(float** in, int i, float noise);
 
     float m_fSampleRate;

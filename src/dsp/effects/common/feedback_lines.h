@@ -31,6 +31,10 @@ public:
         return y;
     }
     void SetSum(int channel, float sum) { m_pChannel[channel].sum = sum; }
+    // The feedback memory and the sum of a channel, for owners that run the
+    // lines in locals over a block and store them back after it.
+    float& FeedbackOf(int channel) { return m_pChannel[channel].feedback; }
+    float& SumOf(int channel) { return m_pChannel[channel].sum; }
     void PushCrossFed(float cross)
     {
         const float own = 1.f - cross;

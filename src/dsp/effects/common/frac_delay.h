@@ -44,6 +44,12 @@ public:
     }
     void Push(float x) { m_pRing->Push(x); }
 
+    // For owners that run the line in locals over a block: the ring, the
+    // longest tap Read allows, and the last output to keep after the block.
+    CRingBuffer<float>& Ring() { return *m_pRing; }
+    float LongestTap() const { return m_fLongestTap; }
+    void SetLastOutput(float v) { m_fLastOutput = v; }
+
 private:
     CFracDelay(CRingBuffer<float>* ring, float sampleRate);
 
