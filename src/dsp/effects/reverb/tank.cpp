@@ -1,6 +1,7 @@
 #include "dsp/effects/reverb/tank.h"
 
 #include "dsp/base/dsp_result.h"
+#include "dsp/effects/reverb/ring_lanes.h"
 
 namespace fxreverb {
 namespace {
@@ -209,12 +210,35 @@ void CTank::AheadIn(const float* x, float* e, float* outA, float* outB, int n, c
     float* data1 = line1.m_pData;
     const int mask1 = line1.m_iMask;
     const int w1 = line1.m_iWriteIdx;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    // Four samples at a time, lane j being sample i + j (its slots lie one
+    // below sample i's): the same sums, lane by lane.
+    for (; i + 4 <= n; i += 4) {
+        storeRingLanes(data1, w1 - i, mask1, _mm_loadu_ps(y + i));
+    }
+#endif
+    for (; i < n; ++i) {
         data1[(w1 - i) & mask1] = y[i];
     }
     line1.m_iPrevIdx = (w1 - (n - 1)) & mask1;
     line1.m_iWriteIdx = (w1 - n) & mask1;
-    for (int i = 0; i < n; ++i) {
+    i = 0;
+#if ORVANE_REVERB_LANES
+    const __m128 wv = _mm_set1_ps(w);
+    for (; i + 4 <= n; i += 4) {
+        const int at = w1 - i;
+        __m128 a = _mm_setzero_ps();
+        __m128 b = _mm_setzero_ps();
+        _mm_storeu_ps(e + i, ringLanes(data1, at + m_iD1, mask1));
+        a = _mm_add_ps(a, _mm_mul_ps(wv, ringLanes(data1, at + m_aiTap[0], mask1)));
+        a = _mm_add_ps(a, _mm_mul_ps(wv, ringLanes(data1, at + m_aiTap[1], mask1)));
+        b = _mm_sub_ps(b, _mm_mul_ps(wv, ringLanes(data1, at + m_aiTap[4], mask1)));
+        _mm_storeu_ps(outA + i, a);
+        _mm_storeu_ps(outB + i, b);
+    }
+#endif
+    for (; i < n; ++i) {
         const int at = w1 - i;
         float a = 0.f;
         float b = 0.f;
@@ -239,7 +263,13 @@ void CTank::AheadOut(const float* e, float* outA, float* outB, int n, const floa
     float* data2 = line2.m_pData;
     const int mask2 = line2.m_iMask;
     const int w2 = line2.m_iWriteIdx;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    for (; i + 4 <= n; i += 4) {
+        storeRingLanes(data2, w2 - i, mask2, _mm_loadu_ps(y + i));
+    }
+#endif
+    for (; i < n; ++i) {
         data2[(w2 - i) & mask2] = y[i];
     }
     line2.m_iPrevIdx = (w2 - (n - 1)) & mask2;
@@ -261,7 +291,35 @@ void CTank::AheadOut(const float* e, float* outA, float* outB, int n, const floa
     const float h2 = 1.f - f2;
     const float h5 = 1.f - f5;
     float last = 0.f;
-    for (int i = 0; i < n; ++i) {
+    i = 0;
+#if ORVANE_REVERB_LANES
+    const __m128 wv = _mm_set1_ps(w);
+    const __m128 f2v = _mm_set1_ps(f2);
+    const __m128 f5v = _mm_set1_ps(f5);
+    const __m128 h2v = _mm_set1_ps(h2);
+    const __m128 h5v = _mm_set1_ps(h5);
+    __m128 lastv = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) {
+        const int at = ws - i - 1;
+        const int tap = w2 - i;
+        __m128 a = _mm_loadu_ps(outA + i);
+        __m128 b = _mm_loadu_ps(outB + i);
+        const __m128 r2 = _mm_add_ps(_mm_mul_ps(h2v, ringLanes(data, at + k2, mask)),
+                                     _mm_mul_ps(f2v, ringLanes(data, at + k2 + 1, mask)));
+        a = _mm_sub_ps(a, _mm_mul_ps(wv, r2));
+        a = _mm_add_ps(a, _mm_mul_ps(wv, ringLanes(data2, tap + m_aiTap[3], mask2)));
+        lastv = _mm_add_ps(_mm_mul_ps(h5v, ringLanes(data, at + k5, mask)),
+                           _mm_mul_ps(f5v, ringLanes(data, at + k5 + 1, mask)));
+        b = _mm_sub_ps(b, _mm_mul_ps(wv, lastv));
+        b = _mm_sub_ps(b, _mm_mul_ps(wv, ringLanes(data2, tap + m_aiTap[6], mask2)));
+        _mm_storeu_ps(outA + i, a);
+        _mm_storeu_ps(outB + i, b);
+    }
+    if (i > 0) {
+        last = _mm_cvtss_f32(_mm_shuffle_ps(lastv, lastv, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+#endif
+    for (; i < n; ++i) {
         const int at = ws - i - 1;
         const int tap = w2 - i;
         float a = outA[i];
