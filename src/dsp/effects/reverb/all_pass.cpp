@@ -163,11 +163,21 @@ void CAllPass::ProcessBlockAhead(const float* x, float* y, int n, const float* o
             const __m128i kv = _mm_cvttps_epi32(position);
             const __m128 fv = _mm_sub_ps(position, _mm_cvtepi32_ps(kv));
             const __m128 hv = _mm_sub_ps(one, fv);
-            const __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(w - i), lanes), kv);
-            _mm_store_si128(reinterpret_cast<__m128i*>(at0), _mm_and_si128(at, masks));
-            _mm_store_si128(reinterpret_cast<__m128i*>(at1), _mm_and_si128(_mm_add_epi32(at, ones), masks));
-            const __m128 a = _mm_set_ps(data[at0[3]], data[at0[2]], data[at0[1]], data[at0[0]]);
-            const __m128 b = _mm_set_ps(data[at1[3]], data[at1[2]], data[at1[1]], data[at1[0]]);
+            __m128 a;
+            __m128 b;
+            // The sweep is slow: mostly the four reads share their whole
+            // delay, and their slots are neighbours.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(kv, _mm_shuffle_epi32(kv, 0))) == 0xffff) {
+                const int top = w - i + _mm_cvtsi128_si32(kv);
+                a = ringLanes(data, top, mask);
+                b = ringLanes(data, top + 1, mask);
+            } else {
+                const __m128i at = _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(w - i), lanes), kv);
+                _mm_store_si128(reinterpret_cast<__m128i*>(at0), _mm_and_si128(at, masks));
+                _mm_store_si128(reinterpret_cast<__m128i*>(at1), _mm_and_si128(_mm_add_epi32(at, ones), masks));
+                a = _mm_set_ps(data[at0[3]], data[at0[2]], data[at0[1]], data[at0[0]]);
+                b = _mm_set_ps(data[at1[3]], data[at1[2]], data[at1[1]], data[at1[0]]);
+            }
             dv = _mm_add_ps(_mm_mul_ps(hv, a), _mm_mul_ps(fv, b));
             const __m128 v = _mm_sub_ps(_mm_loadu_ps(x + i), _mm_mul_ps(gain, dv));
             storeRingLanes(data, w - i, mask, v);
