@@ -89,20 +89,35 @@ void CChorusFlanger::processSample(float** in, float** out, int i, float noise)
     }
 }
 
-void CChorusFlanger::sweepTaps(int channel, float* taps, int n)
+void CChorusFlanger::sweepTaps(float (*taps)[kStereoChunk], int n)
 {
-    fxpack::CLFO& lfo = m_lfos[channel];
-    if (auto* sine = dynamic_cast<fxpack::CSineLFO*>(&lfo)) {
-        fxpack::CSineLFO::Recursion r = sine->GetRecursion();
+    auto* sine0 = dynamic_cast<fxpack::CSineLFO*>(&m_lfos[0]);
+    auto* sine1 = dynamic_cast<fxpack::CSineLFO*>(&m_lfos[1]);
+    if (sine0 != nullptr && sine1 != nullptr) {
+        // The two recursions side by side: each waits on its own chain.
+        fxpack::CSineLFO::Recursion r0 = sine0->GetRecursion();
+        fxpack::CSineLFO::Recursion r1 = sine1->GetRecursion();
         for (int i = 0; i < n; ++i) {
-            taps[i] = r.Step();
+            taps[0][i] = r0.Step();
+            taps[1][i] = r1.Step();
         }
-        sine->Store(r);
+        sine0->Store(r0);
+        sine1->Store(r1);
     } else {
-        for (int i = 0; i < n; ++i) {
-            taps[i] = lfo.GetVal();
+        for (int c = 0; c < 2; ++c) {
+            fxpack::CLFO& lfo = m_lfos[c];
+            for (int i = 0; i < n; ++i) {
+                taps[c][i] = lfo.GetVal();
+            }
         }
     }
+    for (int c = 0; c < 2; ++c) {
+        limitTaps(c, taps[c], n);
+    }
+}
+
+void CChorusFlanger::limitTaps(int channel, float* taps, int n)
+{
     const float range = m_afParam[kModulationRange];
     const float delay = m_afParam[kDelay];
     const float rate = m_fSampleRate;
@@ -150,12 +165,10 @@ void CChorusFlanger::processStereo(float** in, float** out, int frames)
     const float cross = p[kCrossFeedback];
     const float own = 1.f - cross;
     const bool noiseOn = m_bAddNoise;
-    constexpr int kChunk = 256;
-    float taps[2][kChunk];
-    for (int start = 0; start < frames; start += kChunk) {
-        const int n = std::min(kChunk, frames - start);
-        sweepTaps(0, taps[0], n);
-        sweepTaps(1, taps[1], n);
+    float taps[2][kStereoChunk];
+    for (int start = 0; start < frames; start += kStereoChunk) {
+        const int n = std::min(kStereoChunk, frames - start);
+        sweepTaps(taps, n);
         for (int i = 0; i < n; ++i) {
             const int frame = start + i;
             const float noise = noiseOn ? m_afNoise[frame & (fxpack::kNoiseTableLength - 1)] : 0.f;

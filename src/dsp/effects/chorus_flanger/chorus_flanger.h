@@ -47,9 +47,12 @@ private:
     // processSample and the cross-fed push of every frame for two channels,
     // with the lines and the parameters in locals.
     void processStereo(float** in, float** out, int frames);
+    static constexpr int kStereoChunk = 256;
     // The n delays (in samples, limited as the line's Read limits them) of
-    // the channel's next oscillator values.
-    void sweepTaps(int channel, float* taps, int n);
+    // both channels' next oscillator values.
+    void sweepTaps(float (*taps)[kStereoChunk], int n);
+    // The channel's oscillator values in taps made delays, in place.
+    void limitTaps(int channel, float* taps, int n);
     void feedBypassed(float** in, int i, float noise);
 
     float m_fSampleRate;
