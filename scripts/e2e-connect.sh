@@ -54,6 +54,9 @@ export ORVANE_SOUNDCLOUD_CONNECT_URL="http://127.0.0.1:$port"
 shots="$dir/e2e"
 mkdir -p "$shots"
 export ORVANE_E2E_DIR="$dir" ORVANE_E2E_HOME="$work/home" ORVANE_E2E_SHOTS="$shots"
+# Other runs on this machine start their X servers from :99 up; this one
+# starts its search elsewhere, so that two starts at once do not meet.
+export ORVANE_E2E_SERVER=$((200 + $$ % 600))
 # The keyring keeps its secrets under the bus session's own home, apart from
 # the program's, so the program's restart finds them as a user's desktop would.
 export HOME="$work/desktop"
@@ -66,7 +69,7 @@ dbus-run-session -- bash -c '
   run() {
     # The recording, its encoding and its upload come on top of the usual
     # steps: the run gets more time than the default guard of the program.
-    timeout 420 xvfb-run -a -s "-screen 0 1280x800x24" \
+    timeout 420 xvfb-run -a -n "$ORVANE_E2E_SERVER" -s "-screen 0 1280x800x24" \
       "$ORVANE_E2E_DIR/bin/orvane-e2e" -debug --no-timing --timeout 360 --home "$ORVANE_E2E_HOME" "$@"
   }
   echo "== orvane-e2e: sign in on the connect page"
