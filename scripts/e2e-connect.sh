@@ -4,9 +4,14 @@
 # and a private session bus with its own unlocked GNOME Keyring serve both
 # runs. The first run signs in on the settings window's connect tab through
 # the login window and keeps the account with Ok; the second, a restart in
-# the same home, must show the account connected without a new sign-in.
+# the same home, must show the account connected without a new sign-in. Each
+# then records deck 1 for a few seconds, shares the recording with "Save And
+# Share" and uploads it through the upload dialog to the stand-in.
 # Screenshots: <tree>/e2e/connect.png and connect-connect.png (the signed-in
-# tab), connect-again.png and connect-again-connect-again.png (the restart).
+# tab), connect-again.png and connect-again-connect-again.png (the restart),
+# connect-upload-editing.png and connect-upload-finished.png (the upload
+# dialog over the window, before Upload and with its link), and the same
+# two for the restart (connect-again-upload-*.png).
 #   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,6 +54,9 @@ export ORVANE_SOUNDCLOUD_CONNECT_URL="http://127.0.0.1:$port"
 shots="$dir/e2e"
 mkdir -p "$shots"
 export ORVANE_E2E_DIR="$dir" ORVANE_E2E_HOME="$work/home" ORVANE_E2E_SHOTS="$shots"
+# Other runs on this machine start their X servers from :99 up; this one
+# starts its search elsewhere, so that two starts at once do not meet.
+export ORVANE_E2E_SERVER=$((200 + $$ % 600))
 # The keyring keeps its secrets under the bus session's own home, apart from
 # the program's, so the program's restart finds them as a user's desktop would.
 export HOME="$work/desktop"
@@ -59,8 +67,10 @@ dbus-run-session -- bash -c '
   set -euo pipefail
   printf "orvane-e2e-keyring" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   run() {
-    timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" \
-      "$ORVANE_E2E_DIR/bin/orvane-e2e" -debug --no-timing --home "$ORVANE_E2E_HOME" "$@"
+    # The recording, its encoding and its upload come on top of the usual
+    # steps: the run gets more time than the default guard of the program.
+    timeout 420 xvfb-run -a -n "$ORVANE_E2E_SERVER" -s "-screen 0 1280x800x24" \
+      "$ORVANE_E2E_DIR/bin/orvane-e2e" -debug --no-timing --timeout 360 --home "$ORVANE_E2E_HOME" "$@"
   }
   echo "== orvane-e2e: sign in on the connect page"
   run --connect --screenshot "$ORVANE_E2E_SHOTS/connect.png"
@@ -70,6 +80,8 @@ dbus-run-session -- bash -c '
 if [ "$status" != 0 ]; then
   echo "== what the service received"
   cat "$work/service.log"
+else
+  grep '^track upload' "$work/service.log" || true
 fi
 echo "screenshots: $shots"
 exit "$status"

@@ -170,7 +170,7 @@ bool WindowRun::play(QWidget* window)
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
                     controllerPlaysDeck() && chooseMapping() && importAndDeleteMapping() &&
                     editInMappingMode() && editEffects() && watchMidiMonitor() && shareParty() &&
-                    learnShortcut() && connectAccount() && grabAndQuit();
+                    learnShortcut() && connectAccount() && shareRecording() && grabAndQuit();
     removeProbe();
     return ok;
 }

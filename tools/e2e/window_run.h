@@ -10,7 +10,8 @@
 // and its first slider dragged, and the controller's MIDI monitor watched;
 // with the party option, a party uploaded and shown again; a keyboard
 // shortcut learned from deck 1's play button on the keyboard page, given F7
-// and pressed; with the connect options, the SoundCloud sign-in; then the
+// and pressed; with the connect options, the SoundCloud sign-in and a
+// recording shared through the upload dialog; then the
 // window closed through its quit question. Each step checks what reaches the
 // engine's command entry, what the window shows and what the output renders,
 // logs its figures, and fails the run with its name.
@@ -195,6 +196,19 @@ private:
     bool accountShown(QWidget* page, const QString& how);
     bool setDeck1Playing(bool playing);
     QString connectShotPath() const;
+
+    // Step 17 (window_run_recording.cpp); only with `connect` (an account
+    // is signed in by then): deck 1 recorded for a few seconds, "Save And
+    // Share", the upload dialog over the window, a title, Upload and its
+    // link; the dialog is saved over the window beside the screenshot while
+    // it is edited ("-upload-editing") and when it is done ("-upload-finished").
+    bool shareRecording();
+    bool recordDeck1();
+    bool saveAndShare();
+    QString answerSaveQuestion();
+    bool uploadRecording(const QString& encoded);
+    bool saveWindowWithDialog(QWidget* dialog, const QString& path, const QString& state);
+    bool receivedUpload(const QString& base, const QString& title, qint64 encodedBytes);
 
     // Opens the settings window through the title row's settings button
     // and picks the tab holding `page`, named `tabName`.

@@ -21,6 +21,8 @@ Served:
     GET  /avatar.png            the account's picture
     POST /tracks.json           a track upload (multipart/form-data); answers
                                 a link on 127.0.0.1
+    GET  /uploads.json          the track uploads received so far: title and
+                                the audio file's size and kind, oldest first
     GET  /party/api/dj/<uid>                   the DJ's private id
     GET  /party/api/<private>/playlist/        whether a party is active
     PUT  /party/api/<private>/playlist/upload  publishes the party (JSON)
@@ -46,6 +48,7 @@ CONNECTIONS = [{"kind": "connection", "id": 1, "type": "twitter", "service": "tw
                 "display_name": "@djloopback"}]
 MAX_BODY = 512 * 1024 * 1024  # a recording may be large; it is read in pieces
 PARTIES = {}  # private id -> party
+UPLOADS = []  # the track uploads received, oldest first
 
 
 def png_avatar(size=64):
@@ -131,6 +134,8 @@ class Handler(BaseHTTPRequestHandler):
         elif path == "/me/connections.json":
             if self.signed_in():
                 self.send(200, CONNECTIONS)
+        elif path == "/uploads.json":
+            self.send(200, UPLOADS)
         elif path == "/avatar.png":
             self.send(200, png_avatar(), "image/png")
         elif path.startswith("/p/"):
@@ -205,6 +210,11 @@ class Handler(BaseHTTPRequestHandler):
         sharing_part = fields.get("track[sharing]")
         sharing = (sharing_part.get_payload(decode=True) or b"").decode() if sharing_part else "public"
         slug = re.sub(r"[^a-z0-9]+", "-", title.lower()).strip("-") or "untitled"
+        audio_part = fields.get("track[asset_data]")
+        audio = (audio_part.get_payload(decode=True) or b"") if audio_part else b""
+        kind = "ogg" if audio.startswith(b"OggS") else "other"
+        UPLOADS.append({"title": title, "bytes": len(audio), "kind": kind})
+        sys.stderr.write("track upload \"%s\": %d bytes of audio (%s)\n" % (title, len(audio), kind))
         answer = {"id": 90000 + len(slug), "title": title, "sharing": sharing,
                   "permalink_url": "%s/%s/%s" % (self.base(), USER["permalink"], slug)}
         if sharing.lower() == "private":
