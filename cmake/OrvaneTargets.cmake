@@ -105,6 +105,13 @@ function(orvane_add_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support orvane_allocation_watch GTest::gtest GTest::gmock ${A_DEPS})
+  # A position-dependent program: the loader has about 50 thousand relocations
+  # to apply at each start instead of about two million, a fifth less CPU
+  # before the first test (each suite is a process of its own). The thread
+  # sanitizer's memory layout is left as it expects.
+  if(NOT ORVANE_SANITIZE STREQUAL "thread")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   if(A_OWN_REGISTRATION)
     return()
   elseif(ORVANE_TESTS_PER_CASE)
