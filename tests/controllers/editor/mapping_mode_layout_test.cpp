@@ -28,7 +28,7 @@ struct Area {
 
 const Area kAreas[] = {
     {"1280 x 800", QSize(1216, 297), false},
-    {"1920 x 1080", QSize(1856, 560), true},
+    {"1920 x 1080", QSize(1856, 577), true},
 };
 
 // One line of an options page: the widgets side by side on it.
