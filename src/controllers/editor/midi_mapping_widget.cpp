@@ -5,6 +5,7 @@
 #include "controllers/editor/mapping_mode_texts.h"
 #include "controllers/editor/midi_mapping_item_delegate.h"
 #include "controllers/editor/midi_maping_output_widget.h"
+#include "controllers/editor/page_scroller.h"
 #include "controllers/types/mapping_data.h"
 #include "ui_MidiMappingUI.h"
 
@@ -100,12 +101,31 @@ void midi_mapping_widget::setUpForm()
 {
     ui->setupUi(this);
     setStyleSheet(editorStyleSheet());
+    scrollOptionPages();
     ui->_deckComboBox->clear();
     for (int channel = -1; channel <= 2; ++channel)
         ui->_deckComboBox->addItem(getChannelName(channel), channel);
     ui->_categoryComboBox->clear();
     for (const UINamedRow& category : UIActionCategories)
         ui->_categoryComboBox->addItem(QString::fromLatin1(category.name), category.id);
+}
+
+// Each options page scrolls inside its tab when the editor is too low to show
+// it whole (a browser on a small screen), instead of squeezing its lines into
+// each other; with room to spare it fills the tab as before.
+void midi_mapping_widget::scrollOptionPages()
+{
+    QTabWidget* tabs = ui->tabWidget;
+    const int current = tabs->currentIndex();
+    for (int index = 0; index < tabs->count(); ++index) {
+        QWidget* page = tabs->widget(index);
+        const QString title = tabs->tabText(index);
+        tabs->removeTab(index);
+        auto* scroller = new PageScroller(page);
+        scroller->setObjectName(page->objectName() + QStringLiteral("Scroller"));
+        tabs->insertTab(index, scroller, title);
+    }
+    tabs->setCurrentIndex(current);
 }
 
 void midi_mapping_widget::connectForm()
@@ -205,6 +225,18 @@ void midi_mapping_widget::updateMIDITable()
     view->setColumnWidth(1, 250);
     view->setColumnWidth(4, 500);
     view->setEditTriggers(QAbstractItemView::CurrentChanged);
+    keepRoomForRows();
+}
+
+// On a low editor the table keeps its header and a few rows in view; the
+// options under it scroll instead.
+void midi_mapping_widget::keepRoomForRows()
+{
+    constexpr int kRowsKept = 3;
+    QTableWidget* view = table();
+    view->ensurePolished();
+    view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() +
+                           kRowsKept * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth());
 }
 
 ConsoleAction* midi_mapping_widget::currentBinding() const

@@ -89,9 +89,11 @@ private slots:
 
 private:
     void setUpForm();
+    void scrollOptionPages();
     void connectForm();
     void listenForLearning(bool listen);
     void setUpTable();
+    void keepRoomForRows();
     void makeDeleteButton();
     QTableWidget* table() const;
 
