@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr double kRate = 8192.0;
+constexpr double kBankRate = 8192.0;
 
 // Noise with two tones, so that some resonators ring and others do not.
-std::vector<float> testSignal(int n)
+std::vector<float> ringingSignal(int n)
 {
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
     std::vector<float> x(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const double t = i / kRate;
+        const double t = i / kBankRate;
         x[static_cast<size_t>(i)] =
             static_cast<float>(0.5 * std::sin(2.0 * M_PI * 261.6 * t) + 0.3 * std::sin(2.0 * M_PI * 415.3 * t)) +
             noise(rng);
@@ -31,7 +31,7 @@ std::vector<float> testSignal(int n)
     return x;
 }
 
-double centreOf(int r, double shift)
+double resonatorCentre(int r, double shift)
 {
     return shift * 220.0 * std::exp2(r / 6.0);
 }
@@ -46,12 +46,12 @@ TEST_P(ResonatorBankLanes, EveryResonatorEqualsTheSingleFilterAndSmootherChain)
     std::vector<dsp::CAverage> smoothers(static_cast<size_t>(size));
     const auto tune = [&](double shift) {
         for (int r = 0; r < size; ++r) {
-            bank.SetParameters(r, centreOf(r, shift), 1.6 + r, kRate);
-            filters[static_cast<size_t>(r)].SetParameters(centreOf(r, shift), 1.6 + r, kRate);
+            bank.SetParameters(r, resonatorCentre(r, shift), 1.6 + r, kBankRate);
+            filters[static_cast<size_t>(r)].SetParameters(resonatorCentre(r, shift), 1.6 + r, kBankRate);
         }
     };
     tune(1.0);
-    const std::vector<float> x = testSignal(9000);
+    const std::vector<float> x = ringingSignal(9000);
     std::vector<float> out(x.size());
     // Uneven blocks; the bank is retuned halfway, keeping every memory.
     const int blocks[] = {256, 1, 255, 3000, 7, 2000, 256, 3225};
