@@ -6,6 +6,14 @@
 //   Share/<part>         the parts of a pass on the same prepared blocks:
 //                        decoding (WAV, MP3) and the three engines, each as
 //                        a multiple of real time per core;
+//   Peer/<file>          the whole analysis as a program beside a tempo-only
+//                        peer on the same file, each timed as a whole process
+//                        (start to exit, CPU of the process and its children):
+//                        orvane-analyse (from this benchmark's folder) against
+//                        `aubio tempo`; counters ours_cpu_s, peer_cpu_s and
+//                        peer_over_ours (the peer's CPU time over ours: above 1
+//                        means our whole pass takes less), each the median of
+//                        three runs; skipped without aubio on the PATH;
 //   Stop/<moment>        how long stop() blocks its caller on a 20-minute
 //                        track (the piece four times), arriving while the
 //                        track decodes or once decoding has ended (the beat
@@ -27,6 +35,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -226,6 +242,106 @@ BENCHMARK_CAPTURE(BM_ShareEngine, loudness_meter, Engine::Loudness)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// ------------------------------------------------------------------ peer
+
+extern "C" char** environ;
+
+struct ProcessTime {
+    bool ok = false;
+    double cpu = 0.0;   // user + system seconds of the process
+    double wall = 0.0;  // seconds from start to exit
+};
+
+double seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// Runs the program with its arguments (output discarded) and times it.
+ProcessTime timeProcess(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    ProcessTime t;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return t;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    t.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return t;
+}
+
+std::string besideThisProgram(const std::string& name)
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? name : (self.parent_path() / name).string();
+}
+
+bool onPath(const std::string& program)
+{
+    return std::system(("command -v " + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+double median(std::array<double, 3> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[1];
+}
+
+void BM_Peer(benchmark::State& state, const std::string& kind)
+{
+    const std::string path = pieceFile(kind);
+    if (missing(state, path))
+        return;
+    if (!onPath("aubio")) {
+        state.SkipWithError("aubio is not installed (aubio-tools): no peer to time");
+        return;
+    }
+    const std::vector<std::string> ours = {besideThisProgram("orvane-analyse"), path};
+    const std::vector<std::string> peer = {"aubio", "tempo", path};
+    std::array<double, 3> ourCpu{}, peerCpu{}, ourWall{}, peerWall{};
+    for (auto _ : state) {
+        // Alternating, so that a change of the machine's load meets both.
+        for (std::size_t run = 0; run < 3; ++run) {
+            const ProcessTime a = timeProcess(ours);
+            const ProcessTime b = timeProcess(peer);
+            if (!a.ok || !b.ok) {
+                state.SkipWithError(a.ok ? "aubio tempo failed" : "orvane-analyse failed (built beside this benchmark?)");
+                return;
+            }
+            ourCpu[run] = a.cpu;
+            peerCpu[run] = b.cpu;
+            ourWall[run] = a.wall;
+            peerWall[run] = b.wall;
+        }
+    }
+    const double seconds = lengthInSeconds(path);
+    state.counters["ours_cpu_s"] = median(ourCpu);
+    state.counters["peer_cpu_s"] = median(peerCpu);
+    state.counters["peer_over_ours"] = median(peerCpu) / median(ourCpu);
+    state.counters["ours_x_realtime_cpu"] = seconds / median(ourCpu);
+    state.counters["peer_x_realtime_cpu"] = seconds / median(peerCpu);
+    state.counters["ours_wall_s"] = median(ourWall);
+    state.counters["peer_wall_s"] = median(peerWall);
+}
+BENCHMARK_CAPTURE(BM_Peer, wav, std::string("wav"))->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Peer, mp3, std::string("mp3"))->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // ------------------------------------------------------------------ stop
 

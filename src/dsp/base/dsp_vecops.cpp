@@ -360,6 +360,14 @@ void CompPhase(float* out, const float* spectrum, int n)
     }
 }
 
+float CompPhaseAt(const float* spectrum, int n, int k)
+{
+    if (k == 0) {
+        return spectrum[0] < 0.0f ? kPi : 0.0f;
+    }
+    return atan2Vector(spectrum[n + k], spectrum[k]);
+}
+
 void CompAbs(float* out, const float* spectrum, int n)
 {
     if (n <= 0) {

@@ -39,6 +39,8 @@ void CompMul_I(float* a, const float* b, int n);
 void CompDiv_I(float* a, const float* b, int n);
 void CompMac_I(float* a, const float* b, const float* c, int n);
 void CompPhase(float* out, const float* spectrum, int n);
+// Bin k of CompPhase(out, spectrum, n) alone, to the last bit the same value.
+float CompPhaseAt(const float* spectrum, int n, int k);
 void CompAbs(float* out, const float* spectrum, int n);
 void CompConj_I(float* spectrum, int N);
 

@@ -3,6 +3,7 @@
 #include "dsp/base/dsp_fft.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/base/dsp_vecops.h"
 #include "dsp/beat/channel_mix.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ CChroma::CChroma(int sampleRate, int channels)
 
 CChroma::~CChroma()
 {
-    for (float** p : {&m_pfMono, &m_pfFrame, &m_pfAccum, &m_pfMagnitude, &m_pfPhase, &m_pfPrevPhase}) {
+    for (float** p : {&m_pfMono, &m_pfFrame, &m_pfAccum, &m_pfMagnitude, &m_pfPrevFrame}) {
         if (*p) {
             dspfFree(*p);
         }
@@ -59,9 +60,8 @@ int CChroma::Init()
     m_pfFrame = dspfMalloc(n);
     m_pfAccum = dspfMalloc(n);
     m_pfMagnitude = dspfMalloc(n);
-    m_pfPhase = dspfMalloc(n);
-    m_pfPrevPhase = dspfMalloc(n);
-    if (!m_pfMono || !m_pfFrame || !m_pfAccum || !m_pfMagnitude || !m_pfPhase || !m_pfPrevPhase) {
+    m_pfPrevFrame = dspfMalloc(n);
+    if (!m_pfMono || !m_pfFrame || !m_pfAccum || !m_pfMagnitude || !m_pfPrevFrame) {
         return kDspErrMemory;
     }
     if (CRingBuffer<float>::CreateInstance(m_pRing, static_cast<unsigned>(std::max(8192, 2 * n))) != kDspOk) {
@@ -103,7 +103,7 @@ void CChroma::Reset()
     m_iFramesSinceResult = 0;
     std::fill(std::begin(m_afLastChroma), std::end(m_afLastChroma), 0.0f);
     dspfSetZero(m_pfAccum, m_iFftLength);
-    dspfSetZero(m_pfPrevPhase, m_iFftLength);
+    dspfSetZero(m_pfPrevFrame, m_iFftLength);
     m_pRing->Reset();
     m_bHavePrevPhase = false;
 }
@@ -148,10 +148,9 @@ void CChroma::ProcessBlock(int frames)
     std::fill(m_pfFrame + frames, m_pfFrame + n, 0.0f);
     m_pFft->dspfFFT(m_pfFrame, m_pfFrame);
     dspfCompAbs(m_pfMagnitude, m_pfFrame, n / 2);
-    dspfCompPhase(m_pfPhase, m_pfFrame, n / 2);
     m_pRing->Get(nullptr, std::min(m_iHop, frames));
     KeepPeaks();
-    std::copy(m_pfPhase, m_pfPhase + n / 2, m_pfPrevPhase);
+    std::copy(m_pfFrame, m_pfFrame + n, m_pfPrevFrame);
     m_bHavePrevPhase = true;
     ++m_iFramesSinceResult;
 }
@@ -189,7 +188,9 @@ void CChroma::KeepPeaks()
         }
         if (m_bHavePrevPhase) {
             const float expected = 2.0f * kPi * hop * static_cast<float>(k) / static_cast<float>(m_iFftLength);
-            const float advance = PrincArg(m_pfPhase[k] - m_pfPrevPhase[k] - expected) + expected;
+            const float phase = dspvec::CompPhaseAt(m_pfFrame, half, k);
+            const float previous = dspvec::CompPhaseAt(m_pfPrevFrame, half, k);
+            const float advance = PrincArg(phase - previous - expected) + expected;
             const float freq = rate * advance / (2.0f * kPi * hop);
             if (std::fabs(freq - binWidth * static_cast<float>(k)) > tolerance) {
                 continue;

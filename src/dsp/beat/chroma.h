@@ -52,8 +52,9 @@ private:
     float* m_pfFrame = nullptr;
     float* m_pfAccum = nullptr;
     float* m_pfMagnitude = nullptr;
-    float* m_pfPhase = nullptr;
-    float* m_pfPrevPhase = nullptr;
+    // The previous frame's spectrum: phases are taken only at the peaks that
+    // need them, in this frame and the previous one.
+    float* m_pfPrevFrame = nullptr;
     CRingBuffer<float>* m_pRing = nullptr;
     CdspfFFT_If* m_pFft = nullptr;
     bool m_bHavePrevPhase = false;

@@ -3,12 +3,6 @@
 #include <cmath>
 
 namespace dsp {
-namespace {
-
-constexpr float kKeep = 0.95f;
-constexpr float kTake = 0.05f;
-
-} // namespace
 
 float CAverage::Process(const float* in, int n)
 {

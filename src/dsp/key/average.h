@@ -6,6 +6,9 @@ namespace dsp {
 
 class CAverage {
 public:
+    static constexpr float kKeep = 0.95f;
+    static constexpr float kTake = 0.05f;
+
     // Runs the n samples through the smoother; returns the value after the last.
     float Process(const float* in, int n);
     float GetValue() const { return m_fValue; }

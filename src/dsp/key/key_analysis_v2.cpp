@@ -53,7 +53,6 @@ CKeyAnalysisV2::~CKeyAnalysisV2()
     dspfFree(m_pfSpectrum);
     dspfFree(m_pfMagnitude);
     dspfFree(m_pfBandCentre);
-    dspfFree(m_pfSubBlock);
     delete m_pChroma;
 }
 
@@ -67,9 +66,8 @@ int CKeyAnalysisV2::Init()
     m_pfSpectrum = dspfMalloc(m_iFftSize);
     m_pfMagnitude = dspfMalloc(m_iFftSize / 2);
     m_pfBandCentre = dspfMalloc(m_iBands);
-    m_pfSubBlock = dspfMalloc(kSubBlock);
     m_pChroma = new CMovingAverage(kChromaWindow, kNumPitchClasses, CMovingAverage::kWindowUniform);
-    if (!m_pfFftBuffer || !m_pfSpectrum || !m_pfMagnitude || !m_pfBandCentre || !m_pfSubBlock || !m_pChroma ||
+    if (!m_pfFftBuffer || !m_pfSpectrum || !m_pfMagnitude || !m_pfBandCentre || !m_pChroma ||
         m_pChroma->Init() != kDspOk) {
         return kDspErrMemory;
     }
@@ -89,7 +87,7 @@ void CKeyAnalysisV2::SetFilterFrequencies()
         const double centre = pitch / 440.0 * kResonatorBase * semitone(k);
         const double spread = kResonatorSpread * semitone(k);
         for (int j = 0; j < 3; ++j) {
-            m_aFilter[3 * k + j].SetParameters(centre + (j - 1) * spread, spread, m_iRate);
+            m_resonators.SetParameters(3 * k + j, centre + (j - 1) * spread, spread, m_iRate);
         }
     }
 }
@@ -105,9 +103,9 @@ float CKeyAnalysisV2::Process(const float* block, int frames, float* chroma)
 void CKeyAnalysisV2::TrackTuning(const float* block, int frames)
 {
     for (int start = 0; start + kSubBlock <= frames; start += kSubBlock) {
+        m_resonators.Process(block + start, kSubBlock);
         for (int r = 0; r < kResonators; ++r) {
-            m_aFilter[r].Process(block + start, m_pfSubBlock, kSubBlock);
-            m_afEnergy[r] = m_aAverage[r].Process(m_pfSubBlock, kSubBlock);
+            m_afEnergy[r] = m_resonators.GetEnergy(r);
         }
         UpdateConcertPitch(kSubBlock, 1.f);
     }

@@ -9,9 +9,8 @@
 //   each band's peak goes to its pitch class; the 12 values, normalised to
 //   sum 1, enter a 15-block moving average.
 #include "dsp/base/dsp_fft.h"
-#include "dsp/key/average.h"
 #include "dsp/key/key_analysis_if.h"
-#include "dsp/key/resonant_filter.h"
+#include "dsp/key/resonator_bank.h"
 
 namespace dspKeyScan {
 
@@ -58,10 +57,8 @@ private:
     float* m_pfSpectrum = nullptr;   // fftSize floats
     float* m_pfMagnitude = nullptr;  // fftSize / 2 floats
     float* m_pfBandCentre = nullptr; // bands
-    float* m_pfSubBlock = nullptr;   // kSubBlock floats of resonator output
     CMovingAverage* m_pChroma = nullptr;
-    dsp::CResonantFilter m_aFilter[kResonators];
-    dsp::CAverage m_aAverage[kResonators];
+    dsp::CResonatorBank m_resonators{kResonators};  // each with its magnitude smoother
 };
 
 } // namespace dspKeyScan

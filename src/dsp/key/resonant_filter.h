@@ -9,6 +9,15 @@ namespace dsp {
 
 class CResonantFilter {
 public:
+    // The coefficients for a centre frequency and bandwidth in Hz.
+    struct Coefficients {
+        float g = 0.f;
+        float c1 = 0.f;  // 2 rho cos(theta)
+        float c2 = 0.f;  // rho^2
+        float rho = 0.f;
+    };
+    static Coefficients Design(double frequency, double bandwidth, double sampleRate);
+
     void SetParameters(double frequency, double bandwidth, double sampleRate);
     // out may equal in.
     void Process(const float* in, float* out, int n);

@@ -51,28 +51,61 @@ void CWeightingFilter::SetCoeffs(const BiquadCoeffs& stage1, const BiquadCoeffs&
     m_afNegA2[1] = static_cast<float>(-stage2.a2);
 }
 
+CWeightingFilter::Memory CWeightingFilter::memoryOf(int c) const
+{
+    return {m_apfState[0][c], m_apfState[1][c], m_apfState[2][c], m_apfState[3][c]};
+}
+
+void CWeightingFilter::keep(int c, const Memory& m)
+{
+    m_apfState[0][c] = m.w11;
+    m_apfState[1][c] = m.w12;
+    m_apfState[2][c] = m.w21;
+    m_apfState[3][c] = m.w22;
+}
+
+// Channels go through in pairs: the two recursions are independent, so the
+// processor overlaps them, and each channel's arithmetic stays as it is.
+// The coefficients and memories are copied to locals, out of reach of the
+// buffer's writes, so they stay in registers.
 void CWeightingFilter::Process(float* buffer, int frames)
 {
-    for (int c = 0; c < m_iChannels; ++c) {
-        float w11 = m_apfState[0][c];
-        float w12 = m_apfState[1][c];
-        float w21 = m_apfState[2][c];
-        float w22 = m_apfState[3][c];
+    const float b10 = m_afB1[0], b11 = m_afB1[1], b12 = m_afB1[2], a10 = m_afNegA1[0], a11 = m_afNegA1[1];
+    const float b20 = m_afB2[0], b21 = m_afB2[1], b22 = m_afB2[2], a20 = m_afNegA2[0], a21 = m_afNegA2[1];
+    // One sample through both stages.
+    const auto step = [=](Memory& m, float x) {
+        const float w1 = x + a10 * m.w11 + a11 * m.w12;
+        const float y1 = b10 * w1 + b11 * m.w11 + b12 * m.w12;
+        m.w12 = m.w11;
+        m.w11 = w1;
+        const float w2 = y1 + a20 * m.w21 + a21 * m.w22;
+        const float y = b20 * w2 + b21 * m.w21 + b22 * m.w22;
+        m.w22 = m.w21;
+        m.w21 = w2;
+        return y;
+    };
+    const int stride = m_iChannels;
+    int c = 0;
+    for (; c + 1 < m_iChannels; c += 2) {
+        Memory a = memoryOf(c);
+        Memory b = memoryOf(c + 1);
         float* x = buffer + c;
-        for (int f = 0; f < frames; ++f, x += m_iChannels) {
-            const float w1 = *x + m_afNegA1[0] * w11 + m_afNegA1[1] * w12;
-            const float y1 = m_afB1[0] * w1 + m_afB1[1] * w11 + m_afB1[2] * w12;
-            w12 = w11;
-            w11 = w1;
-            const float w2 = y1 + m_afNegA2[0] * w21 + m_afNegA2[1] * w22;
-            *x = m_afB2[0] * w2 + m_afB2[1] * w21 + m_afB2[2] * w22;
-            w22 = w21;
-            w21 = w2;
+        for (int f = 0; f < frames; ++f, x += stride) {
+            const float left = step(a, x[0]);
+            const float right = step(b, x[1]);
+            x[0] = left;
+            x[1] = right;
         }
-        m_apfState[0][c] = w11;
-        m_apfState[1][c] = w12;
-        m_apfState[2][c] = w21;
-        m_apfState[3][c] = w22;
+        keep(c, a);
+        keep(c + 1, b);
+    }
+    if (c < m_iChannels) {
+        Memory a = memoryOf(c);
+        float* x = buffer + c;
+        for (int f = 0; f < frames; ++f, x += stride) {
+            *x = step(a, *x);
+        }
+        keep(c, a);
     }
 }
 

@@ -33,6 +33,16 @@ public:
     static void AWeighting(float fs, BiquadCoeffs& stage1, BiquadCoeffs& stage2);
 
 private:
+    // One channel's memory: stage 1 w[n-1], w[n-2], stage 2 w[n-1], w[n-2].
+    struct Memory {
+        float w11;
+        float w12;
+        float w21;
+        float w22;
+    };
+    Memory memoryOf(int c) const;
+    void keep(int c, const Memory& m);
+
     float m_afB1[3] = {1.f, 0.f, 0.f};
     float m_afB2[3] = {1.f, 0.f, 0.f};
     float m_afNegA1[2] = {0.f, 0.f};

@@ -1,9 +1,11 @@
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
+#include "dsp/base/dsp_vecops.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -373,6 +375,31 @@ TEST_F(DspVecLibTest, CompPhaseAndAbsMatchADoubleReferenceInEveryQuadrant)
         if (k > static_cast<int>(std::size(specials))) { // squares of the extremes leave float range
             const double m = std::hypot(re, im);
             EXPECT_NEAR(mag[k], m, 1e-6 * m) << "bin " << k;
+        }
+    }
+}
+
+TEST_F(DspVecLibTest, PhaseOfOneBinEqualsTheWholeSpectrumsPhase)
+{
+    const int n = 256;
+    std::vector<float> spectrum(2 * n);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    for (auto& v : spectrum) {
+        v = value(rng);
+    }
+    const float specials[][2] = {{0, 0}, {-1, 0}, {-1, -0.0f}, {0, -1}, {-0.0f, 1}, {1, 0.41421357f}, {1e-30f, -1e-30f}};
+    for (int i = 0; i < static_cast<int>(std::size(specials)); ++i) {
+        spectrum[1 + i] = specials[i][0];
+        spectrum[n + 1 + i] = specials[i][1];
+    }
+    for (const float dc : {2.0f, -2.0f}) {
+        spectrum[0] = dc;
+        std::vector<float> phase(n);
+        dspfCompPhase(phase.data(), spectrum.data(), n);
+        for (int k = 0; k < n; ++k) {
+            const float one = dspvec::CompPhaseAt(spectrum.data(), n, k);
+            ASSERT_EQ(std::memcmp(&one, &phase[k], sizeof one), 0) << "bin " << k << ": " << one << " vs " << phase[k];
         }
     }
 }
