@@ -6,7 +6,7 @@
 // mapping files, chosen on the settings window's mapping page, where a third
 // file is imported and deleted and the file in use is edited in mapping mode
 // in the main window's browser, where a new note is then mapped to deck 1's
-// play by a click on its button; with "-debug",
+// play button's action by a click on it; with "-debug",
 // a bit crusher added to a new effect on the settings window's effects page
 // and its first slider dragged, and the controller's MIDI monitor watched;
 // with the party option, a party uploaded and shown again; a keyboard
@@ -188,10 +188,10 @@ private:
     bool selectMappingRow(dj::settings_mapping* page, int row);
     // Step 17 (window_run_mapping_learn.cpp); only with a controller and
     // `otherMapping`: a new note of the controller mapped in mapping mode by
-    // a click on deck 1's play button, then played.
+    // a click on deck 1's play button (play_pause on 1), then played.
     bool learnNoteInMappingMode();
     bool learnNewNote(dj::midi_mapping_widget* editor, const dj::MappingData& data);
-    bool giveNoteDeck1Play(dj::midi_mapping_widget* editor, const dj::MappingData& data);
+    bool giveNoteDeck1PlayPause(dj::midi_mapping_widget* editor, const dj::MappingData& data);
     bool showLearnedOptions(dj::midi_mapping_widget* editor);
     bool noteWrittenOnOk(dj::settings_mapping* page, dj::midi_mapping_widget* editor, const QString& path);
     bool notePlaysDeck1();

@@ -1,10 +1,11 @@
 // Step 17 of the window run, mapping by doing: the file in use is opened in
 // mapping mode with the page's Edit slot, the controller sends a note no
 // binding knows and the editor makes a row for it; a click on deck 1's play
-// button gives the row deck 1's play (its "Action options" tab is saved
-// beside the final screenshot, "-mapping-learned"); Ok writes the file and
-// ends mapping mode; then the note, sent again, reaches the engine's command
-// entry as deck 1's play and the deck plays.
+// button gives the row the button's action, play_pause on deck 1 (its
+// "Action options" tab is saved beside the final screenshot,
+// "-mapping-learned"); Ok writes the file and ends mapping mode; then the
+// note, sent again, reaches the engine's command entry as deck 1's
+// play_pause and the stopped deck plays.
 #include "window_run.h"
 
 #include "app/base/app_settings.h"
@@ -65,7 +66,7 @@ bool WindowRun::learnNoteInMappingMode()
 {
     if (!m_options.controllerMessage || m_options.otherMapping.isEmpty())
         return true;
-    beginStep(17, QStringLiteral("a new note of the controller mapped in mapping mode to deck 1's play"));
+    beginStep(17, QStringLiteral("a new note of the controller mapped in mapping mode by deck 1's play button"));
     auto* page = qobject_cast<dj::settings_mapping*>(
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_mapping));
     if (!page)
@@ -80,7 +81,7 @@ bool WindowRun::learnNoteInMappingMode()
     if (!editor)
         return false;
     const dj::MappingData& data = *page->mapping_data();
-    return learnNewNote(editor, data) && giveNoteDeck1Play(editor, data) && showLearnedOptions(editor) &&
+    return learnNewNote(editor, data) && giveNoteDeck1PlayPause(editor, data) && showLearnedOptions(editor) &&
            noteWrittenOnOk(page, editor, path) && closeSettingsWindow(page) && notePlaysDeck1();
 }
 
@@ -108,7 +109,7 @@ bool WindowRun::learnNewNote(dj::midi_mapping_widget* editor, const dj::MappingD
 
 // In mapping mode a click on a skin button teaches its action to the
 // current row; the deck also acts on the click.
-bool WindowRun::giveNoteDeck1Play(dj::midi_mapping_widget* editor, const dj::MappingData& data)
+bool WindowRun::giveNoteDeck1PlayPause(dj::midi_mapping_widget* editor, const dj::MappingData& data)
 {
     auto* play = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
     if (!play)
@@ -117,13 +118,13 @@ bool WindowRun::giveNoteDeck1Play(dj::midi_mapping_widget* editor, const dj::Map
     const int row = table->currentRow();
     QTest::mouseClick(play, Qt::LeftButton);
     const dj::ConsoleAction& learned = data.actions.last();
-    if (!waitFor([&] { return learned.action == dj::ACTION_play && learned.channel == 1; }, kLearnReplyMs))
+    if (!waitFor([&] { return learned.action == dj::ACTION_play_pause && learned.channel == 1; }, kLearnReplyMs))
         return fail(QStringLiteral("the click on deck 1's play button left the row at \"%1\" on %2")
                         .arg(actionName(learned.action))
                         .arg(learned.channel));
     if (table->currentRow() != row || !isNewNote(learned))
         return fail(QStringLiteral("the click moved the editor to row %1").arg(table->currentRow() + 1));
-    log(QStringLiteral("deck 1's play button clicked: row %1 \"%2\" now plays deck 1 (\"%3\" on %4; the table shows \"%5\")")
+    log(QStringLiteral("deck 1's play button clicked: row %1 \"%2\" takes its \"%3\" on %4 (the table shows \"%5\")")
             .arg(row + 1)
             .arg(learned.control.name, actionName(learned.action))
             .arg(learned.channel)
@@ -167,19 +168,20 @@ bool WindowRun::noteWrittenOnOk(dj::settings_mapping* page, dj::midi_mapping_wid
     const auto written = std::find_if(actions.cbegin(), actions.cend(), isNewNote);
     if (written == actions.cend() || !controls.contains(newNoteName()))
         return fail(QStringLiteral("%1 holds no control \"%2\" after Ok").arg(path, newNoteName()));
-    if (written->action != dj::ACTION_play || written->channel != 1)
+    if (written->action != dj::ACTION_play_pause || written->channel != 1)
         return fail(QStringLiteral("%1 binds \"%2\" to \"%3\" on %4")
                         .arg(path, newNoteName(), actionName(written->action))
                         .arg(written->channel));
-    log(QStringLiteral("Ok ended mapping mode; %1 holds %2 bindings, \"%3\" playing deck 1")
+    log(QStringLiteral("Ok ended mapping mode; %1 holds %2 bindings, \"%3\" with \"%4\" on %5")
             .arg(QFileInfo(path).fileName())
             .arg(actions.size())
-            .arg(newNoteName()));
+            .arg(newNoteName(), actionName(written->action))
+            .arg(written->channel));
     return true;
 }
 
 // Deck 1 stopped from its button, then the note, sent until the engine's
-// command entry has deck 1's play, starts it.
+// command entry has deck 1's play_pause, starts it.
 bool WindowRun::notePlaysDeck1()
 {
     auto* play = find<dj::view::button_view>("Deck1_subwidget", "play_button_deck1");
@@ -193,9 +195,9 @@ bool WindowRun::notePlaysDeck1()
     const std::size_t mark = commandMark();
     QElapsedTimer waited;
     waited.start();
-    if (!sendNewNoteUntil([&] { return reached(mark, dj::ACTION_play, 1); }))
-        return fail(QStringLiteral("the note 90 02 7F did not reach the engine as deck 1's play"));
-    log(QStringLiteral("deck 1 stopped from the window; the note 90 02 7F reached the engine as play on deck 1 after %1 ms")
+    if (!sendNewNoteUntil([&] { return reached(mark, dj::ACTION_play_pause, 1); }))
+        return fail(QStringLiteral("the note 90 02 7F did not reach the engine as deck 1's play_pause"));
+    log(QStringLiteral("deck 1 stopped from the window; the note 90 02 7F reached the engine as play_pause on deck 1 after %1 ms")
             .arg(waited.elapsed()));
     if (!waitFor([&] { return m_playReports > reportsStopped && play->isChecked(); }, kLearnedDeckReportMs))
         return fail(QStringLiteral("deck 1 did not play after the note"));

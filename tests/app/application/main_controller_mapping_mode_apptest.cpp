@@ -189,7 +189,7 @@ TEST_F(MappingModeInTheMainWindow, CancelWritesNothing)
 }
 
 // A controller's note no binding knows, learned in mapping mode and given
-// its action by the skin.
+// its action by the skin: deck 1's play button sends play_pause on deck 1.
 class MappingModeLearnsANote : public MappingModeInTheMainWindow {
 protected:
     // Sends the note every half second until `done` holds: the controller's
@@ -217,7 +217,7 @@ protected:
     static constexpr int kNote = 0x40;
 };
 
-TEST_F(MappingModeLearnsANote, TheSkinsPlayButtonGivesItDeck1sPlayAndOkMakesTheNotePlayDeck1)
+TEST_F(MappingModeLearnsANote, TheSkinsPlayButtonGivesItDeck1sPlayPauseAndOkMakesTheNotePlayDeck1)
 {
     ASSERT_NO_FATAL_FAILURE(openEditor());
     QTableWidget* table = editor->form()->_midiCommandListTableWidget;
@@ -232,7 +232,7 @@ TEST_F(MappingModeLearnsANote, TheSkinsPlayButtonGivesItDeck1sPlayAndOkMakesTheN
     QWidget* play = controller->main_window()->deck1Form().play_button_deck1;
     ASSERT_TRUE(play->isVisible());
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return data.actions.last().action == dj::ACTION_play; }, kWait))
+    ASSERT_TRUE(waitFor([&] { return data.actions.last().action == dj::ACTION_play_pause; }, kWait))
         << "the click left action " << int(data.actions.last().action);
     EXPECT_EQ(data.actions.last().channel, 1);
     EXPECT_EQ(table->currentRow(), 2);
@@ -244,15 +244,15 @@ TEST_F(MappingModeLearnsANote, TheSkinsPlayButtonGivesItDeck1sPlayAndOkMakesTheN
     ASSERT_TRUE(file.load(path, deck));
     ASSERT_EQ(file.actions.size(), 3);
     EXPECT_TRUE(isTheNote(file.actions.last()));
-    EXPECT_EQ(file.actions.last().action, dj::ACTION_play);
+    EXPECT_EQ(file.actions.last().action, dj::ACTION_play_pause);
     EXPECT_EQ(file.actions.last().channel, 1);
     ASSERT_TRUE(waitFor([&] { return bindingsNow().size() == 3; }, kWait));
 
     // Out of mapping mode the note is the controller's play button of deck 1.
-    CommandLog log({dj::ACTION_play, dj::ACTION_scratch});
-    ASSERT_TRUE(sendNoteUntil([&] { return log.count(dj::ACTION_play) > 0; }))
-        << "the note did not reach the engine as play";
-    for (const Command& command : log.commands(dj::ACTION_play))
+    CommandLog log({dj::ACTION_play_pause, dj::ACTION_scratch});
+    ASSERT_TRUE(sendNoteUntil([&] { return log.count(dj::ACTION_play_pause) > 0; }))
+        << "the note did not reach the engine as play_pause";
+    for (const Command& command : log.commands(dj::ACTION_play_pause))
         EXPECT_EQ(command.channel, 1);
     EXPECT_EQ(log.count(dj::ACTION_scratch), 0);
 }
