@@ -12,6 +12,7 @@
 #include "app/base/settings_manager.h"
 #include "app/core/settings_window.h"
 #include "app/vocabulary/vocabulary.h"
+#include "controllers/editor/mapping_table_item_delegate.h"
 #include "controllers/editor/midi_mapping_widget.h"
 #include "controllers/editor/settings_mapping.h"
 #include "controllers/types/mapping_data.h"

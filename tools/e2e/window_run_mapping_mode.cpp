@@ -264,10 +264,12 @@ dj::midi_mapping_widget* WindowRun::startMappingMode(dj::settings_mapping* page)
         return nullptr;
     }
     dj::midi_mapping_widget* editor = nullptr;
+    // The editor of an earlier Ok may still wait, hidden, for its deletion.
     if (!waitFor(
             [&] {
-                const QList<dj::midi_mapping_widget*> found = m_window->findChildren<dj::midi_mapping_widget*>();
-                editor = found.size() == 1 && found.first()->isVisible() ? found.first() : nullptr;
+                QList<dj::midi_mapping_widget*> shown = m_window->findChildren<dj::midi_mapping_widget*>();
+                shown.removeIf([](const dj::midi_mapping_widget* found) { return !found->isVisible(); });
+                editor = shown.size() == 1 ? shown.first() : nullptr;
                 return editor != nullptr;
             },
             kPageReplyMs)) {
