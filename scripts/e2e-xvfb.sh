@@ -12,7 +12,8 @@
 # -effects-reverb.png, -effects-phaser.png, -effects-resonancelp.png,
 # -effects-agc.png and -effects-dynamics.png), the mapping tab after the
 # chosen file (-mapping-tab.png) and after an imported one
-# (-mapping-import.png), the main window in mapping mode (-mapping-mode.png),
+# (-mapping-import.png), the main window in mapping mode (-mapping-mode.png)
+# and with a learned row's action options (-mapping-learned.png),
 # and the keyboard page with its learned F7 row (e2e-<width>x<height>-keyboard.png).
 #   ORVANE_E2E_BUILD=<dir>  another build tree (default: build/release, made
 #                           as scripts/bench.sh makes it, with unity builds,

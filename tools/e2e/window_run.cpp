@@ -169,7 +169,8 @@ bool WindowRun::play(QWidget* window)
             });
     const bool ok = windowIsUp() && dropTrack() && playDeck() && hearTone() && moveCrossfader() && fadeDeckVolume() &&
                     controllerPlaysDeck() && chooseMapping() && importAndDeleteMapping() &&
-                    editInMappingMode() && editEffects() && watchMidiMonitor() && shareParty() &&
+                    editInMappingMode() && learnNoteInMappingMode() &&
+                    editEffects() && watchMidiMonitor() && shareParty() &&
                     learnShortcut() && connectAccount() && shareRecording() && grabAndQuit();
     removeProbe();
     return ok;

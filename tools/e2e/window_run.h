@@ -5,7 +5,8 @@
 // note (when the run has a controller), then made to act by another of its
 // mapping files, chosen on the settings window's mapping page, where a third
 // file is imported and deleted and the file in use is edited in mapping mode
-// in the main window's browser; with "-debug",
+// in the main window's browser, where a new note is then mapped to deck 1's
+// play button's action by a click on it; with "-debug",
 // a bit crusher added to a new effect on the settings window's effects page
 // and its first slider dragged, and the controller's MIDI monitor watched;
 // with the party option, a party uploaded and shown again; a keyboard
@@ -25,6 +26,8 @@
 #include "capture_meter.h"
 #include "tick_times.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -53,6 +56,8 @@ class slider_view;
 }
 
 namespace dj {
+struct ConsoleAction;
+struct ConsoleControl;
 class MappingData;
 class midi_mapping_widget;
 class party_upload_widget;
@@ -84,7 +89,8 @@ struct RunOptions {
     // the mapping folder, imported on the "mapping" tab and deleted again
     // (the tab after the import goes beside the final screenshot,
     // "-mapping-import"). Empty: no import step. Step 16 follows with
-    // `otherMapping`: the file in use edited in mapping mode ("-mapping-mode").
+    // `otherMapping`: the file in use edited in mapping mode ("-mapping-mode"),
+    // then step 17 maps a new note in mapping mode ("-mapping-learned").
     QString importedMapping;
     // Step 10, before the end: a party of three tracks uploaded to the
     // service that ORVANE_PARTY_URL names and shown again; its dialogs saved
@@ -177,7 +183,20 @@ private:
     dj::midi_mapping_widget* startMappingMode(dj::settings_mapping* page);
     bool showEncoderRow(dj::midi_mapping_widget* editor, const dj::MappingData& data);
     bool finishMappingMode(dj::settings_mapping* page, dj::midi_mapping_widget* editor, const QString& path);
+    bool okEndsMappingMode(dj::settings_mapping* page, dj::midi_mapping_widget* editor);
+    bool readMappingFile(dj::settings_mapping* page, const QString& path, QHash<QString, dj::ConsoleControl>& controls,
+                         QList<dj::ConsoleAction>& actions);
     bool selectMappingRow(dj::settings_mapping* page, int row);
+    // Step 17 (window_run_mapping_learn.cpp); only with a controller and
+    // `otherMapping`: a new note of the controller mapped in mapping mode by
+    // a click on deck 1's play button (play_pause on 1), then played.
+    bool learnNoteInMappingMode();
+    bool learnNewNote(dj::midi_mapping_widget* editor, const dj::MappingData& data);
+    bool giveNoteDeck1PlayPause(dj::midi_mapping_widget* editor, const dj::MappingData& data);
+    bool showLearnedOptions(dj::midi_mapping_widget* editor);
+    bool noteWrittenOnOk(dj::settings_mapping* page, dj::midi_mapping_widget* editor, const QString& path);
+    bool notePlaysDeck1();
+    bool sendNewNoteUntil(const std::function<bool()>& done);
     // "<name><suffix>.png" beside the final screenshot.
     QString besideScreenshot(const QString& suffix) const;
 

@@ -264,10 +264,12 @@ dj::midi_mapping_widget* WindowRun::startMappingMode(dj::settings_mapping* page)
         return nullptr;
     }
     dj::midi_mapping_widget* editor = nullptr;
+    // The editor of an earlier Ok may still wait, hidden, for its deletion.
     if (!waitFor(
             [&] {
-                const QList<dj::midi_mapping_widget*> found = m_window->findChildren<dj::midi_mapping_widget*>();
-                editor = found.size() == 1 && found.first()->isVisible() ? found.first() : nullptr;
+                QList<dj::midi_mapping_widget*> shown = m_window->findChildren<dj::midi_mapping_widget*>();
+                shown.removeIf([](const dj::midi_mapping_widget* found) { return !found->isVisible(); });
+                editor = shown.size() == 1 ? shown.first() : nullptr;
                 return editor != nullptr;
             },
             kPageReplyMs)) {
@@ -338,11 +340,10 @@ bool WindowRun::showEncoderRow(dj::midi_mapping_widget* editor, const dj::Mappin
     return true;
 }
 
-// Ok: the editor goes, the browser's panes come back, the file holds the
-// new encoding and the settings window is shown again.
-bool WindowRun::finishMappingMode(dj::settings_mapping* page, dj::midi_mapping_widget* editor, const QString& path)
+// Ok on the editor: it is hidden and leaves the browser, whose panes come
+// back with the settings window, and mapping mode ends.
+bool WindowRun::okEndsMappingMode(dj::settings_mapping* page, dj::midi_mapping_widget* editor)
 {
-    const QByteArray before = readBytes(path);
     auto* browser = qobject_cast<dj::view::browser_view*>(editor->parentWidget());
     QPointer<dj::midi_mapping_widget> open(editor);
     QTest::mouseClick(editor->form()->_okPushButton, Qt::LeftButton);
@@ -357,15 +358,20 @@ bool WindowRun::finishMappingMode(dj::settings_mapping* page, dj::midi_mapping_w
                              window->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
     if (dj::global_settings.learn_mode || page->mapping_data())
         return fail(QStringLiteral("mapping mode did not end"));
-    QString picture, sysex;
-    QStringList onStart, onExit;
+    return true;
+}
+
+// Ok: the editor goes, the browser's panes come back, the file holds the
+// new encoding and the settings window is shown again.
+bool WindowRun::finishMappingMode(dj::settings_mapping* page, dj::midi_mapping_widget* editor, const QString& path)
+{
+    const QByteArray before = readBytes(path);
+    if (!okEndsMappingMode(page, editor))
+        return false;
     QHash<QString, dj::ConsoleControl> controls;
     QList<dj::ConsoleAction> actions;
-    dj::ConsoleMapping header;
-    bool master = false;
-    if (!dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master,
-                              page->shown_controller(), path, true))
-        return fail(QStringLiteral("%1 does not read after Ok").arg(path));
+    if (!readMappingFile(page, path, controls, actions))
+        return false;
     const QList<dj::InputConsoleMessage> inputs = controls.value(QStringLiteral("Jog")).inputs;
     if (inputs.isEmpty() || inputs.first().leftMin != 0x7F || inputs.first().rightMin != 0x01)
         return fail(QStringLiteral("%1 does not hold the encoder's new encoding").arg(path));
@@ -375,6 +381,20 @@ bool WindowRun::finishMappingMode(dj::settings_mapping* page, dj::midi_mapping_w
                        "(%2 bindings, the encoder's decrement codes from 7Fh)")
             .arg(QFileInfo(path).fileName())
             .arg(actions.size()));
+    return true;
+}
+
+// The file of the page's controller at `path` as the program reads it.
+bool WindowRun::readMappingFile(dj::settings_mapping* page, const QString& path,
+                                QHash<QString, dj::ConsoleControl>& controls, QList<dj::ConsoleAction>& actions)
+{
+    QString picture, sysex;
+    QStringList onStart, onExit;
+    dj::ConsoleMapping header;
+    bool master = false;
+    if (!dj::load_midi_device(picture, sysex, onStart, onExit, controls, actions, header, master,
+                              page->shown_controller(), path, true))
+        return fail(QStringLiteral("%1 does not read after Ok").arg(path));
     return true;
 }
 

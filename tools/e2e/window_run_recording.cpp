@@ -52,7 +52,7 @@ bool WindowRun::shareRecording()
 {
     if (m_options.connect == RunOptions::Connect::none)
         return true;
-    beginStep(17, QStringLiteral("a recording shared"));
+    beginStep(18, QStringLiteral("a recording shared"));
     QString encoded;
     const QMetaObject::Connection watch =
         connect(m_engine, &dj::audio::BassControl::send_audio_property_changed, this,

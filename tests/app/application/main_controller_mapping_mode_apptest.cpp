@@ -2,17 +2,23 @@
 // on-screen mapping editor in place of the main window's browser panes; the
 // encoder's row is shown in advanced mode and its encoding changed; "Ok"
 // brings the panes and the settings window back, the file is rewritten and
-// the controller's bindings take the edit; "Cancel" writes nothing.
+// the controller's bindings take the edit; "Cancel" writes nothing. Mapping
+// by doing: a note no binding knows makes a row, a click on deck 1's play
+// button gives it deck 1's play, and after "Ok" the note plays deck 1.
 #include "app/core/settings_window.h"
 #include "controllers/editor/mapping_table_item_delegate.h"
 #include "controllers/editor/midi_mapping_widget.h"
 #include "controllers/editor/settings_mapping.h"
 #include "controllers/mapping/mapping_test_files.h"
 #include "controllers/types/mapping_data.h"
+#include "engine_command_log.h"
 #include "fake_controller_app_test.h"
+#include "platform/midi/midi.h"
 #include "ui/browser/browser_view.h"
+#include "ui_deck1_panel_widget.h"
 #include "ui_MidiMappingUI.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
@@ -21,6 +27,8 @@
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
+
+#include <functional>
 
 namespace {
 
@@ -84,9 +92,8 @@ protected:
     }
 
     // Edit on the only row: the editor in the main window's browser, in
-    // advanced mode with the encoder's row current, its encoding switched to
-    // the second entry.
-    void editEncoder()
+    // mapping mode, its first row current.
+    void openEditor()
     {
         mappingTable()->selectRow(0);
         page->on__btnEdit_pressed();
@@ -104,7 +111,14 @@ protected:
         QTableWidget* table = ui->_midiCommandListTableWidget;
         ASSERT_EQ(table->rowCount(), 2);
         EXPECT_EQ(table->currentRow(), 0);
-
+    }
+    // The editor in advanced mode with the encoder's row current, its
+    // encoding switched to the second entry.
+    void editEncoder()
+    {
+        ASSERT_NO_FATAL_FAILURE(openEditor());
+        Ui_MidiMappingUI* ui = editor->form();
+        QTableWidget* table = ui->_midiCommandListTableWidget;
         QTest::mouseClick(ui->_toggleSimpleAdvancedPushButton, Qt::LeftButton);
         ASSERT_TRUE(ui->_advancedGroupBox->isVisible());
         QTabBar* tabs = ui->tabWidget->tabBar();
@@ -172,6 +186,75 @@ TEST_F(MappingModeInTheMainWindow, CancelWritesNothing)
     ASSERT_NO_FATAL_FAILURE(finishWith(editor->form()->_cancelPushButton));
     EXPECT_EQ(mapping_test::readFile(path), before);
     EXPECT_EQ(jogOf(bindingsNow()).leftMin, 0x01);
+}
+
+// A controller's note no binding knows, learned in mapping mode and given
+// its action by the skin: deck 1's play button sends play_pause on deck 1.
+class MappingModeLearnsANote : public MappingModeInTheMainWindow {
+protected:
+    // Sends the note every half second until `done` holds: the controller's
+    // input may open after the page lists its file.
+    bool sendNoteUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer sinceSent;
+        return waitFor(
+            [&] {
+                if (done())
+                    return true;
+                if (!sinceSent.isValid() || sinceSent.elapsed() >= 500) {
+                    fake->send("Deck A", {{::midi::Pm_Message(0x90, kNote, 0x7F), 0}});
+                    sinceSent.start();
+                }
+                return false;
+            },
+            kWait);
+    }
+    static bool isTheNote(const dj::ConsoleAction& binding)
+    {
+        return binding.control.name == QLatin1String("90 40 7f");
+    }
+
+    static constexpr int kNote = 0x40;
+};
+
+TEST_F(MappingModeLearnsANote, TheSkinsPlayButtonGivesItDeck1sPlayPauseAndOkMakesTheNotePlayDeck1)
+{
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    QTableWidget* table = editor->form()->_midiCommandListTableWidget;
+    const dj::MappingData& data = *page->mapping_data();
+    ASSERT_TRUE(sendNoteUntil([&] { return table->rowCount() == 3; })) << "the note made no row";
+    ASSERT_EQ(data.actions.size(), 3);
+    EXPECT_TRUE(isTheNote(data.actions.last())) << data.actions.last().control.name.toStdString();
+    EXPECT_EQ(table->currentRow(), 2);
+    // Until the skin speaks, the row does what the one before it does.
+    EXPECT_EQ(data.actions.last().action, dj::ACTION_scratch);
+
+    QWidget* play = controller->main_window()->deck1Form().play_button_deck1;
+    ASSERT_TRUE(play->isVisible());
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return data.actions.last().action == dj::ACTION_play_pause; }, kWait))
+        << "the click left action " << int(data.actions.last().action);
+    EXPECT_EQ(data.actions.last().channel, 1);
+    EXPECT_EQ(table->currentRow(), 2);
+    EXPECT_EQ(data.actions.at(0).action, dj::ACTION_play) << "the click changed another row";
+    EXPECT_EQ(data.actions.at(kJog).action, dj::ACTION_scratch) << "the click changed another row";
+
+    ASSERT_NO_FATAL_FAILURE(finishWith(editor->form()->_okPushButton));
+    mapping_test::MappingSet file;
+    ASSERT_TRUE(file.load(path, deck));
+    ASSERT_EQ(file.actions.size(), 3);
+    EXPECT_TRUE(isTheNote(file.actions.last()));
+    EXPECT_EQ(file.actions.last().action, dj::ACTION_play_pause);
+    EXPECT_EQ(file.actions.last().channel, 1);
+    ASSERT_TRUE(waitFor([&] { return bindingsNow().size() == 3; }, kWait));
+
+    // Out of mapping mode the note is the controller's play button of deck 1.
+    CommandLog log({dj::ACTION_play_pause, dj::ACTION_scratch});
+    ASSERT_TRUE(sendNoteUntil([&] { return log.count(dj::ACTION_play_pause) > 0; }))
+        << "the note did not reach the engine as play_pause";
+    for (const Command& command : log.commands(dj::ACTION_play_pause))
+        EXPECT_EQ(command.channel, 1);
+    EXPECT_EQ(log.count(dj::ACTION_scratch), 0);
 }
 
 }  // namespace
