@@ -216,7 +216,7 @@ private:
     bool setDeck1Playing(bool playing);
     QString connectShotPath() const;
 
-    // Step 17 (window_run_recording.cpp); only with `connect` (an account
+    // Step 18 (window_run_recording.cpp); only with `connect` (an account
     // is signed in by then): deck 1 recorded for a few seconds, "Save And
     // Share", the upload dialog over the window, a title, Upload and its
     // link; the dialog is saved over the window beside the screenshot while
