@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace long_pin {
 
 using orvane::test::EffectCase;
 using orvane::test::effectCases;
@@ -123,4 +123,4 @@ TEST(EffectLongPin, OutputBitsAsRecorded)
     }
 }
 
-} // namespace
+} // namespace long_pin
