@@ -1,7 +1,8 @@
 #pragma once
 // The library's record of one audio file: its 28 column texts, beat grid, hot
 // cues, analysis state and flags. Shared by the GUI, engine and worker threads
-// through TrackPtr; every accessor takes the record's mutex for one access,
+// through TrackPtr; every accessor takes the record's mutex for one access
+// (but the date sort values and the kept numbers, atomics read without it),
 // and snapshot() copies every stored field in one step.
 #include "library/db/track/played_mark.h"
 #include "library/db/track/track_dates.h"
