@@ -64,9 +64,9 @@ public:
     {
         const auto start = quint32(m_values.size());
         char32_t last = 0;
-        const char16_t* units = text.utf16();
+        const QChar* units = text.constData();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t unit = units[i];
+            const char16_t unit = units[i].unicode();
             if (unit < 0x80) {
                 m_values.push_back(unit >= u'A' && unit <= u'Z' ? char32_t(unit + (u'a' - u'A')) : char32_t(unit));
             } else {

@@ -57,7 +57,7 @@ void expectKeptNumbersFollowTexts(const Track& track)
         EXPECT_TRUE(sameFloat(track.keptDecimal(column), track.column(column).toFloat()));
         EXPECT_EQ(track.keptWholeNumber(column), std::nullopt);
     }
-    for (int column : {COLUMN_title, COLUMN_last_played, -1, ColumnCount}) {
+    for (int column : {int(COLUMN_title), int(COLUMN_last_played), -1, int(ColumnCount)}) {
         EXPECT_EQ(track.keptWholeNumber(column), std::nullopt);
         EXPECT_EQ(track.keptDecimal(column), 0.0f);
     }
