@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,19 @@ public:
     void add(benchmark::State& state, double seconds)
     {
         state.SetIterationTime(seconds);
-        m_ms.push_back(seconds * 1000.0);
+        keep(seconds);
+    }
+    // A time kept for the counters only: a second kind of call measured in
+    // the same iteration, beside the one that is the iteration's time.
+    void keep(double seconds) { m_ms.push_back(seconds * 1000.0); }
+    // The median kept so far, in milliseconds (0 when none).
+    double medianMs() const
+    {
+        if (m_ms.empty())
+            return 0.0;
+        std::vector<double> sorted = m_ms;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        return sorted[sorted.size() / 2];
     }
     // The counters, their names after `prefix` when a benchmark reports
     // more than one kind of call.

@@ -5,8 +5,9 @@
 //   orders, each call from a freshly shuffled main list timed on its own
 //   (median and 99th percentile), beside std::sort over a std::vector of
 //   (key, record address) pairs of the same key types with the same
-//   tie-break; and the heap added per track at the peak of a sort (sampled
-//   from a second thread);
+//   tie-break, on its own and after each SortTable in the same run (the
+//   ratio of the medians); and the heap added per track at the peak of a
+//   sort (sampled from a second thread);
 // - search as you type: "n" to "night" and back to "", each keystroke's
 //   SearchTrack with its model reset timed on its own, with the title field
 //   and with all eleven fields, locally and over the whole library, also
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -96,6 +98,83 @@ TrackList shuffled(const TrackList& tracks, QRandomGenerator& random)
 const int kSortColumns[] = {dj::dbase::COLUMN_title, dj::dbase::COLUMN_play_count, dj::dbase::COLUMN_bpm,
                             dj::dbase::COLUMN_last_played, dj::dbase::COLUMN_coverimage};
 
+// Folded keys as the table's sort compares them (case-folded code points).
+std::u32string folded(const QString& text)
+{
+    std::u32string out;
+    out.reserve(std::size_t(text.size()));
+    for (char32_t c : text.toUcs4())
+        out.push_back(QChar::toCaseFolded(c));
+    return out;
+}
+
+// The bare cost: std::sort over (key, record address) pairs of one column's
+// key type with the table's tie-break, the keys read beforehand, each sort
+// from a freshly shuffled order.
+class BareSort {
+public:
+    virtual ~BareSort() = default;
+    // The seconds of one sort.
+    virtual double sortOnce(QRandomGenerator& random) = 0;
+};
+
+template <typename Key>
+class BarePairs : public BareSort {
+public:
+    BarePairs(const TrackList& tracks, bool ascending, const std::function<Key(const Track&)>& keyOf)
+        : m_ascending(ascending)
+    {
+        for (const TrackPtr& track : tracks)
+            m_keyed.emplace_back(keyOf(*track), track.data());
+    }
+    double sortOnce(QRandomGenerator& random) override
+    {
+        std::vector<std::pair<Key, const Track*>> pairs = m_keyed;
+        std::shuffle(pairs.begin(), pairs.end(), random);
+        const auto start = std::chrono::steady_clock::now();
+        if (m_ascending)
+            std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : std::less<const Track*>()(a.second, b.second);
+            });
+        else
+            std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? b.first < a.first : std::less<const Track*>()(b.second, a.second);
+            });
+        benchmark::DoNotOptimize(pairs.data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    bool m_ascending;
+    std::vector<std::pair<Key, const Track*>> m_keyed;
+};
+
+// The bare sort of a column's keys as the benchmarks read them: Title,
+// Play count, Bpm, Last Played, and for the others (Coverimage) the Album.
+std::unique_ptr<BareSort> bareSort(const TrackList& tracks, int column, bool ascending)
+{
+    switch (column) {
+    case dj::dbase::COLUMN_title:
+        return std::make_unique<BarePairs<std::u32string>>(
+            tracks, ascending, [](const Track& t) { return folded(t.column(dj::dbase::COLUMN_title)); });
+    case dj::dbase::COLUMN_play_count:
+        return std::make_unique<BarePairs<int>>(
+            tracks, ascending, [](const Track& t) { return t.column(dj::dbase::COLUMN_play_count).toInt(); });
+    case dj::dbase::COLUMN_bpm:
+        return std::make_unique<BarePairs<float>>(
+            tracks, ascending, [](const Track& t) { return t.column(dj::dbase::COLUMN_bpm).toFloat(); });
+    case dj::dbase::COLUMN_last_played:
+        return std::make_unique<BarePairs<qint64>>(
+            tracks, ascending, [](const Track& t) { return t.sortValue(dj::dbase::COLUMN_last_played); });
+    default:
+        return std::make_unique<BarePairs<std::u32string>>(
+            tracks, ascending, [](const Track& t) { return folded(t.column(dj::dbase::COLUMN_album)); });
+    }
+}
+
+// SortTable from a freshly shuffled main list; after each call, in the same
+// run, the bare sort of the same keys: both medians and 99th percentiles,
+// and the ratio of the medians, which a loaded machine leaves comparable.
 void BM_SortTable(benchmark::State& state)
 {
     const TrackList& tracks = loadedTracks();
@@ -107,76 +186,33 @@ void BM_SortTable(benchmark::State& state)
     const auto order = Qt::SortOrder(state.range(1));
     SearchTableModel model(nullptr, 0);
     QRandomGenerator random(1);
+    const std::unique_ptr<BareSort> bare = bareSort(tracks, column, order == Qt::AscendingOrder);
     CallTimes times;
+    CallTimes bareTimes;
     for (auto _ : state) {
         model.SortTable(dj::dbase::ColumnCount, order);  // forgets the last request, reorders nothing
         library()->setTrackList(0, shuffled(tracks, random));
         times.time(state, [&] { model.SortTable(column, order); });
+        bareTimes.keep(bare->sortOnce(random));
     }
+    state.counters["ratio"] = times.medianMs() / bareTimes.medianMs();
     times.report(state);
-}
-
-// Folded keys as the table's sort compares them (case-folded code points).
-std::u32string folded(const QString& text)
-{
-    std::u32string out;
-    out.reserve(std::size_t(text.size()));
-    for (char32_t c : text.toUcs4())
-        out.push_back(QChar::toCaseFolded(c));
-    return out;
-}
-
-template <typename Key>
-void sortPairs(benchmark::State& state, const std::function<Key(const Track&)>& keyOf)
-{
-    const TrackList& tracks = loadedTracks();
-    const bool ascending = state.range(1) == 0;
-    std::vector<std::pair<Key, const Track*>> keyed;
-    for (const TrackPtr& track : tracks)
-        keyed.emplace_back(keyOf(*track), track.data());
-    QRandomGenerator random(1);
-    CallTimes times;
-    for (auto _ : state) {
-        std::vector<std::pair<Key, const Track*>> pairs = keyed;
-        std::shuffle(pairs.begin(), pairs.end(), random);
-        times.time(state, [&] {
-            if (ascending)
-                std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-                    return a.first != b.first ? a.first < b.first : std::less<const Track*>()(a.second, b.second);
-                });
-            else
-                std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-                    return a.first != b.first ? b.first < a.first : std::less<const Track*>()(b.second, a.second);
-                });
-            benchmark::DoNotOptimize(pairs.data());
-        });
-    }
-    times.report(state);
+    bareTimes.report(state, "bare_");
 }
 
 void BM_SortPairsBaseline(benchmark::State& state)
 {
-    if (loadedTracks().size() != kTracks) {
+    const TrackList& tracks = loadedTracks();
+    if (tracks.size() != kTracks) {
         state.SkipWithError("the generated library could not be loaded");
         return;
     }
-    switch (int(state.range(0))) {
-    case dj::dbase::COLUMN_title:
-        sortPairs<std::u32string>(state, [](const Track& t) { return folded(t.column(dj::dbase::COLUMN_title)); });
-        break;
-    case dj::dbase::COLUMN_play_count:
-        sortPairs<int>(state, [](const Track& t) { return t.column(dj::dbase::COLUMN_play_count).toInt(); });
-        break;
-    case dj::dbase::COLUMN_bpm:
-        sortPairs<float>(state, [](const Track& t) { return t.column(dj::dbase::COLUMN_bpm).toFloat(); });
-        break;
-    case dj::dbase::COLUMN_last_played:
-        sortPairs<qint64>(state, [](const Track& t) { return t.sortValue(dj::dbase::COLUMN_last_played); });
-        break;
-    default:
-        sortPairs<std::u32string>(state, [](const Track& t) { return folded(t.column(dj::dbase::COLUMN_album)); });
-        break;
-    }
+    const std::unique_ptr<BareSort> bare = bareSort(tracks, int(state.range(0)), state.range(1) == 0);
+    QRandomGenerator random(1);
+    CallTimes times;
+    for (auto _ : state)
+        times.add(state, bare->sortOnce(random));
+    times.report(state);
 }
 
 void sortArguments(benchmark::internal::Benchmark* bench)

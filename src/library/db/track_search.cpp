@@ -2,7 +2,6 @@
 
 #include <QtCore/QStringView>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -15,35 +14,6 @@ constexpr int kAllFields = (1 << SearchFieldCount) - 1;
 }  // namespace
 
 QStringView fileNameOf(const QString& path) { return QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-// Plain decimals ("215.373"), the Length texts of a library, are read
-// without the locale machinery: the digits as a double, then rounded to
-// float, as QString::toFloat does.
-float lengthFloat(const QString& text)
-{
-    constexpr qsizetype kPlainMax = 20;  // below 1e20: no float overflow
-    const qsizetype size = text.size();
-    if (size == 0 || size > kPlainMax)
-        return text.toFloat();
-    char ascii[kPlainMax];
-    bool point = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'.' && !point) {
-            point = true;
-        } else if (c < u'0' || c > u'9') {
-            return text.toFloat();
-        }
-        ascii[i] = char(c);
-    }
-    if (ascii[0] == '.' || ascii[size - 1] == '.')
-        return text.toFloat();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(ascii, ascii + size, value);
-    if (error != std::errc() || end != ascii + size)
-        return text.toFloat();
-    return float(value);
-}
 
 TrackSearch::TrackSearch(const QString& text, int mask) : m_text(text), m_mask(mask & kAllFields)
 {

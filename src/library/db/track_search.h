@@ -2,6 +2,7 @@
 // The test of one track against a search text over chosen fields, shared by
 // the library's search (HPlaylistDatabase::SearchTrack) and the track
 // table's own search, and the running length total of a track list.
+#include "library/db/track/column_numbers.h"
 #include "library/db/track/track.h"
 
 #include "app/vocabulary/vocabulary.h"
@@ -82,8 +83,5 @@ QStringView fileNameOf(const QString& path);
 int keyOfText(const QString& text);
 // The same step with the Length already read.
 int addTrackSeconds(int total, float seconds);
-// A Length text read as a float as QString::toFloat reads it (0 when it is
-// not a number).
-float lengthFloat(const QString& text);
 
 }  // namespace dj::dbase

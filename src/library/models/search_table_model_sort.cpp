@@ -1,6 +1,7 @@
 // Sorting of the track table by one column. Each track's key is read once,
-// in one locked look at the record, so a record that another thread changes
-// during the sort cannot make the order inconsistent. Tracks without a key
+// so a record that another thread changes during the sort cannot make the
+// order inconsistent: a text in one locked look at the record, a number as
+// the record keeps it beside its texts (without the lock). Tracks without a key
 // are set aside in their order (a stable partition) and put back at the end
 // in both directions; the others are sorted by key, equal keys by the
 // address of their record (ascending: lower first; descending: higher
@@ -18,7 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -36,27 +37,67 @@ struct Keyed {
     qsizetype at;
 };
 
-// A text folded the way QString::compare with Qt::CaseInsensitive folds it:
-// one value per code unit, the unit's case-folded code point, where a low
+// Negative, 0 or positive as `a` is below, equal to or above `b`.
+template <typename Key>
+int compareNumbers(const Key& a, const Key& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// The folded texts of a sort, one after another in one buffer. A text is
+// folded the way QString::compare with Qt::CaseInsensitive folds it: one
+// value per code unit, the unit's case-folded code point, where a low
 // surrogate after a high one stands for its whole pair. Comparing folded
 // texts value by value, shorter first on a common start, gives that
 // compare's order.
-using FoldedText = std::u32string;
+class FoldedTexts {
+public:
+    // A text's place in the buffer and its first three values packed, each
+    // plus one in 21 bits, so that most comparisons end on the packed start.
+    struct Key {
+        quint64 head;
+        quint32 start;
+        quint32 size;
+    };
 
-FoldedText foldedForCompare(const QString& text)
-{
-    FoldedText folded(std::size_t(text.size()), U'\0');
-    char32_t last = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text.at(i).unicode();
-        char32_t point = unit;
-        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
-            point = QChar::surrogateToUcs4(char16_t(last), unit);
-        last = unit;
-        folded[std::size_t(i)] = QChar::toCaseFolded(point);
+    Key add(const QString& text)
+    {
+        const auto start = quint32(m_values.size());
+        char32_t last = 0;
+        const QChar* units = text.constData();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = units[i].unicode();
+            if (unit < 0x80) {
+                m_values.push_back(unit >= u'A' && unit <= u'Z' ? char32_t(unit + (u'a' - u'A')) : char32_t(unit));
+            } else {
+                char32_t point = unit;
+                if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+                    point = QChar::surrogateToUcs4(char16_t(last), unit);
+                m_values.push_back(QChar::toCaseFolded(point));
+            }
+            last = unit;
+        }
+        const auto size = quint32(m_values.size() - start);
+        quint64 head = 0;
+        for (quint32 i = 0; i < kHeadValues; ++i)
+            head = (head << kHeadBits) | (i < size ? quint64(m_values[start + i]) + 1 : 0);
+        return {head, start, size};
     }
-    return folded;
-}
+
+    int compare(const Key& a, const Key& b) const
+    {
+        if (a.head != b.head)
+            return a.head < b.head ? -1 : 1;
+        const std::u32string_view x(m_values.data() + a.start, a.size);
+        const std::u32string_view y(m_values.data() + b.start, b.size);
+        return x.compare(y);
+    }
+
+private:
+    static constexpr quint32 kHeadValues = 3;
+    static constexpr int kHeadBits = 21;  // code points plus one stay below 2^21
+    std::vector<char32_t> m_values;
+};
 
 enum class KeyFamily { None, Text, Cover, Int, FileSize, Key, Decimal, Date };
 
@@ -82,16 +123,22 @@ KeyFamily familyOf(int column)
     }
 }
 
+// How many tracks ahead a walk over the list asks for the records.
+constexpr qsizetype kPrefetchAhead = 8;
+
 // Splits `tracks` into the keyed ones and, in their order, those whose key
-// `read` (a track to an optional key) finds empty; sorts the keyed ones and
-// returns them followed by the set-aside ones.
-template <typename Key, typename Read>
-TrackList sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read)
+// `read` (a track to an optional key) finds empty; sorts the keyed ones by
+// `compare` (a three-way comparison of two keys) and returns them followed
+// by the set-aside ones.
+template <typename Key, typename Read, typename Compare>
+TrackList sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read, Compare&& compare)
 {
     std::vector<Keyed<Key>> keyed;
     keyed.reserve(std::size_t(tracks.size()));
     TrackList setAside;
     for (qsizetype i = 0; i < tracks.size(); ++i) {
+        if (i + kPrefetchAhead < tracks.size() && tracks.at(i + kPrefetchAhead))
+            tracks.at(i + kPrefetchAhead)->prefetch();
         const TrackPtr& track = tracks.at(i);
         std::optional<Key> key = track ? read(*track) : std::nullopt;
         if (key)
@@ -99,15 +146,13 @@ TrackList sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read)
         else
             setAside.append(track);
     }
-    const auto ascending = [](const Keyed<Key>& a, const Keyed<Key>& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return std::less<const Track*>()(a.record, b.record);
+    const auto ascending = [&compare](const Keyed<Key>& a, const Keyed<Key>& b) {
+        const int c = compare(a.key, b.key);
+        return c != 0 ? c < 0 : std::less<const Track*>()(a.record, b.record);
     };
-    const auto descending = [](const Keyed<Key>& a, const Keyed<Key>& b) {
-        if (a.key != b.key)
-            return b.key < a.key;
-        return std::less<const Track*>()(b.record, a.record);
+    const auto descending = [&compare](const Keyed<Key>& a, const Keyed<Key>& b) {
+        const int c = compare(a.key, b.key);
+        return c != 0 ? c > 0 : std::less<const Track*>()(b.record, a.record);
     };
     if (order == Qt::AscendingOrder)
         std::sort(keyed.begin(), keyed.end(), ascending);
@@ -121,104 +166,92 @@ TrackList sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read)
     return sorted;
 }
 
-// The key of one column text of a track, read under the track's lock.
-template <typename Key, typename Convert>
-std::optional<Key> columnKey(const Track& track, int column, Convert&& convert)
+template <typename Key, typename Read>
+TrackList sortedByNumber(const TrackList& tracks, Qt::SortOrder order, Read&& read)
 {
-    return track.readLocked([&](const auto& columns, bool, bool) { return convert(columns[std::size_t(column)]); });
+    return sortedBy<Key>(tracks, order, std::forward<Read>(read), compareNumbers<Key>);
 }
 
-std::optional<FoldedText> textKey(const QString& text)
+// Free texts: each read under its track's lock and folded; the empty text
+// is no key.
+TrackList sortedByText(const TrackList& tracks, int column, Qt::SortOrder order)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    return foldedForCompare(text);
+    FoldedTexts texts;
+    return sortedBy<FoldedTexts::Key>(
+        tracks, order,
+        [&texts, column](const Track& track) {
+            return track.readLocked([&](const TrackColumns& columns, bool, bool) -> std::optional<FoldedTexts::Key> {
+                const QString& text = columns[std::size_t(column)];
+                if (text.isEmpty())
+                    return std::nullopt;
+                return texts.add(text);
+            });
+        },
+        [&texts](const FoldedTexts::Key& a, const FoldedTexts::Key& b) { return texts.compare(a, b); });
 }
 
-// A text read as QString::toInt (base 10) reads it; `ok` tells whether it
-// is a whole number. Texts of one to nine plain digits, the usual counts and
-// ratings of a library, are read without the locale machinery.
-int wholeNumber(const QString& text, bool* ok)
+// Tracks with a cached cover by their folded Album; the others have no key.
+TrackList sortedByCover(const TrackList& tracks, Qt::SortOrder order)
 {
-    constexpr qsizetype kPlainDigits = 9;  // no int overflow
-    const qsizetype size = text.size();
-    if (size == 0 || size > kPlainDigits)
-        return text.toInt(ok);
-    int value = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return text.toInt(ok);
-        value = value * 10 + int(c - u'0');
-    }
-    *ok = true;
-    return value;
+    CoverImageManager* covers = CoverImageManager::getInstance();
+    FoldedTexts texts;
+    return sortedBy<FoldedTexts::Key>(
+        tracks, order,
+        [&texts, covers](const Track& track) -> std::optional<FoldedTexts::Key> {
+            const auto [cover, path, album] = track.readLocked([](const TrackColumns& columns, bool, bool) {
+                return std::tuple(columns[COLUMN_coverimage], columns[COLUMN_absolute_path], columns[COLUMN_album]);
+            });
+            if (!covers->ContainsCover(cover, path))
+                return std::nullopt;
+            return texts.add(album);
+        },
+        [&texts](const FoldedTexts::Key& a, const FoldedTexts::Key& b) { return texts.compare(a, b); });
 }
 
 // Whole numbers; 0 (also for a text that is no number) counts as no key.
-std::optional<int> wholeKey(const QString& text)
+std::optional<int> wholeKey(const Track& track, int column)
 {
-    bool ok = false;
-    const int value = wholeNumber(text, &ok);
-    return value == 0 ? std::nullopt : std::optional<int>(value);
+    const std::optional<qint64> value = track.keptWholeNumber(column);
+    return value && *value != 0 ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
 // A key index counts as no key only when the text is no whole number: key 0
 // is A major.
-std::optional<int> keyIndexKey(const QString& text)
+std::optional<int> keyIndexKey(const Track& track, int column)
 {
-    bool ok = false;
-    const int value = wholeNumber(text, &ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const std::optional<qint64> value = track.keptWholeNumber(column);
+    return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
-// File sizes are 64-bit, as their cell reads them.
-std::optional<qint64> fileSizeKey(const QString& text)
+// File sizes are 64-bit, as their cell reads them; 0 is no key.
+std::optional<qint64> fileSizeKey(const Track& track, int column)
 {
-    const qint64 value = text.toLongLong();
-    return value == 0 ? std::nullopt : std::optional<qint64>(value);
+    const std::optional<qint64> value = track.keptWholeNumber(column);
+    return value && *value != 0 ? value : std::nullopt;
 }
 
 // Decimals as QString::toFloat reads them; 0 and NaN (no order) count as no
 // key.
-std::optional<float> decimalKey(const QString& text)
+std::optional<float> decimalKey(const Track& track, int column)
 {
-    const float value = lengthFloat(text);
+    const float value = track.keptDecimal(column);
     return value == 0.0f || std::isnan(value) ? std::nullopt : std::optional<float>(value);
 }
 
 TrackList sortedTracks(const TrackList& tracks, int column, Qt::SortOrder order)
 {
+    const auto by = [column](auto key) { return [column, key](const Track& track) { return key(track, column); }; };
     switch (familyOf(column)) {
-    case KeyFamily::Text:
-        return sortedBy<FoldedText>(
-            tracks, order, [column](const Track& track) { return columnKey<FoldedText>(track, column, textKey); });
-    case KeyFamily::Cover: {
-        CoverImageManager* covers = CoverImageManager::getInstance();
-        return sortedBy<FoldedText>(tracks, order, [covers](const Track& track) -> std::optional<FoldedText> {
-            const auto [cover, path, album] = track.readLocked([](const auto& columns, bool, bool) {
-                return std::tuple(columns[COLUMN_coverimage], columns[COLUMN_absolute_path], columns[COLUMN_album]);
-            });
-            if (!covers->ContainsCover(cover, path))
-                return std::nullopt;
-            return foldedForCompare(album);
-        });
-    }
-    case KeyFamily::Int:
-        return sortedBy<int>(tracks, order,
-                             [column](const Track& track) { return columnKey<int>(track, column, wholeKey); });
-    case KeyFamily::Key:
-        return sortedBy<int>(tracks, order,
-                             [column](const Track& track) { return columnKey<int>(track, column, keyIndexKey); });
-    case KeyFamily::FileSize:
-        return sortedBy<qint64>(tracks, order,
-                                [column](const Track& track) { return columnKey<qint64>(track, column, fileSizeKey); });
-    case KeyFamily::Decimal:
-        return sortedBy<float>(tracks, order,
-                               [column](const Track& track) { return columnKey<float>(track, column, decimalKey); });
+    case KeyFamily::Text: return sortedByText(tracks, column, order);
+    case KeyFamily::Cover: return sortedByCover(tracks, order);
+    case KeyFamily::Int: return sortedByNumber<int>(tracks, order, by(wholeKey));
+    case KeyFamily::Key: return sortedByNumber<int>(tracks, order, by(keyIndexKey));
+    case KeyFamily::FileSize: return sortedByNumber<qint64>(tracks, order, by(fileSizeKey));
+    case KeyFamily::Decimal: return sortedByNumber<float>(tracks, order, by(decimalKey));
     case KeyFamily::Date:
-        return sortedBy<qint64>(
-            tracks, order, [column](const Track& track) { return std::optional<qint64>(track.sortValue(column)); });
+        return sortedByNumber<qint64>(tracks, order, [column](const Track& track) {
+            return std::optional<qint64>(track.sortValue(column));
+        });
     case KeyFamily::None: break;
     }
     return tracks;

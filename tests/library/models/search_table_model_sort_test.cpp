@@ -288,6 +288,43 @@ TEST_F(TrackTableSort, TracksWithoutAKeyFollowInTheirOrder)
     }
 }
 
+TEST_F(TrackTableSort, TitlesThatDifferOnlyAfterTheirFirstCharactersOrNearTheEdgesOfUnicode)
+{
+    // Long common starts, a NUL character against the end of the text, the
+    // highest code points, and folds that change a text's first three
+    // characters: the order of QString::compare (Qt::CaseInsensitive).
+    const QStringList titles = {QStringLiteral("abcdefgh1"),
+                                QStringLiteral("ABCDEFGH2"),
+                                QStringLiteral("abcdefgh"),
+                                QStringLiteral("abc"),
+                                QStringLiteral("ab"),
+                                QString::fromUtf16(u"ab\0", 3),
+                                QString::fromUtf16(u"ab\0c", 4),
+                                QString::fromUtf16(u"a\0", 2),
+                                QStringLiteral("a"),
+                                QString::fromUtf8("\U0010FFFD"),
+                                QString::fromUtf8("\U0010FFFDa"),
+                                QString::fromUtf8("\U0010FFFD\U0010FFFD"),
+                                QString(QChar(0xFFFF)),
+                                QString(QChar(0xDBFF)) + QString(QChar(0xDBFF)),
+                                QString::fromUtf8("\U00010400\U00010400\U00010400b"),
+                                QString::fromUtf8("\U00010428\U00010428\U00010428a"),
+                                QString::fromUtf8("ΣΣΣb"),
+                                QString::fromUtf8("σςσa"),
+                                QString::fromUtf8("ǄǄǄ"),
+                                QString::fromUtf8("ǆǆǅ")};
+    TrackList tracks;
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        tracks.append(knownTrack(QStringLiteral("/m/%1.mp3").arg(i), {{COLUMN_title, titles.at(i)}}));
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(int(order));
+        show(tracks);
+        model->SortTable(COLUMN_title, order);
+        EXPECT_EQ(paths(library()->trackList(0)), paths(referenceSort(tracks, COLUMN_title, order)));
+        model->SortTable(ColumnCount, order);  // forgets the request
+    }
+}
+
 TEST_F(TrackTableSort, ARepeatedRequestDoesNothingEvenAfterAnotherLoad)
 {
     const TrackList tracks = mixedTracks();

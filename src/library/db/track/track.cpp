@@ -4,10 +4,13 @@
 #include "app/base/folders.h"
 #include "app/base/universal_separators.h"
 #include "library/db/track/beat_grid.h"
+#include "library/db/track/column_numbers.h"
 #include "library/db/track/track_dates.h"
 #include "library/models/types/volume_roots.h"
 
 #include <QtCore/QDir>
+
+#include <bit>
 
 namespace dj::dbase {
 
@@ -15,6 +18,23 @@ namespace {
 
 constexpr std::array<int, 4> kDateColumns{COLUMN_file_date, COLUMN_first_seen,
                                           COLUMN_first_played, COLUMN_last_played};
+
+// The number columns in the order of their kept slots: whole numbers, the
+// file size, then the decimals.
+constexpr std::array<int, 10> kNumberColumns{COLUMN_match, COLUMN_bitrate,   COLUMN_tracknumber, COLUMN_rating,
+                                             COLUMN_year,  COLUMN_play_count, COLUMN_key,        COLUMN_file_size,
+                                             COLUMN_bpm,   COLUMN_length};
+constexpr std::size_t kWholeSlots = 7;
+constexpr std::size_t kFileSizeSlot = 7;
+
+int numberSlot(int k)
+{
+    for (std::size_t i = 0; i < kNumberColumns.size(); ++i) {
+        if (kNumberColumns[i] == k)
+            return int(i);
+    }
+    return -1;
+}
 
 bool validColumn(int k)
 {
@@ -120,7 +140,9 @@ void Track::setFilename(const QFileInfo& file)
     m_columns[COLUMN_file_date] = fileDate;
     m_columns[COLUMN_first_seen] = firstSeen;
     m_columns[COLUMN_play_count] = QStringLiteral("0");
-    m_dateSortValues = {fileDateValue, firstSeenValue, 0, 0};
+    const std::array<qint64, 4> dates{fileDateValue, firstSeenValue, 0, 0};
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        m_dateSortValues[i].store(dates[i], std::memory_order_relaxed);
     columnsChanged();
 }
 
@@ -146,7 +168,7 @@ void Track::SetDates(TrackDateCache* cache)
     QMutexLocker lock(&m_trackMutex);
     for (std::size_t i = 0; i < kDateColumns.size(); ++i) {
         const QString& text = m_columns[static_cast<std::size_t>(kDateColumns[i])];
-        m_dateSortValues[i] = cache ? cache->sortValue(text) : trackDateSortValue(text);
+        m_dateSortValues[i].store(cache ? cache->sortValue(text) : trackDateSortValue(text), std::memory_order_relaxed);
     }
 }
 
@@ -309,8 +331,56 @@ qint64 Track::sortValue(int k) const
     const int i = dateIndex(k);
     if (i < 0)
         return 0;
+    return m_dateSortValues[static_cast<std::size_t>(i)].load(std::memory_order_relaxed);
+}
+
+qint64 Track::keptNumber(std::size_t slot, bool* ok) const
+{
+    const quint64 keptBit = quint64(1) << slot;
+    const quint64 numberBit = keptBit << 16;
+    const quint64 revision = m_columnsRevision.load(std::memory_order_acquire);
+    quint64 state = m_numbersState.load(std::memory_order_acquire);
+    if ((state >> 32) == revision && (state & keptBit)) {
+        *ok = (state & numberBit) != 0;
+        return m_numbers[slot].load(std::memory_order_relaxed);
+    }
     QMutexLocker lock(&m_trackMutex);
-    return m_dateSortValues[static_cast<std::size_t>(i)];
+    const quint64 current = m_columnsRevision.load(std::memory_order_relaxed);
+    state = m_numbersState.load(std::memory_order_relaxed);
+    if ((state >> 32) != current)
+        state = current << 32;
+    const QString& text = m_columns[static_cast<std::size_t>(kNumberColumns[slot])];
+    qint64 value = 0;
+    *ok = true;
+    if (slot < kWholeSlots)
+        value = textWholeNumber(text, ok);
+    else if (slot == kFileSizeSlot)
+        value = text.toLongLong(ok);
+    else
+        value = std::bit_cast<quint32>(lengthFloat(text));
+    m_numbers[slot].store(value, std::memory_order_relaxed);
+    state |= keptBit | (*ok ? numberBit : 0);
+    m_numbersState.store(state, std::memory_order_release);
+    return value;
+}
+
+std::optional<qint64> Track::keptWholeNumber(int k) const
+{
+    const int slot = numberSlot(k);
+    if (slot < 0 || std::size_t(slot) > kFileSizeSlot)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = keptNumber(std::size_t(slot), &ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+float Track::keptDecimal(int k) const
+{
+    const int slot = numberSlot(k);
+    if (slot < 0 || std::size_t(slot) <= kFileSizeSlot)
+        return 0.0f;
+    bool ok = false;
+    return std::bit_cast<float>(quint32(keptNumber(std::size_t(slot), &ok)));
 }
 
 QVector<double> Track::beats() const
@@ -562,7 +632,7 @@ TrackSnapshot Track::snapshot() const
     TrackSnapshot copy;
     copy.columns = m_columns;
     for (std::size_t i = 0; i < kDateColumns.size(); ++i)
-        copy.sortValues[static_cast<std::size_t>(kDateColumns[i])] = m_dateSortValues[i];
+        copy.sortValues[static_cast<std::size_t>(kDateColumns[i])] = m_dateSortValues[i].load(std::memory_order_relaxed);
     expandGrid();
     copy.beats = m_beats;
     copy.timeSignature = m_timeSignature;

@@ -1,7 +1,8 @@
 #pragma once
 // The library's record of one audio file: its 28 column texts, beat grid, hot
 // cues, analysis state and flags. Shared by the GUI, engine and worker threads
-// through TrackPtr; every accessor takes the record's mutex for one access,
+// through TrackPtr; every accessor takes the record's mutex for one access
+// (but the date sort values and the kept numbers, atomics read without it),
 // and snapshot() copies every stored field in one step.
 #include "library/db/track/played_mark.h"
 #include "library/db/track/track_dates.h"
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace dj::dbase {
@@ -88,7 +90,16 @@ public:
     void setAllColumns(std::array<QString, ColumnCount>&& values);
     QVector<QString> columns() const;
     // Milliseconds since 1970 of date columns 22, 25, 26 and 27; 0 elsewhere.
+    // Read without the lock.
     qint64 sortValue(int k) const;
+    // The text of a number column read as a number, kept beside the texts
+    // until the column changes: once kept, read without the lock. Match,
+    // Bitrate, Track Number, Rating, Year, Play count and Key as
+    // textWholeNumber reads them and File Size as QString::toLongLong, each
+    // std::nullopt when the text is no such number (also for the other
+    // columns); Bpm and Length as lengthFloat reads them (0 for the others).
+    std::optional<qint64> keptWholeNumber(int k) const;
+    float keptDecimal(int k) const;
 
     QVector<double> beats() const;
     int timeSignature() const;
@@ -169,14 +180,16 @@ public:
         return std::forward<F>(read)(std::as_const(m_columns), m_isSample, m_isRecording);
     }
 
-    // Asks the processor to fetch the mutex and the column texts of the
-    // track into its cache ahead of a readLocked; a walk over many tracks
-    // calls it a few tracks ahead.
+    // Asks the processor to fetch the mutex, the column texts and the kept
+    // numbers of the track into its cache ahead of a readLocked or a kept
+    // number; a walk over many tracks calls it a few tracks ahead.
     void prefetch() const
     {
         __builtin_prefetch(&m_trackMutex, 1);
         __builtin_prefetch(m_columns.data());
         __builtin_prefetch(m_columns.data() + 3);
+        __builtin_prefetch(&m_numbersState);
+        __builtin_prefetch(&m_numbers.back());
     }
 
 private:
@@ -199,6 +212,10 @@ private:
         m_columnsRevision.fetch_add(1, std::memory_order_release);
         s_columnEdits.fetch_add(1, std::memory_order_release);
     }
+    // The kept number of slot `slot` (see kNumberColumns in the source),
+    // read anew under the mutex when the texts changed since it was kept;
+    // `ok` tells whether the text was such a number.
+    qint64 keptNumber(std::size_t slot, bool* ok) const;
     // With the mutex held: the kept grid expanded into m_beats, and whether
     // there are beats (without expanding).
     void expandGrid() const;
@@ -229,11 +246,18 @@ private:
     float m_maxValGain = -9999.0f;
     bool m_tagsRead = false;
     bool m_lengthExact = false;
-    std::array<qint64, 4> m_dateSortValues{};  // by the order of kDateColumns
+    std::array<std::atomic<qint64>, 4> m_dateSortValues{};  // by the order of kDateColumns
+
     QString m_newPath;
     QString m_matchReference;
     mutable QMutex m_trackMutex;
     std::atomic<quint32> m_columnsRevision{0};
+    // The kept numbers and which of them hold for the revision in the upper
+    // 32 bits of m_numbersState: bit s (lower 16) kept, bit 16 + s the text
+    // was a number.
+    static constexpr std::size_t kNumberSlots = 10;
+    mutable std::atomic<quint64> m_numbersState{0};
+    mutable std::array<std::atomic<qint64>, kNumberSlots> m_numbers{};
     static inline std::atomic<quint64> s_columnEdits{0};
     bool m_isSample = false;
     bool m_isRecording = false;

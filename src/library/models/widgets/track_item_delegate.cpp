@@ -11,7 +11,9 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+#include <cmath>
 #include <optional>
+#include <utility>
 
 namespace dj::dbase {
 
@@ -21,8 +23,11 @@ namespace {
 constexpr int kTrackRole = Qt::UserRole;
 // The cells are painted this far in from each side.
 constexpr int kCellInset = 5;
-// The separator runs this far below the cell; later rows paint over it.
+// The last row's separator runs this far below its cell, down the empty
+// part of the table.
 constexpr int kSeparatorOverhang = 1000;
+// Odd row pictures kept at most (a table has a few cell sizes).
+constexpr std::size_t kKeptOddRowPictures = 64;
 
 std::optional<TrackItemPainter> painterOf(const QModelIndex& index, int role)
 {
@@ -50,6 +55,25 @@ std::optional<std::pair<TrackItemPainter, TrackItemPainter::EditMode>> drawnCell
     }
 }
 
+// A horizontal gradient across `rect` from `left` to `right`.
+void fillGradient(QPainter* painter, const QRectF& rect, const QColor& left, const QColor& right)
+{
+    QLinearGradient gradient(0, 0.5, 1, 0.5);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, left);
+    gradient.setColorAt(1, right);
+    painter->fillRect(rect, gradient);
+}
+
+// Whether the painter moves by whole pixels only: a picture drawn there
+// lands on the pixels that painting in place would give.
+bool movesByWholePixels(const QPainter* painter)
+{
+    const QTransform& transform = painter->transform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::trunc(transform.dx()) &&
+           transform.dy() == std::trunc(transform.dy());
+}
+
 }  // namespace
 
 TrackItemDelegate::TrackItemDelegate(QWidget* parent, int highlightedRow, QColor highlightColour, int playlistKey,
@@ -69,6 +93,27 @@ void TrackItemDelegate::setupAlternateGradient(QString colourName, float factor)
     m_alternateFactor = factor;
 }
 
+const QImage& TrackItemDelegate::oddRowPicture(const QSize& size, qreal pixelRatio, const QColor& left,
+                                               const QColor& right) const
+{
+    for (const OddRowPicture& kept : m_oddRowPictures) {
+        if (kept.size == size && kept.pixelRatio == pixelRatio && kept.left == left.rgba() &&
+            kept.right == right.rgba())
+            return kept.picture;
+    }
+    if (m_oddRowPictures.size() >= kKeptOddRowPictures)
+        m_oddRowPictures.clear();
+    QImage picture((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter onPicture(&picture);
+        fillGradient(&onPicture, QRectF(QPointF(0, 0), QSizeF(size)), left, right);
+    }
+    m_oddRowPictures.push_back({size, pixelRatio, left.rgba(), right.rgba(), std::move(picture)});
+    return m_oddRowPictures.back().picture;
+}
+
 void TrackItemDelegate::paintRowBackground(QPainter* painter, const QRect& rect, int row) const
 {
     if ((row & 1) == 0) {
@@ -76,17 +121,19 @@ void TrackItemDelegate::paintRowBackground(QPainter* painter, const QRect& rect,
             painter->fillRect(rect, QColor(Qt::black));
         return;
     }
-    QLinearGradient gradient(0, 0.5, 1, 0.5);
-    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    QColor left(0x28, 0x23, 0x2A);
+    QColor right(0x0F, 0x0D, 0x1E);
     if (m_alternateGradient) {
         const OddRowColours colours = oddRowColours(QColor(m_alternateColourName), m_alternateFactor);
-        gradient.setColorAt(0, colours.left);
-        gradient.setColorAt(1, colours.right);
-    } else {
-        gradient.setColorAt(0, QColor(0x28, 0x23, 0x2A));
-        gradient.setColorAt(1, QColor(0x0F, 0x0D, 0x1E));
+        left = colours.left;
+        right = colours.right;
     }
-    painter->fillRect(rect, gradient);
+    const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (rect.isEmpty() || !movesByWholePixels(painter)) {
+        fillGradient(painter, rect, left, right);
+        return;
+    }
+    painter->drawImage(rect.topLeft(), oddRowPicture(rect.size(), pixelRatio, left, right));
 }
 
 void TrackItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -100,8 +147,9 @@ void TrackItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (hasTrackSeparator(index.column())) {
         const QPen previous = painter->pen();
         painter->setPen(trackSeparatorPen(m_plain));
+        const bool lastRow = index.model() && index.row() == index.model()->rowCount(index.parent()) - 1;
         painter->drawLine(cell.rect.right(), cell.rect.top(), cell.rect.right(),
-                          cell.rect.bottom() + kSeparatorOverhang);
+                          cell.rect.bottom() + (lastRow ? kSeparatorOverhang : 0));
         painter->setPen(previous);
     }
     cell.state &= ~QStyle::State_HasFocus;

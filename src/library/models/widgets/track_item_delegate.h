@@ -8,7 +8,10 @@
 // count goes into the model and into the row's own track record.
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtWidgets/QStyledItemDelegate>
+
+#include <vector>
 
 namespace dj::dbase {
 
@@ -49,7 +52,17 @@ public slots:
     void commitAndCloseEditor();
 
 private:
+    // An odd row's gradient drawn once per cell size and pair of end colours.
+    struct OddRowPicture {
+        QSize size;
+        qreal pixelRatio = 1.0;
+        QRgb left = 0;
+        QRgb right = 0;
+        QImage picture;
+    };
+
     void paintRowBackground(QPainter* painter, const QRect& rect, int row) const;
+    const QImage& oddRowPicture(const QSize& size, qreal pixelRatio, const QColor& left, const QColor& right) const;
 
     int m_highlightedRow;
     QColor m_highlightColour;
@@ -58,6 +71,7 @@ private:
     bool m_alternateGradient = false;
     QString m_alternateColourName = QStringLiteral("#000000");
     float m_alternateFactor = 0.15f;
+    mutable std::vector<OddRowPicture> m_oddRowPictures;
 };
 
 }  // namespace dj::dbase

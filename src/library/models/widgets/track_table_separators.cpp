@@ -8,7 +8,10 @@ namespace dj::dbase {
 
 QPen trackSeparatorPen(bool plain)
 {
-    return QPen(QColor(plain ? QStringLiteral("#515E67") : QStringLiteral("#698198")), 1);
+    // Made once: every cell of every frame asks.
+    static const QPen plainPen(QColor(0x51, 0x5E, 0x67), 1);
+    static const QPen pen(QColor(0x69, 0x81, 0x98), 1);
+    return plain ? plainPen : pen;
 }
 
 bool hasTrackSeparator(int column, const QList<int>& visibleColumns, const QList<int>& columnPositions)
