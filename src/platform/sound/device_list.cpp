@@ -2,10 +2,12 @@
 
 #include "platform/sound/device.h"
 #include "platform/sound/fake_backend.h"
+#include "platform/sound/filter_table.h"
 #include "platform/sound/hw_devices.h"
 #include "platform/sound/null_output_device.h"
 #include "platform/sound/portaudio_backend.h"
 #include "platform/sound/recording.h"
+#include "platform/sound/registry.h"
 #include "platform/sound/thread_state.h"
 
 #include <cstdlib>
@@ -29,6 +31,12 @@ std::shared_ptr<hw::Backend> startBackend()
 
 DeviceList& DeviceList::instance()
 {
+    // The tables that the devices' threads read are made before the list, so
+    // at the process's exit (also one forced by a lost display) they are
+    // destroyed after the list has stopped every device.
+    FilterTable::instance();
+    Registry::instance();
+    Recordings::instance();
     static DeviceList list;
     return list;
 }
