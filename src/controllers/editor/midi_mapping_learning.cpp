@@ -50,7 +50,7 @@ void showModalBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
 
 void midi_mapping_widget::receive_midi_control_learn(console_id devID, qint32 message)
 {
-    if (!mapping || !(devID == mapping->id))
+    if (!listening || !mapping || !(devID == mapping->id))
         return;
     const unsigned int wire = unsigned(message) & kMessageBits;
     const int value = int((wire >> 16) & 0xFFu);
@@ -119,7 +119,7 @@ void midi_mapping_widget::receivedLearnCliked()
 
 void midi_mapping_widget::receive_control_learn(UIActionEnum action, int channel, control_value value)
 {
-    ConsoleAction* binding = currentBinding();
+    ConsoleAction* binding = listening ? currentBinding() : nullptr;
     if (!binding)
         return;
     const int type = getMappingControlType(binding->control);

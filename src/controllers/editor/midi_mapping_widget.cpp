@@ -187,6 +187,7 @@ void midi_mapping_widget::makeDeleteButton()
 // has ended the edit, the mapping may be gone before the editor is.
 void midi_mapping_widget::listenForLearning(bool listen)
 {
+    listening = listen;
     if (!listen) {
         disconnect(&global_settings, &app_settings::midi_control_learned, this,
                    &midi_mapping_widget::receive_midi_control_learn);

@@ -131,6 +131,10 @@ private:
     QPushButton* deleteRowButton = nullptr;
     QList<midi_maping_output_widget*> outputWidgets;
     bool learning = false;
+    // Whether learned controls are taken: only while the editor edits. A
+    // learned control posted before Ok or Cancel can still arrive after it,
+    // when the mapping may already be freed.
+    bool listening = false;
     int learnedKey = 0;
     int turnCount = 0;
 

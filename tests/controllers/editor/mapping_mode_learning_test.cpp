@@ -290,6 +290,27 @@ TEST_F(SkinLearning, NothingLearnedReachesTheMappingAfterOkOrCancel)
     }
 }
 
+// The controller's input thread posts what it learns: a message posted just
+// before Ok or Cancel arrives after them, when the mapping is already freed.
+TEST_F(SkinLearning, AControlLearnedJustBeforeOkOrCancelArrivesAfterItAndIsDropped)
+{
+    for (const char* button : {"ok", "cancel"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(load(editorMappingText()));
+        start();
+        selectRow(kPitch);
+        std::thread input([] { emit global_settings.midi_control_learned(dj::console_id{}, 0x7F4290); });
+        input.join();
+        QSignalSpy finished(editor.get(), &dj::midi_mapping_widget::mappingFinished);
+        (QLatin1String(button) == QLatin1String("ok") ? ui()->_okPushButton : ui()->_cancelPushButton)->click();
+        ASSERT_EQ(finished.size(), 1);
+        data.reset();
+        const int rows = ui()->_midiCommandListTableWidget->rowCount();
+        QCoreApplication::sendPostedEvents(editor.get(), QEvent::MetaCall);  // only the posted message
+        EXPECT_EQ(ui()->_midiCommandListTableWidget->rowCount(), rows);
+    }
+}
+
 TEST_F(SkinLearning, ASkinActionWithoutAnEntryForTheControlIsRefused)
 {
     start();
