@@ -89,10 +89,8 @@ void CChorusFlanger::processSample(float** in, float** out, int i, float noise)
     }
 }
 
-void CChorusFlanger::sweepTaps(float (*taps)[kStereoChunk], int n)
+void CChorusFlanger::sweepTaps(float (*taps)[kStereoChunk], int n, fxpack::CSineLFO* sine0, fxpack::CSineLFO* sine1)
 {
-    auto* sine0 = dynamic_cast<fxpack::CSineLFO*>(&m_lfos[0]);
-    auto* sine1 = dynamic_cast<fxpack::CSineLFO*>(&m_lfos[1]);
     if (sine0 != nullptr && sine1 != nullptr) {
         // The two recursions side by side: each waits on its own chain.
         fxpack::CSineLFO::Recursion r0 = sine0->GetRecursion();
@@ -165,10 +163,13 @@ void CChorusFlanger::processStereo(float** in, float** out, int frames)
     const float cross = p[kCrossFeedback];
     const float own = 1.f - cross;
     const bool noiseOn = m_bAddNoise;
+    // The oscillators' kind is looked up once per call, not per chunk.
+    auto* sine0 = dynamic_cast<fxpack::CSineLFO*>(&m_lfos[0]);
+    auto* sine1 = dynamic_cast<fxpack::CSineLFO*>(&m_lfos[1]);
     float taps[2][kStereoChunk];
     for (int start = 0; start < frames; start += kStereoChunk) {
         const int n = std::min(kStereoChunk, frames - start);
-        sweepTaps(taps, n);
+        sweepTaps(taps, n, sine0, sine1);
         for (int i = 0; i < n; ++i) {
             const int frame = start + i;
             const float noise = noiseOn ? m_afNoise[frame & (fxpack::kNoiseTableLength - 1)] : 0.f;

@@ -49,8 +49,9 @@ private:
     void processStereo(float** in, float** out, int frames);
     static constexpr int kStereoChunk = 256;
     // The n delays (in samples, limited as the line's Read limits them) of
-    // both channels' next oscillator values.
-    void sweepTaps(float (*taps)[kStereoChunk], int n);
+    // both channels' next oscillator values (the two sine oscillators side by
+    // side when both are sines, else each oscillator in turn).
+    void sweepTaps(float (*taps)[kStereoChunk], int n, fxpack::CSineLFO* sine0, fxpack::CSineLFO* sine1);
     // The channel's oscillator values in taps made delays, in place.
     void limitTaps(int channel, float* taps, int n);
     void feedBypassed(float** in, int i, float noise);
