@@ -103,6 +103,11 @@ function(orvane_add_test name)
   add_executable(${name} ${srcs})
   _orvane_common(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # The tests' own code is compiled without optimisation in Debug trees: it
+  # compiles a third faster (the assertion macros make large functions) and
+  # runs as fast, since the time goes into the libraries under test, which
+  # keep the tree's level.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support orvane_allocation_watch GTest::gtest GTest::gmock ${A_DEPS})
   # A position-dependent program: the loader has about 50 thousand relocations
