@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct Song {
     const char* name;
     double bpm;  // as composed
 };
+
+void PrintTo(const Song& song, std::ostream* out) { *out << song.name; }
 
 // The copies besides the WAV itself: file suffix and FFmpeg output options.
 struct Copy {

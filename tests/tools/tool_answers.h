@@ -20,13 +20,14 @@ struct ProgramRun {
     QString err;
 };
 
-// Runs the program to its end (ten minutes at most); code -2 when it crashed.
-inline ProgramRun runTool(const QString& program, const QStringList& arguments)
+// Runs the program to its end (ten minutes at most unless told); code -2
+// when it crashed.
+inline ProgramRun runTool(const QString& program, const QStringList& arguments, int timeoutMs = 600000)
 {
     QProcess process;
     process.start(program, arguments);
     ProgramRun run;
-    if (!process.waitForFinished(600000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         run.err = QStringLiteral("<did not end>");
