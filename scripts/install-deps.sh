@@ -42,7 +42,11 @@ packages=(
   # loudness tests and benchmarks: libebur128 as a reference measurement
   libebur128-dev
   # sound layer: external MP3 encoder; ffmpeg decodes written files in tests
+  # and encodes the four copies of the rendered song of the encodings test
   lame ffmpeg
+  # the encodings test renders a song of the test corpus: FluidSynth and a
+  # small General MIDI sound font (6 MB)
+  fluidsynth timgm6mb-soundfont
   # sound layer: hardware output and recording, live device list
   portaudio19-dev libasound2-dev libjack-jackd2-dev libudev-dev
   # controllers: MIDI over PortMidi (ALSA sequencer), its device-set digest, HID devices

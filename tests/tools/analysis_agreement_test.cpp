@@ -10,9 +10,7 @@
 #include "platform/sound/file_fixtures.h"
 #include "platform/sound/handle_owner.h"
 #include "platform/sound/sound_file.h"
-
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
+#include "tool_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 using orvane::test::sound::ffmpeg;
 using orvane::test::sound::quoted;
+using orvane::test::tools::Answer;
+using orvane::test::tools::beatLines;
+using orvane::test::tools::ProgramRun;
+using orvane::test::tools::runTool;
+using orvane::test::tools::storedAnswers;
 
 constexpr int kRate = 44100;
 constexpr double kSeconds = 30.0;
-
-struct ProgramRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(600000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("<did not end>");
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
 
 // 120 BPM drums under a C major cadence, driven into a soft limit so that the
 // piece peaks near full scale all along (as mastered music does).
@@ -105,47 +85,6 @@ double referenceLoudness(const Decoded& d)
     (void)d;
     return std::numeric_limits<double>::quiet_NaN();
 #endif
-}
-
-// One file's answer as a program printed it.
-struct Answer {
-    double bpm = -1.0;
-    int key = -1;
-    int timeSignature = -1;
-    double loudness = std::numeric_limits<double>::quiet_NaN();
-    std::vector<double> beats;
-};
-
-std::vector<double> beatLines(const QString& text)
-{
-    std::vector<double> beats;
-    static const QRegularExpression line(QStringLiteral("^beat\\t([0-9.]+)$"), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(text); it.hasNext();)
-        beats.push_back(it.next().captured(1).toDouble());
-    return beats;
-}
-
-// orvane-analyse --beats: per file its path, the summary line and its beats.
-std::map<std::string, Answer> storedAnswers(const QString& out)
-{
-    std::map<std::string, Answer> answers;
-    static const QRegularExpression summary(
-        QStringLiteral("^(/[^\\n]+)\\n  Bpm (\\S+)  Key (-?\\d+) .*time signature (-?\\d+)  grid offset \\S+  "
-                       "loudness (\\S+) "),
-        QRegularExpression::MultilineOption);
-    const QStringList blocks = out.split(QRegularExpression(QStringLiteral("\\n(?=/)")));
-    for (const QString& block : blocks) {
-        const QRegularExpressionMatch m = summary.match(block);
-        if (!m.hasMatch())
-            continue;
-        Answer& a = answers[m.captured(1).toStdString()];
-        a.bpm = m.captured(2).toDouble();
-        a.key = m.captured(3).toInt();
-        a.timeSignature = m.captured(4).toInt();
-        a.loudness = m.captured(5).toDouble();
-        a.beats = beatLines(block);
-    }
-    return answers;
 }
 
 Answer toolAnswer(const fs::path& file)

@@ -3,9 +3,9 @@
 // unknown option says so (2), a file that does not decode says so (1), a good
 // file runs (0), --help prints the usage (0).
 #include "platform/sound/file_fixtures.h"
+#include "tool_answers.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
@@ -46,27 +46,11 @@ std::int16_t clickSample(std::int64_t frame, int channel)
     return std::int16_t(std::lrint(click * 24000.0) + orvane::test::sound::chirpSample(frame, channel) / 4);
 }
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using orvane::test::tools::ProgramRun;
 
-ToolRun runTool(const Tool& tool, const QStringList& arguments)
+ProgramRun runTool(const Tool& tool, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(tool.program, arguments);
-    ToolRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("<did not end>");
-        return run;
-    }
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return orvane::test::tools::runTool(tool.program, arguments, 120000);
 }
 
 class ToolMessages : public ::testing::Test {
@@ -112,7 +96,7 @@ TEST_F(ToolMessages, InputFilesAndOptionsTable)
     for (const Tool& tool : tools(dir)) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(tool.name) + ", " + c.what);
-            const ToolRun run = runTool(tool, c.before + QStringList{c.input} + tool.after);
+            const ProgramRun run = runTool(tool, c.before + QStringList{c.input} + tool.after);
             EXPECT_EQ(run.code, c.code) << qPrintable(run.err);
             if (!c.error.isEmpty()) {
                 EXPECT_TRUE(run.err.contains(c.error)) << qPrintable(run.err);
@@ -123,7 +107,7 @@ TEST_F(ToolMessages, InputFilesAndOptionsTable)
             }
         }
         SCOPED_TRACE(std::string(tool.name) + ", --help");
-        const ToolRun help = runTool(tool, {QStringLiteral("--help")});
+        const ProgramRun help = runTool(tool, {QStringLiteral("--help")});
         EXPECT_EQ(help.code, 0) << qPrintable(help.err);
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: ") + QLatin1String(tool.name))) << qPrintable(help.out);
     }
@@ -137,7 +121,7 @@ TEST_F(ToolMessages, AFileWithoutReadPermissionNamesTheReason)
     QFile::setPermissions(valid, QFile::WriteOwner);
     for (const Tool& tool : tools(dir)) {
         SCOPED_TRACE(tool.name);
-        const ToolRun run = runTool(tool, QStringList{valid} + tool.after);
+        const ProgramRun run = runTool(tool, QStringList{valid} + tool.after);
         EXPECT_EQ(run.code, 2);
         EXPECT_TRUE(run.err.contains(valid + QStringLiteral(": Permission denied"))) << qPrintable(run.err);
     }
@@ -148,7 +132,7 @@ TEST_F(ToolMessages, AFileWithoutReadPermissionNamesTheReason)
 TEST_F(ToolMessages, AnalyseNamesTheFailedFileAndExitsWithOne)
 {
     const Tool analyse = tools(dir)[1];
-    const ToolRun run = runTool(analyse, {text, valid});
+    const ProgramRun run = runTool(analyse, {text, valid});
     EXPECT_EQ(run.code, 1) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(text + QStringLiteral(": not an audio file the program can read")))
         << qPrintable(run.err);

@@ -18,6 +18,7 @@ void usage(FILE* to)
                  "usage: orvane-testpieces [options] <folder>\n"
                  "  --seed N          corpus seed (default 56)\n"
                  "  --only NAME       write only the piece of that name (e.g. bench-5min)\n"
+                 "  --seconds S       shorten or lengthen every piece to about S seconds (whole bars)\n"
                  "  --no-render       write MIDI and labels only\n"
                  "  --keep            do not render a WAV file that exists already\n"
                  "  --soundfont FILE  default %s\n"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     bool render = true;
     bool keep = false;
     int rate = 44100;
+    double seconds = 0.0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,12 +48,15 @@ int main(int argc, char** argv)
             render = false;
         } else if (arg == "--keep") {
             keep = true;
-        } else if ((arg == "--seed" || arg == "--only" || arg == "--soundfont" || arg == "--rate") && hasValue) {
+        } else if ((arg == "--seed" || arg == "--only" || arg == "--soundfont" || arg == "--rate" ||
+                                 arg == "--seconds") && hasValue) {
             const std::string value = argv[++i];
             if (arg == "--seed") {
                 seed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
             } else if (arg == "--only") {
                 only = value;
+            } else if (arg == "--seconds") {
+                seconds = std::strtod(value.c_str(), nullptr);
             } else if (arg == "--soundfont") {
                 soundFont = value;
             } else {
@@ -64,7 +69,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (folder.empty() || rate < 8000) {
+    if (folder.empty() || rate < 8000 || seconds < 0.0) {
         usage(stderr);
         return 2;
     }
@@ -81,9 +86,12 @@ int main(int argc, char** argv)
     std::ofstream index(folder + "/corpus.tsv");
     index << "name\tstyle\ttempo\ttempoEnd\tmeter\tkey\ttuningHz\tseconds\tintroBars\n";
     int written = 0;
-    for (const testpieces::PiecePlan& plan : testpieces::corpus(seed)) {
+    for (testpieces::PiecePlan plan : testpieces::corpus(seed)) {
         if (!only.empty() && plan.name != only) {
             continue;
+        }
+        if (seconds > 0.0) {
+            plan.seconds = seconds;
         }
         testpieces::MidiWriter midi(480);
         testpieces::PieceLabels labels;
