@@ -28,24 +28,53 @@ public:
         return y;
     }
 
+    // ProcessSample with the coefficients and states in locals over a
+    // block; Finish writes the states back.
+    class Runner {
+    public:
+        explicit Runner(CBassBoost& owner)
+            : m_owner(owner)
+            , m_fB0(owner.m_fB0)
+            , m_fB1(owner.m_fB1)
+            , m_fB2(owner.m_fB2)
+            , m_fA1(owner.m_fA1)
+            , m_fA2(owner.m_fA2)
+            , m_fX1(owner.m_fX1)
+            , m_fX2(owner.m_fX2)
+            , m_fY1(owner.m_fY1)
+            , m_fY2(owner.m_fY2)
+        {}
+        float Step(float in)
+        {
+            const float y = m_fB0 * in + m_fB1 * m_fX1 + m_fB2 * m_fX2 + m_fA1 * m_fY1 + m_fA2 * m_fY2;
+            m_fX2 = m_fX1;
+            m_fX1 = in;
+            m_fY2 = m_fY1;
+            m_fY1 = y;
+            return y;
+        }
+        void Finish()
+        {
+            m_owner.m_fX1 = m_fX1;
+            m_owner.m_fX2 = m_fX2;
+            m_owner.m_fY1 = m_fY1;
+            m_owner.m_fY2 = m_fY2;
+        }
+
+    private:
+        CBassBoost& m_owner;
+        float m_fB0, m_fB1, m_fB2, m_fA1, m_fA2;
+        float m_fX1, m_fX2, m_fY1, m_fY2;
+    };
+
     // ProcessSample over x[0 .. n - 1], in place.
     void ProcessBlock(float* x, int n)
     {
-        const float b0 = m_fB0, b1 = m_fB1, b2 = m_fB2, a1 = m_fA1, a2 = m_fA2;
-        float x1 = m_fX1, x2 = m_fX2, y1 = m_fY1, y2 = m_fY2;
+        Runner run(*this);
         for (int i = 0; i < n; ++i) {
-            const float in = x[i];
-            const float y = b0 * in + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = y;
-            x[i] = y;
+            x[i] = run.Step(x[i]);
         }
-        m_fX1 = x1;
-        m_fX2 = x2;
-        m_fY1 = y1;
-        m_fY2 = y2;
+        run.Finish();
     }
 
     float m_fX1 = 0.f, m_fX2 = 0.f; // previous inputs

@@ -383,6 +383,52 @@ void CReverb::processTank(int c, const float* u, float* t0, float* t1, int n, co
     }
 }
 
+void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames], int n)
+{
+    static_assert(kStageFrames <= CLowPass::kPairBlock);
+    for (CBassBoost* shelf : m_apBass) {
+        if (shelf->m_iCoeffsDue) {
+            shelf->CalcCoeff();
+        }
+    }
+    CEarlyRefl::Runner early0(*m_apEarly[0], CEarlyRefl::kChannel0);
+    CEarlyRefl::Runner early1(*m_apEarly[1], CEarlyRefl::kChannel1);
+    CBassBoost::Runner shelf0(*m_apBass[0]);
+    CBassBoost::Runner shelf1(*m_apBass[1]);
+#if ORVANE_REVERB_LANES
+    CLowPass::PairRunner ladders(*m_apLowPass[0], *m_apLowPass[1], n);
+#else
+    CLowPass::Runner ladder0(*m_apLowPass[0], n);
+    CLowPass::Runner ladder1(*m_apLowPass[1], n);
+#endif
+    for (int i = 0; i < n; ++i) {
+        early0.Step(v[0][i], er[0][0][i], er[0][1][i]);
+        early1.Step(v[1][i], er[1][0][i], er[1][1][i]);
+    }
+    for (int i = 0; i < n; ++i) {
+        float y0;
+        float y1;
+#if ORVANE_REVERB_LANES
+        ladders.Step(i, v[0][i], v[1][i], y0, y1);
+#else
+        y0 = ladder0.Step(i, v[0][i]);
+        y1 = ladder1.Step(i, v[1][i]);
+#endif
+        v[0][i] = shelf0.Step(y0);
+        v[1][i] = shelf1.Step(y1);
+    }
+    early0.Finish();
+    early1.Finish();
+#if ORVANE_REVERB_LANES
+    ladders.Finish();
+#else
+    ladder0.Finish();
+    ladder1.Finish();
+#endif
+    shelf0.Finish();
+    shelf1.Finish();
+}
+
 void CReverb::processStereoStages(const float* in, float* out, int frames)
 {
     const int n = frames;
@@ -398,21 +444,13 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
         m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
     }
     m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
-    for (int c = 0; c < 2; ++c) {
-        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
-    }
-    CLowPass::ProcessPair(m_apLowPass[0], v[0], m_apLowPass[1], v[1], n);
+    processFront(v, er, n);
     const bool hold = m_eHold == _HOLD_ON;
     bool ahead = true;
     for (int c = 0; c < 2; ++c) {
         ahead = ahead && m_apTank[c][0]->ReadsBeforeBlock(n) && m_apTank[c][1]->ReadsBeforeBlock(n);
     }
     for (int c = 0; c < 2; ++c) {
-        CBassBoost* shelf = m_apBass[c];
-        if (shelf->m_iCoeffsDue) {
-            shelf->CalcCoeff();
-        }
-        shelf->ProcessBlock(v[c], n);
         for (CAllPass* diffuser : m_apDiffuser[c]) {
             if (diffuser->ReadsBeforeBlock(n)) {
                 diffuser->ProcessBlockAhead(v[c], v[c], n, nullptr);

@@ -147,6 +147,11 @@ private:
     // other (pre-delay, reflections, low-pass, shelf, diffusers, tank), with
     // each sample's arithmetic as processChannel's.
     void processStereoStages(const float* in, float* out, int frames);
+    // The block's stages that need no tank: the early reflections of v into
+    // er[channel][output], and v through the ladder low-pass and the shelf (in
+    // place), both channels side by side so that the ladders' long chains of
+    // dependent steps leave room for the rest.
+    void processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames], int n);
     // The figure-eight tank of channel c over u[0 .. n - 1] (n at most the
     // second delay of both halves).
     // sines: the block's values of the channel's four tank all-pass sines
