@@ -4,6 +4,7 @@
 // 0 dB. The owner writes the gain, sets the coefficients due and calls
 // CalcCoeff before filtering when they are.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/effects/reverb/ring_lanes.h"
 
 namespace fxreverb {
 
@@ -66,6 +67,52 @@ public:
         float m_fB0, m_fB1, m_fB2, m_fA1, m_fA2;
         float m_fX1, m_fX2, m_fY1, m_fY2;
     };
+
+#if ORVANE_REVERB_LANES
+    // Two shelves' Runners side by side in the lanes of SSE registers
+    // ([first, second, first, second]).
+    class PairRunner {
+    public:
+        PairRunner(CBassBoost& first, CBassBoost& second)
+            : m_apOwner{&first, &second}
+            , m_b0(pairLanes(first.m_fB0, second.m_fB0))
+            , m_b1(pairLanes(first.m_fB1, second.m_fB1))
+            , m_b2(pairLanes(first.m_fB2, second.m_fB2))
+            , m_a1(pairLanes(first.m_fA1, second.m_fA1))
+            , m_a2(pairLanes(first.m_fA2, second.m_fA2))
+            , m_x1(pairLanes(first.m_fX1, second.m_fX1))
+            , m_x2(pairLanes(first.m_fX2, second.m_fX2))
+            , m_y1(pairLanes(first.m_fY1, second.m_fY1))
+            , m_y2(pairLanes(first.m_fY2, second.m_fY2))
+        {}
+        __m128 Step(__m128 in)
+        {
+            const __m128 y = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m_b0, in), _mm_mul_ps(m_b1, m_x1)), _mm_mul_ps(m_b2, m_x2)),
+                           _mm_mul_ps(m_a1, m_y1)),
+                _mm_mul_ps(m_a2, m_y2));
+            m_x2 = m_x1;
+            m_x1 = in;
+            m_y2 = m_y1;
+            m_y1 = y;
+            return y;
+        }
+        void Finish()
+        {
+            for (int j = 0; j < 2; ++j) {
+                m_apOwner[j]->m_fX1 = laneOf(m_x1, j);
+                m_apOwner[j]->m_fX2 = laneOf(m_x2, j);
+                m_apOwner[j]->m_fY1 = laneOf(m_y1, j);
+                m_apOwner[j]->m_fY2 = laneOf(m_y2, j);
+            }
+        }
+
+    private:
+        CBassBoost* m_apOwner[2];
+        __m128 m_b0, m_b1, m_b2, m_a1, m_a2;
+        __m128 m_x1, m_x2, m_y1, m_y2;
+    };
+#endif
 
     // ProcessSample over x[0 .. n - 1], in place.
     void ProcessBlock(float* x, int n)

@@ -198,32 +198,25 @@ CLowPass::PairRunner::PairRunner(CLowPass& first, CLowPass& second, int n)
     m_g = lanes(a.m_fGain, b.m_fGain);
 }
 
-float CLowPass::PairRunner::lane(__m128 v, int j)
-{
-    alignas(16) float out[4];
-    _mm_store_ps(out, v);
-    return out[j];
-}
-
 void CLowPass::PairRunner::Finish()
 {
     const __m128 e = _mm_set1_ps(1e-25f);
     const __m128 output = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9999f), m_y4), e);
     for (int j = 0; j < 2; ++j) {
         CResLP& ladder = *m_apFilter[j]->m_ppState[0];
-        ladder.m_fI1 = lane(m_i1, j);
-        ladder.m_fI2 = lane(m_i2, j);
-        ladder.m_fI3 = lane(m_i3, j);
-        ladder.m_fI4 = lane(m_i4, j);
-        ladder.m_fY1 = lane(m_y1, j);
-        ladder.m_fY2 = lane(m_y2, j);
-        ladder.m_fY3 = lane(m_y3, j);
-        ladder.m_fY4 = lane(m_y4, j);
-        ladder.m_fOutput = lane(output, j);
-        ladder.m_fOneMinusP = lane(m_q, j);
-        ladder.m_fFeedback = lane(m_k, j);
-        ladder.m_fGain = lane(m_g, j);
-        m_apFilter[j]->m_pfCurrent[0] = lane(m_fc, j);
+        ladder.m_fI1 = laneOf(m_i1, j);
+        ladder.m_fI2 = laneOf(m_i2, j);
+        ladder.m_fI3 = laneOf(m_i3, j);
+        ladder.m_fI4 = laneOf(m_i4, j);
+        ladder.m_fY1 = laneOf(m_y1, j);
+        ladder.m_fY2 = laneOf(m_y2, j);
+        ladder.m_fY3 = laneOf(m_y3, j);
+        ladder.m_fY4 = laneOf(m_y4, j);
+        ladder.m_fOutput = laneOf(output, j);
+        ladder.m_fOneMinusP = laneOf(m_q, j);
+        ladder.m_fFeedback = laneOf(m_k, j);
+        ladder.m_fGain = laneOf(m_g, j);
+        m_apFilter[j]->m_pfCurrent[0] = laneOf(m_fc, j);
     }
 }
 #endif

@@ -98,12 +98,13 @@ public:
     // Channel 0 of two filters over one block of at most kPairBlock samples,
     // as two Runners would step them, with the two ladders in the lanes of
     // SSE registers ([first, second, first, second]): one chain of dependent
-    // steps for both. Step(i, x0, x1) takes sample i of the first and the
-    // second filter and leaves their outputs in y0, y1.
+    // steps for both. Step(i, x) takes sample i of both filters and gives
+    // their outputs.
     class PairRunner {
     public:
         PairRunner(CLowPass& first, CLowPass& second, int n);
-        void Step(int i, float x0, float x1, float& y0, float& y1)
+        // x and the result: [first, second, first, second].
+        __m128 Step(int i, __m128 input)
         {
             const __m128 e = _mm_set1_ps(1e-25f);
             const __m128 o = _mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(m_afO[i])));
@@ -127,7 +128,7 @@ public:
             const __m128 g = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.350127f), p4), e);
             const __m128 q = _mm_sub_ps(_mm_set1_ps(1.f), p);
             const __m128 tenthsOfThree = _mm_set1_ps(0.3f);
-            const __m128 x = _mm_mul_ps(_mm_sub_ps(lanes(x0, x1), _mm_mul_ps(k, m_y4)), g);
+            const __m128 x = _mm_mul_ps(_mm_sub_ps(input, _mm_mul_ps(k, m_y4)), g);
             m_y1 = _mm_add_ps(_mm_add_ps(_mm_add_ps(x, _mm_mul_ps(tenthsOfThree, m_i1)), _mm_mul_ps(q, m_y1)), e);
             m_i1 = x;
             m_y2 = _mm_add_ps(_mm_add_ps(_mm_add_ps(m_y1, _mm_mul_ps(tenthsOfThree, m_i2)), _mm_mul_ps(q, m_y2)), e);
@@ -139,20 +140,13 @@ public:
             m_q = q;
             m_k = k;
             m_g = g;
-            const __m128 out = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9999f), m_y4), e);
-            y0 = _mm_cvtss_f32(out);
-            y1 = _mm_cvtss_f32(_mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+            return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9999f), m_y4), e);
         }
         // Writes both ladders' states and last cut-offs back.
         void Finish();
 
     private:
-        static __m128 lanes(float a, float b)
-        {
-            const __m128 low = _mm_unpacklo_ps(_mm_set_ss(a), _mm_set_ss(b));
-            return _mm_movelh_ps(low, low);
-        }
-        static float lane(__m128 v, int j);
+        static __m128 lanes(float a, float b) { return pairLanes(a, b); }
 
         CLowPass* m_apFilter[2];
         __m128 m_cut, m_depth, m_quarterResonance;

@@ -443,22 +443,19 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
     }
     early0.Finish();
     early1.Finish();
-    CBassBoost::Runner shelf0(*m_apBass[0]);
-    CBassBoost::Runner shelf1(*m_apBass[1]);
 #if ORVANE_REVERB_LANES
     // The tank's sines step beside the ladders, whose chain leaves room.
     CLowPass::PairRunner ladders(*m_apLowPass[0], *m_apLowPass[1], n);
+    CBassBoost::PairRunner shelves(*m_apBass[0], *m_apBass[1]);
     TankSines sine{};
     const bool same = sines != nullptr && tankSines(sine);
     const bool both = sines != nullptr && !same;
     SineQuad quads[2] = {SineQuad(sine), SineQuad(sine + 4)};
     alignas(16) float stepped[2][kStageFrames][4];
     for (int i = 0; i < n; ++i) {
-        float y0;
-        float y1;
-        ladders.Step(i, v[0][i], v[1][i], y0, y1);
-        v[0][i] = shelf0.Step(y0);
-        v[1][i] = shelf1.Step(y1);
+        const __m128 y = shelves.Step(ladders.Step(i, pairLanes(v[0][i], v[1][i])));
+        _mm_store_ss(v[0] + i, y);
+        _mm_store_ss(v[1] + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
         if (sines != nullptr) {
             _mm_store_ps(stepped[0][i], quads[0].Step());
         }
@@ -467,6 +464,7 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
         }
     }
     ladders.Finish();
+    shelves.Finish();
     if (sines != nullptr) {
         for (int q = 0; q < (both ? 2 : 1); ++q) {
             quads[q].Store(sine + 4 * q);
@@ -479,6 +477,8 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
         storeTankSines(sine, same, sines, n);
     }
 #else
+    CBassBoost::Runner shelf0(*m_apBass[0]);
+    CBassBoost::Runner shelf1(*m_apBass[1]);
     CLowPass::Runner ladder0(*m_apLowPass[0], n);
     CLowPass::Runner ladder1(*m_apLowPass[1], n);
     for (int i = 0; i < n; ++i) {
@@ -487,12 +487,12 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
     }
     ladder0.Finish();
     ladder1.Finish();
+    shelf0.Finish();
+    shelf1.Finish();
     if (sines != nullptr) {
         stepTankSines(sines, n);
     }
 #endif
-    shelf0.Finish();
-    shelf1.Finish();
 }
 
 void CReverb::processStereoStages(const float* in, float* out, int frames)
