@@ -71,9 +71,9 @@ TEST(ReverbDelayLine, BlockPushReadMatchesPushAndReadOneByOne)
     };
     // A 64-slot ring; positions around where a block's reads start to meet
     // its own pushes across the wrap (capacity less the block).
-    const Case cases[] = {{1.f, 64},   {1.f, 3},    {1.25f, 64}, {2.5f, 5},   {7.75f, 4},  {30.5f, 17},
-                          {58.f, 6},   {58.5f, 6},  {59.f, 6},   {60.5f, 4},  {62.25f, 1}, {63.f, 2},
-                          {63.5f, 64}, {70.25f, 8}, {200.f, 16}};
+    const Case cases[] = {{1.f, 64},   {1.f, 3},  {1.25f, 64}, {2.5f, 5},   {7.75f, 4},
+                          {30.5f, 17}, {58.f, 6}, {58.5f, 6},  {59.f, 6},   {60.5f, 4},
+                          {62.25f, 1}, {63.f, 2}, {63.5f, 64}, {70.25f, 8}, {200.f, 16}};
     for (const Case& c : cases) {
         CFracDelay* block = nullptr;
         CFracDelay* single = nullptr;

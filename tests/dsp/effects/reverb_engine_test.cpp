@@ -425,7 +425,8 @@ TEST(ReverbEngine, EveryModulatedTankSineStepsOncePerFrame)
             e->SetLiveness(c.liveness);
         }
         const auto sineOf = [&](int j) {
-            return (j & 1) == 0 ? e->tankHalf(j / 4, (j / 2) & 1)->m_pAllPass1 : e->tankHalf(j / 4, (j / 2) & 1)->m_pAllPass2;
+            return (j & 1) == 0 ? e->tankHalf(j / 4, (j / 2) & 1)->m_pAllPass1
+                                : e->tankHalf(j / 4, (j / 2) & 1)->m_pAllPass2;
         };
         if (c.apart) {
             sineOf(4)->GetLFO()->SetFreq(0.37f);
@@ -447,8 +448,10 @@ TEST(ReverbEngine, EveryModulatedTankSineStepsOncePerFrame)
                 }
             }
             const fxreverb::CSineLFO::Recursion got = sineOf(j)->GetLFO()->GetRecursion();
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.c), std::bit_cast<std::uint32_t>(expected[j].c)) << c.name << " sine " << j;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.s), std::bit_cast<std::uint32_t>(expected[j].s)) << c.name << " sine " << j;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.c), std::bit_cast<std::uint32_t>(expected[j].c))
+                << c.name << " sine " << j;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.s), std::bit_cast<std::uint32_t>(expected[j].s))
+                << c.name << " sine " << j;
         }
     }
 }

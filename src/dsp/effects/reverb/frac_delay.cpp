@@ -1,7 +1,7 @@
 #include "dsp/effects/reverb/frac_delay.h"
 
-#include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_destroy.h"
+#include "dsp/base/dsp_result.h"
 #include "dsp/effects/reverb/ring_lanes.h"
 
 #include <cmath>

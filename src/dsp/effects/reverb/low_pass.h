@@ -109,7 +109,8 @@ public:
             const __m128 e = _mm_set1_ps(1e-25f);
             const __m128 o = _mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(m_afO[i])));
             const __m128 fc = _mm_add_ps(
-                _mm_add_ps(m_cut, _mm_mul_ps(_mm_mul_ps(m_depth, _mm_add_ps(o, _mm_set1_ps(1.f))), _mm_set1_ps(0.5f))), e);
+                _mm_add_ps(m_cut, _mm_mul_ps(_mm_mul_ps(m_depth, _mm_add_ps(o, _mm_set1_ps(1.f))), _mm_set1_ps(0.5f))),
+                e);
             m_fc = fc;
             // The tuning table: index trunc(fc x 10) in double, kept within 0 .. 9.
             __m128i at = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(fc), _mm_set1_pd(10.0)));
