@@ -435,14 +435,9 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
             shelf->CalcCoeff();
         }
     }
-    CEarlyRefl::Runner early0(*m_apEarly[0], CEarlyRefl::kChannel0);
-    CEarlyRefl::Runner early1(*m_apEarly[1], CEarlyRefl::kChannel1);
-    for (int i = 0; i < n; ++i) {
-        early0.Step(v[0][i], er[0][0][i], er[0][1][i]);
-        early1.Step(v[1][i], er[1][0][i], er[1][1][i]);
+    for (int c = 0; c < 2; ++c) {
+        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
     }
-    early0.Finish();
-    early1.Finish();
 #if ORVANE_REVERB_LANES
     // The tank's sines step beside the ladders, whose chain leaves room.
     CLowPass::PairRunner ladders(*m_apLowPass[0], *m_apLowPass[1], n);
