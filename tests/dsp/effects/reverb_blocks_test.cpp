@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -56,6 +58,57 @@ TEST(ReverbDelayLine, ReadsThePushedSamplesAtWholeAndHalfPositions)
     EXPECT_EQ(line->Read(1.f), 0.f);
     EXPECT_EQ(line->Tap(15), 0.f);
     CFracDelay::DestroyInstance(line);
+}
+
+// PushRead over blocks equals one Push and one Read per sample, bit for bit,
+// at every read position: next to the newest sample, fractional, up to the
+// ring's far end and beyond it (where the reads wrap onto newer samples).
+TEST(ReverbDelayLine, BlockPushReadMatchesPushAndReadOneByOne)
+{
+    struct Case {
+        float position;
+        int block;
+    };
+    // A 64-slot ring; positions around where a block's reads start to meet
+    // its own pushes across the wrap (capacity less the block).
+    const Case cases[] = {{1.f, 64},   {1.f, 3},  {1.25f, 64}, {2.5f, 5},   {7.75f, 4},
+                          {30.5f, 17}, {58.f, 6}, {58.5f, 6},  {59.f, 6},   {60.5f, 4},
+                          {62.25f, 1}, {63.f, 2}, {63.5f, 64}, {70.25f, 8}, {200.f, 16}};
+    for (const Case& c : cases) {
+        CFracDelay* block = nullptr;
+        CFracDelay* single = nullptr;
+        ASSERT_EQ(CFracDelay::CreateInstance(block, 1000, 0.064f), kDspOk);
+        ASSERT_EQ(CFracDelay::CreateInstance(single, 1000, 0.064f), kDspOk);
+        ASSERT_EQ(block->GetRing()->m_iCapacity, 64);
+        std::vector<float> in(static_cast<std::size_t>(c.block));
+        int sample = 0;
+        for (int round = 0; round < 21; ++round) { // past the ring's end several times, at every offset
+            for (float& v : in) {
+                v = std::sin(0.37f * static_cast<float>(sample++)) + 0.001f * static_cast<float>(round);
+            }
+            std::vector<float> out(in.size());
+            block->PushRead(in.data(), out.data(), c.block, c.position);
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                single->Push(in[i]);
+                const float expected = single->Read(c.position);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]), std::bit_cast<std::uint32_t>(expected))
+                    << "position " << c.position << " block " << c.block << " round " << round << " sample " << i;
+            }
+            ASSERT_EQ(block->GetRing()->m_iWriteIdx, single->GetRing()->m_iWriteIdx);
+            ASSERT_EQ(block->GetRing()->m_iPrevIdx, single->GetRing()->m_iPrevIdx);
+            ASSERT_EQ(block->GetLastOutput(), single->GetLastOutput());
+        }
+        // In place, as the reverb's pre-delay runs it.
+        std::vector<float> inPlace(static_cast<std::size_t>(c.block), 0.5f);
+        block->PushRead(inPlace.data(), inPlace.data(), c.block, c.position);
+        for (std::size_t i = 0; i < inPlace.size(); ++i) {
+            single->Push(0.5f);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(inPlace[i]), std::bit_cast<std::uint32_t>(single->Read(c.position)))
+                << "in place, position " << c.position << " block " << c.block;
+        }
+        CFracDelay::DestroyInstance(block);
+        CFracDelay::DestroyInstance(single);
+    }
 }
 
 TEST(ReverbOscillators, TheSineFollowsSinAndRestartsOnSetFreq)

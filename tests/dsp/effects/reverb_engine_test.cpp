@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -405,6 +406,54 @@ TEST(ReverbRooms, AnUnknownRoomChangesOnlyTheSteepness)
     EXPECT_FLOAT_EQ(Reverb_GetBuildUpSteepness(e), 0.5f);
     // The delay times keep the steepness they were given.
     EXPECT_FLOAT_EQ(e->diffuser(0, 0)->GetDelayTime(), 1.4f * 0.0047713448f);
+}
+
+// The tank all-passes' sines advance one step per frame in both channels,
+// whether the second channel's run in step with the first's or one of them
+// was set apart; the sines of unmodulated all-passes keep their state.
+TEST(ReverbEngine, EveryModulatedTankSineStepsOncePerFrame)
+{
+    struct Case {
+        const char* name;
+        bool apart;
+        float liveness; // < 0: the room's own
+    };
+    const Case cases[] = {{"in step", false, -1.f}, {"one set apart", true, -1.f}, {"unmodulated", false, 0.f}};
+    for (const Case& c : cases) {
+        Engine e = makeEngine();
+        if (c.liveness >= 0.f) {
+            e->SetLiveness(c.liveness);
+        }
+        const auto sineOf = [&](int j) {
+            return (j & 1) == 0 ? e->tankHalf(j / 4, (j / 2) & 1)->m_pAllPass1
+                                : e->tankHalf(j / 4, (j / 2) & 1)->m_pAllPass2;
+        };
+        if (c.apart) {
+            sineOf(4)->GetLFO()->SetFreq(0.37f);
+        }
+        constexpr int kSines = 8;
+        fxreverb::CSineLFO::Recursion expected[kSines];
+        int modulated = 0;
+        for (int j = 0; j < kSines; ++j) {
+            expected[j] = sineOf(j)->GetLFO()->GetRecursion();
+            modulated += sineOf(j)->GetExcursion() != 0.f ? 1 : 0;
+        }
+        EXPECT_EQ(modulated, c.liveness == 0.f ? 0 : kSines) << c.name;
+        constexpr int kFrames = 2000;
+        runStereo(e.get(), reverbNoise(2 * kFrames, 21), 300);
+        for (int j = 0; j < kSines; ++j) {
+            if (sineOf(j)->GetExcursion() != 0.f) {
+                for (int f = 0; f < kFrames; ++f) {
+                    expected[j].Step();
+                }
+            }
+            const fxreverb::CSineLFO::Recursion got = sineOf(j)->GetLFO()->GetRecursion();
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.c), std::bit_cast<std::uint32_t>(expected[j].c))
+                << c.name << " sine " << j;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got.s), std::bit_cast<std::uint32_t>(expected[j].s))
+                << c.name << " sine " << j;
+        }
+    }
 }
 
 TEST(ReverbEngine, ProcessingAllocatesNothing)

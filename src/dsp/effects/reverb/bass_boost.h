@@ -4,6 +4,7 @@
 // 0 dB. The owner writes the gain, sets the coefficients due and calls
 // CalcCoeff before filtering when they are.
 #include "dsp/base/dsp_allocator.h"
+#include "dsp/effects/reverb/ring_lanes.h"
 
 namespace fxreverb {
 
@@ -28,24 +29,99 @@ public:
         return y;
     }
 
+    // ProcessSample with the coefficients and states in locals over a
+    // block; Finish writes the states back.
+    class Runner {
+    public:
+        explicit Runner(CBassBoost& owner)
+            : m_owner(owner)
+            , m_fB0(owner.m_fB0)
+            , m_fB1(owner.m_fB1)
+            , m_fB2(owner.m_fB2)
+            , m_fA1(owner.m_fA1)
+            , m_fA2(owner.m_fA2)
+            , m_fX1(owner.m_fX1)
+            , m_fX2(owner.m_fX2)
+            , m_fY1(owner.m_fY1)
+            , m_fY2(owner.m_fY2)
+        {}
+        float Step(float in)
+        {
+            const float y = m_fB0 * in + m_fB1 * m_fX1 + m_fB2 * m_fX2 + m_fA1 * m_fY1 + m_fA2 * m_fY2;
+            m_fX2 = m_fX1;
+            m_fX1 = in;
+            m_fY2 = m_fY1;
+            m_fY1 = y;
+            return y;
+        }
+        void Finish()
+        {
+            m_owner.m_fX1 = m_fX1;
+            m_owner.m_fX2 = m_fX2;
+            m_owner.m_fY1 = m_fY1;
+            m_owner.m_fY2 = m_fY2;
+        }
+
+    private:
+        CBassBoost& m_owner;
+        float m_fB0, m_fB1, m_fB2, m_fA1, m_fA2;
+        float m_fX1, m_fX2, m_fY1, m_fY2;
+    };
+
+#if ORVANE_REVERB_LANES
+    // Two shelves' Runners side by side in the lanes of SSE registers
+    // ([first, second, first, second]).
+    class PairRunner {
+    public:
+        PairRunner(CBassBoost& first, CBassBoost& second)
+            : m_apOwner{&first, &second}
+            , m_b0(pairLanes(first.m_fB0, second.m_fB0))
+            , m_b1(pairLanes(first.m_fB1, second.m_fB1))
+            , m_b2(pairLanes(first.m_fB2, second.m_fB2))
+            , m_a1(pairLanes(first.m_fA1, second.m_fA1))
+            , m_a2(pairLanes(first.m_fA2, second.m_fA2))
+            , m_x1(pairLanes(first.m_fX1, second.m_fX1))
+            , m_x2(pairLanes(first.m_fX2, second.m_fX2))
+            , m_y1(pairLanes(first.m_fY1, second.m_fY1))
+            , m_y2(pairLanes(first.m_fY2, second.m_fY2))
+        {}
+        __m128 Step(__m128 in)
+        {
+            const __m128 y = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m_b0, in), _mm_mul_ps(m_b1, m_x1)), _mm_mul_ps(m_b2, m_x2)),
+                           _mm_mul_ps(m_a1, m_y1)),
+                _mm_mul_ps(m_a2, m_y2));
+            m_x2 = m_x1;
+            m_x1 = in;
+            m_y2 = m_y1;
+            m_y1 = y;
+            return y;
+        }
+        void Finish()
+        {
+            for (int j = 0; j < 2; ++j) {
+                m_apOwner[j]->m_fX1 = laneOf(m_x1, j);
+                m_apOwner[j]->m_fX2 = laneOf(m_x2, j);
+                m_apOwner[j]->m_fY1 = laneOf(m_y1, j);
+                m_apOwner[j]->m_fY2 = laneOf(m_y2, j);
+            }
+        }
+
+    private:
+        CBassBoost* m_apOwner[2];
+        __m128 m_b0, m_b1, m_b2, m_a1, m_a2;
+        __m128 m_x1, m_x2, m_y1, m_y2;
+    };
+#endif
+
     // ProcessSample over x[0 .. n - 1], in place.
     void ProcessBlock(float* x, int n)
     {
-        const float b0 = m_fB0, b1 = m_fB1, b2 = m_fB2, a1 = m_fA1, a2 = m_fA2;
-        float x1 = m_fX1, x2 = m_fX2, y1 = m_fY1, y2 = m_fY2;
+        Runner run(*this);
         for (int i = 0; i < n; ++i) {
-            const float in = x[i];
-            const float y = b0 * in + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = y;
-            x[i] = y;
+            x[i] = run.Step(x[i]);
         }
-        m_fX1 = x1;
-        m_fX2 = x2;
-        m_fY1 = y1;
-        m_fY2 = y2;
+        run.Finish();
     }
 
     float m_fX1 = 0.f, m_fX2 = 0.f; // previous inputs

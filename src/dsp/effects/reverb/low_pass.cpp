@@ -162,28 +162,64 @@ void CLowPass::ClearLadders()
     }
 }
 
-void CLowPass::ProcessPair(CLowPass* first, float* x0, CLowPass* second, float* x1, int n)
+#if ORVANE_REVERB_LANES
+CLowPass::PairRunner::PairRunner(CLowPass& first, CLowPass& second, int n)
+    : m_apFilter{&first, &second}
 {
-    for (int done = 0; done < n; done += kPairBlock) {
-        const int m = std::min(kPairBlock, n - done);
-        Runner a(*first, m);
-        float* u = x0 + done;
-        if (second == nullptr) {
-            for (int i = 0; i < m; ++i) {
-                u[i] = a.Step(i, u[i]);
-            }
-        } else {
-            Runner b(*second, m);
-            float* v = x1 + done;
-            for (int i = 0; i < m; ++i) {
-                u[i] = a.Step(i, u[i]);
-                v[i] = b.Step(i, v[i]);
-            }
-            b.Finish();
+    float o[2][kPairBlock];
+    for (int j = 0; j < 2; ++j) {
+        const CResLP& ladder = *m_apFilter[j]->m_ppState[0];
+        for (int t = 0; t + 1 < CResLP::kTableSize; ++t) {
+            m_afStep[j][t] = ladder.m_afTable[t + 1] - ladder.m_afTable[t];
+            m_afBase[j][t] = ladder.m_afTable[t];
         }
-        a.Finish();
+        m_apFilter[j]->m_ppLFO[0]->Fill(o[j], n);
+    }
+    for (int i = 0; i < n; ++i) {
+        m_afO[i][0] = o[0][i];
+        m_afO[i][1] = o[1][i];
+    }
+    const CResLP& a = *first.m_ppState[0];
+    const CResLP& b = *second.m_ppState[0];
+    m_cut = lanes(first.m_fCutCoeff, second.m_fCutCoeff);
+    m_depth = lanes(first.m_fDepth, second.m_fDepth);
+    m_quarterResonance = lanes(first.m_fResonance * 0.25f, second.m_fResonance * 0.25f);
+    m_i1 = lanes(a.m_fI1, b.m_fI1);
+    m_i2 = lanes(a.m_fI2, b.m_fI2);
+    m_i3 = lanes(a.m_fI3, b.m_fI3);
+    m_i4 = lanes(a.m_fI4, b.m_fI4);
+    m_y1 = lanes(a.m_fY1, b.m_fY1);
+    m_y2 = lanes(a.m_fY2, b.m_fY2);
+    m_y3 = lanes(a.m_fY3, b.m_fY3);
+    m_y4 = lanes(a.m_fY4, b.m_fY4);
+    m_fc = lanes(first.m_pfCurrent[0], second.m_pfCurrent[0]);
+    m_q = lanes(a.m_fOneMinusP, b.m_fOneMinusP);
+    m_k = lanes(a.m_fFeedback, b.m_fFeedback);
+    m_g = lanes(a.m_fGain, b.m_fGain);
+}
+
+void CLowPass::PairRunner::Finish()
+{
+    const __m128 e = _mm_set1_ps(1e-25f);
+    const __m128 output = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9999f), m_y4), e);
+    for (int j = 0; j < 2; ++j) {
+        CResLP& ladder = *m_apFilter[j]->m_ppState[0];
+        ladder.m_fI1 = laneOf(m_i1, j);
+        ladder.m_fI2 = laneOf(m_i2, j);
+        ladder.m_fI3 = laneOf(m_i3, j);
+        ladder.m_fI4 = laneOf(m_i4, j);
+        ladder.m_fY1 = laneOf(m_y1, j);
+        ladder.m_fY2 = laneOf(m_y2, j);
+        ladder.m_fY3 = laneOf(m_y3, j);
+        ladder.m_fY4 = laneOf(m_y4, j);
+        ladder.m_fOutput = laneOf(output, j);
+        ladder.m_fOneMinusP = laneOf(m_q, j);
+        ladder.m_fFeedback = laneOf(m_k, j);
+        ladder.m_fGain = laneOf(m_g, j);
+        m_apFilter[j]->m_pfCurrent[0] = laneOf(m_fc, j);
     }
 }
+#endif
 
 void CLowPass::Process(const float* in, float* out, int frames)
 {

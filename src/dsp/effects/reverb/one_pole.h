@@ -16,10 +16,13 @@ public:
 
     float ProcessSample(float x)
     {
-        if (std::fabs(m_fState) < 1e-21f) {
-            m_fState = 0.f;
+        // b s is formed before the test, which is seldom true, so that the
+        // test stays off the chain from one state to the next.
+        float feedback = m_fB * m_fState;
+        if (__builtin_expect(std::fabs(m_fState) < 1e-21f, 0)) {
+            feedback = m_fB * 0.f;
         }
-        const float y = m_fA * x + m_fB * m_fState;
+        const float y = m_fA * x + feedback;
         m_fState = y;
         return y;
     }

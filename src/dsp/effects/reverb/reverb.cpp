@@ -42,6 +42,46 @@ void deleteObject(T*& p)
     p = nullptr;
 }
 
+#if ORVANE_REVERB_LANES
+// Four sine recursions in the lanes of SSE registers, lane j stepping r[j]
+// as CSineLFO::Recursion::Step does.
+class SineQuad {
+public:
+    explicit SineQuad(const CSineLFO::Recursion* r)
+        : m_k(_mm_setr_ps(r[0].k, r[1].k, r[2].k, r[3].k))
+        , m_c(_mm_setr_ps(r[0].c, r[1].c, r[2].c, r[3].c))
+        , m_s(_mm_setr_ps(r[0].s, r[1].s, r[2].s, r[3].s))
+        , m_polarity(_mm_setr_ps(r[0].polarity, r[1].polarity, r[2].polarity, r[3].polarity))
+        , m_pickS(_mm_castsi128_ps(_mm_setr_epi32(-int(r[0].selector == 1), -int(r[1].selector == 1),
+                                                  -int(r[2].selector == 1), -int(r[3].selector == 1))))
+    {}
+    __m128 Step()
+    {
+        m_c = _mm_sub_ps(m_c, _mm_mul_ps(m_k, m_s));
+        m_s = _mm_add_ps(_mm_mul_ps(m_c, m_k), m_s);
+        return _mm_mul_ps(m_polarity, _mm_or_ps(_mm_and_ps(m_pickS, m_s), _mm_andnot_ps(m_pickS, m_c)));
+    }
+    void Store(CSineLFO::Recursion* r) const
+    {
+        alignas(16) float c[4];
+        alignas(16) float s[4];
+        _mm_store_ps(c, m_c);
+        _mm_store_ps(s, m_s);
+        for (int j = 0; j < 4; ++j) {
+            r[j].c = c[j];
+            r[j].s = s[j];
+        }
+    }
+
+private:
+    __m128 m_k;
+    __m128 m_c;
+    __m128 m_s;
+    __m128 m_polarity;
+    __m128 m_pickS;
+};
+#endif
+
 } // namespace
 
 CReverb::CReverb(int sampleRate, int channels, _Quality_ quality)
@@ -267,45 +307,50 @@ void CReverb::processStereo(const float* in, float* out, int frames)
     }
 }
 
-void CReverb::stepTankSines(float (*out)[kStageFrames], int n)
+bool CReverb::tankSines(TankSines& sine) const
 {
-    constexpr int kSines = 8;
-    CSineLFO::Recursion sine[kSines];
-    for (int j = 0; j < kSines; ++j) {
+    for (int j = 0; j < kTankSines; ++j) {
         sine[j] = tankAllPass(j)->GetLFO()->GetRecursion();
     }
     // The second channel's sines run in step with the first's (same rates,
     // same starts) unless something set them apart: then each steps its own.
     bool same = true;
-    for (int j = 0; j < kSines / 2; ++j) {
+    for (int j = 0; j < kTankSines / 2; ++j) {
         const CSineLFO::Recursion& a = sine[j];
-        const CSineLFO::Recursion& b = sine[j + kSines / 2];
+        const CSineLFO::Recursion& b = sine[j + kTankSines / 2];
         const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
         same = same && bits(a.k) == bits(b.k) && bits(a.c) == bits(b.c) && bits(a.s) == bits(b.s) &&
                bits(a.polarity) == bits(b.polarity) && a.selector == b.selector;
     }
+    return same;
+}
+
+void CReverb::storeTankSines(TankSines& sine, bool same, float (*out)[kStageFrames], int n)
+{
     if (same) {
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < kSines / 2; ++j) {
-                out[j][i] = sine[j].Step();
-            }
-        }
-        for (int j = 0; j < kSines / 2; ++j) {
-            std::copy(out[j], out[j] + n, out[j + kSines / 2]);
-            sine[j + kSines / 2] = sine[j];
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < kSines; ++j) {
-                out[j][i] = sine[j].Step();
-            }
+        for (int j = 0; j < kTankSines / 2; ++j) {
+            std::copy(out[j], out[j] + n, out[j + kTankSines / 2]);
+            sine[j + kTankSines / 2] = sine[j];
         }
     }
-    for (int j = 0; j < kSines; ++j) {
+    for (int j = 0; j < kTankSines; ++j) {
         if (tankAllPass(j)->GetExcursion() != 0.f) {
             tankAllPass(j)->GetLFO()->Store(sine[j]);
         }
     }
+}
+
+void CReverb::stepTankSines(float (*out)[kStageFrames], int n)
+{
+    TankSines sine;
+    const bool same = tankSines(sine);
+    const int stepped = same ? kTankSines / 2 : kTankSines;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < stepped; ++j) {
+            out[j][i] = sine[j].Step();
+        }
+    }
+    storeTankSines(sine, same, out, n);
 }
 
 void CReverb::tankInputs(int c, const float* u, float* x1, float* x2, int n)
@@ -324,11 +369,10 @@ void CReverb::tankInputs(int c, const float* u, float* x1, float* x2, int n)
     m_afFeedback[c][1] = r2[n - 1];
 }
 
-void CReverb::processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n)
+void CReverb::processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n,
+                                const float (*sines)[kStageFrames])
 {
     constexpr int kHalves = 4; // [channel x 2 + half]
-    float sines[2 * kHalves][kStageFrames];
-    stepTankSines(sines, n);
     float x[kHalves][kStageFrames];
     float e[kHalves][kStageFrames];
     float a[kHalves][kStageFrames];
@@ -383,6 +427,69 @@ void CReverb::processTank(int c, const float* u, float* t0, float* t1, int n, co
     }
 }
 
+void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames], int n, float (*sines)[kStageFrames])
+{
+    static_assert(kStageFrames <= CLowPass::kPairBlock);
+    for (CBassBoost* shelf : m_apBass) {
+        if (shelf->m_iCoeffsDue) {
+            shelf->CalcCoeff();
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
+    }
+#if ORVANE_REVERB_LANES
+    // The tank's sines step beside the ladders, whose chain leaves room.
+    CLowPass::PairRunner ladders(*m_apLowPass[0], *m_apLowPass[1], n);
+    CBassBoost::PairRunner shelves(*m_apBass[0], *m_apBass[1]);
+    TankSines sine{};
+    const bool same = sines != nullptr && tankSines(sine);
+    const bool both = sines != nullptr && !same;
+    SineQuad quads[2] = {SineQuad(sine), SineQuad(sine + 4)};
+    alignas(16) float stepped[2][kStageFrames][4];
+    for (int i = 0; i < n; ++i) {
+        const __m128 y = shelves.Step(ladders.Step(i, pairLanes(v[0][i], v[1][i])));
+        _mm_store_ss(v[0] + i, y);
+        _mm_store_ss(v[1] + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+        if (sines != nullptr) {
+            _mm_store_ps(stepped[0][i], quads[0].Step());
+        }
+        if (both) {
+            _mm_store_ps(stepped[1][i], quads[1].Step());
+        }
+    }
+    ladders.Finish();
+    shelves.Finish();
+    if (sines != nullptr) {
+        for (int q = 0; q < (both ? 2 : 1); ++q) {
+            quads[q].Store(sine + 4 * q);
+            for (int j = 0; j < 4; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    sines[4 * q + j][i] = stepped[q][i][j];
+                }
+            }
+        }
+        storeTankSines(sine, same, sines, n);
+    }
+#else
+    CBassBoost::Runner shelf0(*m_apBass[0]);
+    CBassBoost::Runner shelf1(*m_apBass[1]);
+    CLowPass::Runner ladder0(*m_apLowPass[0], n);
+    CLowPass::Runner ladder1(*m_apLowPass[1], n);
+    for (int i = 0; i < n; ++i) {
+        v[0][i] = shelf0.Step(ladder0.Step(i, v[0][i]));
+        v[1][i] = shelf1.Step(ladder1.Step(i, v[1][i]));
+    }
+    ladder0.Finish();
+    ladder1.Finish();
+    shelf0.Finish();
+    shelf1.Finish();
+    if (sines != nullptr) {
+        stepTankSines(sines, n);
+    }
+#endif
+}
+
 void CReverb::processStereoStages(const float* in, float* out, int frames)
 {
     const int n = frames;
@@ -398,21 +505,14 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
         m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
     }
     m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
-    for (int c = 0; c < 2; ++c) {
-        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
-    }
-    CLowPass::ProcessPair(m_apLowPass[0], v[0], m_apLowPass[1], v[1], n);
-    const bool hold = m_eHold == _HOLD_ON;
     bool ahead = true;
     for (int c = 0; c < 2; ++c) {
         ahead = ahead && m_apTank[c][0]->ReadsBeforeBlock(n) && m_apTank[c][1]->ReadsBeforeBlock(n);
     }
+    float sines[kTankSines][kStageFrames];
+    processFront(v, er, n, ahead ? sines : nullptr);
+    const bool hold = m_eHold == _HOLD_ON;
     for (int c = 0; c < 2; ++c) {
-        CBassBoost* shelf = m_apBass[c];
-        if (shelf->m_iCoeffsDue) {
-            shelf->CalcCoeff();
-        }
-        shelf->ProcessBlock(v[c], n);
         for (CAllPass* diffuser : m_apDiffuser[c]) {
             if (diffuser->ReadsBeforeBlock(n)) {
                 diffuser->ProcessBlockAhead(v[c], v[c], n, nullptr);
@@ -430,7 +530,7 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
         }
     }
     if (ahead) {
-        processTanksAhead(v, t0, t1, n);
+        processTanksAhead(v, t0, t1, n, sines);
     }
     const float w = m_fChannelWeight;
     const float g = m_fWetness;

@@ -147,21 +147,36 @@ private:
     // other (pre-delay, reflections, low-pass, shelf, diffusers, tank), with
     // each sample's arithmetic as processChannel's.
     void processStereoStages(const float* in, float* out, int frames);
+    // The block's stages before the tank: the early reflections of v into
+    // er[channel][output], and v through the ladder low-pass and the shelf (in
+    // place). With sines, the tank's sines for the block too (stepTankSines),
+    // beside the ladders, whose long chain of dependent steps leaves room.
+    void processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames], int n, float (*sines)[kStageFrames]);
     // The figure-eight tank of channel c over u[0 .. n - 1] (n at most the
     // second delay of both halves).
     // sines: the block's values of the channel's four tank all-pass sines
     // ([half x 2 + all-pass], see stepTankSines), or null: the halves step
     // their own, sample after sample.
     void processTank(int c, const float* u, float* t0, float* t1, int n, const float (*sines)[kStageFrames]);
-    // processTank for both channels when every half reads ahead: the four
-    // halves' damping runs side by side.
-    void processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n);
+    // processTank for both channels when every half reads ahead, with the
+    // block's sines from stepTankSines: the four halves' damping runs side by side.
+    void processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFrames], float (*t1)[kStageFrames], int n,
+                           const float (*sines)[kStageFrames]);
     // The inputs of channel c's two halves over the block (returns of the
     // other half plus u), keeping the last returns as the feedback values.
     void tankInputs(int c, const float* u, float* x1, float* x2, int n);
     // The n next values of every tank all-pass sine, side by side: out[c x 4
     // + half x 2 + all-pass]. Unmodulated all-passes' sines are left as they were.
     void stepTankSines(float (*out)[kStageFrames], int n);
+    static constexpr int kTankSines = 8;
+    using TankSines = CSineLFO::Recursion[kTankSines];
+    // stepTankSines in parts: the recursions of the eight sines, and whether
+    // the second channel's run in step with the first's (then only the
+    // first four need stepping); after the steps, the values of the second
+    // channel's sines when they run in step, and the modulated sines' states
+    // stored back.
+    bool tankSines(TankSines& sine) const;
+    void storeTankSines(TankSines& sine, bool same, float (*out)[kStageFrames], int n);
     CAllPass* tankAllPass(int index) const
     {
         const CTank* half = m_apTank[index / 4][(index / 2) & 1];

@@ -34,5 +34,20 @@ inline void storeRingLanes(float* data, int top, int mask, __m128 v)
     }
 }
 
+// Two values as the lanes [a, b, a, b], for blocks that step two channels side by side.
+inline __m128 pairLanes(float a, float b)
+{
+    const __m128 low = _mm_unpacklo_ps(_mm_set_ss(a), _mm_set_ss(b));
+    return _mm_movelh_ps(low, low);
+}
+
+// Lane j of v.
+inline float laneOf(__m128 v, int j)
+{
+    alignas(16) float out[4];
+    _mm_store_ps(out, v);
+    return out[j];
+}
+
 } // namespace fxreverb
 #endif

@@ -89,7 +89,14 @@ void CTank::Returns(float* out, int n) const
     // After the push of sample i the write index is w - i - 1; tap d2 reads
     // one slot above it plus d2.
     const int from = line.m_iWriteIdx + m_iD2;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    const __m128 decay = _mm_set1_ps(m_fDecay);
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_ps(out + i, _mm_mul_ps(decay, ringLanes(line.m_pData, from - i, line.m_iMask)));
+    }
+#endif
+    for (; i < n; ++i) {
         out[i] = m_fDecay * line.m_pData[(from - i) & line.m_iMask];
     }
 }
