@@ -456,6 +456,13 @@ public:
     // setTrackList announces the key through trackListChanged.
     dj::dbase::TrackList trackList(int key) const;
     void setTrackList(int key, dj::dbase::TrackList list);
+    // Replaces the list of `key` by `change` of it, under the lists' lock,
+    // when it is still `seen` (the caller's copy, let go before `change` runs,
+    // so that a list no one else holds reaches `change` unshared); announced
+    // as setTrackList announces. False, nothing changed, when the list was
+    // replaced since `seen` was read.
+    bool replaceTrackList(int key, dj::dbase::TrackList seen,
+                          const std::function<dj::dbase::TrackList(dj::dbase::TrackList)>& change);
     // Raised, process-wide, by every setTrackList and every new library
     // object: while it stays the same, so do the lists of every key.
     static quint64 trackListChanges();

@@ -30,6 +30,21 @@ void HPlaylistDatabase::setTrackList(int key, TrackList list)
     emit trackListChanged(key);
 }
 
+bool HPlaylistDatabase::replaceTrackList(int key, TrackList seen, const std::function<TrackList(TrackList)>& change)
+{
+    {
+        QMutexLocker lock(&m_trackListsMutex);
+        const auto found = m_trackLists.find(key);
+        if (found == m_trackLists.end() || !found->isSharedWith(seen))
+            return false;
+        seen = TrackList();
+        *found = change(std::move(*found));
+    }
+    countTrackListChange();
+    emit trackListChanged(key);
+    return true;
+}
+
 quint64 HPlaylistDatabase::trackListChanges() { return g_trackListChanges.load(); }
 
 quint64 HPlaylistDatabase::countTrackListChange() { return g_trackListChanges.fetch_add(1) + 1; }

@@ -14,10 +14,12 @@
 #include "library/models/column_sort_groups.h"
 
 #include <QtCore/QChar>
+#include <QtCore/QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -28,16 +30,15 @@ namespace dj::dbase {
 
 namespace {
 
-// A key and the record it belongs to; `at` is the track's place in the list
-// being sorted.
+// A key, the track's place in the list being sorted and its record (the
+// tie-break); 16 bytes for the 32-bit keys.
 template <typename Key>
 struct Keyed {
     Key key;
+    quint32 at;
     const Track* record;
-    qsizetype at;
 };
 
-// Negative, 0 or positive as `a` is below, equal to or above `b`.
 template <typename Key>
 int compareNumbers(const Key& a, const Key& b)
 {
@@ -126,25 +127,26 @@ KeyFamily familyOf(int column)
 // How many tracks ahead a walk over the list asks for the records.
 constexpr qsizetype kPrefetchAhead = 8;
 
-// Splits `tracks` into the keyed ones and, in their order, those whose key
-// `read` (a track to an optional key) finds empty; sorts the keyed ones by
-// `compare` (a three-way comparison of two keys) and returns them followed
-// by the set-aside ones.
+// The places in `tracks` in sorted order: the keyed ones sorted by
+// `compare` (a three-way comparison of two keys), then, in their order,
+// those whose key `read` (a track to an optional key) finds empty.
 template <typename Key, typename Read, typename Compare>
-TrackList sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read, Compare&& compare)
+std::vector<quint32> sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read, Compare&& compare)
 {
     std::vector<Keyed<Key>> keyed;
     keyed.reserve(std::size_t(tracks.size()));
-    TrackList setAside;
-    for (qsizetype i = 0; i < tracks.size(); ++i) {
-        if (i + kPrefetchAhead < tracks.size() && tracks.at(i + kPrefetchAhead))
-            tracks.at(i + kPrefetchAhead)->prefetch();
-        const TrackPtr& track = tracks.at(i);
+    std::vector<quint32> setAside;
+    const TrackPtr* list = tracks.constData();
+    const auto count = quint32(tracks.size());
+    for (quint32 i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count && list[i + kPrefetchAhead])
+            list[i + kPrefetchAhead]->prefetch();
+        const Track* track = list[i].data();
         std::optional<Key> key = track ? read(*track) : std::nullopt;
         if (key)
-            keyed.push_back({std::move(*key), track.data(), i});
+            keyed.push_back({std::move(*key), i, track});
         else
-            setAside.append(track);
+            setAside.push_back(i);
     }
     const auto ascending = [&compare](const Keyed<Key>& a, const Keyed<Key>& b) {
         const int c = compare(a.key, b.key);
@@ -158,23 +160,23 @@ TrackList sortedBy(const TrackList& tracks, Qt::SortOrder order, Read&& read, Co
         std::sort(keyed.begin(), keyed.end(), ascending);
     else
         std::sort(keyed.begin(), keyed.end(), descending);
-    TrackList sorted;
-    sorted.reserve(tracks.size());
+    std::vector<quint32> places;
+    places.reserve(count);
     for (const Keyed<Key>& entry : keyed)
-        sorted.append(tracks.at(entry.at));
-    sorted.append(setAside);
-    return sorted;
+        places.push_back(entry.at);
+    places.insert(places.end(), setAside.cbegin(), setAside.cend());
+    return places;
 }
 
 template <typename Key, typename Read>
-TrackList sortedByNumber(const TrackList& tracks, Qt::SortOrder order, Read&& read)
+std::vector<quint32> sortedByNumber(const TrackList& tracks, Qt::SortOrder order, Read&& read)
 {
     return sortedBy<Key>(tracks, order, std::forward<Read>(read), compareNumbers<Key>);
 }
 
 // Free texts: each read under its track's lock and folded; the empty text
 // is no key.
-TrackList sortedByText(const TrackList& tracks, int column, Qt::SortOrder order)
+std::vector<quint32> sortedByText(const TrackList& tracks, int column, Qt::SortOrder order)
 {
     FoldedTexts texts;
     return sortedBy<FoldedTexts::Key>(
@@ -191,7 +193,7 @@ TrackList sortedByText(const TrackList& tracks, int column, Qt::SortOrder order)
 }
 
 // Tracks with a cached cover by their folded Album; the others have no key.
-TrackList sortedByCover(const TrackList& tracks, Qt::SortOrder order)
+std::vector<quint32> sortedByCover(const TrackList& tracks, Qt::SortOrder order)
 {
     CoverImageManager* covers = CoverImageManager::getInstance();
     FoldedTexts texts;
@@ -238,7 +240,9 @@ std::optional<float> decimalKey(const Track& track, int column)
     return value == 0.0f || std::isnan(value) ? std::nullopt : std::optional<float>(value);
 }
 
-TrackList sortedTracks(const TrackList& tracks, int column, Qt::SortOrder order)
+// The places of `tracks` in their order by `column`; the order they have
+// for a column that has no order.
+std::vector<quint32> sortedPlaces(const TrackList& tracks, int column, Qt::SortOrder order)
 {
     const auto by = [column](auto key) { return [column, key](const Track& track) { return key(track, column); }; };
     switch (familyOf(column)) {
@@ -254,7 +258,26 @@ TrackList sortedTracks(const TrackList& tracks, int column, Qt::SortOrder order)
         });
     case KeyFamily::None: break;
     }
-    return tracks;
+    std::vector<quint32> places(std::size_t(tracks.size()));
+    std::iota(places.begin(), places.end(), quint32(0));
+    return places;
+}
+
+// `tracks` in the order of `places`. A list no one else holds gives its
+// records up by moving, without touching their reference counts.
+TrackList permuted(TrackList tracks, const std::vector<quint32>& places)
+{
+    TrackList sorted;
+    sorted.reserve(qsizetype(places.size()));
+    if (tracks.isDetached()) {
+        TrackPtr* list = tracks.data();
+        for (const quint32 at : places)
+            sorted.append(std::move(list[at]));
+    } else {
+        for (const quint32 at : places)
+            sorted.append(tracks.at(at));
+    }
+    return sorted;
 }
 
 }  // namespace
@@ -265,17 +288,39 @@ void SearchTableModel::SortTable(int column, Qt::SortOrder order)
         return;
     // The search list has the size it had: it is replaced just ahead of the
     // reset that shows it.
-    if (searching())
-        m_searchTracks = sortedTracks(m_searchTracks, column, order);
+    if (searching()) {
+        const std::vector<quint32> places = sortedPlaces(m_searchTracks, column, order);
+        m_searchTracks = permuted(std::exchange(m_searchTracks, TrackList()), places);
+    }
     SortChannelTracks(column, order);
     m_sortColumn = column;
     m_sortOrder = order;
     announceLayout();
 }
 
+// The main list is reordered where the library keeps it: with the model's
+// and this sort's hold on it let go, the records move to their places
+// without a reference count changing. When another thread replaced the list
+// meanwhile, the new one is sorted and shown.
 void SearchTableModel::SortChannelTracks(int column, Qt::SortOrder order)
 {
-    showList(sortedTracks(HPlaylistDatabase::getInstance()->trackList(0), column, order));
+    HPlaylistDatabase* library = HPlaylistDatabase::getInstance();
+    TrackList tracks = library->trackList(0);
+    const std::vector<quint32> places = sortedPlaces(tracks, column, order);
+    beginResetModel();
+    m_list = TrackList();
+    bool reordered = false;
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        reordered = library->replaceTrackList(0, std::move(tracks), [&places](TrackList list) {
+            return permuted(std::move(list), places);
+        });
+    }
+    m_list = library->trackList(0);
+    m_totalStale = true;
+    endResetModel();
+    if (!reordered)
+        showList(permuted(m_list, sortedPlaces(m_list, column, order)));
 }
 
 }  // namespace dj::dbase

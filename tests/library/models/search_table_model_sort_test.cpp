@@ -3,7 +3,9 @@
 // end, the rest sorted with comparators that read the texts at every
 // comparison), on a fixture of mixed scripts, odd numbers, big files, dates
 // and cached covers; the notices and the remembered request; a sort while a
-// search is shown; a sort while another thread rewrites the records.
+// search is shown; a sort while another thread rewrites the records; a list
+// that only the table holds, whose records move to their places, and the
+// library's reorder of a list only while it is the one read.
 #include "library/db/covers/cover_image_manager.h"
 #include "library/db/track/track_dates.h"
 #include "library/db/track_search.h"
@@ -11,6 +13,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
+#include <QtTest/QSignalSpy>
 #include <QtGui/QImage>
 
 #include <algorithm>
@@ -354,6 +357,53 @@ TEST_F(TrackTableSort, ASortWhileSearchingOrdersBothLists)
     EXPECT_EQ(paths(library()->trackList(0)), paths(sortedMain));
     model->SearchTrack(QString(), SEARCHBY_title);
     EXPECT_EQ(paths(shownTracks()), paths(sortedMain));
+}
+
+// The library's list and the model's are the only holders, so the sort moves
+// the records instead of copying them: the order is the reference's, and the
+// test's own list of the same records stays whole.
+TEST_F(TrackTableSort, AListOnlyTheTableHoldsIsReorderedInPlace)
+{
+    TrackList tracks = mixedTracks();
+    QRandomGenerator random(174);
+    for (int column : {COLUMN_title, COLUMN_play_count, COLUMN_bpm, COLUMN_last_played, COLUMN_coverimage, COLUMN_key,
+                       COLUMN_file_size, COLUMN_id, COLUMN_length}) {
+        for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+            SCOPED_TRACE(QStringLiteral("column %1 order %2").arg(column).arg(int(order)).toStdString());
+            std::shuffle(tracks.begin(), tracks.end(), random);
+            show(TrackList(tracks.cbegin(), tracks.cend()));
+            const TrackList expected = column == COLUMN_id ? tracks : referenceSort(tracks, column, order);
+            model->SortTable(column, order);
+            EXPECT_EQ(paths(library()->trackList(0)), paths(expected));
+            EXPECT_EQ(paths(shownTracks()), paths(expected));
+            EXPECT_FALSE(tracks.contains(TrackPtr()));
+        }
+    }
+}
+
+TEST_F(TrackTableSort, TheLibraryReordersAListOnlyWhileItIsTheOneRead)
+{
+    const TrackList tracks = mixedTracks();
+    const TrackList reversed(tracks.crbegin(), tracks.crend());
+    const auto reverse = [](TrackList list) {
+        std::reverse(list.begin(), list.end());
+        return list;
+    };
+    show(TrackList(tracks.cbegin(), tracks.cend()));
+    QSignalSpy announced(library(), &HPlaylistDatabase::trackListChanged);
+    const TrackList stale = library()->trackList(0);
+    show(TrackList(tracks.cbegin(), tracks.cend()));
+    announced.clear();
+    EXPECT_FALSE(library()->replaceTrackList(0, stale, reverse));
+    EXPECT_FALSE(library()->replaceTrackList(7, TrackList(), reverse));
+    EXPECT_EQ(paths(library()->trackList(0)), paths(tracks));
+    EXPECT_EQ(announced.count(), 0);
+
+    EXPECT_TRUE(library()->replaceTrackList(0, library()->trackList(0), reverse));
+    EXPECT_EQ(paths(library()->trackList(0)), paths(reversed));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(paths(stale), paths(tracks));
 }
 
 TEST_F(TrackTableSort, RecordsRewrittenByAnotherThreadDuringTheSort)

@@ -103,7 +103,11 @@ const QImage& TrackItemDelegate::oddRowPicture(const QSize& size, qreal pixelRat
     }
     if (m_oddRowPictures.size() >= kKeptOddRowPictures)
         m_oddRowPictures.clear();
-    QImage picture((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Between two opaque ends every pixel is opaque: a picture without alpha
+    // is copied onto the cell instead of blended.
+    const bool opaque = left.alpha() == 255 && right.alpha() == 255;
+    QImage picture((QSizeF(size) * pixelRatio).toSize(),
+                   opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(pixelRatio);
     picture.fill(Qt::transparent);
     {
