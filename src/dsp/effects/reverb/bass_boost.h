@@ -21,11 +21,9 @@ public:
     // y = b0 x + b1 x1 + b2 x2 + a1 y1 + a2 y2 (a1, a2 stored negated).
     float ProcessSample(float x)
     {
-        const float y = m_fB0 * x + m_fB1 * m_fX1 + m_fB2 * m_fX2 + m_fA1 * m_fY1 + m_fA2 * m_fY2;
-        m_fX2 = m_fX1;
-        m_fX1 = x;
-        m_fY2 = m_fY1;
-        m_fY1 = y;
+        Runner runner(*this);
+        const float y = runner.Step(x);
+        runner.Finish();
         return y;
     }
 
