@@ -41,9 +41,10 @@ struct ImportOutcome {
     QList<QVariantList> errors;
 };
 
-// Starts the import and runs the event loop until it ends (five minutes at
-// most, so that a hanging import fails instead of blocking the run; the
-// reader runs at a low priority, which a loaded machine starves for long).
+// Starts the import and runs the event loop until it ends (fifteen minutes
+// at most, so that a hanging import fails instead of blocking the run; the
+// reader runs at a low priority, which a loaded machine starves for long: a
+// 50 MB value took over five minutes at three test processes per core).
 inline ImportOutcome runImport(dj::dbase::ITunesImporter& importer)
 {
     QSignalSpy succeeded(&importer, &dj::dbase::ITunesImporter::importSucceeded);
@@ -52,7 +53,7 @@ inline ImportOutcome runImport(dj::dbase::ITunesImporter& importer)
     QEventLoop loop;
     QObject::connect(&importer, &dj::dbase::ITunesImporter::importSucceeded, &loop, &QEventLoop::quit);
     QObject::connect(&importer, &dj::dbase::ITunesImporter::importFailed, &loop, &QEventLoop::quit);
-    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(900000, &loop, &QEventLoop::quit);
     importer.startImporting();
     if (importer.importing())
         loop.exec();

@@ -262,13 +262,16 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
     auto* zone = new textzone_view(
         &parent, QStringLiteral("0;1;0;%1;#ffffff;Arial,9,-1,5,50,0,0,0,0,0;1;1;left;%2;15;0;0").arg(text).arg(width));
     ASSERT_EQ(zone->lines().front().font, font) << "the font needed no fitting";
+    ASSERT_NE(textzone_view::scrollTimer(), nullptr);
+    EXPECT_TRUE(textzone_view::scrollTimer()->isActive());
+    EXPECT_EQ(textzone_view::scrollTimer()->interval(), 132);
+    // The ticks below are the test's own: the running timer would add its
+    // own whenever a pass of the event loop takes longer than its interval.
+    textzone_view::scrollTimer()->stop();
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     zone->repaint();
     ASSERT_TRUE(zone->scrollConnected());
-    ASSERT_NE(textzone_view::scrollTimer(), nullptr);
-    EXPECT_TRUE(textzone_view::scrollTimer()->isActive());
-    EXPECT_EQ(textzone_view::scrollTimer()->interval(), 132);
     EXPECT_EQ(zone->lastScrollOffsets(), QList<int>{0});
 
     // Waits, moves 2 pixels per tick to 40, waits there and comes back.
@@ -298,7 +301,8 @@ TEST(TextzoneView, LongLineScrollsOnTheSharedTimerAndStopsWhenItFits)
     EXPECT_FALSE(zone->scrollConnected());
     EXPECT_EQ(zone->scrollCounter(), 0);
     EXPECT_EQ(zone->lastScrollOffsets(), QList<int>{0});
-    // The shared timer no longer reaches it.
+    // The shared timer, running again, no longer reaches it.
+    textzone_view::scrollTimer()->start(textzone_view::kScrollIntervalMs);
     QTest::qWait(3 * textzone_view::kScrollIntervalMs);
     EXPECT_EQ(zone->scrollCounter(), 0);
 }
