@@ -26,7 +26,7 @@ trap 'rm -f "$failures"' EXIT
 highest_load=0
 for round in $(seq 1 "$rounds"); do
   start=$(date +%s)
-  (cd "$build" && ctest -j "$processes" --timeout 900 ${regex:+-R "$regex"} \
+  (cd "$build" && ctest --output-on-failure -j "$processes" --timeout 900 ${regex:+-R "$regex"} \
       >"$logs/round-$round.log" 2>&1) || true
   load=$(cut -d' ' -f1 /proc/loadavg)
   highest_load=$(python3 -c "print(max($highest_load, $load))")
@@ -38,7 +38,7 @@ for round in $(seq 1 "$rounds"); do
     sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' >>"$failures"
 done
 echo "processes: $processes ($per_core per core), rounds: $rounds, highest load average: $highest_load"
-echo "round logs: $logs"
+echo "round logs (with the failed tests' output): $logs"
 if [ -s "$failures" ]; then
   echo "failed tests (rounds failed):"
   sort "$failures" | uniq -c | sort -rn
