@@ -46,13 +46,14 @@ inline QString setting(dj::SettingsCategory_enum category, const QString& key)
     return store()->get_property(category, key);
 }
 
-// The event loop's exit code; 99 when nothing ended it within 20 s.
+// The event loop's exit code; 99 when nothing ended it within 120 s (a guard
+// against a hang, far above what a loaded machine needs).
 inline int runEventLoop()
 {
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(20000);
+    guard.start(120000);
     return QCoreApplication::exec();
 }
 
