@@ -435,9 +435,11 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
             shelf->CalcCoeff();
         }
     }
-    for (int c = 0; c < 2; ++c) {
-        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
-    }
+    static_assert(kStageFrames <= CEarlyRefl::kPairBlock);
+    CEarlyRefl* const early[2] = {m_apEarly[0], m_apEarly[1]};
+    const float* const inputs[2] = {v[0], v[1]};
+    float* const reflections[2][2] = {{er[0][0], er[0][1]}, {er[1][0], er[1][1]}};
+    CEarlyRefl::ProcessPair(early, inputs, reflections, n);
 #if ORVANE_REVERB_LANES
     // The tank's sines step beside the ladders, whose chain leaves room.
     CLowPass::PairRunner ladders(*m_apLowPass[0], *m_apLowPass[1], n);
