@@ -42,7 +42,7 @@ public:
     // ProcessSample over x[0 .. n - 1]: out0[i], out1[i] are sample i's pair.
     void ProcessBlock(const float* x, float* out0, float* out1, int n, LPFilterIntermediateOutput_t selector);
     // The longest block ProcessPair takes at once.
-    static constexpr int kPairBlock = 64;
+    static constexpr int kPairBlock = 128;
     // The two processing channels over one block: ProcessBlock of pair[c]
     // with selector c over x[c] into out[c][0], out[c][1], for n at most
     // kPairBlock. Where every tap of the block reaches slots its pushes leave

@@ -64,7 +64,7 @@ public:
     static constexpr int kSplitFrames = 1024;
     static constexpr int kNoiseLength = 1024;
     // The stereo path's block of stage-by-stage processing.
-    static constexpr int kStageFrames = 64;
+    static constexpr int kStageFrames = 128;
 
     // out set to null first; 0, or kDspErrMemory with nothing made.
     static int CreateInstance(CReverb*& out, int sampleRate, int channels, _Quality_ quality);
