@@ -190,10 +190,15 @@ public:
     {}
     __m128 Step(__m128 x)
     {
-        const __m128 feedback = _mm_mul_ps(m_b, m_s);
+        // As in COnePole, the seldom-true test stays off the chain from one
+        // state to the next.
+        __m128 feedback = _mm_mul_ps(m_b, m_s);
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
         const __m128 small = _mm_cmplt_ps(_mm_and_ps(m_s, magnitude), _mm_set1_ps(1e-21f));
-        m_s = _mm_add_ps(_mm_mul_ps(m_a, x), _mm_or_ps(_mm_and_ps(small, m_cleared), _mm_andnot_ps(small, feedback)));
+        if (__builtin_expect(_mm_movemask_ps(small) != 0, 0)) {
+            feedback = _mm_or_ps(_mm_and_ps(small, m_cleared), _mm_andnot_ps(small, feedback));
+        }
+        m_s = _mm_add_ps(_mm_mul_ps(m_a, x), feedback);
         return m_s;
     }
     void Store(COnePole* const (&lp)[4]) const

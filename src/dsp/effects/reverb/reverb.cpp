@@ -279,9 +279,11 @@ int CReverb::Process(const float* in, float* out, int frames)
 void CReverb::processStereo(const float* in, float* out, int frames)
 {
     if (m_iStageFrames > 0) {
+        // A read that reaches before a block reaches before any shorter one.
+        const StageReads reads = stageReads(std::min(m_iStageFrames, frames));
         for (int done = 0; done < frames; done += m_iStageFrames) {
             const int n = std::min(m_iStageFrames, frames - done);
-            processStereoStages(in + 2 * done, out + 2 * done, n);
+            processStereoStages(in + 2 * done, out + 2 * done, n, reads);
         }
         return;
     }
@@ -492,7 +494,20 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
 #endif
 }
 
-void CReverb::processStereoStages(const float* in, float* out, int frames)
+CReverb::StageReads CReverb::stageReads(int frames) const
+{
+    StageReads reads{};
+    reads.tanks = true;
+    for (int c = 0; c < 2; ++c) {
+        reads.tanks = reads.tanks && m_apTank[c][0]->ReadsBeforeBlock(frames) && m_apTank[c][1]->ReadsBeforeBlock(frames);
+        for (int d = 0; d < 4; ++d) {
+            reads.diffusers[c][d] = m_apDiffuser[c][d]->ReadsBeforeBlock(frames);
+        }
+    }
+    return reads;
+}
+
+void CReverb::processStereoStages(const float* in, float* out, int frames, const StageReads& reads)
 {
     const int n = frames;
     float v[2][kStageFrames];
@@ -507,19 +522,16 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
         m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
     }
     m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
-    bool ahead = true;
-    for (int c = 0; c < 2; ++c) {
-        ahead = ahead && m_apTank[c][0]->ReadsBeforeBlock(n) && m_apTank[c][1]->ReadsBeforeBlock(n);
-    }
+    const bool ahead = reads.tanks;
     float sines[kTankSines][kStageFrames];
     processFront(v, er, n, ahead ? sines : nullptr);
     const bool hold = m_eHold == _HOLD_ON;
     for (int c = 0; c < 2; ++c) {
-        for (CAllPass* diffuser : m_apDiffuser[c]) {
-            if (diffuser->ReadsBeforeBlock(n)) {
-                diffuser->ProcessBlockAhead(v[c], v[c], n, nullptr);
+        for (int d = 0; d < 4; ++d) {
+            if (reads.diffusers[c][d]) {
+                m_apDiffuser[c][d]->ProcessBlockAhead(v[c], v[c], n, nullptr);
             } else {
-                diffuser->ProcessBlock(v[c], n);
+                m_apDiffuser[c][d]->ProcessBlock(v[c], n);
             }
         }
         if (hold) {
