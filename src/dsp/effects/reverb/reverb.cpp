@@ -388,7 +388,33 @@ void CReverb::processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFram
     for (int j = 0; j < kHalves; ++j) {
         m_apTank[j / 2][j & 1]->AheadIn(x[j], e[j], a[j], b[j], n, sines[2 * j]);
     }
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    // The four dampings side by side, lane j being half j, four samples at a
+    // time turned into lanes and back.
+    COnePole* const lanes[kHalves] = {&damping[0], &damping[1], &damping[2], &damping[3]};
+    COnePoleQuad quad(lanes);
+    const __m128 decay =
+        _mm_setr_ps(halves[0]->m_fDecay, halves[1]->m_fDecay, halves[2]->m_fDecay, halves[3]->m_fDecay);
+    for (; i + 4 <= n; i += 4) {
+        __m128 s0 = _mm_loadu_ps(e[0] + i);
+        __m128 s1 = _mm_loadu_ps(e[1] + i);
+        __m128 s2 = _mm_loadu_ps(e[2] + i);
+        __m128 s3 = _mm_loadu_ps(e[3] + i);
+        _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+        s0 = _mm_mul_ps(decay, quad.Step(s0));
+        s1 = _mm_mul_ps(decay, quad.Step(s1));
+        s2 = _mm_mul_ps(decay, quad.Step(s2));
+        s3 = _mm_mul_ps(decay, quad.Step(s3));
+        _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+        _mm_storeu_ps(e[0] + i, s0);
+        _mm_storeu_ps(e[1] + i, s1);
+        _mm_storeu_ps(e[2] + i, s2);
+        _mm_storeu_ps(e[3] + i, s3);
+    }
+    quad.Store(lanes);
+#endif
+    for (; i < n; ++i) {
         for (int j = 0; j < kHalves; ++j) {
             e[j][i] = halves[j]->Damp(damping[j], e[j][i]);
         }
