@@ -153,28 +153,9 @@ void CEarlyRefl::crossBlock(const float (*o)[kPairBlock], float (*hist)[kPairBlo
             hist[line][j] = data[(w - j + c) & mask];
         }
         std::copy(o[line], o[line] + (n - old), hist[line] + old);
-        pushBlock(ring, o[line], n);
+        pushRingBlock(ring, o[line], n);
     }
 }
-
-void CEarlyRefl::pushBlock(CRingBuffer<float>& ring, const float* x, int n)
-{
-    float* data = ring.m_pData;
-    const int mask = ring.m_iMask;
-    const int w = ring.m_iWriteIdx;
-    int j = 0;
-#if ORVANE_REVERB_LANES
-    for (; j + 4 <= n; j += 4) {
-        storeRingLanes(data, w - j, mask, _mm_loadu_ps(x + j));
-    }
-#endif
-    for (; j < n; ++j) {
-        data[(w - j) & mask] = x[j];
-    }
-    ring.m_iWriteIdx = (w - n) & mask;
-    ring.m_iPrevIdx = (w - n + 1) & mask;
-}
-
 
 void CEarlyRefl::ProcessPair(CEarlyRefl* const pair[2], const float* const x[2], float* const out[2][2], int n)
 {
@@ -246,7 +227,7 @@ void CEarlyRefl::ProcessPair(CEarlyRefl* const pair[2], const float* const x[2],
         crossLP.Store(cross);
         inputLP.Store(input);
         for (int c = 0; c < 2; ++c) {
-            pushBlock(*pair[c]->m_pMain, u[c], n);
+            pushRingBlock(*pair[c]->m_pMain, u[c], n);
             // Output 0 takes line 1's push and line 0's low-passed tap, output 1 the reverse.
             for (int j = 0; j < n; ++j) {
                 out[c][0][j] = 0.7f * (o[c][1][j] + y[2 * c][j]);

@@ -161,8 +161,6 @@ private:
     // hist[k][i] is the cross tap of line k for sample i, the block's pushes
     // o[k] coming into the line first (they are then made).
     void crossBlock(const float (*o)[kPairBlock], float (*hist)[kPairBlock], int n);
-    // Pushes x[0 .. n - 1] into a line.
-    static void pushBlock(CRingBuffer<float>& ring, const float* x, int n);
 
     int m_iCreateResult = 0;
 };
