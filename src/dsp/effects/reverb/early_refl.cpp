@@ -176,7 +176,9 @@ void CEarlyRefl::ProcessPair(CEarlyRefl* const pair[2], const float* const x[2],
         // Lanes [channel 0 line 0, channel 0 line 1, channel 1 line 0,
         // channel 1 line 1] and, for the input low-passes, [channel 0,
         // channel 1, unused, unused].
-        COnePole unused(0.f, 0.f);
+        // The unused lanes hold 1 (0 x + 1 x 1), never a state the tiny test clears.
+        COnePole unused(0.f, 1.f);
+        unused.m_fState = 1.f;
         COnePole* const cross[4] = {&pair[0]->m_crossLP[0], &pair[0]->m_crossLP[1], &pair[1]->m_crossLP[0],
                                     &pair[1]->m_crossLP[1]};
         COnePole* const input[4] = {&pair[0]->m_inputLP, &pair[1]->m_inputLP, &unused, &unused};
