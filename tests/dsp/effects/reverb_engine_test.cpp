@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -167,6 +168,43 @@ TEST(ReverbEngine, PlanarCallsRunInChunksOfTheInterleavedLimit)
         differsFromOneCall += left[f] != wholeOut[2 * f];
     }
     EXPECT_GT(differsFromOneCall, 0);
+}
+
+// The stereo path reads ahead four frames at a time wherever a block's reads
+// all reach before it, and else goes frame by frame: whatever the block
+// sizes, the output must be the same bits as one frame per call. At 8 kHz
+// the reflections (the shortest with the room of low-passed reflections)
+// and the diffusers reach inside the longer blocks.
+TEST(ReverbEngine, EveryBlockSizeGivesTheBitsOfOneFramePerCall)
+{
+    struct Case {
+        int rate;
+        int preset; // -1: the engine's own start
+    };
+    const Case cases[] = {{8000, -1},  {8000, fxreverb::kReverbAlternativeRoom2},  {11025, -1}, {22050, -1},
+                          {44100, -1}, {44100, fxreverb::kReverbAlternativeRoom2}, {44100, 3},  {96000, -1}};
+    const int sizes[] = {128, 3, 129, 1024, 1, 64, 127, 500, 7};
+    for (const Case& c : cases) {
+        const int frames = c.rate / 4;
+        const std::vector<float> source = reverbNoise(2 * std::size_t(frames), 11);
+        Engine single = makeEngine(CReverb::kQualityStereo, 2, c.rate);
+        Engine blocks = makeEngine(CReverb::kQualityStereo, 2, c.rate);
+        if (c.preset >= 0) {
+            ASSERT_EQ(Reverb_SetPreset(single.get(), c.preset), kDspOk);
+            ASSERT_EQ(Reverb_SetPreset(blocks.get(), c.preset), kDspOk);
+        }
+        const std::vector<float> expected = runStereo(single.get(), source, 1);
+        std::vector<float> out = source;
+        for (int done = 0, b = 0; done < frames; ++b) {
+            const int n = std::min(sizes[b % std::size(sizes)], frames - done);
+            ASSERT_EQ(Reverb_Process(blocks.get(), out.data() + 2 * done, out.data() + 2 * done, n), kDspOk);
+            done += n;
+        }
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i]), std::bit_cast<std::uint32_t>(expected[i]))
+                << "rate " << c.rate << " room " << c.preset << " sample " << i / 2 << " channel " << i % 2;
+        }
+    }
 }
 
 TEST(ReverbEngine, HoldOnFreezesTheTailAndOffRestoresTheDecay)

@@ -41,6 +41,14 @@ public:
     void ProcessSample(float x, float* out, LPFilterIntermediateOutput_t selector);
     // ProcessSample over x[0 .. n - 1]: out0[i], out1[i] are sample i's pair.
     void ProcessBlock(const float* x, float* out0, float* out1, int n, LPFilterIntermediateOutput_t selector);
+    // The longest block ProcessPair takes at once.
+    static constexpr int kPairBlock = 128;
+    // The two processing channels over one block: ProcessBlock of pair[c]
+    // with selector c over x[c] into out[c][0], out[c][1], for n at most
+    // kPairBlock. Where every tap of the block reaches slots its pushes leave
+    // intact, the taps are read four samples at a time and the four cross
+    // low-passes step side by side; else it is the two ProcessBlock calls.
+    static void ProcessPair(CEarlyRefl* const pair[2], const float* const x[2], float* const out[2][2], int n);
 
     // ProcessSample with the lines' indices, taps, gains and filter states in
     // locals over a block; Finish writes them back.
@@ -143,6 +151,17 @@ public:
     static int ScaledDelay(float seconds, float rate, float scale);
 
 private:
+    // True when every tap of the next n samples (n at most kPairBlock)
+    // reads a sample pushed before them: no tap shorter than n, none beyond
+    // the main line less n, no cross tap beyond its line.
+    bool tapsBeforeBlock(int n) const;
+    // The six taps of the next n samples: o[0][i], o[1][i] are what sample i
+    // pushes into the two cross lines (the selector's swap applied).
+    void tapBlock(float (*o)[kPairBlock], int n, bool swap) const;
+    // hist[k][i] is the cross tap of line k for sample i, the block's pushes
+    // o[k] coming into the line first (they are then made).
+    void crossBlock(const float (*o)[kPairBlock], float (*hist)[kPairBlock], int n);
+
     int m_iCreateResult = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_destroy.h"
+#include "dsp/effects/reverb/noise_lfo.h"
 
 #include <algorithm>
 
@@ -173,7 +174,15 @@ CLowPass::PairRunner::PairRunner(CLowPass& first, CLowPass& second, int n)
             m_afStep[j][t] = ladder.m_afTable[t + 1] - ladder.m_afTable[t];
             m_afBase[j][t] = ladder.m_afTable[t];
         }
-        m_apFilter[j]->m_ppLFO[0]->Fill(o[j], n);
+    }
+    // The usual noise oscillators step side by side.
+    auto* noise1 = dynamic_cast<CNoiseLFO*>(first.m_ppLFO[0]);
+    auto* noise2 = dynamic_cast<CNoiseLFO*>(second.m_ppLFO[0]);
+    if (noise1 != nullptr && noise2 != nullptr && noise1 != noise2) {
+        CNoiseLFO::FillPair(*noise1, *noise2, o[0], o[1], n);
+    } else {
+        first.m_ppLFO[0]->Fill(o[0], n);
+        second.m_ppLFO[0]->Fill(o[1], n);
     }
     for (int i = 0; i < n; ++i) {
         m_afO[i][0] = o[0][i];

@@ -57,7 +57,7 @@ public:
     void Process(float** in, float** out, int frames);
 
     // The longest block a Runner takes.
-    static constexpr int kPairBlock = 64;
+    static constexpr int kPairBlock = 128;
     // Channel 0 over a block of at most kPairBlock samples with the ladder's
     // state, the settings and the tuning table in locals: Step(i, x) is
     // processSample(0, x) for the block's sample i (the oscillator values are

@@ -38,6 +38,34 @@ public:
         m_fY = y;
     }
 
+    // Fill of two generators side by side (their steps interleaved, each
+    // value as its own Fill gives it).
+    static void FillPair(CNoiseLFO& first, CNoiseLFO& second, float* out1, float* out2, int n)
+    {
+        uint32_t g1 = first.m_uG;
+        uint32_t g2 = second.m_uG;
+        float y1 = first.m_fY;
+        float y2 = second.m_fY;
+        float r1 = first.m_fR;
+        float r2 = second.m_fR;
+        for (int i = 0; i < n; ++i) {
+            g1 = g1 * 1664525u + 1013904223u;
+            g2 = g2 * 1664525u + 1013904223u;
+            r1 = static_cast<float>(static_cast<int32_t>(g1)) * 4.656613e-10f;
+            r2 = static_cast<float>(static_cast<int32_t>(g2)) * 4.656613e-10f;
+            y1 = y1 * 0.999f + r1 * 0.001f;
+            y2 = y2 * 0.999f + r2 * 0.001f;
+            out1[i] = y1;
+            out2[i] = y2;
+        }
+        first.m_uG = g1;
+        first.m_fR = r1;
+        first.m_fY = y1;
+        second.m_uG = g2;
+        second.m_fR = r2;
+        second.m_fY = y2;
+    }
+
 private:
     float m_fY = 0.f; // smoothed output
     float m_fR = 0.f; // last raw value

@@ -279,9 +279,11 @@ int CReverb::Process(const float* in, float* out, int frames)
 void CReverb::processStereo(const float* in, float* out, int frames)
 {
     if (m_iStageFrames > 0) {
+        // A read that reaches before a block reaches before any shorter one.
+        const StageReads reads = stageReads(std::min(m_iStageFrames, frames));
         for (int done = 0; done < frames; done += m_iStageFrames) {
             const int n = std::min(m_iStageFrames, frames - done);
-            processStereoStages(in + 2 * done, out + 2 * done, n);
+            processStereoStages(in + 2 * done, out + 2 * done, n, reads);
         }
         return;
     }
@@ -386,7 +388,33 @@ void CReverb::processTanksAhead(float (*u)[kStageFrames], float (*t0)[kStageFram
     for (int j = 0; j < kHalves; ++j) {
         m_apTank[j / 2][j & 1]->AheadIn(x[j], e[j], a[j], b[j], n, sines[2 * j]);
     }
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    // The four dampings side by side, lane j being half j, four samples at a
+    // time turned into lanes and back.
+    COnePole* const lanes[kHalves] = {&damping[0], &damping[1], &damping[2], &damping[3]};
+    COnePoleQuad quad(lanes);
+    const __m128 decay =
+        _mm_setr_ps(halves[0]->m_fDecay, halves[1]->m_fDecay, halves[2]->m_fDecay, halves[3]->m_fDecay);
+    for (; i + 4 <= n; i += 4) {
+        __m128 s0 = _mm_loadu_ps(e[0] + i);
+        __m128 s1 = _mm_loadu_ps(e[1] + i);
+        __m128 s2 = _mm_loadu_ps(e[2] + i);
+        __m128 s3 = _mm_loadu_ps(e[3] + i);
+        _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+        s0 = _mm_mul_ps(decay, quad.Step(s0));
+        s1 = _mm_mul_ps(decay, quad.Step(s1));
+        s2 = _mm_mul_ps(decay, quad.Step(s2));
+        s3 = _mm_mul_ps(decay, quad.Step(s3));
+        _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+        _mm_storeu_ps(e[0] + i, s0);
+        _mm_storeu_ps(e[1] + i, s1);
+        _mm_storeu_ps(e[2] + i, s2);
+        _mm_storeu_ps(e[3] + i, s3);
+    }
+    quad.Store(lanes);
+#endif
+    for (; i < n; ++i) {
         for (int j = 0; j < kHalves; ++j) {
             e[j][i] = halves[j]->Damp(damping[j], e[j][i]);
         }
@@ -435,9 +463,11 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
             shelf->CalcCoeff();
         }
     }
-    for (int c = 0; c < 2; ++c) {
-        m_apEarly[c]->ProcessBlock(v[c], er[c][0], er[c][1], n, static_cast<CEarlyRefl::LPFilterIntermediateOutput_t>(c));
-    }
+    static_assert(kStageFrames <= CEarlyRefl::kPairBlock);
+    CEarlyRefl* const early[2] = {m_apEarly[0], m_apEarly[1]};
+    const float* const inputs[2] = {v[0], v[1]};
+    float* const reflections[2][2] = {{er[0][0], er[0][1]}, {er[1][0], er[1][1]}};
+    CEarlyRefl::ProcessPair(early, inputs, reflections, n);
 #if ORVANE_REVERB_LANES
     // The tank's sines step beside the ladders, whose chain leaves room.
     CLowPass::PairRunner ladders(*m_apLowPass[0], *m_apLowPass[1], n);
@@ -490,7 +520,20 @@ void CReverb::processFront(float (*v)[kStageFrames], float (*er)[2][kStageFrames
 #endif
 }
 
-void CReverb::processStereoStages(const float* in, float* out, int frames)
+CReverb::StageReads CReverb::stageReads(int frames) const
+{
+    StageReads reads{};
+    reads.tanks = true;
+    for (int c = 0; c < 2; ++c) {
+        reads.tanks = reads.tanks && m_apTank[c][0]->ReadsBeforeBlock(frames) && m_apTank[c][1]->ReadsBeforeBlock(frames);
+        for (int d = 0; d < 4; ++d) {
+            reads.diffusers[c][d] = m_apDiffuser[c][d]->ReadsBeforeBlock(frames);
+        }
+    }
+    return reads;
+}
+
+void CReverb::processStereoStages(const float* in, float* out, int frames, const StageReads& reads)
 {
     const int n = frames;
     float v[2][kStageFrames];
@@ -505,19 +548,16 @@ void CReverb::processStereoStages(const float* in, float* out, int frames)
         m_apPreDelay[c]->PushRead(v[c], v[c], n, delayPosition);
     }
     m_iNoiseIndex = (m_iNoiseIndex + 2 * n) & (kNoiseLength - 1);
-    bool ahead = true;
-    for (int c = 0; c < 2; ++c) {
-        ahead = ahead && m_apTank[c][0]->ReadsBeforeBlock(n) && m_apTank[c][1]->ReadsBeforeBlock(n);
-    }
+    const bool ahead = reads.tanks;
     float sines[kTankSines][kStageFrames];
     processFront(v, er, n, ahead ? sines : nullptr);
     const bool hold = m_eHold == _HOLD_ON;
     for (int c = 0; c < 2; ++c) {
-        for (CAllPass* diffuser : m_apDiffuser[c]) {
-            if (diffuser->ReadsBeforeBlock(n)) {
-                diffuser->ProcessBlockAhead(v[c], v[c], n, nullptr);
+        for (int d = 0; d < 4; ++d) {
+            if (reads.diffusers[c][d]) {
+                m_apDiffuser[c][d]->ProcessBlockAhead(v[c], v[c], n, nullptr);
             } else {
-                diffuser->ProcessBlock(v[c], n);
+                m_apDiffuser[c][d]->ProcessBlock(v[c], n);
             }
         }
         if (hold) {

@@ -64,7 +64,7 @@ public:
     static constexpr int kSplitFrames = 1024;
     static constexpr int kNoiseLength = 1024;
     // The stereo path's block of stage-by-stage processing.
-    static constexpr int kStageFrames = 64;
+    static constexpr int kStageFrames = 128;
 
     // out set to null first; 0, or kDspErrMemory with nothing made.
     static int CreateInstance(CReverb*& out, int sampleRate, int channels, _Quality_ quality);
@@ -143,10 +143,18 @@ private:
     // reflections into er[2], the tank's two outputs into t0, t1.
     void processChannel(int c, float v, float* er, float& t0, float& t1);
     void processStereo(const float* in, float* out, int frames);
+    // Which stages may read a block ahead of its pushes (ReadsBeforeBlock),
+    // for every block of at most the frames it was taken for: both tank
+    // halves of both channels, and each diffuser.
+    struct StageReads {
+        bool tanks;
+        bool diffusers[2][4];
+    };
+    StageReads stageReads(int frames) const;
     // The stereo path over at most kStageFrames frames, one block after the
     // other (pre-delay, reflections, low-pass, shelf, diffusers, tank), with
     // each sample's arithmetic as processChannel's.
-    void processStereoStages(const float* in, float* out, int frames);
+    void processStereoStages(const float* in, float* out, int frames, const StageReads& reads);
     // The block's stages before the tank: the early reflections of v into
     // er[channel][output], and v through the ladder low-pass and the shelf (in
     // place). With sines, the tank's sines for the block too (stepTankSines),

@@ -4,6 +4,8 @@
 // lane j is slot (top - j) & mask, so that lane j belongs to the j-th of four
 // successive samples of a line whose write index moves down. One load or
 // store when the four slots do not wrap, else four single ones.
+#include "dsp/base/ring_buffer.h"
+
 #if defined(__SSE2__)
 #define ORVANE_REVERB_LANES 1
 #include <emmintrin.h>
@@ -51,3 +53,28 @@ inline float laneOf(__m128 v, int j)
 
 } // namespace fxreverb
 #endif
+
+namespace fxreverb {
+
+// n pushes of x[0 .. n - 1] into a delay ring (sample i goes to the write
+// index less i), four at a time where the lanes exist; the indices end as
+// the n Push calls leave them.
+inline void pushRingBlock(CRingBuffer<float>& ring, const float* x, int n)
+{
+    float* data = ring.m_pData;
+    const int mask = ring.m_iMask;
+    const int w = ring.m_iWriteIdx;
+    int i = 0;
+#if ORVANE_REVERB_LANES
+    for (; i + 4 <= n; i += 4) {
+        storeRingLanes(data, w - i, mask, _mm_loadu_ps(x + i));
+    }
+#endif
+    for (; i < n; ++i) {
+        data[(w - i) & mask] = x[i];
+    }
+    ring.m_iPrevIdx = (w - (n - 1)) & mask;
+    ring.m_iWriteIdx = (w - n) & mask;
+}
+
+} // namespace fxreverb

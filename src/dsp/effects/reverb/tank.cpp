@@ -217,21 +217,11 @@ void CTank::AheadIn(const float* x, float* e, float* outA, float* outB, int n, c
     float* data1 = line1.m_pData;
     const int mask1 = line1.m_iMask;
     const int w1 = line1.m_iWriteIdx;
+    pushRingBlock(line1, y, n);
     int i = 0;
 #if ORVANE_REVERB_LANES
     // Four samples at a time, lane j being sample i + j (its slots lie one
     // below sample i's): the same sums, lane by lane.
-    for (; i + 4 <= n; i += 4) {
-        storeRingLanes(data1, w1 - i, mask1, _mm_loadu_ps(y + i));
-    }
-#endif
-    for (; i < n; ++i) {
-        data1[(w1 - i) & mask1] = y[i];
-    }
-    line1.m_iPrevIdx = (w1 - (n - 1)) & mask1;
-    line1.m_iWriteIdx = (w1 - n) & mask1;
-    i = 0;
-#if ORVANE_REVERB_LANES
     const __m128 wv = _mm_set1_ps(w);
     for (; i + 4 <= n; i += 4) {
         const int at = w1 - i;
@@ -270,17 +260,7 @@ void CTank::AheadOut(const float* e, float* outA, float* outB, int n, const floa
     float* data2 = line2.m_pData;
     const int mask2 = line2.m_iMask;
     const int w2 = line2.m_iWriteIdx;
-    int i = 0;
-#if ORVANE_REVERB_LANES
-    for (; i + 4 <= n; i += 4) {
-        storeRingLanes(data2, w2 - i, mask2, _mm_loadu_ps(y + i));
-    }
-#endif
-    for (; i < n; ++i) {
-        data2[(w2 - i) & mask2] = y[i];
-    }
-    line2.m_iPrevIdx = (w2 - (n - 1)) & mask2;
-    line2.m_iWriteIdx = (w2 - n) & mask2;
+    pushRingBlock(line2, y, n);
     // The second all-pass's own line is read after its push of sample i,
     // when its write index is ws - i - 1.
     CFracDelay& own = *m_pAllPass2->GetDelayLine();
@@ -298,7 +278,7 @@ void CTank::AheadOut(const float* e, float* outA, float* outB, int n, const floa
     const float h2 = 1.f - f2;
     const float h5 = 1.f - f5;
     float last = 0.f;
-    i = 0;
+    int i = 0;
 #if ORVANE_REVERB_LANES
     const __m128 wv = _mm_set1_ps(w);
     const __m128 f2v = _mm_set1_ps(f2);

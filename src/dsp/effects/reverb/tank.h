@@ -32,7 +32,7 @@ public:
     // outputs A and B (the returns come from Returns).
     void ProcessBlock(const float* x, float* outA, float* outB, int n);
     // The longest block ProcessBlockAhead takes.
-    static constexpr int kAheadBlock = 64;
+    static constexpr int kAheadBlock = 128;
     // True when ProcessBlockAhead may take n samples: n at most kAheadBlock,
     // and every read of both all-passes and every tap reaches samples pushed
     // before the block.
