@@ -9,7 +9,8 @@
 #   orvane_add_test(<name> [MAIN <target>] [OWN_REGISTRATION] SOURCES s... [DEPS d...])
 #       a GoogleTest executable registered with CTest one suite per process (OrvaneTestSuites.cmake);
 #       OWN_REGISTRATION leaves the registration to the caller (one add_test of its own);
-#       it links the allocation watch (tests/support/allocation_watch.h).
+#       it links the allocation watch (tests/support/allocation_watch.h) and
+#       reuses the tree's precompiled test header (built once by orvane_pch_tests).
 #   orvane_add_benchmark(<name> SOURCES s... [DEPS d...])
 #       a Google Benchmark executable; built, never run by the test command
 #       (DEPS orvane_allocation_watch to count allocations).
@@ -64,6 +65,37 @@ function(_orvane_use_qt_pch target)
   target_precompile_headers(${target} REUSE_FROM orvane_pch_qt)
 endfunction()
 
+# The options of every test program's own sources: the common ones, and no
+# optimisation in Debug trees (they compile 30-45 % faster, the assertion
+# macros make large functions, and run as fast, since the time goes into the
+# libraries under test, which keep the tree's level).
+function(_orvane_test_compile_options target)
+  _orvane_common(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
+# The precompiled test header (cmake/pch_tests.h), built once per tree by
+# orvane_pch_tests and reused by every test program. It compiles with the
+# test programs' options and with only the definitions they all share (the
+# common ones and GoogleTest's): a definition of the header's compile must
+# be made the same way in every program that uses it, while a program's own
+# definitions (the Qt module macros, its data folders) stay free as long as
+# the header names none of them. Qt's include folders come without the
+# modules' definitions for that reason.
+function(_orvane_use_test_pch target)
+  if(NOT TARGET orvane_pch_tests)
+    add_library(orvane_pch_tests STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_tests.cpp)
+    _orvane_test_compile_options(orvane_pch_tests)
+    foreach(module Platform Core Gui Widgets)
+      target_include_directories(orvane_pch_tests SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_link_libraries(orvane_pch_tests PRIVATE GTest::gtest)
+    target_precompile_headers(orvane_pch_tests PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_tests.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orvane_pch_tests)
+endfunction()
+
 function(orvane_add_library name)
   cmake_parse_arguments(A "QT" "" "SOURCES;DEPS;PRIVATE_DEPS;QT_COMPONENTS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
@@ -101,13 +133,9 @@ function(orvane_add_test name)
     set(A_MAIN orvane_test_main)
   endif()
   add_executable(${name} ${srcs})
-  _orvane_common(${name})
+  _orvane_test_compile_options(${name})
+  _orvane_use_test_pch(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  # The tests' own code is compiled without optimisation in Debug trees: it
-  # compiles 30-45 % faster (the assertion macros make large functions) and
-  # runs as fast, since the time goes into the libraries under test, which
-  # keep the tree's level.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support orvane_allocation_watch GTest::gtest GTest::gmock ${A_DEPS})
   # A position-dependent program: the loader has about 50 thousand relocations

@@ -8,8 +8,10 @@ only in a tree built without batches. This check takes the compile command of
 each batch from the tree's compile_commands.json and runs it, with
 -fsyntax-only, on each of the batch's sources that changed, and on a
 translation unit holding nothing but each changed header (with the flags of a
-source beside it). The precompiled header of the tree is used as in the
-build, so a check costs about a second of CPU per file.
+source beside it). The precompiled Qt header of the tree is used as in the
+build, so a check of a library file costs about a second of CPU. The
+precompiled test header is left out: a test source or header must name what
+it uses itself, though every test program's build reads that header first.
 
 Usage: check_standalone.py <build dir> [--base REV | --all] [--jobs N]
   --base REV  files changed since REV (default: the merge base with the
@@ -29,6 +31,7 @@ import sys
 import tempfile
 
 INCLUDE = re.compile(r'^#include "(.+)"\s*$')
+TEST_PCH = "/orvane_pch_tests.dir/"
 NEWEST_COMMITS = 10
 
 
@@ -77,11 +80,14 @@ def standalone_command(command, unity, source):
     words = shlex.split(command)
     out = []
     skip = False
-    for word in words:
+    for index, word in enumerate(words):
         if skip:
             skip = False
             continue
         if word == "-o":
+            skip = True
+            continue
+        if word == "-include" and TEST_PCH in words[index + 1]:
             skip = True
             continue
         if word == "-c":

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tests of the layer check (check_layers.py) and the documentation check
 (check_docs.py): each on a small repository made in a temporary folder, and
-on this repository itself; and of the diagrams' text (diagrams.py). Run by
+on this repository itself; of the diagrams' text (diagrams.py); and of the
+commands that the standalone check (check_standalone.py) compiles. Run by
 the test command before the build:
 
     python3 scripts/tests/test_checks.py
@@ -25,6 +26,7 @@ def load(name):
 
 check_layers = load("check_layers")
 check_docs = load("check_docs")
+check_standalone = load("check_standalone")
 
 
 def write(root, path, text):
@@ -160,6 +162,25 @@ class Diagrams(unittest.TestCase):
         self.assertIn('"target_3" -> "page library"', texts[0])
         self.assertEqual(texts[1], texts[0])
         self.assertEqual(texts[2], texts[0])
+
+
+class StandaloneCheck(unittest.TestCase):
+    def test_a_source_leaning_on_the_test_header_fails_and_on_the_qt_header_passes(self):
+        # Both precompiled headers provide std::vector; the source names it
+        # without its include. Only the library header takes part in the check.
+        with tempfile.TemporaryDirectory() as tmp:
+            unity = os.path.join(tmp, "Unity", "unity_0_cxx.cxx")
+            source = os.path.join(tmp, "uses_vector.cpp")
+            write(tmp, "uses_vector.cpp", "std::vector<int> numbers;\n")
+            for folder, compiles in (("orvane_pch_tests.dir", False), ("orvane_pch_qt.dir", True)):
+                with self.subTest(folder):
+                    header = os.path.join(tmp, folder, "cmake_pch.hxx")
+                    write(tmp, os.path.join(folder, "cmake_pch.hxx"), "#include <vector>\n")
+                    command = f"c++ -std=c++20 -Winvalid-pch -include {header} -o unity.o -c {unity}"
+                    args = check_standalone.standalone_command(command, unity, source)
+                    self.assertIn("-fsyntax-only", args)
+                    result = subprocess.run(args, cwd=tmp, capture_output=True, text=True, check=False)
+                    self.assertEqual(result.returncode == 0, compiles, result.stderr)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,17 @@ namespace library_db_test {
         ::pause();
 }
 
+// Starts this executable for the tests of `filter`, with `variable` set to
+// `value` in its environment and its errors on ours.
+inline void startChild(QProcess* child, const char* variable, const QString& value, const QString& filter)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+}
+
 struct KilledChild {
     QString file;   // its main database
     QString where;  // the reported line up to "|"
@@ -34,11 +45,7 @@ inline KilledChild runChildAndKill(const char* variable, const QString& value, c
                                    const QByteArray& killAt)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(variable), value);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    startChild(&child, variable, value, filter);
     KilledChild end;
     QByteArray output;
     while (end.file.isEmpty() && (child.waitForReadyRead(120000) || child.bytesAvailable() > 0)) {

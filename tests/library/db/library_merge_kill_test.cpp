@@ -2,10 +2,11 @@
 // imports exactly the rest. The test runs this executable again as the child
 // that merges a generated 5,000-track file (the benchmarks' generator) into
 // an empty library; the parent kills it with SIGKILL after a reported row,
-// once the merge has returned, or where the save step hook stopped the save
-// worker between the statements of one track. After every fifth kill the
+// once the merge has returned (one child for these, stopped and let go on at
+// all but the last), or where the save step hook stopped the save worker
+// between the statements of one track. After every fifth kill the
 // killed library starts again and a second merge imports the rest.
-#include "library/db/child_process_kill.h"
+#include "library/db/killed_child.h"
 #include "library/db/merge_source_files.h"
 
 #include "library_database_generator.h"
@@ -113,27 +114,21 @@ TEST_F(LibraryDatabase, AKilledMergeLeavesWholeTracksAndASecondMergeImportsTheRe
     ASSERT_EQ(sourceCues.size(), kTracks);
     qputenv(kSourceVariable, QFile::encodeName(generated));
 
-    // Ten kills at reported rows and at the merge's end, ten inside the
-    // saves (steps begin, beats, cues, row, commit; cues only where a track
-    // has some).
-    std::vector<std::pair<int, QByteArray>> kills;
+    // The reported rows and the merge's end come from one child, stopped
+    // and let go on at each but the last (its files taken while it stands
+    // still, as a kill there leaves them).
+    QList<QByteArray> reports;
     for (const int row : {250, 500, 1000, 1750, 2500, 3250, 4000, 4500, 5000})
-        kills.emplace_back(-1, QByteArray("ROW ") + QByteArray::number(row) + '|');
-    kills.emplace_back(-1, QByteArray("MERGED "));
-    for (const int step : {1, 2, 3, 4, 5, 101, 1002, 2003, 3004, 4005})
-        kills.emplace_back(step, QByteArray("STOPPED-AT "));
+        reports.append(QByteArray("ROW ") + QByteArray::number(row));
+    reports.append(QByteArray("MERGED ") + QByteArray::number(kTracks));
     const QString copy = work.filePath(QStringLiteral("killed.db"));
     int n = 0;
-    for (const auto& [step, line] : kills) {
-        const KilledChild end = runChildAndKill(kModeVariable, QString::number(step),
-                                                QStringLiteral("LibraryMergeKillChild.*"), line);
-        ASSERT_FALSE(end.file.isEmpty()) << "the child said nothing for " << line.toStdString();
+    const auto expectKilled = [&](const KilledChild& end) {
         SCOPED_TRACE(end.where.toStdString());
         ASSERT_NO_FATAL_FAILURE(copyDatabase(end.file, copy));
-        removeChildFolderOf(end.file);
         const int kept = expectWholeTracks(copy, sourceCues);
         if (n++ % 5 != 0)
-            continue;
+            return;
 
         // Every fifth: the killed library starts again and merges once more.
         HPlaylistDatabase::Cleanup(nullptr, nullptr);
@@ -147,6 +142,25 @@ TEST_F(LibraryDatabase, AKilledMergeLeavesWholeTracksAndASecondMergeImportsTheRe
         cleanupAfterSaves();
         EXPECT_EQ(expectWholeTracks(mainFile(), sourceCues), kTracks);
         removeDatabaseFiles(mainFile());
+    };
+    QString reportsChildFile;
+    const int reached = runChildKilledAtEach(
+        "LibraryMergeKillChild.*", kModeVariable, -1, reports, [&](const QStringList& fields) {
+            ASSERT_EQ(fields.size(), 2);
+            reportsChildFile = fields[1];
+            expectKilled({fields[1], fields[0]});
+        });
+    EXPECT_EQ(reached, reports.size());
+    removeChildFolderOf(reportsChildFile);
+
+    // Ten kills inside the saves (steps begin, beats, cues, row, commit;
+    // cues only where a track has some).
+    for (const int step : {1, 2, 3, 4, 5, 101, 1002, 2003, 3004, 4005}) {
+        const KilledChild end = runChildAndKill(kModeVariable, QString::number(step),
+                                                QStringLiteral("LibraryMergeKillChild.*"), "STOPPED-AT ");
+        ASSERT_FALSE(end.file.isEmpty()) << "the child said nothing at step " << step;
+        expectKilled(end);
+        removeChildFolderOf(end.file);
     }
     qunsetenv(kSourceVariable);
 }

@@ -4,8 +4,9 @@
 // tracks of round r named "/music/r<r>/...". The parent kills it with
 // SIGKILL after the child reported a given registration, while it is busy
 // with the next one, or where a hook stopped the child between the
-// statements of one registration.
-#include "library/db/child_process_kill.h"
+// statements of one registration (one child for all the reports, stopped
+// and let go on at all but the last).
+#include "library/db/killed_child.h"
 
 #include "library/playlists/m3u_playlist.h"
 
@@ -110,13 +111,29 @@ TEST_F(LibraryDatabase, AKilledRegistrationLeavesEveryPlaylistWithTheRowsOfOneRo
     QTemporaryDir work;
     const QString copy = work.path() + QStringLiteral("/killed.db");
     struct Kill {
-        int step;  // -1: at a report
+        int step;
         QByteArray line;
         int finished;  // registrations committed before the kill
     };
-    std::vector<Kill> kills;
+    // Eight kills at reports: one child that goes on after each of the first
+    // seven (its file taken while it stands stopped, as a kill there leaves
+    // it) and is killed at the eighth.
+    QList<QByteArray> reports;
     for (const int reported : {0, 1, 2, 3, 5, 9, 14, 21})
-        kills.push_back({-1, "REGISTERED " + QByteArray::number(reported) + '|', reported + 1});
+        reports.append("REGISTERED " + QByteArray::number(reported));
+    QString reportsChildFile;
+    const int reached = runChildKilledAtEach(
+        "PlaylistRegisterKillChild.*", kChildVariable, -1, reports, [&](const QStringList& fields) {
+            ASSERT_EQ(fields.size(), 2);
+            SCOPED_TRACE(fields[0].toStdString());
+            reportsChildFile = fields[1];
+            ASSERT_NO_FATAL_FAILURE(copyDatabase(fields[1], copy));
+            expectWholeRegistrations(copy, fields[0].section(QLatin1Char(' '), 1).toInt() + 1);
+        });
+    EXPECT_EQ(reached, reports.size());
+    removeChildFolderOf(reportsChildFile);
+
+    std::vector<Kill> kills;
     // Every step of the first registration and of one in the second round.
     for (const int registration : {0, 6}) {
         for (int step = 1; step <= kStepsPerRegistration; ++step)

@@ -4,7 +4,8 @@
 // play count sit under the path of a row. The test runs this executable
 // again as the child that relocates: 200 tracks moved in rounds from a main
 // folder to a second main folder, to a removable volume and back. The parent
-// kills it with SIGKILL after a reported round, or where the save step hook
+// kills it with SIGKILL after a reported round (one child for the ten rounds,
+// stopped and let go on at the first nine), or where the save step hook
 // stopped the child between the statements of one move.
 #include "library/db/killed_child.h"
 #include "library/db/library_db_test_support.h"
@@ -146,52 +147,70 @@ void checkDatabase(const QString& file, const QString& name, RowsByTrack& rows)
     QSqlDatabase::removeDatabase(QStringLiteral("killed-relocation"));
 }
 
+// Both databases of a killed child, copied: every track has a row in one of
+// them, in both only for the one move stopped between its commits.
+void expectEveryTrackOnce(const KilledChild& end, const QString& work, int killed)
+{
+    ASSERT_FALSE(end.mainFile.isEmpty()) << "the child said nothing for kill " << killed;
+    SCOPED_TRACE(end.where.toStdString());
+    const QString mainCopy = work + QStringLiteral("/main.db");
+    const QString volumeCopy = work + QStringLiteral("/volume.db");
+    ASSERT_NO_FATAL_FAILURE(copyDatabase(end.mainFile, mainCopy));
+    ASSERT_NO_FATAL_FAILURE(copyDatabase(end.volumeRoot + QStringLiteral("ORVANE.db"), volumeCopy));
+    RowsByTrack rows;
+    checkDatabase(mainCopy, QStringLiteral("main"), rows);
+    checkDatabase(volumeCopy, QStringLiteral("volume"), rows);
+    EXPECT_EQ(rows.size(), kTracks);
+    int twice = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        // Within one database a move is one transaction; across them
+        // the track may be in both for a moment, never twice in one.
+        EXPECT_LE(it.value().size(), 2) << it.key().toStdString();
+        if (it.value().size() == 2) {
+            ++twice;
+            EXPECT_NE(it.value()[0], it.value()[1]) << it.key().toStdString();
+        }
+    }
+    // Only the one track whose move was stopped between its commits.
+    EXPECT_LE(twice, 1);
+    int inVolume = 0;
+    for (const QStringList& places : std::as_const(rows))
+        inVolume += int(places.contains(QStringLiteral("volume")));
+    std::printf("kill %d at %s: %d tracks, %d with a row in the volume, %d in both databases\n", killed,
+                qPrintable(end.where), int(rows.size()), inVolume, twice);
+}
+
 TEST_F(LibraryDatabase, AKilledRelocationLeavesEveryTrackWithItsRows)
 {
     QTemporaryDir work;
-    const QString mainCopy = work.path() + QStringLiteral("/main.db");
-    const QString volumeCopy = work.path() + QStringLiteral("/volume.db");
-    // Ten kills after reported rounds, ten between the statements of one
-    // move: the steps of a move within the main database are begin, beats,
-    // cues, row and commit; a move into the other database adds begin and
-    // commit of the removal of the former rows.
-    std::vector<std::pair<int, QByteArray>> kills;
+    int killed = 0;
+    // Ten kills after reported rounds: one child that goes on after each of
+    // the first nine (its files taken while it stands stopped, as a kill
+    // there leaves them) and is killed after the tenth.
+    QList<QByteArray> rounds;
     for (int round = 1; round <= 10; ++round)
-        kills.emplace_back(-1, QByteArray("ROUND ") + QByteArray::number(round));
+        rounds.append(QByteArray("ROUND ") + QByteArray::number(round));
+    QString roundsChildFile;
+    const int roundsReached =
+        runChildKilledAtEach("TrackRelocateKillChild.*", kModeVariable, -1, rounds, [&](const QStringList& fields) {
+            ASSERT_EQ(fields.size(), 3);
+            roundsChildFile = fields[1];
+            expectEveryTrackOnce({fields[1], fields[2], fields[0]}, work.path(), ++killed);
+        });
+    EXPECT_EQ(roundsReached, 10);
+    removeChildFolderOf(roundsChildFile);
+
+    // Ten kills between the statements of one move: the steps of a move
+    // within the main database are begin, beats, cues, row and commit; a
+    // move into the other database adds begin and commit of the removal of
+    // the former rows.
     const int withinMain = 5 * kTracks;
     for (const int step :
-         {0, 1, 2, 3, 4, withinMain + 3, withinMain + 4, withinMain + 5, withinMain + 6, withinMain + 7 * kTracks + 5})
-        kills.emplace_back(step, QByteArray("STOPPED-AT "));
-    int killed = 0;
-    for (const auto& [step, line] : kills) {
-        const KilledChild end = runAndKill(step, line);
-        ASSERT_FALSE(end.mainFile.isEmpty()) << "the child said nothing for " << line.toStdString();
+         {0, 1, 2, 3, 4, withinMain + 3, withinMain + 4, withinMain + 5, withinMain + 6, withinMain + 7 * kTracks + 5}) {
+        const KilledChild end = runAndKill(step, QByteArray("STOPPED-AT "));
         ++killed;
-        SCOPED_TRACE(end.where.toStdString());
-        ASSERT_NO_FATAL_FAILURE(copyDatabase(end.mainFile, mainCopy));
-        ASSERT_NO_FATAL_FAILURE(copyDatabase(end.volumeRoot + QStringLiteral("ORVANE.db"), volumeCopy));
+        ASSERT_NO_FATAL_FAILURE(expectEveryTrackOnce(end, work.path(), killed));
         removeChildFolderOf(end.mainFile);
-        RowsByTrack rows;
-        checkDatabase(mainCopy, QStringLiteral("main"), rows);
-        checkDatabase(volumeCopy, QStringLiteral("volume"), rows);
-        EXPECT_EQ(rows.size(), kTracks);
-        int twice = 0;
-        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-            // Within one database a move is one transaction; across them
-            // the track may be in both for a moment, never twice in one.
-            EXPECT_LE(it.value().size(), 2) << it.key().toStdString();
-            if (it.value().size() == 2) {
-                ++twice;
-                EXPECT_NE(it.value()[0], it.value()[1]) << it.key().toStdString();
-            }
-        }
-        // Only the one track whose move was stopped between its commits.
-        EXPECT_LE(twice, 1);
-        int inVolume = 0;
-        for (const QStringList& places : std::as_const(rows))
-            inVolume += int(places.contains(QStringLiteral("volume")));
-        std::printf("kill %d at %s: %d tracks, %d with a row in the volume, %d in both databases\n", killed,
-                    qPrintable(end.where), int(rows.size()), inVolume, twice);
     }
     EXPECT_EQ(killed, 20);
 }
