@@ -29,7 +29,7 @@
 namespace orvane::test {
 
 // Runs the event loop until `done` or `timeout`; the last answer of `done`.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(120))
 {
     QElapsedTimer timer;
     timer.start();

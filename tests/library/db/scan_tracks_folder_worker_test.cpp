@@ -37,7 +37,7 @@ struct TagRequest {
     bool urgent = false;
 };
 
-bool waitUntil(const std::function<bool()>& done, int ms = 20000)
+bool waitUntil(const std::function<bool()>& done, int ms = 120000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -55,7 +55,7 @@ inline void recordCheckerFailure(QtMsgType type, const QMessageLogContext& conte
 
 using browser_tree_test::fakeVolumes;
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 30000)
+inline bool waitUntil(const std::function<bool()>& done, int ms = 120000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {

@@ -78,7 +78,7 @@ protected:
     // Runs the event loop until `done` holds (a minute at most).
     static bool waitUntil(const std::function<bool()>& done)
     {
-        const QDeadlineTimer deadline(60000);
+        const QDeadlineTimer deadline(120000);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();

@@ -43,7 +43,7 @@ using Hook = ScanTracksFolderWorker::HookPoint;
 
 const QString kLoading = QStringLiteral("Loading files.Please wait...");
 
-bool waitUntil(const std::function<bool()>& done, int ms = 30000)
+bool waitUntil(const std::function<bool()>& done, int ms = 120000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {

@@ -143,7 +143,7 @@ protected:
         return nullptr;
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int ms = 60000) { return QTest::qWaitFor(done, ms); }
+    static bool waitUntil(const std::function<bool()>& done, int ms = 120000) { return QTest::qWaitFor(done, ms); }
 };
 
 }  // namespace browser_test

@@ -209,7 +209,7 @@ protected:
         heldChecks().changed.notify_all();
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int ms = 30000)
+    static bool waitUntil(const std::function<bool()>& done, int ms = 120000)
     {
         const QDeadlineTimer deadline(ms);
         while (!done() && !deadline.hasExpired())

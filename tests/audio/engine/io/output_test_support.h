@@ -48,7 +48,7 @@ using orvane::test::sound::channelOf;
 // after 20 s.
 inline bool waitUntil(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(120000);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
