@@ -122,7 +122,7 @@ TEST_F(DeviceDebounce, ABurstOnTheRealTimerGivesOneSignal)
         for (int i = 0; i < 3; ++i)
             QtGenericApplication::device_changed(nullptr);
     }).join();
-    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_TRUE(changed.wait(120000));
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
 }

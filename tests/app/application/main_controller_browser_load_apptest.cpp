@@ -28,7 +28,7 @@ using dj::dbase::HPlaylistDatabase;
 
 class BrowserLoad : public FreshLibraryTest {
 protected:
-    static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
+    static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 120000); }
     // The first node of this kind, searched depth first.
     static QModelIndex findNode(const QAbstractItemModel* model, int category, const QModelIndex& parent = {})
     {

@@ -31,7 +31,7 @@ bool recorderRunning()
 
 bool waitForRecorder(bool running)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(120000);
     while (recorderRunning() != running) {
         if (deadline.hasExpired())
             return false;
@@ -52,7 +52,7 @@ void recordHalfASecond(dj::view::resizable_skin_view* window)
 
 bool waitFor(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(120000);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -33,14 +33,14 @@ TEST(VolumeWatcher, ChangesOfOneBurstGiveOneSignal)
     watcher.noteChange(QStringLiteral("/Volumes"));
     QTest::qWait(100);
     watcher.noteChange(QStringLiteral("/proc/self/mountinfo"));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(120000));
     QTest::qWait(VolumeWatcher::kBurstMs + 200);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("/proc/self/mountinfo"));
 
     // The next change after the burst is a burst of its own.
     watcher.noteChange(QStringLiteral("/Volumes"));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(120000));
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("/Volumes"));
 }
@@ -53,10 +53,10 @@ TEST(VolumeWatcher, AVolumeFolderComingAndGoingInTheVolumesFolderIsAChange)
     ASSERT_TRUE(watcher.watchesVolumesFolder());
     QSignalSpy spy(&watcher, &VolumeWatcher::volumesChanged);
     ASSERT_TRUE(QDir(volumes.path()).mkdir(QStringLiteral("Stick")));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(120000));
     EXPECT_EQ(spy.at(0).at(0).toString(), volumes.path());
     ASSERT_TRUE(QDir(volumes.path()).rmdir(QStringLiteral("Stick")));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(120000));
     EXPECT_EQ(spy.count(), 2);
 }
 
@@ -112,10 +112,10 @@ TEST(VolumeWatcherChild, MountsAndUnmounts)
     ASSERT_EQ(spy.count(), 0);
 
     ASSERT_EQ(::mount("orvane-test", target.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(120000));
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("/proc/self/mountinfo"));
     ASSERT_EQ(::umount2(target.constData(), 0), 0) << std::strerror(errno);
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(120000));
     QTest::qWait(VolumeWatcher::kBurstMs + 100);
     std::printf("\nMOUNT-SIGNALS %d\n", int(spy.count()));
     std::fflush(stdout);

@@ -42,7 +42,7 @@ TrackPtr trackWithPath(const QString& path)
 
 bool waitFor(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(120000);
     while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);

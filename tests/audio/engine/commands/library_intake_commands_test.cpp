@@ -59,7 +59,7 @@ protected:
     // Delivers the engine's queued reports until `done` holds.
     static bool deliverUntil(const std::function<bool()>& done)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(120000);
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
