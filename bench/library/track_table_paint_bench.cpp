@@ -5,7 +5,10 @@
 // against one reference track. Each frame scrolls one page down and paints
 // the viewport at once; 500 frames, each timed (median and 99th percentile
 // as counters). With the track delegate and header, and as the baseline
-// with Qt's QStyledItemDelegate and QHeaderView over the same model.
+// with Qt's QStyledItemDelegate and QHeaderView over the same model. The
+// Match cells of every row the frames show are scored before either table
+// runs: a track is scored once per reference, so otherwise the table run
+// first would pay for both.
 #include "call_times.h"
 #include "library_database_generator.h"
 #include "track_table_columns.h"
@@ -53,6 +56,19 @@ QApplication* application()
     return app;
 }
 
+// The reference track of the Match column.
+QString referencePath(const TrackList& list) { return list.at(kTracks / 2)->column(COLUMN_absolute_path); }
+
+// Scores the Match cell of every row the frames show against the
+// reference, as the first view of each row does.
+void scoreShownRows(const TrackList& list)
+{
+    SearchTableModel model(nullptr, 0);
+    model.SmartAdvise(referencePath(list), dj::CHANNEL_deck1);
+    for (int row = 0; row < std::min<int>(model.rowCount(), (kFrames + 2) * kRows); ++row)
+        model.index(row, COLUMN_match).data();
+}
+
 // The generated library loaded and shown under key 0 in path order, the
 // shown columns stored, the covers of the rows the frames show cached;
 // the shown list, empty when the library could not be made.
@@ -79,6 +95,7 @@ const TrackList& library()
             return a->column(COLUMN_absolute_path) < b->column(COLUMN_absolute_path);
         });
         db->setTrackList(0, list);
+        scoreShownRows(list);
         QImage cover(SearchTableModel::CoverSize, QImage::Format_RGB32);
         cover.fill(QColor(0x30, 0x90, 0xE0));
         for (int row = 0; row < std::min<int>(list.size(), (kFrames + 1) * kRows); ++row)
@@ -124,7 +141,7 @@ void BM_TrackTableFrame(benchmark::State& state)
     QCoreApplication::processEvents();
     const int header = view.horizontalHeader()->height();
     view.verticalHeader()->setDefaultSectionSize((kWindow.height() - header) / kRows);
-    model.SmartAdvise(list.at(kTracks / 2)->column(COLUMN_absolute_path), dj::CHANNEL_deck1);
+    model.SmartAdvise(referencePath(list), dj::CHANNEL_deck1);
     QCoreApplication::processEvents();
 
     CallTimes times;

@@ -91,6 +91,7 @@ void TrackItemDelegate::setupAlternateGradient(QString colourName, float factor)
 {
     m_alternateColourName = colourName;
     m_alternateFactor = factor;
+    m_alternateColours = oddRowColours(QColor(m_alternateColourName), m_alternateFactor);
 }
 
 const QImage& TrackItemDelegate::oddRowPicture(const QSize& size, qreal pixelRatio, const QColor& left,
@@ -125,19 +126,33 @@ void TrackItemDelegate::paintRowBackground(QPainter* painter, const QRect& rect,
             painter->fillRect(rect, QColor(Qt::black));
         return;
     }
-    QColor left(0x28, 0x23, 0x2A);
-    QColor right(0x0F, 0x0D, 0x1E);
-    if (m_alternateGradient) {
-        const OddRowColours colours = oddRowColours(QColor(m_alternateColourName), m_alternateFactor);
-        left = colours.left;
-        right = colours.right;
-    }
+    static const OddRowColours fixed{QColor(0x28, 0x23, 0x2A), QColor(0x0F, 0x0D, 0x1E)};
+    const OddRowColours& colours = m_alternateGradient ? m_alternateColours : fixed;
+    const QColor& left = colours.left;
+    const QColor& right = colours.right;
     const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (rect.isEmpty() || !movesByWholePixels(painter)) {
         fillGradient(painter, rect, left, right);
         return;
     }
     painter->drawImage(rect.topLeft(), oddRowPicture(rect.size(), pixelRatio, left, right));
+}
+
+void TrackItemDelegate::paintSeparator(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    const bool lastRow = index.model() && index.row() == index.model()->rowCount(index.parent()) - 1;
+    const int bottom = rect.bottom() + (lastRow ? kSeparatorOverhang : 0);
+    if (!movesByWholePixels(painter) || painter->testRenderHint(QPainter::Antialiasing)) {
+        const QPen previous = painter->pen();
+        painter->setPen(trackSeparatorPen(m_plain));
+        painter->drawLine(rect.right(), rect.top(), rect.right(), bottom);
+        painter->setPen(previous);
+        return;
+    }
+    // A one pixel wide line between whole pixels covers the pixels of its
+    // column from its first point to its last: filled as a rectangle, with
+    // no change of pen.
+    painter->fillRect(QRect(rect.right(), rect.top(), 1, bottom - rect.top() + 1), trackSeparatorPen(m_plain).color());
 }
 
 void TrackItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -148,14 +163,8 @@ void TrackItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         paintRowBackground(painter, cell.rect, index.row());
     if (cell.state & QStyle::State_Selected)
         painter->fillRect(cell.rect, cell.palette.brush(QPalette::Highlight));
-    if (hasTrackSeparator(index.column())) {
-        const QPen previous = painter->pen();
-        painter->setPen(trackSeparatorPen(m_plain));
-        const bool lastRow = index.model() && index.row() == index.model()->rowCount(index.parent()) - 1;
-        painter->drawLine(cell.rect.right(), cell.rect.top(), cell.rect.right(),
-                          cell.rect.bottom() + (lastRow ? kSeparatorOverhang : 0));
-        painter->setPen(previous);
-    }
+    if (hasTrackSeparator(index.column()))
+        paintSeparator(painter, cell.rect, index);
     cell.state &= ~QStyle::State_HasFocus;
     cell.rect.adjust(kCellInset, 0, -kCellInset, 0);
     if (const auto drawn = drawnCell(index)) {

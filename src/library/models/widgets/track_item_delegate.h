@@ -6,6 +6,8 @@
 // badge; other cells are Qt's own painting, 5 pixels in from each side. The
 // Rating column is edited in place with a TrackItemEditor; the chosen
 // count goes into the model and into the row's own track record.
+#include "settings/types/odd_row_colours.h"
+
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -62,6 +64,9 @@ private:
     };
 
     void paintRowBackground(QPainter* painter, const QRect& rect, int row) const;
+    // The column separator on the cell's right edge, down the empty part of
+    // the table below the last row.
+    void paintSeparator(QPainter* painter, const QRect& rect, const QModelIndex& index) const;
     const QImage& oddRowPicture(const QSize& size, qreal pixelRatio, const QColor& left, const QColor& right) const;
 
     int m_highlightedRow;
@@ -71,6 +76,8 @@ private:
     bool m_alternateGradient = false;
     QString m_alternateColourName = QStringLiteral("#000000");
     float m_alternateFactor = 0.15f;
+    // The odd rows' ends from the colour name and factor above.
+    OddRowColours m_alternateColours = oddRowColours(QColor(m_alternateColourName), m_alternateFactor);
     mutable std::vector<OddRowPicture> m_oddRowPictures;
 };
 

@@ -5,13 +5,16 @@
 // drawn cells, the cover, badge and star cells 5 pixels in, the column
 // separators of cells and header sections by the library's visible columns
 // and column order (also a column order shorter than the visible columns),
-// and the size hints.
+// the separator's pixels under moved and scaled painters, and the size
+// hints.
 #include "library/models/track_item_painter.h"
 #include "library/models/widgets/track_table_view_support.h"
 
 #include "settings/types/odd_row_colours.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QTransform>
 
 namespace track_item_delegate_test {
 
@@ -241,6 +244,66 @@ TEST_F(TrackItemDelegateView, AColumnOrderShorterThanTheVisibleColumnsDrawsEvery
         const int right = view->horizontalHeader()->sectionViewportPosition(column) +
                           view->horizontalHeader()->sectionSize(column) - 1;
         EXPECT_EQ(header.pixelColor(right, header.height() / 2), kSeparator);
+    }
+}
+
+// A cell painted straight into a picture under a painter that moves by
+// whole pixels, by half a pixel or scales: drawing the separator's line
+// with its pen over the result changes no pixel, so the cell already holds
+// every pixel of that line; painted by whole pixels, the pixels beside the
+// line's column and below its end are not the line's.
+TEST_F(TrackItemDelegateView, TheSeparatorHoldsThePixelsOfItsLineUnderEveryTransform)
+{
+    struct Case {
+        const char* name;
+        QTransform transform;
+        bool wholePixels;
+    };
+    const Case cases[] = {
+        {"in place", QTransform(), true},
+        {"moved by whole pixels", QTransform::fromTranslate(7, 3), true},
+        {"moved by half a pixel", QTransform::fromTranslate(7.5, 3.5), false},
+        {"scaled twice", QTransform::fromScale(2, 2), false},
+    };
+    TrackItemDelegate* delegate = makeView();
+    const QColor outside(255, 0, 255);
+    const QRect rect(0, 0, 60, 20);
+    for (const Case& c : cases) {
+        for (const int row : {0, 1, int(model->rowCount()) - 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", row " << row);
+            const QModelIndex index = model->index(row, COLUMN_title);
+            QStyleOptionViewItem option;
+            option.initFrom(view.get());
+            option.rect = rect;
+            QImage cell(160, 80, QImage::Format_RGB32);
+            cell.fill(outside);
+            {
+                QPainter painter(&cell);
+                painter.setTransform(c.transform);
+                painter.setClipRect(QRect(0, 0, 70, 30));
+                delegate->paint(&painter, option, index);
+            }
+            QImage lined = cell;
+            {
+                QPainter painter(&lined);
+                painter.setTransform(c.transform);
+                painter.setClipRect(QRect(0, 0, 70, 30));
+                painter.setPen(QPen(kSeparator, 1));
+                const bool last = row == model->rowCount() - 1;
+                painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom() + (last ? 1000 : 0));
+            }
+            EXPECT_EQ(cell, lined);
+            if (!c.wholePixels)
+                continue;
+            const QPoint corner = c.transform.map(rect.topRight());
+            for (int y = corner.y(); y < corner.y() + rect.height(); ++y) {
+                EXPECT_EQ(cell.pixelColor(corner.x(), y), kSeparator) << "y " << y;
+                EXPECT_EQ(cell.pixelColor(corner.x() + 1, y), outside) << "y " << y;
+                EXPECT_NE(cell.pixelColor(corner.x() - 1, y), kSeparator) << "y " << y;
+            }
+            const QColor below = cell.pixelColor(corner.x(), corner.y() + rect.height());
+            EXPECT_EQ(below == kSeparator, row == model->rowCount() - 1);
+        }
     }
 }
 
