@@ -9,7 +9,9 @@ each batch from the tree's compile_commands.json and runs it, with
 -fsyntax-only, on each of the batch's sources that changed, and on a
 translation unit holding nothing but each changed header (with the flags of a
 source beside it). The precompiled Qt header of the tree is used as in the
-build, so a check of a library file costs about a second of CPU. The
+build, so a check of a library file costs a second or two of CPU on a quiet
+machine (all 693 files changed in a long span took 4,955 CPU-s at load
+9-40, 7 s each). The
 precompiled test header is left out: a test source or header must name what
 it uses itself, though every test program's build reads that header first.
 
