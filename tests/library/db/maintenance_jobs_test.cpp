@@ -144,12 +144,14 @@ protected:
         ASSERT_TRUE(thread.wait(60000));
     }
 
-    // Handles events until no job is in progress (the analysis run's end).
+    // Handles events until no job is in progress (the analysis run's end), for
+    // up to ten minutes: the analysis of the test's files took over two at
+    // twelve processes per core.
     static void waitForJobEnd()
     {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (library()->JobStarted() && elapsed.elapsed() < 120000) {
+        while (library()->JobStarted() && elapsed.elapsed() < 600000) {
             QEventLoop loop;
             QObject::connect(library(), &HPlaylistDatabase::hide_stop_analyze, &loop, &QEventLoop::quit);
             QTimer::singleShot(1000, &loop, &QEventLoop::quit);
