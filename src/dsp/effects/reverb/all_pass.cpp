@@ -4,6 +4,7 @@
 #include "dsp/base/dsp_destroy.h"
 #include "dsp/effects/reverb/ring_lanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace fxreverb {
@@ -186,13 +187,34 @@ void CAllPass::ProcessBlockAhead(const float* x, float* y, int n, const float* o
     } else {
         const __m128 fv = _mm_set1_ps(f);
         const __m128 hv = _mm_set1_ps(h);
-        for (; i + 4 <= n; i += 4) {
+        while (i + 4 <= n) {
+            // Runs of steps whose five read slots and four write slots
+            // all lie inside the ring go without the wrap test; their
+            // lanes are kept in slot order (the samples reversed), so
+            // only the input and the output turn round.
+            int r = (w - i + k - 3) & mask;
+            int s = (w - i - 3) & mask;
+            int run = r + 4 <= mask && s + 3 <= mask ? std::min({(n - i) / 4, r / 4 + 1, s / 4 + 1}) : 0;
+            if (run > 0) {
+                __m128 dr = _mm_setzero_ps();
+                for (; run > 0; --run, i += 4, r -= 4, s -= 4) {
+                    const __m128 xr = _mm_loadu_ps(x + i);
+                    dr = _mm_add_ps(_mm_mul_ps(hv, _mm_loadu_ps(data + r)), _mm_mul_ps(fv, _mm_loadu_ps(data + r + 1)));
+                    const __m128 v = _mm_sub_ps(_mm_shuffle_ps(xr, xr, _MM_SHUFFLE(0, 1, 2, 3)), _mm_mul_ps(gain, dr));
+                    _mm_storeu_ps(data + s, v);
+                    const __m128 yr = _mm_add_ps(dr, _mm_mul_ps(gain, v));
+                    _mm_storeu_ps(y + i, _mm_shuffle_ps(yr, yr, _MM_SHUFFLE(0, 1, 2, 3)));
+                }
+                dv = _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(0, 1, 2, 3));
+                continue;
+            }
             const __m128 a = ringLanes(data, w - i + k, mask);
             const __m128 b = ringLanes(data, w - i + k + 1, mask);
             dv = _mm_add_ps(_mm_mul_ps(hv, a), _mm_mul_ps(fv, b));
             const __m128 v = _mm_sub_ps(_mm_loadu_ps(x + i), _mm_mul_ps(gain, dv));
             storeRingLanes(data, w - i, mask, v);
             _mm_storeu_ps(y + i, _mm_add_ps(dv, _mm_mul_ps(gain, v)));
+            i += 4;
         }
     }
     if (i > 0) {
