@@ -15,8 +15,10 @@
 //                      after_pause_max_ms from the pause timer's firing
 //                      instead (the field emptied by the last backspace
 //                      is searched without a pause). The pause itself as
-//                      pause_median_ms and pause_max_ms; rows_found after
-//                      the whole word.
+//                      pause_median_ms and pause_max_ms; the first
+//                      keystroke (the browser's first search) on its own
+//                      as first_key_ms and first_key_after_pause_ms;
+//                      rows_found after the whole word.
 #include "generated_library_shown.h"
 
 #include "ui/browser/browser_view.h"
@@ -280,6 +282,10 @@ void BM_TypeIntoSearch(benchmark::State& state)
     reportMedianAndMax(state, "", withPauseMs);
     reportMedianAndMax(state, "after_pause_", afterPauseMs);
     reportMedianAndMax(state, "pause_", pauseMs);
+    if (!withPauseMs.empty()) {
+        state.counters["first_key_ms"] = withPauseMs.front();
+        state.counters["first_key_after_pause_ms"] = afterPauseMs.front();
+    }
     state.counters["rows_found"] = found;
 }
 BENCHMARK(BM_TypeIntoSearch)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
