@@ -17,9 +17,7 @@ public:
     void Reset() override {}
     float GetVal() override
     {
-        m_uG = m_uG * 1664525u + 1013904223u;
-        m_fR = static_cast<float>(static_cast<int32_t>(m_uG)) * 4.656613e-10f;
-        m_fY = m_fY * 0.999f + m_fR * 0.001f;
+        Step(m_uG, m_fR, m_fY);
         return m_fY;
     }
     void Fill(float* out, int n) override
@@ -28,9 +26,7 @@ public:
         float r = m_fR;
         float y = m_fY;
         for (int i = 0; i < n; ++i) {
-            g = g * 1664525u + 1013904223u;
-            r = static_cast<float>(static_cast<int32_t>(g)) * 4.656613e-10f;
-            y = y * 0.999f + r * 0.001f;
+            Step(g, r, y);
             out[i] = y;
         }
         m_uG = g;
@@ -49,12 +45,8 @@ public:
         float r1 = first.m_fR;
         float r2 = second.m_fR;
         for (int i = 0; i < n; ++i) {
-            g1 = g1 * 1664525u + 1013904223u;
-            g2 = g2 * 1664525u + 1013904223u;
-            r1 = static_cast<float>(static_cast<int32_t>(g1)) * 4.656613e-10f;
-            r2 = static_cast<float>(static_cast<int32_t>(g2)) * 4.656613e-10f;
-            y1 = y1 * 0.999f + r1 * 0.001f;
-            y2 = y2 * 0.999f + r2 * 0.001f;
+            Step(g1, r1, y1);
+            Step(g2, r2, y2);
             out1[i] = y1;
             out2[i] = y2;
         }
@@ -67,6 +59,14 @@ public:
     }
 
 private:
+    // One step: the generator, its raw value in [-1, 1), the smoothing.
+    static void Step(uint32_t& g, float& r, float& y)
+    {
+        g = g * 1664525u + 1013904223u;
+        r = static_cast<float>(static_cast<int32_t>(g)) * 4.656613e-10f;
+        y = y * 0.999f + r * 0.001f;
+    }
+
     float m_fY = 0.f; // smoothed output
     float m_fR = 0.f; // last raw value
     uint32_t m_uG;    // generator state
