@@ -19,6 +19,7 @@
 #include "library/db/search_type.h"
 #include "library/db/track/track.h"
 #include "library/db/track_search_index.h"
+#include "library/db/track_search_preparer.h"
 
 #include "app/vocabulary/control_value.h"
 #include "audio/engine/types/audio_enum.h"
@@ -227,6 +228,9 @@ public:
     // SearchField; see TrackSearch) to `list`, which is not cleared; returns
     // their running length total in seconds.
     int SearchTrack(TrackList& list, QString text, int mask);
+    // A search is coming: the folded fields of the whole library are built
+    // off the caller's thread for SearchTrack, unless they are up to date.
+    void prepareSearch();
     // The path is a key of the table (exact text).
     bool m_allTracksContainsKey(QString path);
     int m_allTracksSize();
@@ -786,8 +790,10 @@ private:
     QHash<QString, TrackPtr> m_allTracks;
     QMutex m_allTracksMutex;  // guards the hash, not the tracks
     // The folded fields of the whole library in the hash's order, for
-    // SearchTrack; under its own mutex.
+    // SearchTrack, and their builder ahead of a search; under their own
+    // mutex.
     TrackSearchIndex m_searchIndex;
+    TrackSearchPreparer m_searchPreparer;
     QMutex m_searchIndexMutex;
     // The samples and recordings lists and the genre colours, under
     // m_libraryMutex (category list workers, the GUI thread, the merge job),

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -77,10 +78,14 @@ int HPlaylistDatabase::SearchTrack(TrackList& list, QString text, int mask)
 {
     const TableCopy copy(m_allTracksMutex, m_allTracksSnapshot());
     const QMutexLocker indexLock(&m_searchIndexMutex);
-    if (inOrder(copy.tracks, m_searchIndex.tracks()))
+    if (inOrder(copy.tracks, m_searchIndex.tracks())) {
         m_searchIndex.refresh();
-    else
-        m_searchIndex.build(TrackList(copy.tracks.cbegin(), copy.tracks.cend()));
+    } else {
+        const TrackList tracks(copy.tracks.cbegin(), copy.tracks.cend());
+        if (std::optional<TrackSearchIndex> prepared = m_searchPreparer.take(tracks))
+            m_searchIndex = std::move(*prepared);
+        m_searchIndex.follow(tracks);
+    }
     int total = 0;
     std::vector<int> rows;
     if (m_searchIndex.search(text, mask, &rows)) {
@@ -100,6 +105,14 @@ int HPlaylistDatabase::SearchTrack(TrackList& list, QString text, int mask)
         }
     });
     return total;
+}
+
+void HPlaylistDatabase::prepareSearch()
+{
+    const TableCopy copy(m_allTracksMutex, m_allTracksSnapshot());
+    const QMutexLocker indexLock(&m_searchIndexMutex);
+    if (!inOrder(copy.tracks, m_searchIndex.tracks()))
+        m_searchPreparer.prepare(TrackList(copy.tracks.cbegin(), copy.tracks.cend()));
 }
 
 QHash<QString, TrackPtr> HPlaylistDatabase::m_allTracksSnapshot()

@@ -73,6 +73,7 @@ void HPlaylistDatabase::m_allTracksClear()
     {
         const QMutexLocker lock(&m_searchIndexMutex);
         std::swap(droppedIndex, m_searchIndex);
+        m_searchPreparer.drop();
     }
     // The tracks that nobody else holds are destroyed here, outside the lock.
 }

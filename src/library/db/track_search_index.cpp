@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -91,13 +93,14 @@ void appendCaseFolded(std::vector<char16_t>& out, QStringView text)
     }
 }
 
-bool TrackSearchIndex::holds(const TrackList& tracks) const
+bool sameTracks(const TrackList& a, const TrackList& b)
 {
-    if (tracks.size() != m_tracks.size())
+    if (a.size() != b.size())
         return false;
-    return tracks.constData() == m_tracks.constData() ||
-           std::equal(tracks.cbegin(), tracks.cend(), m_tracks.cbegin());
+    return a.constData() == b.constData() || std::equal(a.cbegin(), a.cend(), b.cbegin());
 }
+
+bool TrackSearchIndex::holds(const TrackList& tracks) const { return sameTracks(tracks, m_tracks); }
 
 TrackSearchIndex::RowRead TrackSearchIndex::readRow(const TrackPtr& track)
 {
@@ -130,20 +133,85 @@ void TrackSearchIndex::appendRow(const RowRead& row)
     m_revisions.push_back(row.revision);
 }
 
-void TrackSearchIndex::build(const TrackList& tracks)
+bool TrackSearchIndex::appendRows(const TrackList& tracks, qsizetype from, qsizetype to,
+                                  const std::atomic<bool>* stop)
 {
-    m_seenEdits = Track::columnEdits();
-    m_tracks = tracks;
+    constexpr qsizetype kRowsBetweenStopTests = 512;
+    m_numbers.reserve(m_numbers.size() + std::size_t(to - from));
+    m_revisions.reserve(m_revisions.size() + std::size_t(to - from));
+    for (qsizetype r = from; r < to; ++r) {
+        if (stop && (r - from) % kRowsBetweenStopTests == 0 && stop->load(std::memory_order_relaxed))
+            return false;
+        appendRow(readRow(tracks.at(r)));
+    }
+    return true;
+}
+
+void TrackSearchIndex::appendIndex(const TrackSearchIndex& part)
+{
+    for (std::size_t f = 0; f < m_fields.size(); ++f) {
+        FieldTexts& field = m_fields[f];
+        const FieldTexts& more = part.m_fields[f];
+        const auto at = quint32(field.chars.size());
+        field.chars.insert(field.chars.end(), more.chars.begin(), more.chars.end());
+        field.starts.reserve(field.starts.size() + more.starts.size() - 1);
+        for (std::size_t r = 1; r < more.starts.size(); ++r)
+            field.starts.push_back(at + more.starts[r]);
+    }
+    m_numbers.insert(m_numbers.end(), part.m_numbers.begin(), part.m_numbers.end());
+    m_revisions.insert(m_revisions.end(), part.m_revisions.begin(), part.m_revisions.end());
+}
+
+void TrackSearchIndex::clearRows()
+{
     for (FieldTexts& field : m_fields) {
         field.chars.clear();
         field.starts.assign(1, 0);
     }
     m_numbers.clear();
     m_revisions.clear();
-    m_numbers.reserve(std::size_t(tracks.size()));
-    m_revisions.reserve(std::size_t(tracks.size()));
-    for (const TrackPtr& track : tracks)
-        appendRow(readRow(track));
+}
+
+// A long list is read in parts on several threads: the reads wait mostly
+// for memory, so the parts overlap their waits. Where no thread can be
+// started, the part is read here.
+bool TrackSearchIndex::build(const TrackList& tracks, const std::atomic<bool>* stop)
+{
+    constexpr qsizetype kRowsPerPart = 8192;
+    constexpr unsigned kMostParts = 4;
+    m_seenEdits = Track::columnEdits();  // before any row is read
+    m_tracks = TrackList();
+    clearRows();
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const auto parts =
+        std::size_t(std::clamp<qsizetype>(tracks.size() / kRowsPerPart, 1, qsizetype(std::min(kMostParts, cores))));
+    const auto bound = [&tracks, parts](std::size_t part) { return tracks.size() * qsizetype(part) / qsizetype(parts); };
+    std::vector<TrackSearchIndex> built(parts);
+    std::vector<char> done(parts, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t p = 1; p < parts; ++p) {
+        built[p].clearRows();
+        const auto read = [&, p] { done[p] = char(built[p].appendRows(tracks, bound(p), bound(p + 1), stop)); };
+        try {
+            threads.emplace_back(read);
+        } catch (const std::system_error&) {
+            read();
+        }
+    }
+    bool complete = appendRows(tracks, 0, bound(1), stop);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t p = 1; p < parts && complete; ++p) {
+        complete = done[p] != 0;
+        if (complete)
+            appendIndex(built[p]);
+    }
+    if (!complete) {
+        clearRows();  // holds no list and no rows
+        return false;
+    }
+    m_tracks = tracks;
+    return true;
 }
 
 void TrackSearchIndex::refresh()

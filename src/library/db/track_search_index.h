@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -23,8 +24,9 @@ public:
     // Whether the index is of exactly `tracks` (the same records in the same
     // order), read from the list data without touching the records.
     bool holds(const TrackList& tracks) const;
-    // Indexes `tracks` in their order; null entries never match.
-    void build(const TrackList& tracks);
+    // Indexes `tracks` in their order; null entries never match. Stops when
+    // `stop` is set, and then answers false and holds no list.
+    bool build(const TrackList& tracks, const std::atomic<bool>* stop = nullptr);
     // Re-reads the records whose column texts changed since they were read.
     void refresh();
     // Builds the index for `tracks` unless it holds them, then refreshes it.
@@ -72,6 +74,12 @@ private:
 
     static RowRead readRow(const TrackPtr& track);
     void appendRow(const RowRead& row);
+    // Appends the rows [from, to) of `tracks`; false when `stop` was set.
+    bool appendRows(const TrackList& tracks, qsizetype from, qsizetype to, const std::atomic<bool>* stop);
+    // Appends the rows of an index of the following part of the list.
+    void appendIndex(const TrackSearchIndex& part);
+    // No rows: every field's texts empty.
+    void clearRows();
     static void replaceRows(FieldTexts& field, std::size_t f,
                             const std::vector<std::pair<std::size_t, RowRead>>& changed);
     void markTexts(const TrackSearch& search, std::u16string_view needle, std::vector<char>& hits) const;
@@ -88,6 +96,9 @@ constexpr std::size_t TrackSearchIndex::bytesPerTrackBesideTexts()
 {
     return sizeof(TrackPtr) + TextFieldCount * sizeof(quint32) + sizeof(RowNumbers) + sizeof(quint32);
 }
+
+// Whether `a` and `b` hold the same records in the same order.
+bool sameTracks(const TrackList& a, const TrackList& b);
 
 // Appends `text` folded as QString's case-insensitive comparisons fold it:
 // each code point (a surrogate pair as one) by QChar::toCaseFolded, a lone

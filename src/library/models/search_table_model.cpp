@@ -127,6 +127,7 @@ void SearchTableModel::showList(TrackList list)
     m_list = std::move(list);
     m_totalStale = true;
     endResetModel();
+    prepareLibrarySearch();
 }
 
 void SearchTableModel::reloadList()
@@ -135,6 +136,7 @@ void SearchTableModel::reloadList()
     m_list = library()->trackList(0);
     m_totalStale = true;
     endResetModel();
+    prepareLibrarySearch();
 }
 
 void SearchTableModel::announceLayout()

@@ -23,6 +23,7 @@
 // once per track and reference, when the Match cell is asked for.
 #include "library/db/track/track.h"
 #include "library/db/track_search_index.h"
+#include "library/db/track_search_preparer.h"
 #include "library/models/types/browser_category.h"
 
 #include "app/vocabulary/vocabulary.h"
@@ -169,6 +170,10 @@ public:
     // main list, in its order. An empty text with a mask ends the search.
     // Resets the model.
     void SearchTrack(QString text, int mask);
+    // A search is coming (the user is typing): the folded fields the next
+    // search reads (the whole library's, or the main list's) are built off
+    // the GUI thread unless they are up to date.
+    void prepareSearch();
     // An empty list; touches nothing.
     TrackList SearchDb(QString, QString);
 
@@ -241,6 +246,10 @@ private:
                    bool emptyTable, bool noticeNow);
     // Replaces the list under key 0 and the model's copy within one reset.
     void showList(TrackList list);
+    // After a new main list: with the whole library searched, its folded
+    // fields are built off the GUI thread unless they are up to date, so
+    // that the first search of a newly loaded or changed library finds them.
+    void prepareLibrarySearch();
     // A reset that takes the copy of key 0 again.
     void reloadList();
     // Replaces the main list and the search list within one reset.
@@ -275,8 +284,10 @@ private:
     int m_channel = 0;
     QString m_searchText;
     // The folded fields of the main list for the local search, following
-    // the list and its records' edits.
+    // the list and its records' edits; a newly shown list's fields are
+    // built by the preparer while the user types the first search.
     TrackSearchIndex m_searchIndex;
+    TrackSearchPreparer m_searchPreparer;
     std::unique_ptr<ScanTracksFolderWorker> m_scanWorker;
     QString m_referencePath;
     std::array<QString, 2> m_deckReferencePaths;

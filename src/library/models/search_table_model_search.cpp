@@ -2,7 +2,9 @@
 // search) or over the main list, with the same field tests (TrackSearch).
 // The local search reads the main list's folded fields (TrackSearchIndex),
 // kept by the model across searches and brought up to date with the list
-// and its records' edits at each search.
+// and its records' edits at each search; a newly shown list's fields come
+// from the preparer, which builds them off the GUI thread while the user
+// types (prepareSearch).
 #include "library/models/search_table_model.h"
 
 #include "library/db/playlist_database.h"
@@ -12,6 +14,7 @@
 
 #include "app/base/app_settings.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,9 +48,15 @@ LocalResult walkTracks(const TrackList& source, const QString& text, int mask)
     return result;
 }
 
-// The same answer from the folded fields of the index.
-LocalResult matchingTracks(TrackSearchIndex& index, const TrackList& source, const QString& text, int mask)
+// The same answer from the folded fields of the index, taken from the
+// preparer when the index is of another list.
+LocalResult matchingTracks(TrackSearchIndex& index, TrackSearchPreparer& preparer, const TrackList& source,
+                           const QString& text, int mask)
 {
+    if (!index.holds(source)) {
+        if (std::optional<TrackSearchIndex> prepared = preparer.take(source))
+            index = std::move(*prepared);
+    }
     index.follow(source);
     std::vector<int> rows;
     if (!index.search(text, mask, &rows))
@@ -87,13 +96,27 @@ void SearchTableModel::SearchTrack(QString text, int mask)
     } else if (!ends) {
         const TrackList mainList = HPlaylistDatabase::getInstance()->trackList(0);
         traceBpmTests(mainList, text, mask);
-        result = matchingTracks(m_searchIndex, mainList, text, mask);
+        result = matchingTracks(m_searchIndex, m_searchPreparer, mainList, text, mask);
     }
     beginResetModel();
     m_searchTracks = std::move(result.tracks);
     m_searchText = ends ? QString() : text;
     m_searchTotalSeconds = result.totalSeconds;
     endResetModel();
+}
+
+void SearchTableModel::prepareLibrarySearch()
+{
+    if (global_settings.browser.get().global_search)
+        HPlaylistDatabase::getInstance()->prepareSearch();
+}
+
+void SearchTableModel::prepareSearch()
+{
+    if (global_settings.browser.get().global_search)
+        HPlaylistDatabase::getInstance()->prepareSearch();
+    else if (!m_list.isEmpty() && !m_searchIndex.holds(m_list))
+        m_searchPreparer.prepare(m_list);
 }
 
 TrackList SearchTableModel::SearchDb(QString, QString) { return TrackList(); }

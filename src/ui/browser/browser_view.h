@@ -326,8 +326,8 @@ private:
     // The OR of the checked search-by entries' bits; none checked checks
     // the first entry (Title) quietly and gives 1.
     int searchMask();
-    // A typed text is searched after a pause in typing; an emptied field
-    // ends the search at once.
+    // A typed text is searched after a pause in typing, while the table
+    // readies its search fields; an emptied field ends the search at once.
     void searchTextChanged(const QString& text);
 
     // Library maintenance and favourite folders.

@@ -77,10 +77,12 @@ int browser_view::searchMask()
 
 void browser_view::searchTextChanged(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         SearchTrack();
-    else
+    } else {
         m_searchPause.start();
+        m_table->prepareSearch();
+    }
 }
 
 void browser_view::SearchTrack()

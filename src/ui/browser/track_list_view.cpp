@@ -380,6 +380,8 @@ void TrackListView::UpdateData(TrackList tracks) { m_model->UpdateData(tracks); 
 
 void TrackListView::SearchTrack(QString text, int mask) { m_model->SearchTrack(text, mask); }
 
+void TrackListView::prepareSearch() { m_model->prepareSearch(); }
+
 void TrackListView::SmartAdvise(QString const& path, dj::UIChannelIdEnum deck) { m_model->SmartAdvise(path, deck); }
 
 // ---- Rows --------------------------------------------------------------

@@ -85,6 +85,8 @@ public:
     void showhideAllcolumns();
 
     void SearchTrack(QString text, int mask);
+    // A search is coming: the model readies the shown list's search fields.
+    void prepareSearch();
     void SmartAdvise(QString const& path, dj::UIChannelIdEnum deck);
 
     // The selected rows' numbers in selection order, and their column-0

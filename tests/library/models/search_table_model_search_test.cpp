@@ -123,8 +123,8 @@ TEST_F(TrackTableSearch, TheWholeLibrarySwitch)
 }
 
 // Typing, deleting, field changes, tag refreshes, list changes and new
-// library tracks, each answer compared with a walk over the whole main list
-// (or the whole library).
+// library tracks, with the search fields built ahead at random, each answer
+// compared with a walk over the whole main list (or the whole library).
 void TrackTableSearch::typeAndCompareWithWalks(bool global)
 {
     setGlobalSearch(global);
@@ -164,6 +164,10 @@ void TrackTableSearch::typeAndCompareWithWalks(bool global)
     QString text;
     int mask = SEARCHBY_title;
     for (int step = 0; step < 2000; ++step) {
+        // As the browser does at a typed key: the fields built ahead, here
+        // racing the edits and list changes that follow.
+        if (random.bounded(2) == 0)
+            model->prepareSearch();
         const int action = random.bounded(100);
         if (action < 50) {
             const QString& keys = (mask & (SEARCHBY_bpm | SEARCHBY_track_number)) ? digits : typed;
