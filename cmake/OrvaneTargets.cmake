@@ -77,8 +77,9 @@ endfunction()
 # The precompiled test header (cmake/pch_tests.h), built once per tree by
 # orvane_pch_tests and reused by every test program. It compiles with the
 # test programs' options and with only the definitions they all share (the
-# common ones and GoogleTest's): a definition of the header's compile must
-# be made the same way in every program that uses it, while a program's own
+# common ones, GoogleTest's, and Qt's QT_NO_DEBUG outside Debug): a
+# definition of the header's compile must be made the same way in every
+# program that uses it, while a program's own
 # definitions (the Qt module macros, its data folders) stay free as long as
 # the header names none of them. Qt's include folders come without the
 # modules' definitions for that reason.
@@ -91,6 +92,10 @@ function(_orvane_use_test_pch target)
         $<TARGET_PROPERTY:Qt6::${module},INTERFACE_INCLUDE_DIRECTORIES>)
     endforeach()
     target_link_libraries(orvane_pch_tests PRIVATE GTest::gtest)
+    # Qt's own rule for every program that links it: without it, GCC drops
+    # the header in every test source of an optimised tree ("not used
+    # because QT_NO_DEBUG is defined") and compiles the headers again.
+    target_compile_definitions(orvane_pch_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
     target_precompile_headers(orvane_pch_tests PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_tests.h)
   endif()
   target_precompile_headers(${target} REUSE_FROM orvane_pch_tests)
