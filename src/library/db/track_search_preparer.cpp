@@ -46,6 +46,11 @@ std::optional<TrackSearchIndex> TrackSearchPreparer::take(const TrackList& track
 
 void TrackSearchPreparer::drop()
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            return;  // never asked for a list
+    }
     prepare(TrackList());
     take(TrackList());
 }

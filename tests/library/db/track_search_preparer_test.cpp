@@ -1,8 +1,9 @@
 // The search fields built on the preparer's thread, a long list in parts on
 // several threads: the index taken after edits that raced its build answers
 // as the record walk once it follows the list; only the newest list asked
-// for is given, once; a stopped build holds nothing, and a preparer
-// destroyed in the middle of a build stops it.
+// for is given, once; a stopped build holds nothing, a preparer destroyed
+// in the middle of a build stops it, and one told to drop its lists holds
+// no track afterwards.
 #include "library/db/track_search_preparer.h"
 
 #include "library/db/track_search_cases.h"
@@ -90,6 +91,20 @@ TEST(TrackSearchPreparer, DestroyedDuringABuildStopsIt)
         preparer.prepare(tracks);
         preparer.prepare(tracks.mid(round));
     }  // each destructor stops the build under way and waits for its thread
+}
+
+TEST(TrackSearchPreparer, DropLetsGoOfEveryTrack)
+{
+    QRandomGenerator random(1744);
+    TrackList tracks = randomTracks(20000, random);
+    const QWeakPointer<Track> first = tracks.at(0);
+    TrackSearchPreparer preparer;
+    preparer.drop();  // nothing asked for yet
+    preparer.prepare(tracks);
+    tracks.clear();
+    preparer.drop();  // during the build or after it, whichever came first
+    EXPECT_TRUE(first.isNull());
+    EXPECT_FALSE(preparer.take(TrackList()).has_value());
 }
 
 }  // namespace track_search_preparer_test
