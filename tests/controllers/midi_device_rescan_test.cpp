@@ -7,6 +7,7 @@
 #include "controllers/midi_device_scan.h"
 #include "controllers/midi_monitor_thread.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
 
 namespace {
@@ -37,7 +38,9 @@ TEST_F(DeviceRescan, PluggedInControllerIsNoticedAndEverythingReconnects)
     configure(deckA, {exitLine});
     MidiController* engine = start(std::chrono::milliseconds(100));
     ASSERT_TRUE(waitUntil([this] { return runningInputs() == 1; }));
-    dj::midi::MidiInputThread* before = engine->inputThreads().constFirst().thread;
+    // Watched by a guard, not by its address: a new thread object may be
+    // given the address of the one just deleted.
+    const QPointer<dj::midi::MidiInputThread> before = engine->inputThreads().constFirst().thread;
     QSignalSpy changed(engine, &MidiController::midi_device_changed);
     const std::size_t writes = midiFake->writes().size();
 
@@ -53,7 +56,7 @@ TEST_F(DeviceRescan, PluggedInControllerIsNoticedAndEverythingReconnects)
     EXPECT_EQ(identityRequestsOn("Deck A", writes), 1);
     EXPECT_EQ(identityRequestsOn("Pad B", writes), 1);
     ASSERT_EQ(engine->inputThreads().size(), 1);
-    EXPECT_NE(engine->inputThreads().constFirst().thread, before) << "reopened";
+    EXPECT_TRUE(waitUntil([&] { return before.isNull(); })) << "reopened: the old input's thread is gone";
     EXPECT_EQ(engine->outputDevices().size(), 1);
     EXPECT_TRUE(waitUntil([this] { return runningInputs() == 1; }));
     const QList<MidiDevice> records = engine->enum_midi_device_names();
