@@ -116,8 +116,12 @@ void LoopbackHttpServer::setReadPace(qint64 bytes, int intervalMs)
 void LoopbackHttpServer::accept(QTcpSocket* socket)
 {
     m_connections.insert(socket, std::make_shared<Connection>());
-    if (m_paceBytes > 0)
+    if (m_paceBytes > 0) {
+        // The kernel's buffer too: left to grow, it takes in megabytes at
+        // once and the pace would not hold the client back.
         socket->setReadBufferSize(m_paceBytes);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(m_paceBytes));
+    }
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <array>
 
 // Outside any namespace, as the resource macros require: the compiled-in
@@ -117,9 +119,15 @@ TEST_F(DeckTone, AnEqTypeWithOtherFilterCountsReplacesTheEffectsAndTheSameCounts
     ASSERT_TRUE(deck.setTreble(900.0f));
     const std::array<float, 3> values{100.0f, 700.0f, 450.0f};
 
+    // Guards, not addresses: a replaced effect's memory may hold its successor.
     const auto normal = bandEffects();
+    std::array<QPointer<const CAudioEffectChain>, 3> held;
+    for (int band = 0; band < 3; ++band)
+        held[std::size_t(band)] = normal[std::size_t(band)];
     setEqType(1);  // smooth: the same counts
     EXPECT_EQ(bandEffects(), normal) << "reloaded in place";
+    for (const auto& effect : held)
+        EXPECT_FALSE(effect.isNull()) << "reloaded in place";
     EXPECT_EQ(filterCounts(), (std::array<int, 3>{2, 6, 2}));
     for (int band = 0; band < 3; ++band)
         EXPECT_EQ(param(deck.bandEffect(band)), values[std::size_t(band)]) << band;
@@ -129,7 +137,8 @@ TEST_F(DeckTone, AnEqTypeWithOtherFilterCountsReplacesTheEffectsAndTheSameCounts
     EXPECT_EQ(filterCounts(), (std::array<int, 3>{1, 1, 1}));
     for (int band = 0; band < 3; ++band) {
         SCOPED_TRACE(band);
-        EXPECT_NE(low[std::size_t(band)], normal[std::size_t(band)]) << "replaced";
+        const QPointer<const CAudioEffectChain>& old = held[std::size_t(band)];
+        EXPECT_TRUE(old.isNull() || old.data() != low[std::size_t(band)]) << "replaced";
         EXPECT_EQ(param(low[std::size_t(band)]), values[std::size_t(band)]);
         EXPECT_EQ(low[std::size_t(band)]->attachedChannel(), deck.deckMixerStream());
     }

@@ -27,6 +27,7 @@ const QColor kNotPlayedInner(40, 90, 200);
 const QColor kNotPlayedOuter(20, 40, 100);
 const QColor kPlayedInner(230, 150, 30);
 const QColor kPlayedOuter(120, 70, 10);
+const QColor kWaveBackdrop(16, 16, 24);
 
 QColor pixel(QWidget* view, int x, int y) { return view->grab().toImage().pixelColor(x, y); }
 
@@ -148,12 +149,10 @@ TEST_F(SongposModel, PlayedPicturesLeftOfThePositionCutToTheLevelShapes)
         SCOPED_TRACE(testing::Message() << probe.at.x() << "," << probe.at.y());
         EXPECT_TRUE(same(shot.pixelColor(probe.at), probe.colour)) << shot.pixelColor(probe.at).name().toStdString();
     }
-    // Outside the outer shape neither picture shows.
-    for (const QPoint outside : {QPoint(50, 2), QPoint(150, 2), QPoint(150, 38)}) {
-        const QColor c = shot.pixelColor(outside);
-        for (const QColor& picture : {kPlayedInner, kPlayedOuter, kNotPlayedInner, kNotPlayedOuter})
-            EXPECT_FALSE(same(c, picture)) << outside.x() << "," << outside.y();
-    }
+    // Outside the outer shape neither picture shows: the skin's background
+    // under the element does.
+    for (const QPoint outside : {QPoint(50, 2), QPoint(150, 2), QPoint(150, 38)})
+        EXPECT_TRUE(same(shot.pixelColor(outside), kWaveBackdrop)) << outside.x() << "," << outside.y();
 }
 
 TEST_F(SongposModel, SplitAtZeroWithoutLengthAndAtThePointerAfterStop)

@@ -90,6 +90,7 @@ void drawLight(QPainter& painter, QPoint origin, QColor colour)
 // The song position and rhythm pictures: each a block of its own colour.
 void drawSongposRhythmBlocks(QPainter& painter)
 {
+    painter.fillRect(at(mt::kWaveBackground, mt::kWave), QColor(16, 16, 24));
     painter.fillRect(at(mt::kWaveNotPlayedMin, mt::kWave), QColor(40, 90, 200));
     painter.fillRect(at(mt::kWaveNotPlayedMax, mt::kWave), QColor(20, 40, 100));
     painter.fillRect(at(mt::kWavePlayedMin, mt::kWave), QColor(230, 150, 30));

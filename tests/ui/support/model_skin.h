@@ -85,6 +85,9 @@ inline constexpr QPoint kLightOff{840, 170};
 // own colour), its deck mask (the top 4 rows through), cue pictures of 6 x 40
 // and an indicator of 4 x 40; a ring of 60 x 60, unlit and lit.
 inline constexpr QSize kWave{200, 40};
+// The texture under the plain waveform element itself: its background, an
+// opaque block as in a real skin (the view paints opaquely).
+inline constexpr QPoint kWaveBackground{20, 280};
 inline constexpr QPoint kWaveNotPlayedMin{780, 200};
 inline constexpr QPoint kWaveNotPlayedMax{780, 240};
 inline constexpr QPoint kWavePlayedMin{780, 280};
