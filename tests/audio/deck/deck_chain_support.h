@@ -71,17 +71,20 @@ protected:
     // The same for a playing deck, at the pace of the decoder: before each
     // block the ring buffer is given time to decode the blocks ahead of the
     // read position, as it has in real time (pulled faster, the deck plays
-    // the frames it lacks as silence).
-    void pullPaced(qint64 frames)
+    // the frames it lacks as silence). Gives the frames pulled.
+    std::vector<float> pullPaced(qint64 frames)
     {
+        std::vector<float> out(std::size_t(frames) * 2, 0.0f);
         std::vector<float> chunk(std::size_t(dj::audio::BassCircularBuffer::kBlockFrames) * 2);
         for (qint64 done = 0; done < frames;) {
             const qint64 n = std::min(qint64(chunk.size() / 2), frames - done);
             chunk.resize(std::size_t(n) * 2);
             settle(*deck.scratcher().getPlayBuffer());
             pullInto(chunk);
+            std::copy(chunk.begin(), chunk.end(), out.begin() + std::ptrdiff_t(done) * 2);
             done += n;
         }
+        return out;
     }
     static void deliverQueued() { QCoreApplication::processEvents(); }
 

@@ -58,15 +58,17 @@ protected:
     }
 
     // Power per bin of the left channel, averaged over kBlocks blocks, after
-    // 1.5 s for the effects' parameters and fades to settle.
+    // 1.5 s for the effects' parameters and fades to settle. Pulled at the
+    // decoder's pace: faster, a loaded machine's decoder would leave gaps of
+    // silence in the blocks.
     std::vector<double> spectrum()
     {
-        pull(kRate * 3 / 2);
+        pullPaced(kRate * 3 / 2);
         std::vector<double> power(kFft / 2, 0.0);
         std::vector<float> left(kFft);
         std::vector<float> packed(kFft);
         for (int block = 0; block < kBlocks; ++block) {
-            const std::vector<float> out = pull(kFft);
+            const std::vector<float> out = pullPaced(kFft);
             for (int k = 0; k < kFft; ++k)
                 left[std::size_t(k)] = out[std::size_t(k) * 2];
             fft->dspfFFT(packed.data(), left.data());

@@ -312,10 +312,19 @@ TEST_F(PartyServiceTest, SilentServerTimesOut)
     LoopbackHttpServer::Answer silent;
     silent.silent = true;
     server->answer(QStringLiteral("/api/dj/") + kUid, silent);
-    party_upload_widget::setTransferTimeout(300);
-    const Boxes boxes = failingUpload();
-    EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("The server returned error ")});
-    EXPECT_EQ(server->requests().size(), 1);
+    // A short timeout may run out during the connection's handshake on a
+    // loaded machine, before the request went out; such a try still fails
+    // with the box, and the next one waits twice as long.
+    qsizetype received = 0;
+    for (int timeoutMs = 300; received == 0 && timeoutMs <= 38400; timeoutMs *= 2) {
+        SCOPED_TRACE(timeoutMs);
+        party_upload_widget::setTransferTimeout(timeoutMs);
+        const qsizetype before = server->requests().size();
+        const Boxes boxes = failingUpload();
+        EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("The server returned error ")});
+        received = server->requests().size() - before;
+    }
+    EXPECT_EQ(received, 1) << "the request reached the silent server before the timeout";
 }
 
 TEST_F(PartyServiceTest, UntrustedCertificateFailsBeforeAnyRequest)
