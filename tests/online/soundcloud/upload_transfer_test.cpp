@@ -41,8 +41,11 @@ protected:
     std::unique_ptr<CommandLineInfo> bag;
 };
 
+// The large file: the network layer takes megabytes into its socket's buffer
+// at once, so a smaller body can leave within one report interval.
 TEST_F(UploadTransferTest, ProgressRisesToTheTotal)
 {
+    useLargeFile();
     TrackUploader uploader(nullptr, bag.get());
     QSignalSpy progress(&uploader, &TrackUploader::uploadProgress);
     QSignalSpy finished(&uploader, &TrackUploader::uploadFinished);
@@ -52,7 +55,7 @@ TEST_F(UploadTransferTest, ProgressRisesToTheTotal)
     ASSERT_GE(progress.size(), 3) << "the paced server should give several reports";
     qint64 last = 0;
     const qint64 total = server->requests().constFirst().bodySize;
-    EXPECT_GT(total, kFileSize);
+    EXPECT_GT(total, kLargeFileSize);
     for (const QList<QVariant>& report : progress) {
         const qint64 sent = report.at(0).toLongLong();
         EXPECT_GE(sent, last);
