@@ -25,7 +25,7 @@ namespace orvane::e2e {
 namespace {
 
 constexpr int kMonitorReplyMs = 30000;
-constexpr int kResendMs = 500;
+constexpr int kMonitorResendMs = 500;
 // A note that the controller's mapping leaves unbound, so deck 1 plays on.
 constexpr int kNoteStatus = 0x90;
 constexpr int kNote = 0x02;
@@ -68,7 +68,7 @@ bool WindowRun::watchMidiMonitor()
         if (!text || !exit)
             return;
         if (text->toPlainText().trimmed().isEmpty()) {
-            if (!sinceSent.isValid() || sinceSent.elapsed() >= kResendMs) {
+            if (!sinceSent.isValid() || sinceSent.elapsed() >= kMonitorResendMs) {
                 m_options.controllerMessage(kNoteStatus, kNote, kVelocity);
                 sinceSent.start();
             }

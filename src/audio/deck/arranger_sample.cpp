@@ -15,7 +15,7 @@ namespace dj::audio {
 
 namespace {
 const QString kPadFile = QStringLiteral("BassArrangerSample2");
-constexpr std::uint32_t kDecodeFlags = snd::kDecode | snd::kPrescan | snd::kFloat;
+constexpr std::uint32_t kArrangerDecodeFlags = snd::kDecode | snd::kPrescan | snd::kFloat;
 constexpr std::uint32_t kPushFlags = snd::kDecode | snd::kFloat;
 constexpr int kTooLongPriority = 80;
 }  // namespace
@@ -37,7 +37,7 @@ bool BassArrangerSample::open(const QString& path)
         close();
         return false;
     }
-    const snd::Handle h = snd::streamCreateFile(path.toUtf8().toStdString(), kDecodeFlags);
+    const snd::Handle h = snd::streamCreateFile(path.toUtf8().toStdString(), kArrangerDecodeFlags);
     if (!h) {
         close();
         return false;

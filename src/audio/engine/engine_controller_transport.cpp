@@ -10,7 +10,7 @@ namespace dj::audio {
 
 namespace {
 
-constexpr double kUiScaleMax = 32766.0;
+constexpr double kTransportUiScaleMax = 32766.0;
 constexpr double kSeekBeatFraction = 0.25 / 33.0;  // of a beat per seek step
 constexpr double kJogScale = 10.0;
 
@@ -233,7 +233,7 @@ void BassControl::seekAction(BassStream* deck, const control_value& value)
     const int k = int(value.value);
     double offset = 0.0;
     if (value.kind == VALUE_set)
-        offset = double(k) * deck->getOriginalLength() / kUiScaleMax - deck->getOriginalSecPosition();
+        offset = double(k) * deck->getOriginalLength() / kTransportUiScaleMax - deck->getOriginalSecPosition();
     else
         offset = signedBy(value, double(k) * deck->GetBeatInterval() * kSeekBeatFraction);
     moveBy(deck, value, offset, false);

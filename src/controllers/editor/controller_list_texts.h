@@ -13,6 +13,10 @@
 
 namespace dj::controller_lists {
 
+// The settings keys of the two stored lists (in the midi group).
+inline const QString kDevicesKey = QStringLiteral("midi-devices");
+inline const QString kMapPairsKey = QStringLiteral("midi-device-map-pairs");
+
 // The controller models the program knows without configuration: identity
 // reply patterns under our SysEx manufacturer identifier, no names or ids.
 QList<console_id> builtInControllers();

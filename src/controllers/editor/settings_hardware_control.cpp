@@ -18,9 +18,6 @@ QList<midi_controller_edit*> settings_hardware_control::_midi_device_list_in_use
 
 namespace {
 
-const QString kDevicesKey = QStringLiteral("midi-devices");
-const QString kMapPairsKey = QStringLiteral("midi-device-map-pairs");
-
 QString tabTitle(const console_id& id) { return id.names.isEmpty() ? id.toString() : id.names.first(); }
 
 bool sameList(const QList<console_id>& a, const QList<console_id>& b)
@@ -115,10 +112,11 @@ void settings_hardware_control::load_settings(bool seed)
 {
     const QList<console_id> before = global_settings.controllers.get();
     settings_manager* settings = settings_manager::instance();
-    const QString devices = seed ? controller_lists::builtInControllersText()
-                                 : controller_lists::decodeStored(settings->get_property(SETTINGS_midi, kDevicesKey));
-    controller_lists::mergeConfigured(devices, _configured_devices);
-    controller_lists::mergeMappingFiles(settings->get_property(SETTINGS_midi, kMapPairsKey), _device_map_files);
+    using namespace controller_lists;
+    const QString devices = seed ? builtInControllersText()
+                                 : decodeStored(settings->get_property(SETTINGS_midi, kDevicesKey));
+    mergeConfigured(devices, _configured_devices);
+    mergeMappingFiles(settings->get_property(SETTINGS_midi, kMapPairsKey), _device_map_files);
     update_midi_device_list();
     if (!sameList(before, global_settings.controllers.get()))
         emit global_settings.settings_changed(SETTINGS_midi);
@@ -126,7 +124,7 @@ void settings_hardware_control::load_settings(bool seed)
 
 void settings_hardware_control::save_settings()
 {
-    settings_manager::instance()->set_property(SETTINGS_midi, kDevicesKey,
+    settings_manager::instance()->set_property(SETTINGS_midi, controller_lists::kDevicesKey,
                                                controller_lists::encodeConfigured(_configured_devices));
 }
 

@@ -24,12 +24,6 @@
 
 namespace dj {
 
-namespace {
-
-const QString kMapPairsKey = QStringLiteral("midi-device-map-pairs");
-
-}  // namespace
-
 bool settings_mapping::same_file(const QString& a, const QString& b) { return a == b || QFileInfo(a) == QFileInfo(b); }
 
 void settings_mapping::tell(const QString& text)
@@ -96,7 +90,7 @@ void settings_mapping::make_current(const QString& path)
 
 void settings_mapping::save_settings()
 {
-    settings_manager::instance()->set_property(SETTINGS_midi, kMapPairsKey,
+    settings_manager::instance()->set_property(SETTINGS_midi, controller_lists::kMapPairsKey,
                                                controller_lists::encodeMappingFiles(
                                                    global_settings.controller_mappings.get()));
 }

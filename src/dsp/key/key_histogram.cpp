@@ -5,11 +5,11 @@
 namespace dspKeyScan {
 namespace {
 
-constexpr int P = kNumPitchClasses;
+constexpr int kClasses = kNumPitchClasses;
 
 int wrap(int position)
 {
-    return ((position % P) + P) % P;
+    return ((position % kClasses) + kClasses) % kClasses;
 }
 
 struct Direction {
@@ -25,11 +25,11 @@ Direction directionOf(const double* s)
     double c = 0.0;
     double x = 0.0;
     double y = 0.0;
-    for (int k = 0; k < P; ++k) {
+    for (int k = 0; k < kClasses; ++k) {
         const double e = s[k] * s[k];
         c += e;
-        x += e * std::cos(2.0 * M_PI * k / P);
-        y += e * std::sin(2.0 * M_PI * k / P);
+        x += e * std::cos(2.0 * M_PI * k / kClasses);
+        y += e * std::sin(2.0 * M_PI * k / kClasses);
     }
     if (c <= 0.0) {
         return d;
@@ -41,13 +41,13 @@ Direction directionOf(const double* s)
     if (angle < 0.0) {
         angle += 2.0 * M_PI;
     }
-    const double p = angle * P / (2.0 * M_PI);
-    d.position = static_cast<int>(p + 0.5 + P) % P;
+    const double p = angle * kClasses / (2.0 * M_PI);
+    d.position = static_cast<int>(p + 0.5 + kClasses) % kClasses;
     d.weight = std::sqrt(c) * std::pow(d.length, 4);
     return d;
 }
 
-// Adds v/2, v, v/2 around position f of one half (0 majors, P minors) of the
+// Adds v/2, v, v/2 around position f of one half (0 majors, kClasses minors) of the
 // fifths-ordered scores.
 void addSpread(double* scores, int half, int f, double v)
 {
@@ -74,14 +74,14 @@ void CKeyHistogram::Add(int keyIndex, float strength)
 
 int CKeyHistogram::GetKey(float* strength) const
 {
-    double major[P];
-    double minor[P];
-    double relative[P];
-    double parallel[P];
-    for (int k = 0; k < P; ++k) {
+    double major[kClasses];
+    double minor[kClasses];
+    double relative[kClasses];
+    double parallel[kClasses];
+    for (int k = 0; k < kClasses; ++k) {
         major[k] = m_adCount[kFifths[k]];
-        minor[k] = m_adCount[P + kFifths[k]];
-        relative[k] = major[k] + m_adCount[P + (kFifths[k] + 9) % P];
+        minor[k] = m_adCount[kClasses + kFifths[k]];
+        relative[k] = major[k] + m_adCount[kClasses + (kFifths[k] + 9) % kClasses];
         parallel[k] = major[k] + minor[k];
     }
     const Direction dMajor = directionOf(major);
@@ -92,11 +92,11 @@ int CKeyHistogram::GetKey(float* strength) const
     // Scores by fifths position: [0 .. 11] majors, [12 .. 23] minors.
     double scores[kNumKeys] = {};
     addSpread(scores, 0, dMajor.position, 2.0 * dMajor.weight);
-    addSpread(scores, P, dMinor.position, 2.0 * dMinor.weight);
+    addSpread(scores, kClasses, dMinor.position, 2.0 * dMinor.weight);
     addSpread(scores, 0, dRelative.position, dRelative.weight);
-    addSpread(scores, P, dRelative.position + 3, dRelative.weight);
+    addSpread(scores, kClasses, dRelative.position + 3, dRelative.weight);
     addSpread(scores, 0, dParallel.position, dParallel.weight);
-    addSpread(scores, P, dParallel.position, dParallel.weight);
+    addSpread(scores, kClasses, dParallel.position, dParallel.weight);
 
     int best = 0;
     for (int i = 1; i < kNumKeys; ++i) {
@@ -104,9 +104,9 @@ int CKeyHistogram::GetKey(float* strength) const
             best = i;
         }
     }
-    const bool isMinor = best >= P;
+    const bool isMinor = best >= kClasses;
     *strength = static_cast<float>(isMinor ? dMinor.length : dMajor.length);
-    return kFifths[best % P] + (isMinor ? P : 0);
+    return kFifths[best % kClasses] + (isMinor ? kClasses : 0);
 }
 
 } // namespace dspKeyScan

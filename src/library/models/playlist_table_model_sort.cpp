@@ -22,7 +22,7 @@ namespace {
 
 enum class SortFamily { None, Text, Int, Bpm, Length, Date };
 
-SortFamily familyOf(int column)
+SortFamily sortFamilyOf(int column)
 {
     if (isFreeTextColumn(column))
         return SortFamily::Text;
@@ -53,7 +53,7 @@ struct CodeUnitLess {
 };
 
 template <typename Key>
-struct Keyed {
+struct KeyedTrack {
     Key key;
     TrackPtr track;
 };
@@ -63,7 +63,7 @@ struct Keyed {
 template <typename Key, typename KeyOf, typename Less = std::less<Key>>
 TrackList stableSorted(const TrackList& list, Qt::SortOrder order, KeyOf keyOf, Less less = Less())
 {
-    std::vector<Keyed<Key>> keyed;
+    std::vector<KeyedTrack<Key>> keyed;
     keyed.reserve(std::size_t(list.size()));
     TrackList unkeyed;
     for (const TrackPtr& track : list) {
@@ -79,7 +79,7 @@ TrackList stableSorted(const TrackList& list, Qt::SortOrder order, KeyOf keyOf, 
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) { return less(a.key, b.key); });
     TrackList sorted;
     sorted.reserve(list.size());
-    for (Keyed<Key>& entry : keyed)
+    for (KeyedTrack<Key>& entry : keyed)
         sorted.append(std::move(entry.track));
     sorted.append(unkeyed);
     return sorted;
@@ -96,7 +96,7 @@ std::optional<Number> numberKey(Number value)
 
 TrackList sortedBy(const TrackList& list, int column, Qt::SortOrder order)
 {
-    switch (familyOf(column)) {
+    switch (sortFamilyOf(column)) {
     case SortFamily::Text:
         return stableSorted<QString>(
             list, order, [column](const Track& t) { return std::optional(t.column(column)); }, CodeUnitLess());
@@ -121,7 +121,7 @@ TrackList sortedBy(const TrackList& list, int column, Qt::SortOrder order)
 
 void PlaylistTableModel::SortTable(int column, Qt::SortOrder order)
 {
-    if (familyOf(column) == SortFamily::None)
+    if (sortFamilyOf(column) == SortFamily::None)
         return;
     replaceTracks(sortedBy(m_tracks, column, order), true);
 }

@@ -10,7 +10,7 @@ namespace {
 using dj::editor::atribute_tree;
 using dj::editor::ed_control_atribute;
 
-constexpr std::array<picture_points::picture_name, panel::picture_count> kPictures = {{
+constexpr std::array<picture_points::picture_name, panel::picture_count> kPanelPictures = {{
     {"normal", "down"},
     {"hidden-graphic", "up"},
     {"mask", nullptr},
@@ -39,7 +39,7 @@ void panel::load(const QDomElement& element)
     m_color = element.attribute(QStringLiteral("color"));
     m_id = element.attribute(QStringLiteral("id"));
     get_control_geometry(element);
-    picture_points::read(*this, element, kPictures, m_points);
+    picture_points::read(*this, element, kPanelPictures, m_points);
 }
 
 QDomElement panel::save(QDomDocument& document)
@@ -49,7 +49,7 @@ QDomElement panel::save(QDomDocument& document)
     element.setAttribute(QStringLiteral("id"), m_id);
     write_channel(element, m_channel);
     put_control_geometry(document, element);
-    picture_points::write(document, element, kPictures, m_points);
+    picture_points::write(document, element, kPanelPictures, m_points);
     return element;
 }
 
@@ -60,7 +60,7 @@ QList<ed_control_atribute> panel::get_all_atributes()
         .add({QStringLiteral("visible"), m_visible})
         .add({QStringLiteral("size"), size()})
         .add_sub({QStringLiteral("pos"), position()});
-    picture_points::add_records(tree, kPictures, m_points);
+    picture_points::add_records(tree, kPanelPictures, m_points);
     tree.add(channel_atribute(m_channel));
     return tree.records();
 }
@@ -78,7 +78,7 @@ void panel::set_atribute(const QString& name, const QVariant& value)
     else if (name == QLatin1String("size"))
         set_size(value.toSize());
     else
-        picture_points::set(name, value, kPictures, m_points);
+        picture_points::set(name, value, kPanelPictures, m_points);
 }
 
 control* panel::copy() const

@@ -26,7 +26,7 @@ namespace dj::view {
 
 namespace {
 
-dj::dbase::HPlaylistDatabase* library() { return dj::dbase::HPlaylistDatabase::getInstance(); }
+dj::dbase::HPlaylistDatabase* reactionsLibrary() { return dj::dbase::HPlaylistDatabase::getInstance(); }
 
 // The index an action's extra variant carries; invalid when it holds none.
 QModelIndex indexIn(const QVariant& extra)
@@ -57,7 +57,7 @@ void browser_view::received_audio_property_changed(dj::AUDIOEnum property, int c
         return;
     // The library's repeat flag follows the "Repeat" item.
     if (m_repeatAction)
-        library()->SetAutomixRepeat(m_repeatAction->isChecked());
+        reactionsLibrary()->SetAutomixRepeat(m_repeatAction->isChecked());
 }
 
 bool browser_view::reactToProperty(dj::AUDIOEnum property, int channel, const QVariant& value)
@@ -98,9 +98,9 @@ bool browser_view::trackLoaded(int channel, const QString& path)
     if (path.isEmpty())
         return true;
     setDeckPlaying(channel, false);
-    const dj::dbase::TrackPtr track = library()->m_allTracksValue(path);
+    const dj::dbase::TrackPtr track = reactionsLibrary()->m_allTracksValue(path);
     if (!track || !track->tagsLoaded())
-        library()->ProcessTracks({path}, false);
+        reactionsLibrary()->ProcessTracks({path}, false);
     m_table->SmartAdvise(path, dj::UIChannelIdEnum(channel));
     return true;
 }
@@ -109,7 +109,7 @@ void browser_view::trackPlayed(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    library()->UpdatePlayedTrack(path);
+    reactionsLibrary()->UpdatePlayedTrack(path);
     m_table->UpdateData();
     m_buttons[ClearPlayed]->setVisible(height() > 157);
 }
@@ -422,7 +422,7 @@ void browser_view::UpdateTrackList(dj::dbase::TrackList tracks, bool scanTagsFin
     Q_UNUSED(scanTagsFinished);
     m_table->UpdateData(tracks);
     m_reanalysisPending = false;
-    if (!library()->trackList(0).isEmpty())
+    if (!reactionsLibrary()->trackList(0).isEmpty())
         updateTotalTime();
 }
 

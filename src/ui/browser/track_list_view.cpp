@@ -36,7 +36,7 @@ using dbase::TrackPtr;
 
 namespace {
 
-HPlaylistDatabase* library() { return HPlaylistDatabase::getInstance(); }
+HPlaylistDatabase* trackLibrary() { return HPlaylistDatabase::getInstance(); }
 
 QString columnKey(int column) { return QStringLiteral("SHOWCOL%1").arg(column); }
 
@@ -115,7 +115,7 @@ TrackListView::~TrackListView()
 
 void TrackListView::loadColumnState()
 {
-    HPlaylistDatabase* db = library();
+    HPlaylistDatabase* db = trackLibrary();
     db->setColumnOrder({});
     QList<TrackColumnState> states;
     for (int column = 0; column < dbase::ColumnCount; ++column)
@@ -157,9 +157,9 @@ void TrackListView::buildHeaderMenu()
 
 void TrackListView::storeColumn(int column)
 {
-    const TrackColumnState state{m_columnVisibility.value(column) != 0, library()->columnOrder().value(column, column),
+    const TrackColumnState state{m_columnVisibility.value(column) != 0, trackLibrary()->columnOrder().value(column, column),
                                  m_columnWidths.value(column, kDefaultTrackColumnWidth)};
-    library()->SetSettingsKeyValues(columnKey(column), trackColumnStateText(state), kBrowserGroup);
+    trackLibrary()->SetSettingsKeyValues(columnKey(column), trackColumnStateText(state), kBrowserGroup);
 }
 
 void TrackListView::OnClickHeader(QPoint)
@@ -181,8 +181,8 @@ void TrackListView::OnHeaderSectionMoved(int, int, int)
     QList<int> positions;
     for (int column = 0; column < m_columnVisibility.size(); ++column)
         positions.append(m_header->visualIndex(column));
-    library()->setColumnOrder(positions);
-    library()->UpdateVisibleColumnList();
+    trackLibrary()->setColumnOrder(positions);
+    trackLibrary()->UpdateVisibleColumnList();
     for (int column = 0; column < m_columnVisibility.size(); ++column)
         storeColumn(column);
     m_model->UpdateData();
@@ -199,7 +199,7 @@ void TrackListView::OnHeaderSectionResized(int logicalIndex, int, int newSize)
 
 void TrackListView::showhideAllcolumns()
 {
-    const qsizetype count = std::min(library()->columnOrder().size(), m_columnVisibility.size());
+    const qsizetype count = std::min(trackLibrary()->columnOrder().size(), m_columnVisibility.size());
     for (int column = 0; column < count; ++column)
         setColumnHidden(column, m_columnVisibility.at(column) == 0);
     clearSpans();
@@ -208,7 +208,7 @@ void TrackListView::showhideAllcolumns()
 void TrackListView::sortByColumn(int column)
 {
     m_header->setSortIndicatorShown(true);
-    if (!library()->columnOrder().isEmpty())
+    if (!trackLibrary()->columnOrder().isEmpty())
         m_model->SortTable(column, m_header->sortIndicatorOrder());
 }
 
@@ -266,7 +266,7 @@ void TrackListView::UpdateView(QString path, dbase::CATEGORY category, QVariant 
     case dbase::CATEGORY_recordings:
     case dbase::CATEGORY_artist:
     case dbase::CATEGORY_explorer:
-        library()->m_loadRequestTag.clear();
+        trackLibrary()->m_loadRequestTag.clear();
         m_model->clearPlaylist();
         break;
     default: qDebug() << "unhandeled category" << int(category); break;
@@ -590,7 +590,7 @@ int TrackListView::mainListPosition(int row, const TrackList& mainList) const
 
 void TrackListView::reorderDropped(const QList<QUrl>& urls, const QPoint& dropPoint)
 {
-    HPlaylistDatabase* db = library();
+    HPlaylistDatabase* db = trackLibrary();
     TrackList list = db->trackList(0);
     const QModelIndex under = indexAt(dropPoint);
     int target = under.isValid() ? mainListPosition(under.row(), list) : -1;
@@ -620,11 +620,11 @@ void TrackListView::commitItemDelegateData(QWidget* editor)
     if (!stars)
         return;
     const QString path = stars->index().data(dbase::SearchTableModel::PathRole).toString();
-    const TrackPtr track = library()->m_allTracksValue(path);
+    const TrackPtr track = trackLibrary()->m_allTracksValue(path);
     if (!track)
         return;
     track->setColumn(dbase::COLUMN_rating, QString::number(stars->trackItemPainter().stars()));
-    library()->UpdateTracksToSave({track});
+    trackLibrary()->UpdateTracksToSave({track});
 }
 
 }  // namespace dj::view

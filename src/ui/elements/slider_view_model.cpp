@@ -16,7 +16,7 @@ namespace {
 
 bool present(QPoint at) { return at.x() >= 0 && at.y() >= 0; }
 
-slider_view::Binding bindingOf(const model::action_triple& triple)
+slider_view::Binding sliderBindingOf(const model::action_triple& triple)
 {
     slider_view::Binding binding;
     binding.action = UIActionEnum(triple.action);
@@ -102,10 +102,10 @@ void slider_view::cutThumbs(const dj::model::slider& model, const QImage* textur
 void slider_view::copyModelBindings(const dj::model::slider& model)
 {
     const model::click_triples& triples = model.triples();
-    m_defaultBinding = bindingOf(triples.main);
-    m_leftClickBinding = bindingOf(triples.clicks[model::click_triples::Left]);
-    m_rightClickBinding = bindingOf(triples.clicks[model::click_triples::Right]);
-    m_doubleClickBinding = bindingOf(triples.clicks[model::click_triples::Double]);
+    m_defaultBinding = sliderBindingOf(triples.main);
+    m_leftClickBinding = sliderBindingOf(triples.clicks[model::click_triples::Left]);
+    m_rightClickBinding = sliderBindingOf(triples.clicks[model::click_triples::Right]);
+    m_doubleClickBinding = sliderBindingOf(triples.clicks[model::click_triples::Double]);
     m_lastValue = sliderWholePart(m_defaultBinding.value.value);
     m_angleMinimum = model.fields().anglemin;
     m_angleMaximum = model.fields().anglemax;

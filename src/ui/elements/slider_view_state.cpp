@@ -53,7 +53,7 @@ bool movesWithProp(AUDIOEnum property, UIActionEnum action)
 
 // The payload when it holds a T; a report of another type moves nothing.
 template <typename T>
-std::optional<T> payloadOf(const QVariant& payload)
+std::optional<T> sliderPayloadOf(const QVariant& payload)
 {
     if (payload.metaType() != QMetaType::fromType<T>())
         return std::nullopt;
@@ -95,7 +95,7 @@ void slider_view::received_audio_property_changed(AUDIOEnum property, int channe
     switch (property) {
     case AUDIO_pitch:
         if (action == ACTION_pitch) {
-            if (const std::optional<AudioProp> prop = payloadOf<AudioProp>(value))
+            if (const std::optional<AudioProp> prop = sliderPayloadOf<AudioProp>(value))
                 m_pitchBase = prop->uiValue;
             followAudioProp(value);
         }
@@ -122,7 +122,7 @@ void slider_view::received_audio_property_changed(AUDIOEnum property, int channe
         break;
     case AUDIO_effect_bank_wetness:
         if (action == ACTION_bank_wetness && (channel == 1 || channel == 2)) {
-            if (const auto status = payloadOf<AUDIOEffectBankActivationStatus>(value))
+            if (const auto status = sliderPayloadOf<AUDIOEffectBankActivationStatus>(value))
                 handle_audio_prop(sliderWholePart(double(status->wetness[channel - 1]) * kSliderMaximum), false);
         }
         break;
@@ -142,7 +142,7 @@ void slider_view::received_audio_property_changed(AUDIOEnum property, int channe
         break;
     case AUDIO_pass_filter_amount:
         if (action == ACTION_set_pass_filter_amount) {
-            if (const std::optional<AudioProp> prop = payloadOf<AudioProp>(value))
+            if (const std::optional<AudioProp> prop = sliderPayloadOf<AudioProp>(value))
                 m_centreSnap = prop->flag;
             followAudioProp(value);
         }
@@ -155,7 +155,7 @@ void slider_view::received_audio_property_changed(AUDIOEnum property, int channe
 // shadow.
 void slider_view::followAudioProp(const QVariant& payload)
 {
-    const std::optional<AudioProp> prop = payloadOf<AudioProp>(payload);
+    const std::optional<AudioProp> prop = sliderPayloadOf<AudioProp>(payload);
     if (!prop || !std::isfinite(prop->uiValue))
         return;
     handle_audio_prop(sliderWholePart(prop->uiValue), prop->pending);
@@ -186,7 +186,7 @@ void slider_view::followLoopControl(const QVariant& payload)
 {
     if (m_thumbPressed)
         return;
-    const std::optional<AudioProp> prop = payloadOf<AudioProp>(payload);
+    const std::optional<AudioProp> prop = sliderPayloadOf<AudioProp>(payload);
     if (!prop || !std::isfinite(prop->uiValue))
         return;
     int next = sliderWholePart(value() + prop->uiValue);
@@ -202,7 +202,7 @@ void slider_view::followLoopControl(const QVariant& payload)
 // that the report does not hold leaves the view where it is.
 void slider_view::followEffects(const QVariant& payload)
 {
-    const std::optional<AUDIOEffects> bank = payloadOf<AUDIOEffects>(payload);
+    const std::optional<AUDIOEffects> bank = sliderPayloadOf<AUDIOEffects>(payload);
     if (!bank || bank->effects.isEmpty())
         return;
     const int parameter = m_defaultBinding.action - ACTION_set_effect_param1;
@@ -231,7 +231,7 @@ void slider_view::followSamples(int channel, const QVariant& payload)
     const int deck = deckLevel ? own : own / 1000;
     if (deck != channel)
         return;
-    const std::optional<AUDIOSamples> samples = payloadOf<AUDIOSamples>(payload);
+    const std::optional<AUDIOSamples> samples = sliderPayloadOf<AUDIOSamples>(payload);
     if (!samples)
         return;
     const int slot = deckLevel ? samples->selected : own - deck * 1000;
@@ -246,7 +246,7 @@ void slider_view::followSamples(int channel, const QVariant& payload)
 // thumb; otherwise the report's low flag chooses it.
 void slider_view::followLimits(AUDIOEnum property, int channel, const QVariant& payload)
 {
-    const std::optional<AUDIOEffectLimitInfo> limit = payloadOf<AUDIOEffectLimitInfo>(payload);
+    const std::optional<AUDIOEffectLimitInfo> limit = sliderPayloadOf<AUDIOEffectLimitInfo>(payload);
     if (!limit || limit->bank != channel - 1)
         return;
     if (property == AUDIO_effect_limits) {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace orvane::test::deck;
 
-constexpr qint64 kStretcherDelay = 2;
+constexpr qint64 kScratchStretcherDelay = 2;
 
 TEST(ScratcherPlay, AtRatioOneTheOutputIsTheInputDelayedByTheStretcher)
 {
@@ -27,7 +27,7 @@ TEST(ScratcherPlay, AtRatioOneTheOutputIsTheInputDelayedByTheStretcher)
     for (qint64 k = std::max<qint64>(n / 4, 1000); k < n; ++k)
         for (int c = 0; c < 2; ++c)
             worst = std::max(worst, double(std::abs(out[std::size_t(2 * k + c)] -
-                                                    sineSample(k - kStretcherDelay, 441.0 + c))));
+                                                    sineSample(k - kScratchStretcherDelay, 441.0 + c))));
     EXPECT_LT(worst, 1e-4);
 }
 

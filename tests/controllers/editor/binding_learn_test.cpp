@@ -14,9 +14,6 @@ namespace {
 using namespace editor_test;
 using dj::global_settings;
 
-// Wire order (status lowest) of three MIDI bytes.
-qint32 wire(unsigned status, unsigned data1, unsigned data2) { return qint32(status | data1 << 8 | data2 << 16); }
-
 class BindingLearn : public ControllerEditorTest {
 protected:
     void SetUp() override

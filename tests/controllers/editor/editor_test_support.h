@@ -24,6 +24,12 @@ namespace editor_test {
 
 using namespace orvane::test;
 
+// Wire order (status lowest) of three MIDI bytes.
+inline qint32 wire(unsigned status, unsigned data1, unsigned data2)
+{
+    return qint32(status | data1 << 8 | data2 << 16);
+}
+
 // A mapping file of the controller named `name` (its root's "name"), with
 // the header texts, one on-start and one on-exit line, the switch on and two
 // bound controls: "Play" (note 1 on channel 1, deck 1's play) and "Fader"

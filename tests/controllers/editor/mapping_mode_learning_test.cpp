@@ -19,9 +19,6 @@ using namespace mapping_mode_test;
 using dj::global_settings;
 using orvane::test::ScriptedModals;
 
-// Wire order (status lowest) of three MIDI bytes.
-qint32 wire(unsigned status, unsigned data1, unsigned data2) { return qint32(status | data1 << 8 | data2 << 16); }
-
 // Sends controller messages through the hub from a thread of its own and
 // tells when the GUI thread has delivered them: its own queued receiver is
 // connected after the editor, so it sees each message after the editor.

@@ -1,6 +1,7 @@
 #pragma once
 // Tracks, files and captured debug lines for the playlist file tests.
 #include "library/db/track/track.h"
+#include "support/file_bytes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -22,11 +23,7 @@ inline dj::dbase::TrackPtr makeTrack(const QString& path, const QString& title =
     return track;
 }
 
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using orvane::test::fileBytes;
 
 inline void writeBytes(const QString& path, const QByteArray& bytes)
 {

@@ -42,7 +42,7 @@ std::vector<float> decodeWithStream(const fs::path& path)
 }
 
 // FFmpeg's decoding of the file as interleaved 32-bit floats.
-std::vector<float> decodeWithFfmpeg(const fs::path& path)
+std::vector<float> decodeOggWithFfmpeg(const fs::path& path)
 {
     const fs::path raw = fixtureDir() / (path.filename().string() + ".f32");
     std::vector<float> samples;
@@ -67,7 +67,7 @@ TEST_F(OggBlockSwitch, DecodesEveryFrameAsFfmpegDoes)
     ASSERT_TRUE(ffmpeg("-i " + quoted(wav) + " -c:a libvorbis -q:a 5 " + quoted(ogg)));
 
     const std::vector<float> ours = decodeWithStream(ogg);
-    const std::vector<float> reference = decodeWithFfmpeg(ogg);
+    const std::vector<float> reference = decodeOggWithFfmpeg(ogg);
     ASSERT_EQ(ours.size(), reference.size());
     std::size_t differing = 0;
     std::size_t first = ours.size();

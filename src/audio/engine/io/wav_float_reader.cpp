@@ -21,7 +21,7 @@ std::uint32_t le32(const unsigned char* at)
     return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
 }
 
-QString tr(const char* text) { return QCoreApplication::translate("WavFloatReader", text); }
+QString wavText(const char* text) { return QCoreApplication::translate("WavFloatReader", text); }
 
 }  // namespace
 
@@ -68,31 +68,31 @@ bool WavFloatReader::open(const QString& path)
     m_channels = 0;
     m_file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!m_file)
-        return fail(tr("%1 cannot be opened.").arg(path));
+        return fail(wavText("%1 cannot be opened.").arg(path));
     const off_t end = fseeko(m_file, 0, SEEK_END) == 0 ? ftello(m_file) : -1;
     if (end < 0 || fseeko(m_file, 0, SEEK_SET) != 0)
-        return fail(tr("%1 cannot be read.").arg(path));
+        return fail(wavText("%1 cannot be read.").arg(path));
     m_fileBytes = std::uint64_t(end);
 
     unsigned char riff[12];
     if (!readExactly(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return fail(tr("%1 is not a WAV file.").arg(path));
+        return fail(wavText("%1 is not a WAV file.").arg(path));
     while (true) {
         unsigned char chunk[8];
         if (!readExactly(chunk, sizeof chunk))
-            return fail(tr("%1 holds no samples.").arg(path));
+            return fail(wavText("%1 holds no samples.").arg(path));
         const std::uint32_t bytes = le32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (!readFormat(bytes))
                 return false;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (m_channels == 0)
-                return fail(tr("%1 has no sample format before its samples.").arg(path));
+                return fail(wavText("%1 has no sample format before its samples.").arg(path));
             // A recording that was never finished may claim more than it holds.
             m_dataLeft = std::min<std::uint64_t>(bytes, m_fileBytes - m_consumed);
             return true;
         } else if (!skip(std::uint64_t(bytes) + (bytes & 1u))) {
-            return fail(tr("%1 has a damaged header.").arg(path));
+            return fail(wavText("%1 has a damaged header.").arg(path));
         }
     }
 }
@@ -102,7 +102,7 @@ bool WavFloatReader::readFormat(std::uint32_t chunkBytes)
     unsigned char f[kFmtBytesRead] = {};
     const std::uint32_t wanted = std::min(chunkBytes, kFmtBytesRead);
     if (chunkBytes < 16 || !readExactly(f, wanted) || !skip(chunkBytes - wanted + (chunkBytes & 1u)))
-        return fail(tr("%1 has a damaged header.").arg(m_path));
+        return fail(wavText("%1 has a damaged header.").arg(m_path));
     std::uint16_t tag = le16(f);
     if (tag == kFormatExtensible && chunkBytes >= kFmtBytesRead)
         tag = le16(f + 24);
@@ -110,11 +110,11 @@ bool WavFloatReader::readFormat(std::uint32_t chunkBytes)
     const std::uint32_t rate = le32(f + 4);
     const int bits = le16(f + 14);
     if (tag != kFormatIeeeFloat || bits != 32 || le16(f + 12) != channels * 4)
-        return fail(tr("%1 is not a 32-bit float WAV file.").arg(m_path));
+        return fail(wavText("%1 is not a 32-bit float WAV file.").arg(m_path));
     if (channels < 1 || channels > 2)
-        return fail(tr("%1 has %2 channels; one or two can be compressed.").arg(m_path).arg(channels));
+        return fail(wavText("%1 has %2 channels; one or two can be compressed.").arg(m_path).arg(channels));
     if (rate == 0 || rate > std::uint32_t(kMaxRate))
-        return fail(tr("%1 has the sample rate %2 Hz.").arg(m_path).arg(rate));
+        return fail(wavText("%1 has the sample rate %2 Hz.").arg(m_path).arg(rate));
     m_channels = channels;
     m_rate = int(rate);
     return true;
@@ -128,7 +128,7 @@ long WavFloatReader::readFrames(float* interleaved, long maxFrames)
     const std::uint64_t wanted = std::min<std::uint64_t>(std::uint64_t(maxFrames) * frameBytes, m_dataLeft);
     const std::size_t got = std::fread(interleaved, 1, wanted, m_file);
     if (got < wanted && std::ferror(m_file)) {
-        m_error = tr("%1 cannot be read.").arg(m_path);
+        m_error = wavText("%1 cannot be read.").arg(m_path);
         return -1;
     }
     m_consumed += got;

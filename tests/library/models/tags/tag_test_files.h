@@ -5,6 +5,7 @@
 // into them with TagLib, which picks each frame's encoding as it is told.
 #include "audio/engine/types/audio_media_info.h"
 #include "platform/sound/wav_header.h"
+#include "support/file_bytes.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -77,11 +78,7 @@ inline QString plainFile(const QString& suffix)
     return target;
 }
 
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using orvane::test::fileBytes;
 
 inline void writeTagFileBytes(const QString& path, const QByteArray& bytes)
 {
