@@ -583,3 +583,5 @@ void MainController::receive_change_skin(QString skin_name)
 }
 
 } // namespace dj::main
+
+#include "moc_main_controller.cpp"

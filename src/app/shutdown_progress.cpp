@@ -48,3 +48,5 @@ void ShutdownProgress::closeEvent(QCloseEvent* event)
 }
 
 } // namespace dj::main
+
+#include "moc_shutdown_progress.cpp"

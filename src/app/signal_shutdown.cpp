@@ -74,3 +74,5 @@ void SignalShutdown::readPipe()
 }
 
 }  // namespace dj::main
+
+#include "moc_signal_shutdown.cpp"

@@ -315,3 +315,5 @@ hid::hid_device* MidiController::getHIDHandleForDevice(dj::console_id id)
 bool MidiController::closeHIDDevice(dj::console_id id) { return _hidDeviceProvider.closeHIDDevice(std::move(id)); }
 
 }  // namespace dj::midi
+
+#include "moc_midi_controller.cpp"

@@ -352,3 +352,5 @@ void MidiInputThread::keepPreviousReport(const unsigned char* report, int length
 }
 
 }  // namespace dj::midi
+
+#include "moc_midi_input_thread.cpp"

@@ -32,3 +32,5 @@ void MidiMonitorThread::run()
 }
 
 }  // namespace dj::midi
+
+#include "moc_midi_monitor_thread.cpp"

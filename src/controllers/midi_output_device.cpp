@@ -395,3 +395,5 @@ void MidiOutputDevice::sendMaster(const QByteArray& payload, bool position)
 }
 
 }  // namespace dj::midi
+
+#include "moc_midi_output_device.cpp"

@@ -173,3 +173,5 @@ void party_upload_widget::reportUnsavedPicture(const QString& fileName)
 void party_upload_widget::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
 
 }  // namespace dj
+
+#include "moc_party_upload_widget.cpp"

@@ -65,3 +65,5 @@ void QRWidget::paintEvent(QPaintEvent*)
     const int y = int(std::floor((height() - m_image.height()) * 0.5 + 0.5));
     painter.drawImage(x, y, m_image);
 }
+
+#include "moc_qr_widget.cpp"

@@ -306,3 +306,5 @@ void settings_connect::showState(bool connected)
 }
 
 }  // namespace dj
+
+#include "moc_settings_connect.cpp"

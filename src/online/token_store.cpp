@@ -91,3 +91,5 @@ bool TokenStore::waitForRunningJobs(int milliseconds)
 }
 
 }  // namespace dj::online
+
+#include "moc_token_store.cpp"

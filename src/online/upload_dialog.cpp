@@ -321,3 +321,5 @@ void UploadDialog::onLogOut()
     leaveConnectPage();
     close();
 }
+
+#include "moc_upload_dialog.cpp"

@@ -63,3 +63,5 @@ void AddGenreDialog::accept()
 }
 
 }  // namespace dj
+
+#include "moc_add_genre_dialog.cpp"

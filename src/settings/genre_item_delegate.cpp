@@ -87,3 +87,5 @@ bool GenreItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
 }
 
 }  // namespace dj
+
+#include "moc_genre_item_delegate.cpp"

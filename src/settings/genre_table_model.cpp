@@ -86,3 +86,5 @@ void GenreTableModel::updateView()
 }
 
 }  // namespace dj
+
+#include "moc_genre_table_model.cpp"

@@ -53,3 +53,5 @@ void GenreWidget::applyRowHeights()
 }
 
 }  // namespace dj
+
+#include "moc_genre_widget.cpp"

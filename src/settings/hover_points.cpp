@@ -257,3 +257,5 @@ void HoverPoints::Update()
     if (m_widget)
         m_widget->update();
 }
+
+#include "moc_hover_points.cpp"

@@ -159,3 +159,5 @@ bool KeyboardShortcutItemDelegate::editorEvent(QEvent* event, QAbstractItemModel
 }
 
 }  // namespace dj
+
+#include "moc_keyboard_shortcut_item_delegate.cpp"

@@ -92,3 +92,5 @@ void KeyboardShortcutWidget::paintEvent(QPaintEvent*)
 }
 
 }  // namespace dj
+
+#include "moc_keyboard_shortcut_widget.cpp"

@@ -106,3 +106,5 @@ uint MixerWidget::colorAt(int x)
     }
     return 0;
 }
+
+#include "moc_mixer_widget.cpp"

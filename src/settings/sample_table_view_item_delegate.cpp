@@ -48,3 +48,5 @@ QSize sampleTableViewItemDelegate::sizeHint(const QStyleOptionViewItem& option, 
 }
 
 }  // namespace dj
+
+#include "moc_sample_table_view_item_delegate.cpp"

@@ -221,3 +221,5 @@ void settings_about::cancel_settings()
 }
 
 }  // namespace dj
+
+#include "moc_settings_about.cpp"

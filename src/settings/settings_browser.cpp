@@ -486,3 +486,5 @@ void settings_browser::default_settings()
 }
 
 }  // namespace dj
+
+#include "moc_settings_browser.cpp"

@@ -472,3 +472,5 @@ void settings_general_ui::storeTheme()
 }
 
 }  // namespace dj
+
+#include "moc_settings_general_ui.cpp"

@@ -207,3 +207,5 @@ void settings_keyboard_control::addDefaultShortcuts()
 }
 
 }  // namespace dj
+
+#include "moc_settings_keyboard_control.cpp"

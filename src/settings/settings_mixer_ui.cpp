@@ -350,3 +350,5 @@ void settings_mixer_ui::receive_SetLowPerformance(bool highPerformance, bool acc
 }
 
 }  // namespace dj
+
+#include "moc_settings_mixer_ui.cpp"

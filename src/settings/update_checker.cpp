@@ -471,3 +471,5 @@ void updateChecker::cancel_commands()
 }
 
 }  // namespace dj::common
+
+#include "moc_update_checker.cpp"

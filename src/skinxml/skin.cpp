@@ -145,3 +145,5 @@ void skin::add_ref() {}
 void skin::release() {}
 
 }  // namespace dj::model
+
+#include "moc_skin.cpp"

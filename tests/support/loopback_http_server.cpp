@@ -294,3 +294,5 @@ void LoopbackHttpServer::sendChunks(QTcpSocket* socket, const QByteArray& body, 
 }
 
 }  // namespace orvane::test
+
+#include "moc_loopback_http_server.cpp"

@@ -38,3 +38,5 @@ void app_settings::notify_learn_control(UIActionEnum action, int channel, contro
 }
 
 } // namespace dj
+
+#include "moc_app_settings.cpp"

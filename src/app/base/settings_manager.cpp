@@ -330,3 +330,5 @@ QWidget* settings_manager::settings_window() const
 }
 
 } // namespace dj
+
+#include "moc_settings_manager.cpp"

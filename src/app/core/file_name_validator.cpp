@@ -25,3 +25,5 @@ QValidator::State QFNameValidator::validate(QString& input, int& position) const
 }
 
 } // namespace dj
+
+#include "moc_file_name_validator.cpp"

@@ -79,3 +79,5 @@ void MessageBoxProvider::show_message_box(QMessageBox::Icon icon, QString strTit
 }
 
 } // namespace dj
+
+#include "moc_message_box_provider.cpp"

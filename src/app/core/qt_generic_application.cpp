@@ -63,3 +63,5 @@ void QtGenericApplication::eventTimerTimeout()
     m_timer->stop();
     emit deviceTreeChanged();
 }
+
+#include "moc_qt_generic_application.cpp"

@@ -56,3 +56,5 @@ ConsoleAction* RepeaterButtons::sendMessages()
 }
 
 } // namespace dj
+
+#include "moc_repeater_buttons.cpp"

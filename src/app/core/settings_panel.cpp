@@ -24,3 +24,5 @@ void settings_panel::cancel_settings() {}
 void settings_panel::default_settings() {}
 
 } // namespace dj
+
+#include "moc_settings_panel.cpp"

@@ -107,3 +107,5 @@ void settings_panel_group::default_settings()
 }
 
 } // namespace dj
+
+#include "moc_settings_panel_group.cpp"

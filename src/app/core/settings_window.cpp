@@ -299,3 +299,5 @@ void settings_window::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace dj
+
+#include "moc_settings_window.cpp"

@@ -25,3 +25,5 @@ void QtSettleTimer::stop()
 }
 
 } // namespace dj
+
+#include "moc_settle_timer.cpp"

@@ -204,3 +204,5 @@ void SingleApplication::activateWindow()
 }
 
 } // namespace dj
+
+#include "moc_single_application.cpp"

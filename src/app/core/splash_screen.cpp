@@ -12,3 +12,5 @@ SplashScreen::SplashScreen(QWidget* parent, const QPixmap& picture, Qt::WindowFl
 SplashScreen::~SplashScreen() = default;
 
 } // namespace dj::common
+
+#include "moc_splash_screen.cpp"

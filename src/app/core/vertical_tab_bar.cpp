@@ -51,3 +51,5 @@ void VerticalTabBar::paintEvent(QPaintEvent* /*event*/)
 }
 
 } // namespace dj
+
+#include "moc_vertical_tab_bar.cpp"

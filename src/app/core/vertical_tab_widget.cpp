@@ -18,3 +18,5 @@ VerticalTabBar* VerticalTabWidget::vertical_tab_bar() const
 }
 
 } // namespace dj
+
+#include "moc_vertical_tab_widget.cpp"

@@ -318,3 +318,5 @@ void ArrangerDeck::playSingleStep(long long tick)
 }
 
 }  // namespace dj::audio
+
+#include "moc_arranger_deck.cpp"

@@ -186,3 +186,5 @@ void BassArrangerSample::replugToNewMixer(unsigned mixer)
 }
 
 }  // namespace dj::audio
+
+#include "moc_arranger_sample.cpp"

@@ -19,3 +19,5 @@ void DeckLibraryLink::install(DeckLibraryLink* link) { g_link.store(link); }
 DeckLibraryLink* DeckLibraryLink::installed() { return g_link.load(); }
 
 }  // namespace dj::audio
+
+#include "moc_deck_library_link.cpp"

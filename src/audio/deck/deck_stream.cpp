@@ -218,3 +218,5 @@ void BassStream::receiveSettingsChanged(SettingsCategory_enum category)
 }
 
 } // namespace dj::audio
+
+#include "moc_deck_stream.cpp"

@@ -474,3 +474,5 @@ qint64 BassCircularBuffer::readBlocks(float (*dst)[2], qint64 frames, bool block
 }
 
 } // namespace dj::audio
+
+#include "moc_decoding_ring_buffer.cpp"

@@ -292,3 +292,5 @@ qint64 RecordingCircularBuffer::getFastBuffer(char* dst, qint64 pos, qint64 byte
 }
 
 } // namespace dj::audio
+
+#include "moc_recording_circular_buffer.cpp"

@@ -597,3 +597,5 @@ void BassSample3::writeNotes()
 }
 
 }  // namespace dj::audio
+
+#include "moc_sample_slot.cpp"

@@ -272,3 +272,5 @@ void Scratcher::resetStretcher()
 }
 
 } // namespace dj::audio
+
+#include "moc_scratcher.cpp"

@@ -170,3 +170,5 @@ void ScratcherProxy::setPitch(float rate)
 }
 
 } // namespace dj::audio
+
+#include "moc_scratcher_proxy.cpp"

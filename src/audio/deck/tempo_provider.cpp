@@ -172,3 +172,5 @@ void TempoProvider::run()
 }
 
 }  // namespace dj::audio
+
+#include "moc_tempo_provider.cpp"

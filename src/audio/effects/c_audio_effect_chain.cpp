@@ -566,3 +566,5 @@ void CAudioEffectChain::blend(float* block, std::uint32_t frames, int n, bool fa
 }
 
 } // namespace dj::audio
+
+#include "moc_c_audio_effect_chain.cpp"

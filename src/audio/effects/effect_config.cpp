@@ -140,3 +140,5 @@ void EffectConfig::elementEdit(int i)
 }
 
 } // namespace dj::audio
+
+#include "moc_effect_config.cpp"

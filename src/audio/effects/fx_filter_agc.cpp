@@ -215,3 +215,5 @@ void FxFilterAGC::receiveParam5MappingChanged(int index) { updateParamMap(index,
 void FxFilterAGC::receiveParam6MappingChanged(int index) { updateParamMap(index, 5); }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_agc.cpp"

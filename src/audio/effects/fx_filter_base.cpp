@@ -439,3 +439,5 @@ void FxFilterBase::enableFromUI(bool enabled)
 }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_base.cpp"

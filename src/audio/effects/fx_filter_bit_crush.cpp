@@ -149,3 +149,5 @@ void FxFilterBitCrush::receiveParam3MappingChanged(int index) { updateParamMap(i
 void FxFilterBitCrush::receiveParam4MappingChanged(int index) { updateParamMap(index, 4); }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_bit_crush.cpp"

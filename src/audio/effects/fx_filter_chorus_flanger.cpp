@@ -229,3 +229,5 @@ void FxFilterChorusFlanger::receiveUseBPM(bool checked)
 }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_chorus_flanger.cpp"

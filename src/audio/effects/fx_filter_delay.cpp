@@ -377,3 +377,5 @@ void FxFilterDelay::receiveUseBPM(bool checked)
 }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_delay.cpp"

@@ -235,3 +235,5 @@ void FxFilterDynamics::receiveOperationModeChanged(int index)
 void FxFilterDynamics::receiveChannelLinkChanged(bool link) { SetChannelLink(link); }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_dynamics.cpp"

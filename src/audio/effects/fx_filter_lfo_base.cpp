@@ -153,3 +153,5 @@ const FxFilterBpmRow& FxFilterLfoBase::bpmRow(const FxFilterBpmRow* list, int co
 }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_lfo_base.cpp"

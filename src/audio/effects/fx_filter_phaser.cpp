@@ -198,3 +198,5 @@ void FxFilterPhaser::receiveUseBPM(bool checked)
 }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_phaser.cpp"

@@ -239,3 +239,5 @@ void FxFilterPramEQ::receiveEQTypeChanged(int index)
 void FxFilterPramEQ::receiveNosieAdditionChanged(bool add) { SetAddDenormalNoise(add); }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_pram_eq.cpp"

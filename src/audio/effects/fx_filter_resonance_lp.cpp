@@ -162,3 +162,5 @@ void FxFilterResonanceLp::receiveUseBPM(bool checked)
 }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_resonance_lp.cpp"

@@ -302,3 +302,5 @@ void FxFilterReverb::receiveParam11MappingChanged(int index) { updateParamMap(in
 void FxFilterReverb::receiveParam12MappingChanged(int index) { updateParamMap(index, 12); }
 
 } // namespace dj::audio
+
+#include "moc_fx_filter_reverb.cpp"

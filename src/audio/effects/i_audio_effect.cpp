@@ -1,1 +1,3 @@
 #include "audio/effects/i_audio_effect.h"
+
+#include "moc_i_audio_effect.cpp"

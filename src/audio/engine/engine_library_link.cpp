@@ -46,3 +46,5 @@ void EngineLibraryLink::saveSample(const QString& path)
 }
 
 }  // namespace dj::audio
+
+#include "moc_engine_library_link.cpp"

@@ -49,3 +49,5 @@ QSize device_table_item_delegate::sizeHint(const QStyleOptionViewItem& option, c
 }
 
 }  // namespace dj
+
+#include "moc_device_table_item_delegate.cpp"

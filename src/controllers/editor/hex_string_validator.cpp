@@ -28,3 +28,5 @@ QValidator::State HexStringValidator::validate(QString& input, int& position) co
 }
 
 }  // namespace dj
+
+#include "moc_hex_string_validator.cpp"

@@ -143,3 +143,5 @@ void hid_message_edit::accept()
 }
 
 }  // namespace dj
+
+#include "moc_hid_message_edit.cpp"

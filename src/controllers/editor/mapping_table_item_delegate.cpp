@@ -71,3 +71,5 @@ QWidget* mapping_table_item_delegate::createEditor(QWidget* parent, const QStyle
 }
 
 }  // namespace dj
+
+#include "moc_mapping_table_item_delegate.cpp"

@@ -207,3 +207,5 @@ void MidiActionItemDelegate::commitMidiData(QWidget* editor)
 }
 
 }  // namespace dj
+
+#include "moc_midi_action_item_delegate.cpp"

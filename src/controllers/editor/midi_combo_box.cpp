@@ -10,3 +10,5 @@ MidiComboBox::MidiComboBox(QWidget* parent) : QComboBox(parent) {}
 void MidiComboBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 }  // namespace dj
+
+#include "moc_midi_combo_box.cpp"

@@ -134,3 +134,5 @@ void MidiCommandWidget::edit_midi_event()
 }
 
 }  // namespace dj
+
+#include "moc_midi_command_widget.cpp"

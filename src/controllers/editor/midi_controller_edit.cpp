@@ -311,3 +311,5 @@ void midi_controller_edit::on__debugPushButton_clicked()
 }
 
 }  // namespace dj
+
+#include "moc_midi_controller_edit.cpp"

@@ -85,3 +85,5 @@ void midiDebugWidget::on__inputLineEdit_textChanged(const QString& text)
 }
 
 }  // namespace dj
+
+#include "moc_midi_debug_widget.cpp"

@@ -36,3 +36,5 @@ void MidiFinderThread::update_midi_list()
 }
 
 }  // namespace dj
+
+#include "moc_midi_finder_thread.cpp"

@@ -95,3 +95,5 @@ OutputConsoleMessage midi_maping_output_widget::savedMessage()
 void midi_maping_output_widget::deleteOutputMessageReceived() { emit outputMessageDeleted(this); }
 
 }  // namespace dj
+
+#include "moc_midi_maping_output_widget.cpp"

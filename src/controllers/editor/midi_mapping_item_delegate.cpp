@@ -101,3 +101,5 @@ bool MIDIMappingItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* mod
 }
 
 }  // namespace dj
+
+#include "moc_midi_mapping_item_delegate.cpp"

@@ -373,3 +373,5 @@ void midi_mapping_widget::receivedCancelCliked()
 }
 
 }  // namespace dj
+
+#include "moc_midi_mapping_widget.cpp"

@@ -300,3 +300,5 @@ void midi_message_edit::accept()
 }
 
 }  // namespace dj
+
+#include "moc_midi_message_edit.cpp"

@@ -94,3 +94,5 @@ void PageScroller::placePage()
 }
 
 }  // namespace dj
+
+#include "moc_page_scroller.cpp"

@@ -231,3 +231,5 @@ void settings_hardware_control::delDevice(int idx)
 }
 
 }  // namespace dj
+
+#include "moc_settings_hardware_control.cpp"

@@ -219,3 +219,5 @@ void value_edit::on__comboBoxCondition3_currentIndexChanged(int row) { storeCond
 void value_edit::on__comboBoxCondition4_currentIndexChanged(int row) { storeCondition(3, row); }
 
 }  // namespace dj
+
+#include "moc_value_edit.cpp"

@@ -446,3 +446,5 @@ void BassDetectBPMThread::sendAnalyzeData(AudioAnalyzeData data)
 }
 
 } // namespace dj::audio
+
+#include "moc_analysis_queue.cpp"

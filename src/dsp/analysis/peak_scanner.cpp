@@ -393,3 +393,5 @@ void BassDetectPeaksThread::emitState(AUDIOEnum property, const QVariant& value)
 }
 
 } // namespace dj::audio
+
+#include "moc_peak_scanner.cpp"

@@ -96,3 +96,5 @@ void AnalizeDatabaseThread::run()
 }
 
 }  // namespace dj::dbase
+
+#include "moc_analize_database_thread.cpp"

@@ -150,3 +150,5 @@ int AutoMixManager::automixMode() const
 }
 
 } // namespace dj::dbase
+
+#include "moc_automix_manager.cpp"

@@ -248,3 +248,5 @@ void CoverProviderThread::stop()
 void CoverProviderThread::stop_thread_recieved() { m_finished = true; }
 
 }  // namespace dj::dbase
+
+#include "moc_cover_provider_thread.cpp"

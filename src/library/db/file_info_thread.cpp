@@ -197,3 +197,5 @@ void FileInfoThread::stop_thread_recieved()
 }
 
 } // namespace dj::dbase
+
+#include "moc_file_info_thread.cpp"

@@ -470,3 +470,5 @@ void HPlaylistDatabase::closeConnections()
 }
 
 } // namespace dj::dbase
+
+#include "moc_playlist_database.cpp"

@@ -168,3 +168,5 @@ void SaveToDatabaseThread::run()
 }
 
 } // namespace dj::dbase
+
+#include "moc_save_to_database_thread.cpp"

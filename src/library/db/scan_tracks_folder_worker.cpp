@@ -328,3 +328,5 @@ void ScanTracksFolderWorker::filterRecordings(const QString& recordDirectory)
 }
 
 }  // namespace dj::dbase
+
+#include "moc_scan_tracks_folder_worker.cpp"

@@ -206,3 +206,5 @@ void SystemDirsThread::listFolder()
 }
 
 }  // namespace dj::dbase
+
+#include "moc_system_dirs_thread.cpp"

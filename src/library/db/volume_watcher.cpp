@@ -74,3 +74,5 @@ void VolumeWatcher::burstOver()
 }
 
 } // namespace dj::dbase
+
+#include "moc_volume_watcher.cpp"

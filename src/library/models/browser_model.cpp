@@ -509,3 +509,5 @@ void BrowserModel::removeChild(BrowserTreeItem* parentNode, int row)
 }
 
 }  // namespace dj::dbase
+
+#include "moc_browser_model.cpp"

@@ -421,3 +421,5 @@ void BrowserTreeItem::directoriesChanged(QString changed)
 }
 
 }  // namespace dj::dbase
+
+#include "moc_browser_tree_item.cpp"

@@ -208,3 +208,5 @@ void PlaylistTableModel::clear() { replaceTracks(TrackList(), false); }
 void PlaylistTableModel::RemoveDuplicateItems() { replaceTracks(firstOfEachRecord(m_tracks), true); }
 
 }  // namespace dj::dbase
+
+#include "moc_playlist_table_model.cpp"

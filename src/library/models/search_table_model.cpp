@@ -229,3 +229,5 @@ void SearchTableModel::updateCoverForTrack(QString, QSize resolution, QVariant d
 }
 
 }  // namespace dj::dbase
+
+#include "moc_search_table_model.cpp"

@@ -92,3 +92,5 @@ void ITunesImporter::playlistadded(QString name, TrackIdListPtr playlist)
 }
 
 } // namespace dj::dbase
+
+#include "moc_itunes_importer.cpp"

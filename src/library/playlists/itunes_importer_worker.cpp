@@ -254,3 +254,5 @@ void ITunesImporterWorker::readPlaylistItems(QVector<int>& ids)
 }
 
 } // namespace dj::dbase
+
+#include "moc_itunes_importer_worker.cpp"

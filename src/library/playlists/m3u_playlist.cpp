@@ -119,3 +119,5 @@ bool M3UPlaylist::save(const QFileInfo& file, bool)
 }
 
 } // namespace dj::dbase
+
+#include "moc_m3u_playlist.cpp"

@@ -27,3 +27,5 @@ void Playlist::addTrack(QSharedPointer<Track>, int) {}
 void Playlist::removeTrack(int) {}
 
 } // namespace dj::dbase
+
+#include "moc_playlist.cpp"

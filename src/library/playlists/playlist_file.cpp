@@ -40,3 +40,5 @@ void PlaylistFile::setProvider(PlaylistProvider* provider)
 }
 
 } // namespace dj::dbase
+
+#include "moc_playlist_file.cpp"

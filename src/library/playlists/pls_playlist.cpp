@@ -234,3 +234,5 @@ bool PLSPlaylist::save(const QFileInfo& file, bool)
 }
 
 } // namespace dj::dbase
+
+#include "moc_pls_playlist.cpp"

@@ -434,3 +434,5 @@ QFileInfo XSPFPlaylist::link() const
 }
 
 } // namespace dj::dbase
+
+#include "moc_xspf_playlist.cpp"

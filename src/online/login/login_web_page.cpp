@@ -40,3 +40,5 @@ void LoginWebPage::refuseCertificate(const QWebEngineCertificateError& error)
 }
 
 }  // namespace dj::online
+
+#include "moc_login_web_page.cpp"

@@ -53,3 +53,5 @@ void LoginWebView::createView()
 }
 
 }  // namespace dj::online
+
+#include "moc_login_web_view.cpp"

@@ -85,3 +85,5 @@ void SoundCloudWidget::followRedirect(const QUrl& address)
         close();
     }
 }
+
+#include "moc_soundcloud_widget.cpp"

@@ -53,3 +53,5 @@ void BoundedReader::giveUp()
 }
 
 } // namespace dj::online
+
+#include "moc_bounded_reader.cpp"

@@ -14,3 +14,5 @@ QString CommandLineInfo::getProperty(const QString& name) const
 {
     return m_fields.value(name, QStringLiteral(""));
 }
+
+#include "moc_command_line_info.cpp"

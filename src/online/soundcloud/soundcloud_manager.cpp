@@ -284,3 +284,5 @@ void SoundCloudManager::sslErrorHandler(QNetworkReply* reply, const QList<QSslEr
     for (const QSslError& error : errors)
         qDebug().noquote() << QStringLiteral("ssl error: ") + error.errorString();
 }
+
+#include "moc_soundcloud_manager.cpp"

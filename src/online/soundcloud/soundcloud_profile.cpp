@@ -31,3 +31,5 @@ bool SoundCloudProfile::formAvatarPixmap(const QByteArray& data)
     m_avatarPixmap = QPixmap::fromImage(picture);
     return !m_avatarPixmap.isNull();
 }
+
+#include "moc_soundcloud_profile.cpp"

@@ -36,3 +36,5 @@ void TrackUploader::uploadFinishedReceived(bool result, QString message)
 {
     emit uploadFinished(result, message);
 }
+
+#include "moc_track_uploader.cpp"

@@ -170,3 +170,5 @@ void UploadManager::uploadProgressReceived(qint64 bytesSent, qint64 bytesTotal)
         return;
     emit uploadProgress(bytesSent, bytesTotal);
 }
+
+#include "moc_upload_manager.cpp"

@@ -531,3 +531,5 @@ void browser_view::paintEvent(QPaintEvent* event)
 }
 
 }  // namespace dj::view
+
+#include "moc_browser_view.cpp"

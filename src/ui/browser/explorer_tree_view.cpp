@@ -295,3 +295,5 @@ void ExplorerTreeView::timerUpdateTrackList()
 }
 
 }  // namespace dj::view
+
+#include "moc_explorer_tree_view.cpp"

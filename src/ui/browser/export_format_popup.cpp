@@ -70,3 +70,5 @@ void ExportFormatPopup::reject()
 }
 
 void ExportFormatPopup::currentIndexChanged(int) {}
+
+#include "moc_export_format_popup.cpp"

@@ -22,3 +22,5 @@ QString IconButton::styleSheetFor(const QString& normal, const QString& disabled
         + QStringLiteral(");}QToolButton:pressed {border-image:url(") + pressed
         + QStringLiteral(");}QToolButton::menu-indicator{background: transparent;}");
 }
+
+#include "moc_icon_button.cpp"

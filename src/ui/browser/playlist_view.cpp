@@ -271,3 +271,5 @@ void PlaylistView::dropEvent(QDropEvent* event)
 }
 
 }  // namespace dj::view
+
+#include "moc_playlist_view.cpp"

@@ -59,3 +59,5 @@ void RenameDlg::reject()
 {
     QDialog::reject();
 }
+
+#include "moc_rename_dlg.cpp"

@@ -628,3 +628,5 @@ void TrackListView::commitItemDelegateData(QWidget* editor)
 }
 
 }  // namespace dj::view
+
+#include "moc_track_list_view.cpp"

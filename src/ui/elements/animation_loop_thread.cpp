@@ -49,3 +49,5 @@ void animation_loop_thread::run()
 }
 
 }  // namespace dj::view
+
+#include "moc_animation_loop_thread.cpp"

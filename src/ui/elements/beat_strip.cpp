@@ -220,3 +220,5 @@ void cbg::drawTriangles(QPainter& painter) const
 }
 
 }  // namespace dj::view::rhythm
+
+#include "moc_beat_strip.cpp"

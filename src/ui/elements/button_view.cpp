@@ -266,3 +266,5 @@ void button_view::resize_received(float zoom_x, float zoom_y)
 // Input comes with the clicks, menus, learn mode and touch; until then the
 // button behaves as a plain QPushButton.
 }  // namespace dj::view
+
+#include "moc_button_view.cpp"

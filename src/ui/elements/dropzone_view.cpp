@@ -221,3 +221,5 @@ void dropzone_view::resize_received(float zoom_x, float zoom_y)
 }
 
 }  // namespace dj::view
+
+#include "moc_dropzone_view.cpp"

@@ -392,3 +392,5 @@ bool GUIView::askToQuit()
 }
 
 }  // namespace dj::view
+
+#include "moc_gui_view.cpp"

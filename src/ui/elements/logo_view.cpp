@@ -57,3 +57,5 @@ void logo_view::paintEvent(QPaintEvent*)
 }
 
 }  // namespace dj::view
+
+#include "moc_logo_view.cpp"

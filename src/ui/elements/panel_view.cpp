@@ -102,3 +102,5 @@ void panel_view::paintEvent(QPaintEvent* event)
 }
 
 }  // namespace dj::view
+
+#include "moc_panel_view.cpp"

@@ -30,3 +30,5 @@ rename_cue_window::~rename_cue_window() = default;
 void rename_cue_window::done() { accept(); }
 
 }  // namespace dj::view
+
+#include "moc_rename_cue_window.cpp"

@@ -361,3 +361,5 @@ void rhythm_view::songEndAlert()
 }
 
 }  // namespace dj::view
+
+#include "moc_rhythm_view.cpp"

@@ -11,3 +11,5 @@ SkinShortcut::SkinShortcut(const QKeySequence& key, QObject* window)
 SkinShortcut::~SkinShortcut() = default;
 
 }  // namespace dj::view
+
+#include "moc_skin_shortcut.cpp"

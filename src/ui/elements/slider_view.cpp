@@ -323,3 +323,5 @@ void slider_view::paintKnob(QPainter& painter)
 }
 
 }  // namespace dj::view
+
+#include "moc_slider_view.cpp"

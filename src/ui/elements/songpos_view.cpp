@@ -1164,3 +1164,5 @@ void songpos_view::update_over_cue(QPoint p)
 }
 
 }  // namespace dj::view
+
+#include "moc_songpos_view.cpp"

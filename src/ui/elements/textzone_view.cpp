@@ -426,3 +426,5 @@ void textzone_view::enterEvent(QEnterEvent* event)
 // The alert state and the timers it drives come with the status alert zone.
 
 }  // namespace dj::view
+
+#include "moc_textzone_view.cpp"

@@ -159,3 +159,5 @@ int visual_view::towardZero(double value)
 }
 
 }  // namespace dj::view
+
+#include "moc_visual_view.cpp"

@@ -283,3 +283,5 @@ void resizable_skin_view::showEvent(QShowEvent* event)
 }
 
 }  // namespace dj::view
+
+#include "moc_resizable_skin_view.cpp"

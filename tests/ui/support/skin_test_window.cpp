@@ -28,3 +28,5 @@ void SkinTestWindow::receive_action(dj::UIActionEnum action, int channel, dj::co
 }
 
 }  // namespace orvane::test::views
+
+#include "moc_skin_test_window.cpp"

@@ -215,3 +215,5 @@ QColor sampleButtonColour(const QString& state)
 }
 
 }  // namespace orvane::test::views
+
+#include "moc_views_bench.cpp"

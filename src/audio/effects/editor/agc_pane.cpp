@@ -84,3 +84,5 @@ void AgcPane::connectMaster(FxFilterAGC& master)
 void AgcPane::connectCopy(FxFilterAGC& copy) { connectFilter(copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_agc_pane.cpp"

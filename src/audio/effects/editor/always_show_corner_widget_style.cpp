@@ -24,3 +24,5 @@ QRect AlwaysShowCornerWidgetStyle::subElementRect(SubElement element, const QSty
 }
 
 } // namespace dj::audio
+
+#include "moc_always_show_corner_widget_style.cpp"

@@ -97,3 +97,5 @@ void BitCrushPane::connectMaster(FxFilterBitCrush& master)
 void BitCrushPane::connectCopy(FxFilterBitCrush& copy) { connectFilter(copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_bit_crush_pane.cpp"

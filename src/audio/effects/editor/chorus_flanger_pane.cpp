@@ -50,3 +50,5 @@ void ChorusFlangerPane::connectCopy(FxFilterChorusFlanger& copy)
 }
 
 } // namespace dj::audio
+
+#include "moc_chorus_flanger_pane.cpp"

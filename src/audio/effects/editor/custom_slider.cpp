@@ -122,3 +122,5 @@ void CustomSlider::mouseMoveEvent(QMouseEvent* event)
     }
     QSlider::mouseMoveEvent(event);
 }
+
+#include "moc_custom_slider.cpp"

@@ -36,3 +36,5 @@ void DelayPane::connectMaster(FxFilterDelay& master)
 void DelayPane::connectCopy(FxFilterDelay& copy) { connectModulationSlots(*ui, copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_delay_pane.cpp"

@@ -119,3 +119,5 @@ void DynamicsPane::connectMaster(FxFilterDynamics& master)
 void DynamicsPane::connectCopy(FxFilterDynamics& copy) { connectFilter(copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_dynamics_pane.cpp"

@@ -7,3 +7,5 @@ FilterTabWidget::FilterTabWidget(QWidget* parent)
 {
     connect(tabBar(), &QTabBar::tabMoved, this, &FilterTabWidget::tabMoved);
 }
+
+#include "moc_filter_tab_widget.cpp"

@@ -342,3 +342,5 @@ void FloatTripleSlider::paintEvent(QPaintEvent*)
     else
         painter.fillRect(QRect(max, 0, min - max, height()), kReversedBand);
 }
+
+#include "moc_float_triple_slider.cpp"

@@ -156,3 +156,5 @@ void ParamEqPane::connectMaster(FxFilterPramEQ& master)
 void ParamEqPane::connectCopy(FxFilterPramEQ& copy) { connectFilter(copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_param_eq_pane.cpp"

@@ -54,3 +54,5 @@ void PhaserPane::connectMaster(FxFilterPhaser& master)
 void PhaserPane::connectCopy(FxFilterPhaser& copy) { connectModulationSlots(*ui, copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_phaser_pane.cpp"

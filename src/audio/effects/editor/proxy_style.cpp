@@ -17,3 +17,5 @@ ProxyStyle::ProxyStyle(const QString& name)
     : QProxyStyle(baseStyleNamed(name))
 {
 }
+
+#include "moc_proxy_style.cpp"

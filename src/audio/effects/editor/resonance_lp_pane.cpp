@@ -58,3 +58,5 @@ void ResonanceLpPane::connectCopy(FxFilterResonanceLp& copy)
 }
 
 } // namespace dj::audio
+
+#include "moc_resonance_lp_pane.cpp"

@@ -101,3 +101,5 @@ void ReverbPane::connectMaster(FxFilterReverb& master)
 void ReverbPane::connectCopy(FxFilterReverb& copy) { connectFilter(copy, Qt::AutoConnection); }
 
 } // namespace dj::audio
+
+#include "moc_reverb_pane.cpp"

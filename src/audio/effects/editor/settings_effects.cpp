@@ -313,3 +313,5 @@ void settings_effects::clearTabs()
 }
 
 } // namespace dj::audio
+
+#include "moc_settings_effects.cpp"

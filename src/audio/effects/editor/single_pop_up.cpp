@@ -154,3 +154,5 @@ void SinglePopUp::paintEvent(QPaintEvent* event)
     }
     QFrame::paintEvent(event);
 }
+
+#include "moc_single_pop_up.cpp"

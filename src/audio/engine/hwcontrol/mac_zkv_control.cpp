@@ -241,3 +241,5 @@ void MacZKVControl::MyHWInstanceCallback(_PORT_PACKET_FORMAT* packet, void* cont
 }
 
 }  // namespace dj::audio
+
+#include "moc_mac_zkv_control.cpp"

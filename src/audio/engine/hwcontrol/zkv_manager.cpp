@@ -31,3 +31,5 @@ int ZKVManager::GetDeviceInstanceFromCoreMIDIId(void* endpoint)
 int ZKVManager::GetMidiOutChannel(int instance) { return m_initialised ? m_client.GetMidiOutChannel(instance) : -1; }
 
 }  // namespace dj::audio
+
+#include "moc_zkv_manager.cpp"

@@ -240,3 +240,5 @@ bool AudioMixer::reportStall()
 }
 
 } // namespace dj::audio
+
+#include "moc_audio_mixer.cpp"

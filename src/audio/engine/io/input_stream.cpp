@@ -251,3 +251,5 @@ snd::ProcResult BassMicStream::readFeed(snd::Handle, void* buffer, std::uint32_t
 }
 
 } // namespace dj::audio
+
+#include "moc_input_stream.cpp"

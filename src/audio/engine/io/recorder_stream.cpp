@@ -310,3 +310,5 @@ void BassRecordStream::setRecordingVolume(float volume)
 }
 
 }  // namespace dj::audio
+
+#include "moc_recorder_stream.cpp"

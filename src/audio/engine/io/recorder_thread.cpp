@@ -328,3 +328,5 @@ void BassRecordThread::fail(const QString& text)
 }
 
 }  // namespace dj::audio
+
+#include "moc_recorder_thread.cpp"

@@ -5,3 +5,5 @@ namespace dj::audio {
 SamplerateChanger sample_changer;
 
 } // namespace dj::audio
+
+#include "moc_samplerate_changer.cpp"

@@ -278,3 +278,5 @@ void SplitterManager::meterBlock(float* buffer, std::uint32_t length)
 }
 
 } // namespace dj::audio
+
+#include "moc_splitter_manager.cpp"

@@ -272,3 +272,5 @@ void VorbisEncodeThread::reportFinished(const QString& path)
 }
 
 }  // namespace dj::audio
+
+#include "moc_vorbis_encode_thread.cpp"

@@ -252,3 +252,5 @@ void AudioElementWidget::editRoute(int index, const char* what, const std::funct
 void AudioElementWidget::on_btnDelete() { emit signal_delete_audio_element_widget(this); }
 
 }  // namespace dj::audio
+
+#include "moc_audio_element_widget.cpp"

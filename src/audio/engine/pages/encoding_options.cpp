@@ -141,3 +141,5 @@ void Encoding_options::tellKept()
 }
 
 }  // namespace dj::audio
+
+#include "moc_encoding_options.cpp"

@@ -7,3 +7,5 @@ RowHeightDelegate::RowHeightDelegate(int height, QObject* parent) : QItemDelegat
 QSize RowHeightDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return QSize(1, m_height); }
 
 }  // namespace dj::audio
+
+#include "moc_row_height_delegate.cpp"

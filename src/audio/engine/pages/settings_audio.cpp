@@ -391,3 +391,5 @@ QSharedPointer<AudioDevice> settings_audio::boxDevice(int index) const
 }
 
 }  // namespace dj::audio
+
+#include "moc_settings_audio.cpp"

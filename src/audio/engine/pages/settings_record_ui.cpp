@@ -571,3 +571,5 @@ void settings_record_ui::lineEditTextChangedEnc(const QString& text)
 }
 
 }  // namespace dj::audio
+
+#include "moc_settings_record_ui.cpp"

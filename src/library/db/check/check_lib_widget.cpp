@@ -329,3 +329,5 @@ void CheckLibWidget::showImported()
 }
 
 }  // namespace dj::view
+
+#include "moc_check_lib_widget.cpp"

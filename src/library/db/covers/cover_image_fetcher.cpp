@@ -186,3 +186,5 @@ void CoverImageFetcher::storePicture(QNetworkReply* reply)
 void CoverImageFetcher::onError(QNetworkReply::NetworkError code) { m_lastError = code; }
 
 }  // namespace dj
+
+#include "moc_cover_image_fetcher.cpp"

@@ -143,3 +143,5 @@ qint64 CoverImageManager::scaledBytes()
 }
 
 }  // namespace dj
+
+#include "moc_cover_image_manager.cpp"

@@ -111,3 +111,5 @@ BrowserTreeInfoPtr DirThread::list(const DirInfo& request, const VolumeFolderLis
 }
 
 }  // namespace dj::dbase
+
+#include "moc_dir_thread.cpp"

@@ -52,3 +52,5 @@ void EditBPMDialog::accept()
 }
 
 }  // namespace dj::dbase
+
+#include "moc_edit_bpm_dialog.cpp"

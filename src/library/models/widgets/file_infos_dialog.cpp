@@ -96,3 +96,5 @@ void FileInfosDialog::accept()
 }
 
 }  // namespace dj::dbase
+
+#include "moc_file_infos_dialog.cpp"

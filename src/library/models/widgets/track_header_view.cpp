@@ -22,3 +22,5 @@ void TrackHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
 }
 
 }  // namespace dj::dbase
+
+#include "moc_track_header_view.cpp"

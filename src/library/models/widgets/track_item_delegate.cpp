@@ -236,3 +236,5 @@ void TrackItemDelegate::commitAndCloseEditor()
 }
 
 }  // namespace dj::dbase
+
+#include "moc_track_item_delegate.cpp"

@@ -60,3 +60,5 @@ void TrackItemEditor::mousePressEvent(QMouseEvent*) { emit editingFinished(); }
 void TrackItemEditor::mouseReleaseEvent(QMouseEvent*) {}
 
 }  // namespace dj::dbase
+
+#include "moc_track_item_editor.cpp"

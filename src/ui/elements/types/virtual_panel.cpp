@@ -10,3 +10,5 @@ Virtual_panel::Virtual_panel(QWidget* parent)
 Virtual_panel::~Virtual_panel() = default;
 
 } // namespace dj
+
+#include "moc_virtual_panel.cpp"

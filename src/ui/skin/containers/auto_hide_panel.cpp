@@ -39,3 +39,5 @@ void auto_hide_panel::resize_received(int width, int height)
 }
 
 }  // namespace dj::view
+
+#include "moc_auto_hide_panel.cpp"

@@ -34,3 +34,5 @@ void loop_item_highlight::paintEvent(QPaintEvent* event)
 }
 
 }  // namespace dj::view
+
+#include "moc_loop_item_highlight.cpp"

@@ -125,3 +125,5 @@ void resizable_element_panel::received_audio_property_changed(dj::AUDIOEnum prop
 }
 
 }  // namespace dj::view
+
+#include "moc_resizable_element_panel.cpp"

@@ -209,3 +209,5 @@ void resizable_loop_panel::received_audio_property_changed(dj::AUDIOEnum propert
 }
 
 }  // namespace dj::view
+
+#include "moc_resizable_loop_panel.cpp"

@@ -27,3 +27,5 @@ void show_hide_panel::received_audio_property_changed(dj::AUDIOEnum property, in
 }
 
 }  // namespace dj::view
+
+#include "moc_show_hide_panel.cpp"

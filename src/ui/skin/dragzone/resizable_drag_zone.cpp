@@ -84,3 +84,5 @@ void resizable_drag_zone::mouseMoveEvent(QMouseEvent* event)
 }
 
 } // namespace dj::view
+
+#include "moc_resizable_drag_zone.cpp"
