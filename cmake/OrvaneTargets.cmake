@@ -5,9 +5,12 @@
 #       src/, tools/, tests/ and bench/ are added this way.
 #   orvane_add_library(<name> [QT] [QT_COMPONENTS c...] SOURCES s... [DEPS d...] [PRIVATE_DEPS d...])
 #       a static library; QT enables moc and the precompiled Qt header, which
-#       every such library of a tree shares (built once by orvane_pch_qt).
-#   orvane_add_test(<name> [MAIN <target>] [OWN_REGISTRATION] SOURCES s... [DEPS d...])
-#       a GoogleTest executable registered with CTest one suite per process (OrvaneTestSuites.cmake);
+#       every such library of a tree shares (built once by orvane_pch_qt). A
+#       source ends with #include "moc_<name>.cpp" when its header needs moc, so
+#       that moc's code compiles within the source's unity batch.
+#   orvane_add_test(<name> [MAIN <target>] [OWN_REGISTRATION | SUITE_PER_PROCESS] SOURCES s... [DEPS d...])
+#       a GoogleTest executable registered with CTest, a group of suites per process
+#       (OrvaneTestSuites.cmake); SUITE_PER_PROCESS gives each suite a process of its own;
 #       OWN_REGISTRATION leaves the registration to the caller (one add_test of its own);
 #       it links the allocation watch (tests/support/allocation_watch.h) and
 #       reuses the tree's precompiled test header (built once by orvane_pch_tests).
@@ -124,7 +127,7 @@ function(orvane_add_library name)
 endfunction()
 
 function(orvane_add_test name)
-  cmake_parse_arguments(A "OWN_REGISTRATION" "MAIN" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "OWN_REGISTRATION;SUITE_PER_PROCESS" "MAIN" "SOURCES;DEPS" ${ARGN})
   set(srcs)
   foreach(s IN LISTS A_SOURCES)
     if(ORVANE_TEST_FILTER STREQUAL "" OR "${CMAKE_CURRENT_SOURCE_DIR}/${s}" MATCHES "${ORVANE_TEST_FILTER}")
@@ -145,8 +148,8 @@ function(orvane_add_test name)
   target_link_libraries(${name} PRIVATE ${A_MAIN} orvane_test_support orvane_allocation_watch GTest::gtest GTest::gmock ${A_DEPS})
   # A position-dependent program: the loader has about 50 thousand relocations
   # to apply at each start instead of about two million, a fifth less CPU
-  # before the first test (each suite is a process of its own). The thread
-  # sanitizer's memory layout is left as it expects.
+  # before the first test. The thread sanitizer's memory layout is left as it
+  # expects.
   if(NOT ORVANE_SANITIZE STREQUAL "thread")
     target_link_options(${name} PRIVATE -no-pie)
   endif()
@@ -157,6 +160,8 @@ function(orvane_add_test name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 300
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  elseif(A_SUITE_PER_PROCESS)
+    orvane_register_test_suites(${name} one_per_suite)
   else()
     orvane_register_test_suites(${name})
   endif()

@@ -3,9 +3,9 @@
 that says why.
 
 ctest's own summary only names the failed tests, and a long run's log is
-usually cut to its last lines. A ctest test runs a whole test suite, so for
+usually cut to its last lines. A ctest test runs whole test suites, so for
 each failed case of it this prints that case's own lines (from its start to
-its failure), at most the given number; a suite that ended without a failed
+its failure), at most the given number; a test that ended without a failed
 case (a crash, a sanitizer report, a time-out) gets its last lines, which
 name the case that was running.
 Usage: failed-output.py <build dir> [lines per case]

@@ -1,6 +1,6 @@
 // Device-list notifications from any thread end, after a quiet period, in one
 // deviceTreeChanged() per burst.
-#include "app/core/qt_generic_application.h"
+#include "app/application/generic_application.h"
 #include "app/core/settle_timer.h"
 #include "platform/sound/fake_backend.h"
 #include "platform/sound/sound_hw.h"
@@ -16,10 +16,7 @@
 
 namespace {
 
-QtGenericApplication* app()
-{
-    return static_cast<QtGenericApplication*>(QCoreApplication::instance());
-}
+using orvane::test::app;
 
 // A settle timer on a clock the test advances. Like QTimer it fires again
 // every interval until it is stopped.

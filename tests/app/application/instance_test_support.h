@@ -17,6 +17,9 @@
 
 namespace orvane::test {
 
+// The small helper program that stands in for another instance.
+inline const QString kHelper = QStringLiteral(ORVANE_INSTANCE_HELPER);
+
 // A runtime folder shared by the instances that should meet.
 inline QString makeRuntimeFolder(const QString& name)
 {

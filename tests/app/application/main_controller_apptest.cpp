@@ -4,7 +4,7 @@
 #include "app/main_controller.h"
 
 #include "app/base/settings_manager.h"
-#include "app/core/qt_generic_application.h"
+#include "app/application/generic_application.h"
 #include "app/core/splash_screen.h"
 #include "audio/engine/engine_controller.h"
 #include "ui/skin/resizable_skin_view.h"
@@ -17,10 +17,7 @@
 
 namespace {
 
-QtGenericApplication* app()
-{
-    return static_cast<QtGenericApplication*>(QCoreApplication::instance());
-}
+using orvane::test::app;
 
 TEST(MainController, ShowFinishesTheSplashOnTheMainWindowAndShutDownWritesTheSettings)
 {

@@ -22,7 +22,7 @@ constexpr int ringLeds = 8;
 
 // Play and pause LEDs on notes 01 and 02; ring LED i on note 10 + i, lit in
 // the i-th eighth of the platter's turn.
-QByteArray mappingFile()
+QByteArray ledMappingFile()
 {
     QByteArray controls =
         "  <control name=\"Play\"><output type=\"toggle\" message=\"9001{value}\"/></control>\n"
@@ -43,7 +43,7 @@ QByteArray mappingFile()
 
 class ControllerLeds : public FakeControllerAppTest {
 protected:
-    void configureDeck() { FakeControllerAppTest::configureDeck(mappingFile(), 2 + ringLeds); }
+    void configureDeck() { FakeControllerAppTest::configureDeck(ledMappingFile(), 2 + ringLeds); }
     // The notes the controller was written with their values, from `from` on.
     std::vector<std::pair<int, int>> notes(std::size_t from = 0) const
     {

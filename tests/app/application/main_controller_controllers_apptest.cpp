@@ -16,7 +16,7 @@ namespace {
 using namespace orvane::test;
 using namespace orvane::test::controller;
 
-const QByteArray mappingFile = R"(<!DOCTYPE VivoZI>
+const QByteArray deckMappingFile = R"(<!DOCTYPE VivoZI>
 <midi>
  <onexit>B07F00</onexit>
  <midi-device>
@@ -54,7 +54,7 @@ protected:
     // The controller "Deck A" plugged in and configured, its bindings and
     // on-exit lines read from a mapping file as the controller list page
     // does.
-    void configureDeck() { FakeControllerAppTest::configureDeck(mappingFile, 2); }
+    void configureDeck() { FakeControllerAppTest::configureDeck(deckMappingFile, 2); }
     bool deckRunning() const
     {
         const auto& threads = dj::midi::MidiController::instance()->inputThreads();

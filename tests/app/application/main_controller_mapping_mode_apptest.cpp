@@ -36,7 +36,7 @@ using namespace orvane::test;
 using namespace orvane::test::controller;
 
 // A button and an encoder whose decrement codes start at 01h.
-const QByteArray mappingFile = R"(<!DOCTYPE VivoZI>
+const QByteArray mappingModeFile = R"(<!DOCTYPE VivoZI>
 <midi>
  <midi-device>
   <control name="Play"><input type="toggle" message="90 3C {value}"/></control>
@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         FakeControllerAppTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(configureDeck(mappingFile, 2));
+        ASSERT_NO_FATAL_FAILURE(configureDeck(mappingModeFile, 2));
         ASSERT_TRUE(start());
         page = qobject_cast<dj::settings_mapping*>(store()->getSettingsPannel(dj::SETTINGS_mapping));
         ASSERT_TRUE(page);

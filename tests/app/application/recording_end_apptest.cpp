@@ -21,7 +21,7 @@ using orvane::test::instanceEnvironment;
 using orvane::test::isolatedRoot;
 using orvane::test::makeRuntimeFolder;
 
-const QString kHelper = QStringLiteral(ORVANE_INSTANCE_HELPER);
+using orvane::test::kHelper;
 
 // What the RIFF header of a WAV file declares.
 struct WavHeader {

@@ -20,9 +20,9 @@ using orvane::test::isolatedRoot;
 using orvane::test::makeRuntimeFolder;
 using orvane::test::settingsFileOf;
 
-const QString kHelper = QStringLiteral(ORVANE_INSTANCE_HELPER);
+using orvane::test::kHelper;
 
-QString homeFolder(const QString& name) { return isolatedRoot() + QStringLiteral("/signal-homes/") + name; }
+QString signalHomeFolder(const QString& name) { return isolatedRoot() + QStringLiteral("/signal-homes/") + name; }
 
 // The text of <audio><name> in a settings file; "<missing>" without one.
 QString storedAudioValue(const QString& settingsFile, const QString& name)
@@ -87,7 +87,7 @@ class EndedBySignal : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(EndedBySignal, SavesTheSessionAndLeavesNoInstanceFiles)
 {
     const SignalCase& c = GetParam();
-    const QString home = homeFolder(QString::fromLatin1(c.name));
+    const QString home = signalHomeFolder(QString::fromLatin1(c.name));
     const QString runtime = makeRuntimeFolder(QStringLiteral("signal-") + QString::fromLatin1(c.name));
     Instance instance(kHelper, {QStringLiteral("edit"), QStringLiteral("16383")}, instanceEnvironment(home, runtime));
     ASSERT_TRUE(instance.waitForLine(QStringLiteral("ready"))) << qPrintable(instance.errorOutput());
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
 // is never shown, the settings file is written, nothing leaks.
 TEST(SignalShutdown, ASignalDuringTheSplashStopsTheStartUp)
 {
-    const QString home = homeFolder(QStringLiteral("splash"));
+    const QString home = signalHomeFolder(QStringLiteral("splash"));
     const QString runtime = makeRuntimeFolder(QStringLiteral("signal-splash"));
     Instance instance(kHelper,
                       {QStringLiteral("raise-at"), QStringLiteral("Loading audio database"), QString::number(SIGINT)},
@@ -135,7 +135,7 @@ TEST(SignalShutdown, ASignalDuringTheSplashStopsTheStartUp)
 // ended); a second signal ends the program at once.
 TEST(SignalShutdown, ASecondSignalDuringTheShutDownEndsTheProgramAtOnce)
 {
-    const QString home = homeFolder(QStringLiteral("second"));
+    const QString home = signalHomeFolder(QStringLiteral("second"));
     const QString runtime = makeRuntimeFolder(QStringLiteral("signal-second"));
     Instance instance(kHelper, {QStringLiteral("slow-close")}, instanceEnvironment(home, runtime));
     ASSERT_TRUE(instance.waitForLine(QStringLiteral("ready"))) << qPrintable(instance.errorOutput());

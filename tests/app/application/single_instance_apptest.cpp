@@ -3,7 +3,7 @@
 // next start; the exit code is the event loop's.
 #include "app/application/instance_test_support.h"
 
-#include "app/core/qt_generic_application.h"
+#include "app/application/generic_application.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -20,13 +20,10 @@ using orvane::test::isolatedRoot;
 using orvane::test::makeRuntimeFolder;
 using orvane::test::settingsFileOf;
 
-const QString kHelper = QStringLiteral(ORVANE_INSTANCE_HELPER);
+using orvane::test::kHelper;
 const QString kProgram = QStringLiteral(ORVANE_PROGRAM);
 
-QtGenericApplication* app()
-{
-    return static_cast<QtGenericApplication*>(QCoreApplication::instance());
-}
+using orvane::test::app;
 
 QString homeFolder(const QString& name)
 {
