@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Tests of the layer check (check_layers.py) and the documentation check
 (check_docs.py): each on a small repository made in a temporary folder, and
-on this repository itself; of the diagrams' text (diagrams.py); and of the
-commands that the standalone check (check_standalone.py) compiles. Run by
+on this repository itself; of the diagrams' text (diagrams.py); of the
+commands that the standalone check (check_standalone.py) compiles; and of
+the CTest groups that cmake/OrvaneTestSuitesList.cmake makes of a test
+program's suites. Run by
 the test command before the build:
 
     python3 scripts/tests/test_checks.py
@@ -181,6 +183,70 @@ class StandaloneCheck(unittest.TestCase):
                     self.assertIn("-fsyntax-only", args)
                     result = subprocess.run(args, cwd=tmp, capture_output=True, text=True, check=False)
                     self.assertEqual(result.returncode == 0, compiles, result.stderr)
+
+
+# A test program's listing (--gtest_list_tests): suites with their tests
+# ("Off" is also one of CMake's false constants).
+LISTING = """Small.
+  One
+  Two
+Big.
+  A
+  B
+  C
+  D
+  E
+Off.
+  DISABLED_Only
+Param/Case.  # TypeParam = int
+  First
+  DISABLED_Second
+Last.
+  One
+"""
+
+
+class SuiteGroups(unittest.TestCase):
+    """The add_test lines written for a program with the listing above."""
+
+    def groups(self, per_process):
+        with tempfile.TemporaryDirectory() as tmp:
+            program = os.path.join(tmp, "program")
+            write(tmp, "listing.txt", LISTING)
+            write(tmp, "program", f"#!/bin/sh\ncat '{os.path.join(tmp, 'listing.txt')}'\n")
+            os.chmod(program, 0o755)
+            out = os.path.join(tmp, "suites.cmake")
+            script = os.path.join(tmp, "write.cmake")
+            write(tmp, "write.cmake",
+                  f'include("{ROOT}/cmake/OrvaneTestSuitesList.cmake")\n'
+                  f'orvane_write_test_suites("{program}" "{out}" "{tmp}" {per_process})\n')
+            subprocess.run(["cmake", "-P", script], check=True, capture_output=True, text=True)
+            with open(out, encoding="utf-8") as file:
+                text = file.read()
+        import re
+        tests = re.findall(r"add_test\(\[==\[(.*?)\]==\] \S+ \[==\[--gtest_filter=(.*?)\]==\]\)", text)
+        disabled = re.findall(r"set_tests_properties\(\[==\[(.*?)\]==\] PROPERTIES DISABLED TRUE", text)
+        timeouts = dict(re.findall(r"set_tests_properties\(\[==\[(.*?)\]==\] PROPERTIES .* TIMEOUT (\d+)", text))
+        return tests, disabled, timeouts
+
+    def test_suites_share_a_process_up_to_the_limit_and_a_larger_one_runs_alone(self):
+        cases = {
+            # per_process: the groups' names in order
+            0: ["Small", "Big", "Off", "Param/Case", "Last"],
+            3: ["Small", "Big", "Off", "Param/Case+Last"],
+            7: ["Small+Big", "Off", "Param/Case+Last"],
+            100: ["Small+Big+Param/Case+Last", "Off"],
+        }
+        for per_process, names in cases.items():
+            with self.subTest(per_process=per_process):
+                tests, disabled, timeouts = self.groups(per_process)
+                self.assertEqual(sorted(name for name, _ in tests), sorted(names))
+                self.assertEqual(disabled, ["Off"])
+                for name, pattern in tests:
+                    self.assertEqual(pattern, ":".join(s + ".*" for s in name.split("+")))
+        _, _, timeouts = self.groups(100)
+        # Ten minutes and two for each further enabled test (2 + 5 + 1 + 1).
+        self.assertEqual(timeouts["Small+Big+Param/Case+Last"], str(600 + 120 * 8))
 
 
 if __name__ == "__main__":
