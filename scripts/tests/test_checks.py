@@ -11,6 +11,7 @@ the test command before the build:
 """
 import importlib.util
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -223,7 +224,6 @@ class SuiteGroups(unittest.TestCase):
             subprocess.run(["cmake", "-P", script], check=True, capture_output=True, text=True)
             with open(out, encoding="utf-8") as file:
                 text = file.read()
-        import re
         tests = re.findall(r"add_test\(\[==\[(.*?)\]==\] \S+ \[==\[--gtest_filter=(.*?)\]==\]\)", text)
         disabled = re.findall(r"set_tests_properties\(\[==\[(.*?)\]==\] PROPERTIES DISABLED TRUE", text)
         timeouts = dict(re.findall(r"set_tests_properties\(\[==\[(.*?)\]==\] PROPERTIES .* TIMEOUT (\d+)", text))
