@@ -7,11 +7,19 @@
   - every command README.md names: the scripts (`scripts/<name>.sh` or `.py`)
     as files, and the programs (`orvane`, `orvane-<name>`, `orvane_<name>`) as
     executable targets of the build (add_executable in a CMakeLists.txt), so
-    that each is in a build tree's bin/ once built.
+    that each is in a build tree's bin/ once built;
+  - when docs/architecture.md has the layer table: every row of it has its
+    section on its subsystem page (the page scripts/diagrams.py gives its
+    folder), a heading "`target` (level N, `folder`)"; and each page's
+    diagram, docs/pictures/diagram-<page>.svg, shows the boxes and arrows that
+    scripts/diagrams.py draws from today's tree (compared as sets of names,
+    not as pictures, so neither Graphviz nor its layout is needed here).
 Prints each missing name and exits with 1; exits with 0 when all exist.
 
     python3 scripts/check_docs.py [repository root]
 """
+import html
+import importlib
 import os
 import re
 import sys
@@ -87,6 +95,88 @@ def command_problems(root, page, text):
     return problems
 
 
+def load_script(root, name):
+    scripts = os.path.join(root, "scripts")
+    if scripts not in sys.path:
+        sys.path.insert(0, scripts)
+    return importlib.import_module(name)
+
+
+def layer_rows(root):
+    """(target, level, folders) of each row of the layer table, or None without one."""
+    check_layers = load_script(root, "check_layers")
+    path = os.path.join(root, check_layers.DOC)
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    try:
+        layers = check_layers.read_layers(text)
+    except check_layers.Failure:
+        return None
+    rows = {}
+    for folder, (target, level) in layers.items():
+        rows.setdefault((target, level), []).append(folder)
+    return [(target, level, sorted(folders)) for (target, level), folders in sorted(rows.items())]
+
+
+def section_problems(root, rows):
+    """A layer row whose subsystem page has no heading "`target` (level N, `folder`)"."""
+    diagrams = load_script(root, "diagrams")
+    problems = []
+    for target, level, folders in rows:
+        page = f"docs/{diagrams.group_of(folders[0])}.md"
+        path = os.path.join(root, page)
+        headings = []
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8") as file:
+                headings = [m.group(1) for line in file if (m := HEADING.match(line))]
+        wanted = [f"`{folder}`" for folder in folders]
+        if not any(h.startswith(f"`{target}`") and f"(level {level}, " in h and all(w in h for w in wanted)
+                   for h in headings):
+            problems.append(f"{page}: no section for the layer row `{target}` "
+                            f"(a heading \"`{target}` (level {level}, {', '.join(wanted)})\")")
+    return problems
+
+
+SVG_ITEM = re.compile(r'class="(node|edge)">\s*<title>(.*?)</title>', re.S)
+
+
+def svg_drawing(text):
+    """The (boxes, arrows) of a Graphviz SVG: the titles of its nodes and edges."""
+    boxes, arrows = set(), set()
+    for kind, title in SVG_ITEM.findall(text):
+        title = html.unescape(title)
+        if kind == "node":
+            boxes.add(title)
+        else:
+            arrows.add(tuple(title.split("->", 1)))
+    return boxes, arrows
+
+
+def diagram_problems(root):
+    """A diagram whose boxes or arrows differ from those drawn from today's tree."""
+    diagrams = load_script(root, "diagrams")
+    problems = []
+    for page, (boxes, arrows) in sorted(diagrams.drawn(root).items()):
+        picture = f"docs/pictures/diagram-{page}.svg"
+        path = os.path.join(root, picture)
+        if not os.path.isfile(path):
+            if boxes:
+                problems.append(f"{picture}: missing (python3 scripts/diagrams.py draws it)")
+            continue
+        with open(path, encoding="utf-8") as file:
+            shown_boxes, shown_arrows = svg_drawing(file.read())
+        changes = [f"box {b} new" for b in sorted(boxes - shown_boxes)]
+        changes += [f"box {b} gone" for b in sorted(shown_boxes - boxes)]
+        changes += [f"arrow {a} -> {b} new" for a, b in sorted(arrows - shown_arrows)]
+        changes += [f"arrow {a} -> {b} gone" for a, b in sorted(shown_arrows - arrows)]
+        if changes:
+            problems.append(f"{picture}: stale, drawn again it has: {'; '.join(changes)} "
+                            f"(python3 scripts/diagrams.py draws it again)")
+    return problems
+
+
 def check(root):
     problems = []
     for page in pages(root):
@@ -99,6 +189,10 @@ def check(root):
         problems += link_problems(root, page, text)
         if page == "README.md":
             problems += command_problems(root, page, text)
+    rows = layer_rows(root)
+    if rows is not None:
+        problems += section_problems(root, rows)
+        problems += diagram_problems(root)
     return problems
 
 
@@ -108,9 +202,10 @@ def main():
     for problem in problems:
         print(problem)
     if problems:
-        print(f"documentation check: {len(problems)} name(s) in README.md and docs/ do not exist")
+        print(f"documentation check: {len(problems)} problem(s) in README.md and docs/")
         return 1
-    print("documentation check: every picture, link and command that README.md and docs/ name exists")
+    print("documentation check: every picture, link and command that README.md and docs/ name exists, every "
+          "layer row has its section and every diagram is up to date")
     return 0
 
 

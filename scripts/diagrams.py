@@ -7,7 +7,9 @@ the second (the includes below src/, read as the layer check reads them) or
 that the first links the second (the targets' CMakeLists.txt below src/),
 without the arrows that a path through other targets already implies. Targets
 of other pages are drawn as one grey box per page. Writes
-docs/pictures/diagram-<page>.svg through Graphviz (dot, tred).
+docs/pictures/diagram-<page>.svg through Graphviz (dot). drawn() gives the
+boxes and arrows of each page without Graphviz, so that check_docs.py can
+compare them with the committed pictures.
 
     python3 scripts/diagrams.py [repository root]
 """
@@ -72,7 +74,8 @@ def link_edges(root, targets):
     for directory, _, files in os.walk(os.path.join(root, "src")):
         if "CMakeLists.txt" not in files:
             continue
-        text = open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8").read()
+        with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8") as file:
+            text = file.read()
         text = re.sub(r"#[^\n]*", "", text)
         for kind, arguments in CALL.findall(text):
             words = arguments.split()
@@ -89,9 +92,24 @@ def link_edges(root, targets):
     return edges
 
 
-def reduced(dot_text):
-    """The graph without the arrows that longer paths imply (Graphviz's tred)."""
-    return subprocess.run(["tred"], input=dot_text, capture_output=True, text=True, check=True).stdout
+def reduced(edges):
+    """The arrows that no longer path implies (a transitive reduction: the
+    graphs are acyclic, as the layers rank their targets)."""
+    following = {}
+    for a, b in edges:
+        following.setdefault(a, set()).add(b)
+
+    def reachable(start):
+        seen, stack = set(), [start]
+        while stack:
+            for nxt in following.get(stack.pop(), ()):
+                if nxt not in seen:
+                    seen.add(nxt)
+                    stack.append(nxt)
+        return seen
+
+    beyond = {a: set().union(*(reachable(c) for c in following[a])) for a in following}
+    return {(a, b) for a, b in edges if b not in beyond[a]}
 
 
 def svg(dot_text, path):
@@ -103,39 +121,61 @@ HEAD = ('digraph G {\n  rankdir=TB; nodesep=0.15; ranksep=0.3;\n'
         'height=0.3];\n  edge [color="#50606c", arrowsize=0.6];\n')
 
 
+def page_drawing(targets, groups, edges):
+    """The boxes and arrows of one page: its targets, a box "page <name>" for
+    each other page its targets reach, and the arrows left after reduced()."""
+    arrows = {(a, b if b in targets else f"page {groups[b]}") for a, b in edges if a in targets}
+    arrows = reduced(arrows)
+    boxes = set(targets) | {b for _, b in arrows}
+    return boxes, arrows
+
+
 def page_graph(page, targets, levels, groups, edges):
+    """The Graphviz text of one page's diagram."""
+    boxes, arrows = page_drawing(targets, groups, edges)
     lines = [HEAD]
-    outside = set()
     for target in sorted(targets):
         lines.append(f'  "{target}" [label="{target}\\n{levels[target]}"];\n')
-    for a, b in sorted(edges):
-        if a in targets and b in targets:
+    for a, b in sorted(arrows):
+        if not b.startswith("page "):
             lines.append(f'  "{a}" -> "{b}";\n')
-        elif a in targets:
-            outside.add(groups[b])
-    for other in sorted(outside):
-        lines.append(f'  "page {other}" [label="{other} (docs/{other}.md)", fillcolor="#eeeeee", '
+    for other in sorted(box for box in boxes if box.startswith("page ")):
+        name = other[len("page "):]
+        lines.append(f'  "{other}" [label="{name} (docs/{name}.md)", fillcolor="#eeeeee", '
                      f'fontcolor="#555555", style="rounded,filled,dashed"];\n')
-    for a, b in sorted(edges):
-        if a in targets and b not in targets:
-            lines.append(f'  "{a}" -> "page {groups[b]}" [color="#b0b0b0", style=dashed];\n')
+    for a, b in sorted(arrows):
+        if b.startswith("page "):
+            lines.append(f'  "{a}" -> "{b}" [color="#b0b0b0", style=dashed];\n')
     return "".join(lines) + "}\n"
+
+
+def read_table(root):
+    """(levels, groups, edges) of the repository: each target's level and page,
+    and every include or link between targets."""
+    check = load_layer_check(root)
+    with open(os.path.join(root, check.DOC), encoding="utf-8") as file:
+        layers = check.read_layers(file.read())
+    levels = {target: level for target, level in layers.values()}
+    groups = {target: group_of(folder) for folder, (target, _) in layers.items()}
+    edges = include_edges(root, layers, check) | link_edges(root, set(levels))
+    return levels, groups, edges
+
+
+def drawn(root):
+    """Page name -> (boxes, arrows) of its diagram as drawn from today's tree."""
+    _, groups, edges = read_table(root)
+    return {page: page_drawing({t for t, g in groups.items() if g == page}, groups, edges) for page, _ in GROUPS}
 
 
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    check = load_layer_check(root)
-    text = open(os.path.join(root, check.DOC), encoding="utf-8").read()
-    layers = check.read_layers(text)
-    levels = {target: level for target, level in layers.values()}
-    groups = {target: group_of(folder) for folder, (target, _) in layers.items()}
-    edges = include_edges(root, layers, check) | link_edges(root, set(levels))
+    levels, groups, edges = read_table(root)
     out = os.path.join(root, "docs", "pictures")
     os.makedirs(out, exist_ok=True)
     for page, _ in GROUPS:
         targets = {t for t, g in groups.items() if g == page}
         path = os.path.join(out, f"diagram-{page}.svg")
-        svg(reduced(page_graph(page, targets, levels, groups, edges)), path)
+        svg(page_graph(page, targets, levels, groups, edges), path)
         print(f"docs/pictures/diagram-{page}.svg: {len(targets)} targets")
     return 0
 

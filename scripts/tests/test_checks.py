@@ -140,6 +140,81 @@ class DocsCheck(unittest.TestCase):
         self.assertEqual(check_docs.check(ROOT), [])
 
 
+def diagram_svg(boxes, arrows):
+    """The parts of a Graphviz SVG that the documentation check reads."""
+    items = [f'<g id="node{n}" class="node">\n<title>{box}</title>\n</g>' for n, box in enumerate(boxes)]
+    items += [f'<g id="edge{n}" class="edge">\n<title>{a}&#45;&gt;{b}</title>\n</g>' for n, (a, b) in enumerate(arrows)]
+    return "<svg>\n" + "\n".join(items) + "\n</svg>\n"
+
+
+class DocsCheckOfLayers(unittest.TestCase):
+    """The layer table's rows against the engine page's sections and diagram:
+    `dsp_mix` (src/dsp/mix) includes `dsp_core` (src/dsp/core)."""
+
+    ROWS = ((1, "dsp_core", "src/dsp/core"), (2, "dsp_mix", "src/dsp/mix"))
+
+    def repository(self, sections, boxes, arrows):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        root = folder.name
+        write(root, "README.md", "text\n")
+        write(root, "docs/user-guide.md", "# Guide\n")
+        table = ["| level | target | folder | what |", "|---|---|---|---|"]
+        table += [f"| {level} | `{target}` | `{path}` | a target |" for level, target, path in self.ROWS]
+        write(root, "docs/architecture.md", "# Layers\n\n" + "\n".join(table) + "\n\n"
+              "| files in | may include only | may not include |\n|---|---|---|\n")
+        write(root, "docs/engine.md", "# Engine\n\n" + "".join(f"## {s}\n\ntext\n\n" for s in sections))
+        write(root, "src/dsp/core/core.h", "#pragma once\n")
+        write(root, "src/dsp/mix/mix.cpp", '#include "dsp/core/core.h"\n')
+        write(root, "docs/pictures/diagram-engine.svg", diagram_svg(boxes, arrows))
+        return root
+
+    SECTIONS = ["`dsp_core` (level 1, `src/dsp/core`)", "`dsp_mix` (level 2, `src/dsp/mix`)"]
+    BOXES = ["dsp_core", "dsp_mix"]
+    ARROWS = [("dsp_mix", "dsp_core")]
+
+    def test_each_row_needs_its_section(self):
+        self.assertEqual(check_docs.check(self.repository(self.SECTIONS, self.BOXES, self.ARROWS)), [])
+        cases = (
+            ("no section", self.SECTIONS[:1]),
+            ("another level", [self.SECTIONS[0], "`dsp_mix` (level 3, `src/dsp/mix`)"]),
+            ("another folder", [self.SECTIONS[0], "`dsp_mix` (level 2, `src/dsp/mixer`)"]),
+        )
+        for what, sections in cases:
+            with self.subTest(what=what):
+                problems = check_docs.check(self.repository(sections, self.BOXES, self.ARROWS))
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn("docs/engine.md: no section for the layer row `dsp_mix`", problems[0])
+
+    def test_a_diagram_drawn_again_must_equal_the_committed_one(self):
+        cases = (
+            ("an arrow missing", self.BOXES, [], "arrow dsp_mix -> dsp_core new"),
+            ("an arrow too many", self.BOXES, self.ARROWS + [("dsp_core", "dsp_mix")], "arrow dsp_core -> dsp_mix gone"),
+            ("a box missing", ["dsp_mix"], self.ARROWS, "box dsp_core new"),
+            ("a box too many", self.BOXES + ["dsp_old"], self.ARROWS, "box dsp_old gone"),
+        )
+        for what, boxes, arrows, change in cases:
+            with self.subTest(what=what):
+                problems = check_docs.check(self.repository(self.SECTIONS, boxes, arrows))
+                self.assertEqual(len(problems), 1, problems)
+                self.assertTrue(problems[0].startswith("docs/pictures/diagram-engine.svg: stale"), problems[0])
+                self.assertIn(change, problems[0])
+
+    def test_the_committed_diagrams_read_as_drawn(self):
+        """The check reads Graphviz's own SVG: a page drawn by dot gives back its boxes and arrows."""
+        diagrams = load("diagrams")
+        if subprocess.run(["which", "dot"], capture_output=True).returncode != 0:
+            self.skipTest("Graphviz's dot is not installed")
+        targets = {"dsp_core", "dsp_mix"}
+        text = diagrams.page_graph("engine", targets, {"dsp_core": 1, "dsp_mix": 2, "deck": 3},
+                                   {"dsp_core": "engine", "dsp_mix": "engine", "deck": "library"},
+                                   {("dsp_mix", "dsp_core"), ("dsp_mix", "deck"), ("dsp_core", "deck")})
+        svg = subprocess.run(["dot", "-Tsvg"], input=text, capture_output=True, text=True, check=True).stdout
+        self.assertEqual(check_docs.svg_drawing(svg),
+                         ({"dsp_core", "dsp_mix", "page library"},
+                          {("dsp_mix", "dsp_core"), ("dsp_core", "page library")}))
+
+
 # Prints one page's diagram text for twenty targets in two levels, each
 # calling the next and one of them a target of another page.
 PAGE_GRAPH = """

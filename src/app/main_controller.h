@@ -9,10 +9,10 @@
 // the main window, offers a newly found version and hands its downloaded
 // installer to the desktop.
 //
-// The steps that are not built yet (the settings pages, the controller
-// pages) join the step functions below where their comments say. The XML
-// skin document is made only by new_document(), which nothing in the program
-// calls; the live window is the compiled-in one.
+// The settings pages and the controller pages are made and registered by the
+// step functions below, as their comments say. The XML skin document is made
+// only by new_document(), which nothing in the program calls; the live window
+// is the compiled-in one.
 #include "app/shutdown_progress.h"
 #include "app/vocabulary/control_value.h"
 

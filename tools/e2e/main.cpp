@@ -24,7 +24,8 @@
 // that a second run starts where the first ended (scripts/e2e-connect.sh).
 //
 // Prints each step's figures and ends with exit code 0 when every step
-// passed, 1 when one failed.
+// passed, 1 when one failed. --help prints the usage and ends with 0; an
+// unknown option prints it on standard error and ends with 1.
 #include "e2e/window_run.h"
 
 #include "app/app_main.h"
@@ -150,14 +151,21 @@ struct Arguments {
     int timeoutSeconds = 180;
     std::vector<char*> rest;  // what the program gets
     bool bad = false;
+    bool help = false;
 };
+
+constexpr const char* kUsage =
+    "usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]\n"
+    "                  [--connect | --connect-again] [--home <folder>]\n";
 
 Arguments readArguments(int argc, char** argv)
 {
     Arguments a;
     a.rest.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            a.help = true;
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             a.screenshot = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--no-timing") == 0) {
             a.timing = false;
@@ -188,10 +196,12 @@ Arguments readArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     Arguments arguments = readArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (arguments.bad) {
-        std::fputs("usage: orvane-e2e [--screenshot <file.png>] [--no-timing] [--timeout <seconds>] [--party]\n"
-                   "                  [--connect | --connect-again] [--home <folder>]\n",
-                   stderr);
+        std::fputs(kUsage, stderr);
         return kExitFailed;
     }
     QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/orvane-e2e-XXXXXX"));
