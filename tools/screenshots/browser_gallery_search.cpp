@@ -46,14 +46,22 @@ QImage drawnCover(QSize size)
     return image;
 }
 
-// Every 997th track of the library gets "Love" into its title.
+// Every 997th track of the library gets "Love" into its title, and an artist
+// whose name the picture's font (DejaVu Sans) draws: the generated library
+// also has names in scripts it lacks, which would show as empty boxes.
 void addLoveSongs()
 {
     const QStringList words = {QStringLiteral("Love Signal"), QStringLiteral("Glove Box"),
                                QStringLiteral("Lovers Rain"), QStringLiteral("Endless Love")};
+    const QStringList artists = {QStringLiteral("Sigur Rós"),  QStringLiteral("Nina Kraviz"),
+                                 QStringLiteral("Мумий Тролль"), QStringLiteral("Solomun"),
+                                 QStringLiteral("Amélie Lens"), QStringLiteral("Ólafur Arnalds"),
+                                 QStringLiteral("Röyksopp"),    QStringLiteral("Carl Cox")};
     const TrackList tracks = HPlaylistDatabase::getInstance()->m_allTracksValues();
-    for (qsizetype n = 0, made = 0; n < tracks.size(); n += 997, ++made)
+    for (qsizetype n = 0, made = 0; n < tracks.size(); n += 997, ++made) {
         tracks[n]->setColumn(COLUMN_title, words[made % words.size()] + QStringLiteral(" (%1 Mix)").arg(made + 1));
+        tracks[n]->setColumn(COLUMN_artist, artists[(made * 3) % artists.size()]);
+    }
 }
 
 }  // namespace

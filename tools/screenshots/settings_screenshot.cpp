@@ -26,7 +26,8 @@
 // display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_settings_screenshot record record.png
 // HOME and the XDG folders point at a temporary folder before anything is
-// read, so the user's settings, library and recordings are never touched.
+// read, so the user's settings, library and recordings are never touched;
+// the record page shows the default recording folder of a user named "dj".
 #include "binding_dialog_scenes.h"
 #include "isolated_home.h"
 #include "loopback_services.h"
@@ -385,6 +386,11 @@ int main(int argc, char** argv)
         return code;
     }
     dj::settings_manager* store = dj::settings_manager::instance();
+    // The recording page shows the folder a user named "dj" has by default,
+    // not the temporary home's (the page only shows it; nothing is recorded).
+    if (pageName == QLatin1String("record"))
+        store->set_property(dj::SETTINGS_audio, QStringLiteral("record-directory"),
+                            QStringLiteral("/home/dj/Documents/ORVANE 40/Records/Mix"));
     dj::common::updateChecker checker{QUrl()};
     registerPages(store, &checker);
     const bool sliderScene = pageName == QLatin1String("triple-slider");
