@@ -48,14 +48,16 @@ keep() {
   echo "docs/pictures/$name.png $(stat -c %s "$out/$name.png") bytes"
 }
 
-# The window of the end-to-end run with deck A playing a tone (its picture
-# after the crossfader step; the run goes on with the effects and the quit),
-# the deck and the mixer cut out of it, and the effects tabs the run edited.
+# The window of the end-to-end run with deck A playing a tone (its last
+# picture, before the quit: the crossfader back in the middle, where both
+# decks are heard; its picture at the B end, where deck A is silent, is not
+# used), the deck and the mixer cut out of it, and the effects tabs the run
+# edited.
 screen 1920x1080 "$bin/orvane-e2e" -debug --no-timing --timeout 900 --screenshot "$raw/e2e.png" \
   || echo "the end-to-end run failed; the pictures it saved up to then are used" >&2
-keep "$raw/e2e-crossfader-b.png" main-window 1280
-keep "$raw/e2e-crossfader-b.png" deck 820 815:445:30:25
-keep "$raw/e2e-crossfader-b.png" mixer 232 232:445:844:25
+keep "$raw/e2e.png" main-window 1280
+keep "$raw/e2e.png" deck 820 815:445:30:25
+keep "$raw/e2e.png" mixer 232 232:445:844:25
 keep "$raw/e2e-effects-tab.png" effects-editor 800
 keep "$raw/e2e-effects-parameq.png" effects-parameq 800
 
