@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace dj::dbase {
 
@@ -127,17 +128,12 @@ bool readPlaylistText(const QFileInfo& file, QString& text)
         qDebug() << file.absoluteFilePath() << error;
         return false;
     }
-    if (in.size() > kPlaylistMaxBytes) {
+    QByteArray bytes;
+    if (in.size() > kPlaylistMaxBytes || !readAtMost(in, kPlaylistMaxBytes, bytes)) {
         qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
         return false;
     }
-    // A file that grows while it is read is read up to the limit and one byte.
-    const QByteArray bytes = in.read(kPlaylistMaxBytes + 1);
-    if (bytes.size() > kPlaylistMaxBytes) {
-        qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
-        return false;
-    }
-    text = decodePlaylistBytes(bytes);
+    text = decodePlaylistBytes(std::move(bytes));
     return true;
 }
 
