@@ -58,10 +58,11 @@ bool isControl(QChar c)
 
 // A path that a plain entry line would not give back: one that a reader
 // trims, takes as a comment, cuts or splits, or whose backslashes it turns
-// into "/".
+// into "/". Addresses are written as they are, "file:" ones too: a reader
+// keeps one as text only when it names no local path, and keeps it again.
 bool needsAddressForm(const QString& path)
 {
-    if (path.isEmpty() || hasAddressScheme(path))
+    if (path.isEmpty() || hasAddressScheme(path) || path.startsWith(kFileSchemeOnly, Qt::CaseInsensitive))
         return false;
     if (path.front().isSpace() || path.back().isSpace() || path.startsWith(QLatin1Char('#')))
         return true;
@@ -158,7 +159,9 @@ QString playlistEntryPath(const QString& entry, const QString& baseFolder)
     }
     if (hasAddressScheme(text))
         return text;
-    if (QFileInfo(text).isRelative())
+    // Only "/" starts an absolute path: a leading ":" (a resource path to
+    // Qt) is a file name in the playlist's folder like any other.
+    if (!text.startsWith(QLatin1Char('/')))
         return baseFolder + QLatin1Char('/') + text;
     return text;
 }
