@@ -236,12 +236,18 @@ TEST(StoredKeyOfQuietFiles, SilenceAndDitherHaveNoKeyQuietMusicKeepsIt)
     }
     const ProgramRun run = runTool(QStringLiteral(ORVANE_TOOL_ANALYSE), arguments);
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
-    const std::map<std::string, Answer> stored = storedAnswers(run.out);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = QString::fromStdString(files[c.name].string());
-        ASSERT_EQ(stored.count(files[c.name].string()), 1u) << run.out.toStdString();
-        EXPECT_EQ(stored.at(files[c.name].string()).key, c.key);
+        // The summary line under the file's path (a file without beats has
+        // no BPM, so the key is read on its own).
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(path) +
+                                   QStringLiteral("\\n  Bpm [^\\n]*?  Key (-?\\d+) "),
+                               QRegularExpression::MultilineOption)
+                .match(run.out);
+        ASSERT_TRUE(line.hasMatch()) << run.out.toStdString();
+        EXPECT_EQ(line.captured(1).toInt(), c.key);
         const ProgramRun key = runTool(QStringLiteral(ORVANE_TOOL_KEY), {QStringLiteral("--timeline"), path});
         EXPECT_EQ(key.code, 0) << key.err.toStdString();
         const QRegularExpressionMatch found =
