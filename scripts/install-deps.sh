@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
+  # the standalone check's second compiler; the fuzz targets' compiler and its
+  # sanitizer and libFuzzer run-time (clang 14)
+  clang libclang-rt-14-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
   qt6-declarative-dev qt6-svg-dev libqt6svg6

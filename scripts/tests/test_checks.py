@@ -2,7 +2,8 @@
 """Tests of the layer check (check_layers.py) and the documentation check
 (check_docs.py): each on a small repository made in a temporary folder, and
 on this repository itself; of the diagrams' text (diagrams.py); of the
-commands that the standalone check (check_standalone.py) compiles; and of
+commands that the standalone check (check_standalone.py) compiles, with the
+tree's compiler and with clang; and of
 the CTest groups that cmake/OrvaneTestSuitesList.cmake makes of a test
 program's suites. Run by
 the test command before the build:
@@ -12,6 +13,7 @@ the test command before the build:
 import importlib.util
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -259,6 +261,40 @@ class StandaloneCheck(unittest.TestCase):
                     self.assertIn("-fsyntax-only", args)
                     result = subprocess.run(args, cwd=tmp, capture_output=True, text=True, check=False)
                     self.assertEqual(result.returncode == 0, compiles, result.stderr)
+
+    @unittest.skipUnless(shutil.which("clang++"), "clang++ is not installed")
+    def test_clang_compiles_a_batch_in_one_unit_and_fails_what_only_gcc_accepts(self):
+        # A reference to one lane of a GCC vector: GCC takes it, clang does
+        # not. Beside the precompiled header lies a file clang cannot read as
+        # one, as GCC's own would be.
+        sources = {
+            "plain.cpp": "#include <vector>\nint count(const std::vector<int>& v) { return int(v.size()); }\n",
+            "lanes.cpp": "using Lanes = float __attribute__((vector_size(16)));\n"
+                         "float& lane(Lanes& v, int i) { return v[i]; }\n",
+        }
+        with tempfile.TemporaryDirectory() as tmp:
+            unity = os.path.join(tmp, "Unity", "unity_0_cxx.cxx")
+            header = os.path.join(tmp, "orvane_pch_qt.dir", "cmake_pch.hxx")
+            write(tmp, os.path.join("orvane_pch_qt.dir", "cmake_pch.hxx"), "#include <vector>\n")
+            write(tmp, os.path.join("orvane_pch_qt.dir", "cmake_pch.hxx.gch"), "not a clang header\n")
+            command = f"c++ -std=c++20 -include {header} -o unity.o -c {unity}"
+            for name, text in sources.items():
+                write(tmp, name, text)
+            for names, passes in ((["plain.cpp"], True), (["plain.cpp", "lanes.cpp"], False)):
+                with self.subTest(names=names):
+                    alone = [(os.path.join(tmp, n), command, tmp, unity) for n in names]
+                    jobs = check_standalone.clang_jobs(alone, "clang++", tmp)
+                    self.assertEqual(len(jobs), 1)
+                    name, code, errors = check_standalone.check(jobs[0])
+                    self.assertEqual(code == 0, passes, errors)
+                    for n in names:
+                        self.assertIn(n, name)
+                    if not passes:
+                        self.assertIn("lanes.cpp", errors)
+                        lanes = alone[-1][0]
+                        gcc = check_standalone.check(
+                            (lanes, check_standalone.standalone_command(command, unity, lanes), tmp))
+                        self.assertEqual(gcc[1], 0, gcc[2])
 
 
 # A test program's listing (--gtest_list_tests): suites with their tests

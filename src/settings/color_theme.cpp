@@ -24,10 +24,11 @@ QList<color_theme> read_color_themes(const QString& path, qint64 maxBytes)
         qDebug() << "colour themes: file too large, ignored:" << path;
         return themes;
     }
-    const QByteArray data = file.read(maxBytes + 1);
+    QByteArray data;
+    const bool fits = readAtMost(file, maxBytes, data);
     QDomDocument document;
     const XmlShapeFault fault = checkXmlShape(data, kMaxDepth, XmlDoctype::Refused);
-    if (data.size() > maxBytes || fault.found() || !document.setContent(data)) {
+    if (!fits || fault.found() || !document.setContent(data)) {
         qDebug() << "colour themes: unreadable file ignored:" << path << fault.error;
         return themes;
     }

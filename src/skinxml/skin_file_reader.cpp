@@ -37,15 +37,8 @@ bool readSkinFile(const QString& path, QDomDocument& document, SkinFileFault& fa
         fault = SkinFileFault{QStringLiteral("cannot open %1: %2").arg(path, error)};
         return false;
     }
-    // Read in pieces, so that only what the file holds is allocated; one
-    // byte beyond the limit tells a file that is too large, also one that
-    // grows while it is read.
     QByteArray data;
-    char piece[16 * 1024];
-    qint64 got = 0;
-    while (data.size() <= kMaximumSkinFileBytes && (got = file.read(piece, qint64(sizeof piece))) > 0)
-        data.append(piece, qsizetype(got));
-    if (data.size() > kMaximumSkinFileBytes) {
+    if (!readAtMost(file, kMaximumSkinFileBytes, data)) {
         fault = SkinFileFault{QStringLiteral("the file is larger than %1 bytes").arg(kMaximumSkinFileBytes)};
         return false;
     }

@@ -6,9 +6,27 @@
 #include <new>
 #include <ostream>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVANE_HEAP_HOOKS 1
+#endif
+#endif
+
+#ifdef ORVANE_HEAP_HOOKS
+// The sanitizer runtimes' hook registration (not every compiler installs the
+// header that declares it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
+
 namespace {
 
 thread_local int t_watchDepth = 0;
+thread_local int t_bytesDepth = 0;
+thread_local std::int64_t t_bytesTotal = 0;
+thread_local std::int64_t t_bytesLargest = 0;
 thread_local orvane::test::AllocationCounts t_counts;
 std::atomic<std::int64_t> g_allocations{0};
 std::atomic<std::int64_t> g_releases{0};
@@ -41,6 +59,27 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
     const std::size_t a = static_cast<std::size_t>(alignment);
     return std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a);
 }
+
+#ifdef ORVANE_HEAP_HOOKS
+// Called by the sanitizer's allocator for every allocation of every thread.
+void onHeapAllocation(const volatile void*, std::size_t size)
+{
+    if (t_bytesDepth > 0) {
+        t_bytesTotal += std::int64_t(size);
+        t_bytesLargest = std::max(t_bytesLargest, std::int64_t(size));
+    }
+}
+
+void onHeapRelease(const volatile void*) {}
+
+bool installHeapHooks()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(onHeapAllocation, onHeapRelease) != 0;
+    return installed;
+}
+#else
+bool installHeapHooks() { return false; }
+#endif
 
 void release(void* p)
 {
@@ -110,5 +149,23 @@ AllocationWatch::AllocationWatch() : start_(t_counts) { watchThisThread(); }
 AllocationWatch::~AllocationWatch() { unwatchThisThread(); }
 std::int64_t AllocationWatch::allocations() const { return t_counts.allocations - start_.allocations; }
 std::int64_t AllocationWatch::releases() const { return t_counts.releases - start_.releases; }
+
+bool HeapBytesWatch::available() { return installHeapHooks(); }
+
+HeapBytesWatch::HeapBytesWatch() : startTotal_(t_bytesTotal), outerLargest_(t_bytesLargest)
+{
+    installHeapHooks();
+    t_bytesLargest = 0;
+    ++t_bytesDepth;
+}
+
+HeapBytesWatch::~HeapBytesWatch()
+{
+    --t_bytesDepth;
+    t_bytesLargest = std::max(t_bytesLargest, outerLargest_);
+}
+
+std::int64_t HeapBytesWatch::total() const { return t_bytesTotal - startTotal_; }
+std::int64_t HeapBytesWatch::largest() const { return t_bytesLargest; }
 
 }  // namespace orvane::test

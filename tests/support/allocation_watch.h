@@ -54,4 +54,25 @@ private:
     AllocationCounts start_;
 };
 
+// The bytes the calling thread asks of the heap while the watch lives (every
+// malloc, realloc and operator new, whatever library makes them): their sum
+// and the largest single request. Seen through the sanitizers' allocation
+// hooks, so only in a sanitizer tree; elsewhere available() is false and
+// both stay 0.
+class HeapBytesWatch {
+public:
+    HeapBytesWatch();
+    ~HeapBytesWatch();
+    HeapBytesWatch(const HeapBytesWatch&) = delete;
+    HeapBytesWatch& operator=(const HeapBytesWatch&) = delete;
+
+    static bool available();
+    std::int64_t total() const;
+    std::int64_t largest() const;
+
+private:
+    std::int64_t startTotal_;
+    std::int64_t outerLargest_;
+};
+
 }  // namespace orvane::test

@@ -3,7 +3,8 @@
 // orvane-beats --mode straight and orvane-key, on one loud piece as WAV, MP3
 // and Ogg Vorbis. The lossy copies decode past full scale, so a path that
 // decoded them to 16 bits would clip them and differ. The stored loudness is
-// also checked against libebur128 fed the file's float samples.
+// also checked against libebur128 fed the file's float samples. Files
+// without tonal content are stored with no key, as the key tool answers.
 #include "dsp/beat/drum_pattern.h"
 #include "dsp/beat/tempo_summary.h"
 #include "dsp/key/key_signals.h"
@@ -15,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 #if ORVANE_HAVE_LIBEBUR128
 #include <ebur128.h>
@@ -180,5 +184,89 @@ TEST_P(StoredAnswerEqualsToolAnswer, GridKeyAndLoudness)
 
 INSTANTIATE_TEST_SUITE_P(Encodings, StoredAnswerEqualsToolAnswer, ::testing::Values("wav", "mp3", "ogg"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// 16-bit stereo WAV of the samples (clamped to full scale), through ffmpeg
+// from raw samples, so that no conversion adds dither of its own.
+fs::path writeSixteenBit(const fs::path& dir, const std::string& name, const std::vector<std::int16_t>& samples)
+{
+    const fs::path raw = dir / (name + ".s16");
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));
+    const fs::path wav = dir / (name + ".wav");
+    if (!ffmpeg("-f s16le -ar 44100 -ac 2 -i " + quoted(raw) + " -codec:a pcm_s16le " + quoted(wav)))
+        ADD_FAILURE() << "ffmpeg could not write " << wav;
+    return wav;
+}
+
+// A file without tonal content (digital silence, 16-bit dither) is stored
+// with key -1, which the browser shows as it shows an unanalysed key and
+// which still marks the track analysed; orvane-key answers -1 too, for the
+// whole file and every block. Quiet music keeps its key.
+TEST(StoredKeyOfQuietFiles, SilenceAndDitherHaveNoKeyQuietMusicKeepsIt)
+{
+    const fs::path dir = fs::temp_directory_path() / "stored-keys-of-quiet-files";
+    fs::create_directories(dir);
+    constexpr double kQuietSeconds = 12.0;
+    const auto samples = std::size_t(2 * kRate * kQuietSeconds);
+    std::vector<std::int16_t> silence(samples, 0);
+    std::vector<std::int16_t> dither(samples);
+    unsigned state = 1;
+    for (std::int16_t& s : dither) {
+        // TPDF: the sum of two uniform steps of -1, 0 or +1 LSB.
+        state = state * 1664525u + 1013904223u;
+        const int a = int(state >> 16) % 3 - 1;
+        state = state * 1664525u + 1013904223u;
+        s = std::int16_t(a + int(state >> 16) % 3 - 1);
+    }
+    const std::vector<float> cadence = key_test::render(key_test::majorCadence(60), kQuietSeconds, kRate, 2);
+    std::vector<std::int16_t> quiet(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+        quiet[i] = std::int16_t(std::lrint(0.01f * cadence[i] * 32767.0f));  // near -56 dBFS RMS
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> samples;
+        int key;
+    };
+    const Case cases[] = {{"silence", silence, -1}, {"dither", dither, -1}, {"quiet", quiet, 3}};
+    QStringList arguments;
+    std::map<std::string, fs::path> files;
+    for (const Case& c : cases) {
+        files[c.name] = writeSixteenBit(dir, c.name, c.samples);
+        arguments.append(QString::fromStdString(files[c.name].string()));
+    }
+    const ProgramRun run = runTool(QStringLiteral(ORVANE_TOOL_ANALYSE), arguments);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QString::fromStdString(files[c.name].string());
+        // The summary line under the file's path (a file without beats has
+        // no BPM, so the key is read on its own).
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(path) +
+                                   QStringLiteral("\\n  Bpm [^\\n]*?  Key (-?\\d+) "),
+                               QRegularExpression::MultilineOption)
+                .match(run.out);
+        ASSERT_TRUE(line.hasMatch()) << run.out.toStdString();
+        EXPECT_EQ(line.captured(1).toInt(), c.key);
+        const ProgramRun key = runTool(QStringLiteral(ORVANE_TOOL_KEY), {QStringLiteral("--timeline"), path});
+        EXPECT_EQ(key.code, 0) << key.err.toStdString();
+        const QRegularExpressionMatch found =
+            QRegularExpression(QStringLiteral("^key: (-?\\d+) \"([^\"]*)\""), QRegularExpression::MultilineOption)
+                .match(key.out);
+        ASSERT_TRUE(found.hasMatch()) << key.out.toStdString();
+        EXPECT_EQ(found.captured(1).toInt(), c.key);
+        if (c.key < 0) {
+            EXPECT_EQ(found.captured(2), QStringLiteral("-"));
+            // Every block of the timeline: time, key -1, "-".
+            const QStringList blocks = key.out.section(QStringLiteral("timeline"), 1).split(QLatin1Char('\n'),
+                                                                                          Qt::SkipEmptyParts);
+            ASSERT_GT(blocks.size(), 20);
+            for (const QString& line : blocks.mid(1))
+                EXPECT_TRUE(line.contains(QStringLiteral(" -1 \"-\" "))) << line.toStdString();
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QtCore/QXmlStreamReader>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -82,6 +83,21 @@ OutsideOpen openRegularFile(const QString& path, QFile& file, QString& error)
         return OutsideOpen::Unreadable;
     }
     return OutsideOpen::Opened;
+}
+
+bool readAtMost(QFile& file, qint64 maxBytes, QByteArray& data)
+{
+    data.clear();
+    // A regular file's size is known: one allocation then holds it all, and
+    // the pieces only grow it for a file that grows while it is read.
+    const qint64 size = file.size() - file.pos();
+    if (size > 0)
+        data.reserve(qsizetype(std::min(size, maxBytes) + 1));
+    char piece[16 * 1024];
+    qint64 got = 0;
+    while (data.size() <= maxBytes && (got = file.read(piece, qint64(sizeof piece))) > 0)
+        data.append(piece, qsizetype(got));
+    return data.size() <= maxBytes;
 }
 
 XmlShapeFault checkXmlShape(const QByteArray& data, int maxDepth, XmlDoctype doctype, qsizetype maxValue)

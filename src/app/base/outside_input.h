@@ -2,6 +2,7 @@
 // Reading files that come from outside the program (settings, playlists,
 // libraries of other programs): opening only regular files, without ever
 // blocking, and checking the shape of an XML text before any tree is built.
+#include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QString>
 
@@ -20,6 +21,12 @@ enum class OutsideOpen {
 // is a regular file. The open never blocks (a pipe put in its place between
 // the look and the open is found and closed). `error` names the cause.
 OutsideOpen openRegularFile(const QString& path, QFile& file, QString& error);
+
+// Reads the rest of the open `file` into `data` in pieces, so that only what
+// the file holds is allocated (never the limit itself). False when it holds
+// more than `maxBytes`, also when it grows beyond them while it is read; the
+// read stops one piece past the limit.
+bool readAtMost(QFile& file, qint64 maxBytes, QByteArray& data);
 
 // What an XML shape check found: empty `error` when the text may be read.
 struct XmlShapeFault {

@@ -2,6 +2,7 @@
 // Duplicate. None of them ever overwrites a file it did not mean to, and a
 // file that could not be removed or copied keeps the rows as they were.
 #include "app/base/folders.h"
+#include "app/base/outside_input.h"
 #include "app/base/universal_separators.h"
 #include "controllers/editor/editor_styles.h"
 #include "controllers/editor/mapping_table_item_delegate.h"
@@ -137,8 +138,8 @@ bool settings_mapping::copy_mapping_file(const QString& from, const QString& to)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray text = source.read(kMaximumMappingFileBytes + 1);
-    if (source.error() != QFileDevice::NoError || text.size() > kMaximumMappingFileBytes)
+    QByteArray text;
+    if (!readAtMost(source, kMaximumMappingFileBytes, text) || source.error() != QFileDevice::NoError)
         return false;
     QDir().mkpath(QFileInfo(to).absolutePath());
     return writeMappingFileText(to, text);

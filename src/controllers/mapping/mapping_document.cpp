@@ -23,10 +23,11 @@ MappingDocumentRead readMappingDocument(const QString& path, QDomDocument& docum
     QString error;
     if (openRegularFile(path, file, error) != OutsideOpen::Opened)
         return MappingDocumentRead{MappingDocumentRead::NotOpened, error, 0, 0};
-    const QByteArray data = file.read(kMaximumMappingFileBytes + 1);
+    QByteArray data;
+    const bool fits = readAtMost(file, kMaximumMappingFileBytes, data);
     if (file.error() != QFileDevice::NoError)
         return MappingDocumentRead{MappingDocumentRead::NotOpened, file.errorString(), 0, 0};
-    if (data.size() > kMaximumMappingFileBytes)
+    if (!fits)
         return refused(QStringLiteral("the file is larger than %1 bytes").arg(kMaximumMappingFileBytes));
 
     const XmlShapeFault fault = checkXmlShape(data, kMaximumMappingDepth, XmlDoctype::WithoutEntities);

@@ -30,6 +30,10 @@ public:
     virtual void GetRtResult(float* chroma) const = 0;
     // The mean chroma of all blocks normalised to sum 1.
     virtual void GetOverallResult(float* chroma) const = 0;
+    // The energy of the mean chroma before it is normalised, 0 .. 1: a block
+    // too quiet to analyse adds an all-zero chroma, every other one a chroma
+    // of sum 1, so this is the share of the blocks that had sound.
+    virtual float GetOverallEnergy() const = 0;
     // Delay of the windowed chroma behind the input, seconds.
     virtual float GetPitchLatency() const { return 0.f; }
     // Recomputes the band centres and resonators for the current concert pitch.

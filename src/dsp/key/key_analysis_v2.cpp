@@ -11,6 +11,8 @@
 namespace dspKeyScan {
 namespace {
 
+// A block quieter than -80 dBFS RMS (the analysed band of 16-bit dither lies
+// near -100) is too quiet to analyse: its chroma is all zero.
 constexpr float kSilentMeanSquare = 1e-8f;
 constexpr float kPeakScale = 15.f;
 constexpr float kSilentPeak = 1e-37f;
@@ -188,6 +190,17 @@ void CKeyAnalysisV2::GetOverallResult(float* chroma) const
 {
     m_pChroma->GetMean(chroma);
     normaliseSum(chroma, kNumPitchClasses);
+}
+
+float CKeyAnalysisV2::GetOverallEnergy() const
+{
+    float mean[kNumPitchClasses];
+    m_pChroma->GetMean(mean);
+    float sum = 0.f;
+    for (float v : mean) {
+        sum += v;
+    }
+    return sum;
 }
 
 float CKeyAnalysisV2::GetPitchLatency() const

@@ -28,6 +28,7 @@ public:
     float Process(const float* block, int frames, float* chroma) override;
     void GetRtResult(float* chroma) const override;
     void GetOverallResult(float* chroma) const override;
+    float GetOverallEnergy() const override;
     // blockSize x (15 / 2 + 1) / rate.
     float GetPitchLatency() const override;
     void SetFilterFrequencies() override;

@@ -144,10 +144,16 @@ int CKeyDetect::GetTempResults(CKeyScan_If::Results_t_tag* r, float* chroma)
     if (!r) {
         return kDspOk;
     }
-    m_pRecognition->GetKeyProbability(windowed, p, CKeyRecognition::kTemplate1);
-    const int key = static_cast<int>(std::max_element(p, p + kNumKeys) - p);
+    int key = -1;
+    float strength = 0.f;
+    // A window of blocks too quiet to analyse has no key.
+    if (std::any_of(windowed, windowed + kNumPitchClasses, [](float v) { return v > 0.f; })) {
+        m_pRecognition->GetKeyProbability(windowed, p, CKeyRecognition::kTemplate1);
+        key = static_cast<int>(std::max_element(p, p + kNumKeys) - p);
+        strength = p[key];
+    }
     r->keyIndex = key;
-    r->strength = p[key];
+    r->strength = strength;
     r->frequency = m_fConcertPitch;
     CopyKeyName(r->keyName, sizeof(r->keyName), key);
     r->secondKeyIndex = -1;
@@ -166,6 +172,8 @@ int CKeyDetect::GetOverallResults(CKeyScan_If::Results_t_tag* r, float* chroma, 
     float secondStrength = 0.f;
     if (m_iBlocks > 0) {
         m_pAnalysis->GetOverallResult(overall);
+    }
+    if (m_iBlocks > 0 && m_pAnalysis->GetOverallEnergy() >= kMinimumChromaEnergy) {
         float scratch[kNumPitchClasses];
         std::copy(overall, overall + kNumPitchClasses, scratch);
         m_pRecognition->Process(scratch, CKeyRecognition::kModeOverall);

@@ -20,6 +20,9 @@ public:
     static constexpr int kOctaves = 4;
     static constexpr float kDefaultConcertPitch = 440.f;
     static constexpr int kInitialEntries = 20;
+    // Below this energy of the overall chroma (the share of the blocks loud
+    // enough to analyse) the track has no tonal content: its key is -1.
+    static constexpr float kMinimumChromaEnergy = 0.02f;
 
     CKeyDetect(int sampleRate, int channels, float concertPitch, bool fastResampler);
     ~CKeyDetect() override;

@@ -13,8 +13,11 @@
 //
 // Key indices and chroma positions count from A: 0 = A major, 1 = A# major,
 // ..., 11 = G# major, 12 = A minor, ..., 23 = G# minor; -1 when no block was
-// analysed. All memory is taken at creation, except the growth of the
-// per-block key list. No locking: one thread per detector.
+// analysed or the track has no tonal content (fewer than 2 % of its blocks
+// reach -80 dBFS RMS in the analysed band: silence, dither), and for a
+// block whose window holds no such block. All memory is taken at creation,
+// except the growth of the per-block key list. No locking: one thread per
+// detector.
 #include "dsp/base/dsp_allocator.h"
 
 // Receives the full result of CKeyScan_If::GetResult, in the order of the
@@ -81,7 +84,8 @@ public:
     virtual int GetTempResults(CKeyScan_If::Results_t_tag* r, float* chroma) = 0;
     // The final answer; chroma (12 floats) and keyProbabilities (24 floats)
     // receive the overall chroma and the combined key probabilities when not
-    // null. Always 0 (key -1 before the first complete block).
+    // null. Always 0 (key -1 before the first complete block and without
+    // tonal content).
     virtual int GetOverallResults(CKeyScan_If::Results_t_tag* r, float* chroma, float* keyProbabilities) = 0;
     // Hands the final answer and the per-block list to the sink. 0; 5000003
     // for null.

@@ -32,9 +32,9 @@ CResonatorBank::CResonatorBank(int size)
 void CResonatorBank::SetParameters(int i, double frequency, double bandwidth, double sampleRate)
 {
     const CResonantFilter::Coefficients c = CResonantFilter::Design(frequency, bandwidth, sampleRate);
-    at(m_afG, i) = c.g;
-    at(m_afC1, i) = c.c1;
-    at(m_afC2, i) = c.c2;
+    setLane(m_afG, i, c.g);
+    setLane(m_afC1, i, c.c1);
+    setLane(m_afC2, i, c.c2);
 }
 
 void CResonatorBank::Process(const float* in, int n)

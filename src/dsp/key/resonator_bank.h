@@ -29,7 +29,12 @@ public:
     static constexpr int kLanes = 4;
 
 private:
-    float& at(std::vector<Lanes>& v, int i) { return v[static_cast<size_t>(i / kLanes)][i % kLanes]; }
+    // Lane i % 4 of vector i / 4 becomes `value` (a lane is written through
+    // its vector: no reference to a single lane is taken).
+    static void setLane(std::vector<Lanes>& v, int i, float value)
+    {
+        v[static_cast<size_t>(i / kLanes)][i % kLanes] = value;
+    }
 
     int m_iSize;
     int m_iGroups;  // vectors per array: the resonators in fours, the last padded

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace dj::dbase {
 
@@ -57,10 +58,11 @@ bool isControl(QChar c)
 
 // A path that a plain entry line would not give back: one that a reader
 // trims, takes as a comment, cuts or splits, or whose backslashes it turns
-// into "/".
+// into "/". Addresses are written as they are, "file:" ones too: a reader
+// keeps one as text only when it names no local path, and keeps it again.
 bool needsAddressForm(const QString& path)
 {
-    if (path.isEmpty() || hasAddressScheme(path))
+    if (path.isEmpty() || hasAddressScheme(path) || path.startsWith(kFileSchemeOnly, Qt::CaseInsensitive))
         return false;
     if (path.front().isSpace() || path.back().isSpace() || path.startsWith(QLatin1Char('#')))
         return true;
@@ -127,17 +129,12 @@ bool readPlaylistText(const QFileInfo& file, QString& text)
         qDebug() << file.absoluteFilePath() << error;
         return false;
     }
-    if (in.size() > kPlaylistMaxBytes) {
+    QByteArray bytes;
+    if (in.size() > kPlaylistMaxBytes || !readAtMost(in, kPlaylistMaxBytes, bytes)) {
         qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
         return false;
     }
-    // A file that grows while it is read is read up to the limit and one byte.
-    const QByteArray bytes = in.read(kPlaylistMaxBytes + 1);
-    if (bytes.size() > kPlaylistMaxBytes) {
-        qDebug() << "playlist file too large, not read:" << file.absoluteFilePath();
-        return false;
-    }
-    text = decodePlaylistBytes(bytes);
+    text = decodePlaylistBytes(std::move(bytes));
     return true;
 }
 
@@ -162,7 +159,9 @@ QString playlistEntryPath(const QString& entry, const QString& baseFolder)
     }
     if (hasAddressScheme(text))
         return text;
-    if (QFileInfo(text).isRelative())
+    // Only "/" starts an absolute path: a leading ":" (a resource path to
+    // Qt) is a file name in the playlist's folder like any other.
+    if (!text.startsWith(QLatin1Char('/')))
         return baseFolder + QLatin1Char('/') + text;
     return text;
 }

@@ -40,7 +40,8 @@ QString playlistEntryPath(const QString& entry, const QString& baseFolder);
 // reader would not give the path back from it (white space at either end, a
 // leading "#", a control character, a backslash), its "file:" address,
 // percent-encoded ("file:///x" for an absolute path, "file:x" for a relative
-// one). Addresses ("http://...") are written as they are.
+// one). Addresses ("http://...", a "file:" address a reader kept because it
+// names no local path) are written as they are.
 QString playlistEntryText(const QString& path);
 
 // A title as the writers put it on its line: CR, LF and tab become blanks,

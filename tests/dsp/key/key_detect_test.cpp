@@ -131,17 +131,6 @@ TEST(KeyDetect, ShorterThanOneBlockAnswersNoKey)
     EXPECT_FLOAT_EQ(a.result.strength, 0.f);
 }
 
-TEST(KeyDetect, SilenceGivesTheFirstKeyOfAModeWithStrengthZero)
-{
-    const std::vector<float> audio(2 * 44100 * 6, 0.f);
-    const Answer a = detect(audio, 44100, 2);
-    EXPECT_TRUE(a.result.keyIndex == 0 || a.result.keyIndex == 12) << a.result.keyIndex;
-    EXPECT_FLOAT_EQ(a.result.strength, 0.f);
-    for (float c : a.chroma) {
-        EXPECT_FLOAT_EQ(c, 0.f);
-    }
-}
-
 TEST(KeyAnalysis, BandsStayInsideTheSpectrumWhateverTheConcertPitch)
 {
     // At 3000 Hz the upper bands would reach bin 12000 of a 4096-bin spectrum.
@@ -405,6 +394,77 @@ TEST(KeyDetect, GetResultHandsOverTheAnswerAndEveryBlock)
     }
     // Once the window is full, the per-block answers settle on the key.
     EXPECT_EQ(sink.entryKeys.back(), 3);
+}
+
+// 16-bit TPDF dither: two uniform values of half a step each way, summed.
+std::vector<float> sixteenBitDither(size_t samples, unsigned seed)
+{
+    std::vector<float> out(samples);
+    unsigned state = seed;
+    const auto uniform = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.f - 0.5f;
+    };
+    for (float& x : out) {
+        x = (uniform() + uniform()) / 32768.f;
+    }
+    return out;
+}
+
+// A track without tonal content (no block reaches the level the analysis
+// needs) has no key, not the key of an all-zero chroma; quiet music keeps its
+// key. The per-block answers follow the same rule.
+TEST(KeyDetect, SilenceAndDitherHaveNoKeyQuietMusicKeepsIt)
+{
+    constexpr int kRate = 44100;
+    constexpr double kSeconds = 12.0;
+    const size_t samples = static_cast<size_t>(2 * kRate * kSeconds);
+    std::vector<float> quiet = render(majorCadence(kC4), kSeconds, kRate, 2);
+    for (float& x : quiet) {
+        x *= 0.01f;  // 40 dB down: near -56 dBFS RMS
+    }
+    std::vector<float> quietDithered = sixteenBitDither(samples, 7);
+    for (size_t i = 0; i < samples; ++i) {
+        quietDithered[i] += quiet[i];
+    }
+    struct Case {
+        const char* name;
+        std::vector<float> audio;
+        int key;
+    };
+    const Case cases[] = {
+        {"digital silence", std::vector<float>(samples, 0.f), -1},
+        {"16-bit dither", sixteenBitDither(samples, 1), -1},
+        {"a quiet cadence", quiet, keyOf(kC4, false)},
+        {"a quiet cadence under dither", quietDithered, keyOf(kC4, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Detector d = makeDetector(kRate, 2);
+        const Answer a = detect(*d, c.audio, 2);
+        EXPECT_EQ(a.result.keyIndex, c.key);
+        RecordingSink sink;
+        ASSERT_EQ(d->GetResult(&sink), kDspOk);
+        ASSERT_FALSE(sink.entryKeys.empty());
+        if (c.key >= 0) {
+            EXPECT_GT(a.result.strength, 0.f);
+            EXPECT_EQ(sink.entryKeys.back(), c.key);
+            continue;
+        }
+        EXPECT_STREQ(a.result.keyName, "-");
+        EXPECT_FLOAT_EQ(a.result.strength, 0.f);
+        EXPECT_EQ(a.result.secondKeyIndex, -1);
+        for (float p : a.probabilities) {
+            EXPECT_FLOAT_EQ(p, 0.f);
+        }
+        for (float chroma : a.chroma) {
+            EXPECT_FLOAT_EQ(chroma, 0.f);
+        }
+        EXPECT_EQ(sink.keys[0], -1);
+        EXPECT_EQ(sink.keys[1], -1);
+        EXPECT_EQ(std::count(sink.entryKeys.begin(), sink.entryKeys.end(), -1),
+                  static_cast<std::ptrdiff_t>(sink.entryKeys.size()));
+    }
 }
 
 } // namespace

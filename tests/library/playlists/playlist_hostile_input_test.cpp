@@ -1,11 +1,14 @@
 // Playlist and iTunes files from outside, round three: text encodings decided
 // by byte-order mark and line, every form of "file:" address, empty entries,
-// named pipes in place of a file, and XML that declares entities.
+// named pipes in place of a file, XML that declares entities, and the heap
+// a read asks for.
 #include "itunes_import_test_support.h"
 #include "library/playlists/m3u_playlist.h"
+#include "library/playlists/playlist_io.h"
 #include "library/playlists/pls_playlist.h"
 #include "library/playlists/xspf_playlist.h"
 #include "playlist_test_support.h"
+#include "support/allocation_watch.h"
 
 #include <QtCore/QStringEncoder>
 #include <QtCore/QTextStream>
@@ -81,6 +84,10 @@ TEST_F(PlaylistHostileInput, EncodingsAddressesAndEmptyEntriesGiveTheRightPaths)
          "m3u",
          "file:///m/AC%5CDC.mp3\nfile:///m/a%0D%0Ab.mp3\nfile:%23x.mp3\n",
          {QStringLiteral("/m/AC\\DC.mp3"), QStringLiteral("/m/a\r\nb.mp3"), QStringLiteral("$D/#x.mp3")}},
+        {"names that begin with a colon",
+         "m3u",
+         ":x.mp3\n:/y.mp3\nfile::z.mp3\n",
+         {QStringLiteral("$D/:x.mp3"), QStringLiteral("$D/:/y.mp3"), QStringLiteral("$D/:z.mp3")}},
         {"empty entries",
          "pls",
          "[playlist]\nFile1=\nFile2=/a.mp3\nFile3=\nNumberOfEntries=3\n",
@@ -133,6 +140,46 @@ TEST_F(PlaylistHostileInput, ANamedPipeInPlaceOfAPlaylistIsNeverWaitedOn)
         }));
         EXPECT_TRUE(entries.isEmpty());
         EXPECT_TRUE(MessageCapture::lines().contains(QStringLiteral("cannot open file")));
+    }
+}
+
+// A playlist is read in pieces: the heap is asked for a few times the file's
+// size (its bytes, its text, a decoded line at a time), never for the size
+// limit. Each file has one entry line per 100 bytes.
+TEST_F(PlaylistHostileInput, AReadAsksTheHeapForAFewTimesTheFileNotForTheLimit)
+{
+    if (!orvane::test::HeapBytesWatch::available())
+        GTEST_SKIP() << "the heap is watched only in a sanitizer tree";
+    const QByteArray pls("[playlist]\nFile1=a.mp3\nNumberOfEntries=1\n");
+    const QByteArray line = QByteArray(95, 'x') + ".mp3\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"short.pls", pls},
+        {"tens-of-kb.m3u", line.repeated(400)},
+        {"megabytes.m3u", line.repeated(40000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QLatin1String(c.name));
+        writeBytes(path, c.bytes);
+        QString text;
+        bool read = false;
+        std::int64_t total = 0;
+        std::int64_t largest = 0;
+        {
+            orvane::test::HeapBytesWatch heap;
+            read = readPlaylistText(QFileInfo(path), text);
+            total = heap.total();
+            largest = heap.largest();
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(text.toUtf8(), c.bytes);
+        const std::int64_t size = c.bytes.size();
+        EXPECT_LE(largest, 2 * size + 64 * 1024);
+        EXPECT_LE(total, 8 * size + 256 * 1024);
     }
 }
 
