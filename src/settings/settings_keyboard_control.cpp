@@ -68,6 +68,15 @@ bool parseShortcutFile(const QString& path, const QByteArray& data, QDomDocument
     return true;
 }
 
+// A document of another kind (a controller mapping, a picture): its root
+// element, or its document type when it declares one, is not the shortcut
+// file's.
+bool isShortcutDocument(const QDomDocument& document)
+{
+    const QString type = document.doctype().name();
+    return document.documentElement().tagName() == kRootName && (type.isEmpty() || type == kDocumentType);
+}
+
 // A key sequence from its portable text; text that names no key gives an
 // empty sequence.
 QKeySequence keyFromText(const QString& text)
@@ -129,21 +138,31 @@ QList<KeyboardShorcut> builtInShortcuts()
 
 }  // namespace
 
-bool settings_keyboard_control::load_keyboard_map(QString path)
+bool settings_keyboard_control::load_keyboard_map(QString path, LoadRefusal* refusal)
 {
     if (path.isEmpty())
         path = get_keyboard_map_path(false);
+    const auto refuse = [refusal](LoadRefusal why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
     const std::optional<QByteArray> data = readShortcutFile(path);
     if (!data)
-        return false;
+        return refuse(LoadRefusal::Unreadable);
     QDomDocument document;
     if (!parseShortcutFile(path, *data, document))
-        return false;
+        return refuse(LoadRefusal::Unreadable);
+    if (!isShortcutDocument(document)) {
+        qDebug() << "the file" << path << "is not a keyboard shortcut file: its root is"
+                 << document.documentElement().tagName() << "with the document type" << document.doctype().name();
+        return refuse(LoadRefusal::OtherKind);
+    }
 
     const QDomNodeList maps = document.documentElement().childNodes();
     if (maps.size() > kMaximumMaps) {
         qDebug() << "the keyboard shortcut file" << path << "holds more than" << kMaximumMaps << "maps";
-        return false;
+        return refuse(LoadRefusal::Unreadable);
     }
     QList<KeyboardShorcut> read;
     for (int i = 0; i < maps.size(); ++i) {

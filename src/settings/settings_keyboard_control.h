@@ -53,13 +53,21 @@ public:
     // Whether a learning started by this page waits for a skin control.
     bool learning() const { return _learning; }
 
+    // Why load_keyboard_map refused a file.
+    enum class LoadRefusal {
+        Unreadable,  // cannot be read, too large, too many maps, not well-formed XML
+        OtherKind,   // well-formed, but its root is not a <keyboard> element (or
+                     // its document type is not "KeyboardML"): another kind of file
+    };
+
     // Reads a shortcut file (empty path: get_keyboard_map_path(false)) and
-    // appends its maps to the list. False, with a debug line and the list
-    // unchanged, when the file cannot be read, is too large, holds too many
-    // maps or is not well-formed XML. A map whose action text does not parse
-    // is skipped with the debug line "could not parse action string" and the
-    // text; a name that names no key gives an empty key.
-    static bool load_keyboard_map(QString path);
+    // appends its maps to the list. False, with a debug line naming the file,
+    // the list unchanged and the reason in `refusal` when given, when the file
+    // cannot be read, is too large, holds too many maps, is not well-formed
+    // XML or is a document of another kind. A map whose action text does not
+    // parse is skipped with the debug line "could not parse action string" and
+    // the text; a name that names no key gives an empty key.
+    static bool load_keyboard_map(QString path, LoadRefusal* refusal = nullptr);
 
     // Writes the whole list (empty path: get_keyboard_map_path(true)); an
     // empty list writes an empty document. The old file stays whole until the

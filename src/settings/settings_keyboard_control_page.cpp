@@ -180,11 +180,14 @@ void settings_keyboard_control::on__ImportKeyboardMapPushButton_clicked()
         return;
     const QList<KeyboardShorcut> before = global_settings.keyboard_shortcuts.get();
     global_settings.keyboard_shortcuts.set({});
-    if (!load_keyboard_map(path)) {
+    LoadRefusal refusal = LoadRefusal::Unreadable;
+    if (!load_keyboard_map(path, &refusal)) {
         global_settings.keyboard_shortcuts.set(before);
-        runBox(this, QMessageBox::Warning,
-               tr("The keyboard shortcut file \"%1\" could not be read; nothing was changed.").arg(nativePath(path)),
-               QMessageBox::Ok);
+        const QString text =
+            refusal == LoadRefusal::OtherKind
+                ? tr("The file \"%1\" is not a keyboard shortcut file; nothing was changed.")
+                : tr("The keyboard shortcut file \"%1\" could not be read; nothing was changed.");
+        runBox(this, QMessageBox::Warning, text.arg(nativePath(path)), QMessageBox::Ok);
         return;
     }
     update_keyboard_table();

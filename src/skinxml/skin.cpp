@@ -24,6 +24,19 @@ QString deckColorName(int deck)
     return QStringLiteral("deck%1-default-color").arg(deck + 1);
 }
 
+// Whether `candidate`, with every link and ".." resolved, is a file inside
+// `folder` or one of its subfolders. A missing file is not inside.
+bool textureInsideSkinFolder(const QString& folder, const QString& candidate)
+{
+    QString inside = QFileInfo(folder).canonicalFilePath();
+    const QString target = QFileInfo(candidate).canonicalFilePath();
+    if (inside.isEmpty() || target.isEmpty())
+        return false;
+    if (!inside.endsWith(QLatin1Char('/')))
+        inside += QLatin1Char('/');
+    return target.startsWith(inside);
+}
+
 // A colour, or a text that names one; invalid otherwise.
 QColor colorOf(const QVariant& value)
 {
@@ -59,14 +72,16 @@ void skin::load(const QDomElement& element)
     m_resizable = element.attribute(QStringLiteral("resizable")) != QLatin1String("no");
 }
 
-// The texture lies beside the skin file, joined with two slashes.
+// The texture lies beside the skin file, joined with two slashes, and is
+// taken only when it resolves to a file inside the skin file's folder: a name
+// with "..", or a link, that leads out of it names no texture.
 void skin::find_texture()
 {
     const QFileInfo skinFile(m_skin_file_path);
     if (!skinFile.exists())
         return;
     const QString candidate = skinFile.absolutePath() + QStringLiteral("//") + m_texture_name;
-    if (!m_texture_name.isEmpty() && QFileInfo::exists(candidate))
+    if (!m_texture_name.isEmpty() && textureInsideSkinFolder(skinFile.absolutePath(), candidate))
         load_image(candidate);
     else
         m_texture_file_path.clear();

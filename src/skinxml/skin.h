@@ -52,7 +52,9 @@ public:
     // the file's elements, regroups a flat skin or else updates the skin
     // settings "last-skin-xml" and "visible-panels", and emits changed(). A
     // header-only load reads the root attributes, empties the tree and tells
-    // whether the texture the file names exists.
+    // whether the texture the file names exists. A texture is looked for only
+    // inside the skin file's folder and its subfolders (links and ".."
+    // resolved).
     bool load_xml(const QString& path, bool flat_skin, QString* error_text, int* error_line, int* error_column,
                   bool header_only);
     // Builds nodes under `parent` from the child elements of `element`.

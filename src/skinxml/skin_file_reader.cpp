@@ -9,13 +9,22 @@ namespace dj::model {
 
 namespace {
 
-// The first attribute longer than the limit; checkXmlShape looks at texts only.
-bool findLongAttribute(const QByteArray& data, SkinFileFault& fault)
+// The first element beyond the element limit or attribute longer than the
+// value limit (checkXmlShape looks at texts only). Counts while reading and
+// stops at the first fault, so a file of a million elements is refused
+// without any tree built.
+bool findOverLimit(const QByteArray& data, SkinFileFault& fault)
 {
     QXmlStreamReader xml(data);
+    int elements = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        if (++elements > kMaximumSkinElements) {
+            fault = SkinFileFault{QStringLiteral("the file holds more than %1 elements").arg(kMaximumSkinElements),
+                                  int(xml.lineNumber()), int(xml.columnNumber())};
+            return true;
+        }
         for (const QXmlStreamAttribute& attribute : xml.attributes()) {
             if (attribute.value().size() > kMaximumSkinValueBytes) {
                 fault = SkinFileFault{QStringLiteral("an attribute is longer than %1 characters").arg(kMaximumSkinValueBytes),
@@ -48,7 +57,7 @@ bool readSkinFile(const QString& path, QDomDocument& document, SkinFileFault& fa
         fault = SkinFileFault{shape.error, shape.line, shape.column};
         return false;
     }
-    if (findLongAttribute(data, fault))
+    if (findOverLimit(data, fault))
         return false;
     QDomDocument parsed;
     if (!parsed.setContent(data, &fault.text, &fault.line, &fault.column))

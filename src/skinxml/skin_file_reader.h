@@ -1,9 +1,9 @@
 #pragma once
 // Reading a skin file from outside the program without trusting it: only a
 // regular file (never a pipe or a device), at most kMaximumSkinFileBytes,
-// elements nested at most kMaximumSkinDepth deep, a document type without
-// entities, no attribute or text above kMaximumSkinValueBytes, and then the
-// DOM parse. Each refusal says why and, where the text shows it, at which
+// elements nested at most kMaximumSkinDepth deep, at most
+// kMaximumSkinElements elements, a document type without entities, no
+// attribute or text above kMaximumSkinValueBytes, and then the DOM parse. Each refusal says why and, where the text shows it, at which
 // line and column.
 #include <QtCore/QString>
 #include <QtXml/QDomDocument>
@@ -12,6 +12,9 @@ namespace dj::model {
 
 inline constexpr qint64 kMaximumSkinFileBytes = 16 * 1024 * 1024;
 inline constexpr int kMaximumSkinDepth = 64;
+// A complete skin holds some hundreds of elements; a file with more than this
+// is refused before any tree is built.
+inline constexpr int kMaximumSkinElements = 20000;
 inline constexpr qsizetype kMaximumSkinValueBytes = 64 * 1024;
 
 struct SkinFileFault {

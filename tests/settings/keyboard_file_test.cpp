@@ -325,6 +325,10 @@ TEST_F(KeyboardFile, HostileFilesLeaveTheListWholeOrAddOnlyValidMaps)
          },
          false, 0},
         {"empty file", [] { return QByteArray(); }, false, 0},
+        {"maps under another root", [] { return "<svg>\n" + kPlayMap + "\n</svg>\n"; }, false, 0},
+        {"another document type", [] { return "<!DOCTYPE SkinML>\n<keyboard>\n" + kPlayMap + "\n</keyboard>\n"; },
+         false, 0},
+        {"no document type", [] { return "<keyboard>\n" + kPlayMap + "\n<map/>\n</keyboard>\n"; }, true, 1},
     };
     const dj::KeyboardShorcut kept = shortcut(QKeySequence(Qt::Key_Z), dj::ACTION_stop, 2, "0");
     for (const HostileCase& c : cases) {
@@ -371,8 +375,20 @@ TEST_F(KeyboardFile, RefusalsNameTheLimitOrThePlace)
             << DebugLines::lines()[0].toStdString();
     }
     // A folder or a missing file is unreadable.
-    EXPECT_FALSE(Control::load_keyboard_map(m_folder.path()));
+    Control::LoadRefusal refusal = Control::LoadRefusal::OtherKind;
+    EXPECT_FALSE(Control::load_keyboard_map(m_folder.path(), &refusal));
+    EXPECT_EQ(refusal, Control::LoadRefusal::Unreadable);
     EXPECT_FALSE(Control::load_keyboard_map(path(QStringLiteral("missing.xml"))));
+    // A well-formed document of another kind is told apart from an unreadable one.
+    write(path(), "<mapping map-name=\"Console\"><control name=\"PLAY\"/></mapping>\n");
+    {
+        const DebugLines lines;
+        EXPECT_FALSE(Control::load_keyboard_map(path(), &refusal));
+        EXPECT_EQ(refusal, Control::LoadRefusal::OtherKind);
+        ASSERT_EQ(DebugLines::lines().size(), 1);
+        EXPECT_TRUE(DebugLines::lines()[0].contains(QStringLiteral("is not a keyboard shortcut file")))
+            << DebugLines::lines()[0].toStdString();
+    }
 }
 
 TEST_F(KeyboardFile, AWriteThatCannotCompleteKeepsTheOldFile)

@@ -194,6 +194,60 @@ TEST_F(KeyboardPage, ImportReplacesTheListOnlyWithAFileThatReads)
     }
 }
 
+// Well-formed files of another kind: a controller mapping, a picture, a
+// document of another type with maps under its root, a <keyboard> root under
+// another document type. Each is refused with a box that names the file and
+// says what it is not; the list stays, and Ok then writes it unchanged.
+TEST_F(KeyboardPage, ImportOfAnotherKindOfFileIsRefusedAndChangesNothing)
+{
+    writeUserFile(kTwoMaps);
+    QTemporaryDir folder;
+    struct Foreign {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Foreign files[] = {
+        {"mapping.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?>
+<mapping map-name="Console" description="a controller" version="1">
+ <control name="PLAY" action="chann=1  action=play value=&quot;1&quot;"/>
+</mapping>
+)"},
+        {"picture.svg",
+         R"(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>
+)"},
+        {"other_root.xml", orvane::test::readAll(QStringLiteral(ORVANE_KEYBOARD_FILE_FUZZ_CORPUS "/other_root_and_doctype"))},
+        {"other_type.xml",
+         "<!DOCTYPE SkinML>\n<keyboard>\n <map name=\"F4\" action=\"chann=1  action=play value=&quot;1&quot;\"/>\n"
+         "</keyboard>\n"},
+    };
+    openPage();
+    const Shortcuts opened = list();
+    ASSERT_EQ(opened.size(), 2);
+    for (const Foreign& foreign : files) {
+        SCOPED_TRACE(foreign.name);
+        ASSERT_FALSE(foreign.bytes.isEmpty());
+        const QString path = folder.filePath(QString::fromLatin1(foreign.name));
+        orvane::test::writeAll(path, foreign.bytes);
+        ScriptedModals modals({chooseFile(path), ScriptedModals::answerBox(QMessageBox::Ok)});
+        click("_ImportKeyboardMapPushButton");
+        ASSERT_EQ(modals.done(), 2u);
+        ASSERT_EQ(modals.boxTexts().size(), 1);
+        const QString box = modals.boxTexts().first();
+        EXPECT_TRUE(box.contains(QDir::toNativeSeparators(path))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("is not a keyboard shortcut file"))) << box.toStdString();
+        EXPECT_EQ(list(), opened);
+        expectTableShowsList();
+    }
+    // Ok writes the list as it was: the saved file holds the same shortcuts.
+    press(window->ok_button());
+    EXPECT_FALSE(window->isVisible());
+    dj::global_settings.keyboard_shortcuts.set({});
+    ASSERT_TRUE(dj::settings_keyboard_control::load_keyboard_map(QString()));
+    EXPECT_EQ(list(), opened);
+}
+
 TEST_F(KeyboardPage, ExportWritesAFileThatReadsBackEqual)
 {
     openPage();

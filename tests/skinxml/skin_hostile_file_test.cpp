@@ -41,6 +41,12 @@ QByteArray longAttribute()
     return "<!DOCTYPE SkinML><skin title=\"" + QByteArray(1024 * 1024, 'x') + "\"/>";
 }
 
+// A skin element holding `buttons` buttons, one per line.
+QByteArray manyButtons(int buttons)
+{
+    return "<!DOCTYPE SkinML>\n<skin title=\"many\">\n" + QByteArray("<button/>\n").repeated(buttons) + "</skin>\n";
+}
+
 struct HostileCase {
     const char* name;
     std::function<bool(const QString& path)> make;  // puts the hostile thing at `path`
@@ -65,6 +71,7 @@ TEST(SkinHostileFiles, EveryRefusalGivesAReasonAndLeavesTheDocument)
         {"external entity",
          bytes("<!DOCTYPE SkinML [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><skin title=\"&e;\"/>")},
         {"1 MiB attribute", bytes(longAttribute())},
+        {"one element more than the limit", bytes(manyButtons(dj::model::kMaximumSkinElements))},
         {"not well-formed", bytes("<!DOCTYPE SkinML><skin><logo></skin>")},
         {"empty", bytes(QByteArray())},
         {"not xml", bytes(QByteArray("\x00\x01\x02 skin", 8))},
@@ -115,6 +122,69 @@ TEST(SkinHostileFiles, RefusalsOfTheShapeSayWhere)
                                                  QByteArray(dj::model::kMaximumSkinValueBytes, 'x') + "\">" +
                                                  deepNesting(63).mid(17) + "</skin>"));
     EXPECT_TRUE(dj::model::readSkinFile(limits, document, fault)) << fault.text.toStdString();
+}
+
+// A file of ten times the limit of buttons is refused at the first element
+// beyond the limit, naming the limit and the line; one at the limit is read.
+TEST(SkinHostileFiles, TheElementLimitIsNamedAndHeld)
+{
+    QTemporaryDir folder;
+    const QString many = folder.filePath(QStringLiteral("many.xml"));
+    ASSERT_TRUE(skin_test::writeFile(many, manyButtons(10 * dj::model::kMaximumSkinElements)));
+    QDomDocument document;
+    dj::model::SkinFileFault fault;
+    EXPECT_FALSE(dj::model::readSkinFile(many, document, fault));
+    EXPECT_TRUE(fault.text.contains(QString::number(dj::model::kMaximumSkinElements))) << fault.text.toStdString();
+    EXPECT_EQ(fault.line, 2 + dj::model::kMaximumSkinElements);  // the skin element is the first
+    EXPECT_TRUE(document.isNull());
+
+    const QString full = folder.filePath(QStringLiteral("full.xml"));
+    ASSERT_TRUE(skin_test::writeFile(full, manyButtons(dj::model::kMaximumSkinElements - 1)));
+    EXPECT_TRUE(dj::model::readSkinFile(full, document, fault)) << fault.text.toStdString();
+}
+
+// A texture is read from the skin's folder or a subfolder of it only: a name
+// that climbs out, a name that is absolute, or a link inside the folder that
+// leads out names no texture, and the texture read before stays.
+TEST(SkinHostileFiles, ATextureOutsideTheSkinFolderIsNotRead)
+{
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString skins = top.filePath(QStringLiteral("skins/mine"));
+    ASSERT_TRUE(QDir().mkpath(skins + QStringLiteral("/textures")));
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QString outside = top.filePath(QStringLiteral("outside.png"));
+    ASSERT_TRUE(image.save(outside));
+    ASSERT_TRUE(image.save(skins + QStringLiteral("/textures/inside.png")));
+    ASSERT_TRUE(QFile::link(outside, skins + QStringLiteral("/leads_out.png")));
+    ASSERT_TRUE(QFile::link(skins + QStringLiteral("/textures/inside.png"), skins + QStringLiteral("/stays_in.png")));
+    ASSERT_TRUE(QFile::link(top.path(), skins + QStringLiteral("/up")));
+
+    struct Case {
+        QByteArray name;
+        bool read;
+    };
+    const Case cases[] = {
+        {"../../outside.png", false},
+        {"textures/../../../outside.png", false},
+        {QFile::encodeName(outside), false},  // taken under the skin's folder, where it is not
+        {"leads_out.png", false},
+        {"up/outside.png", false},
+        {"textures/inside.png", true},
+        {"stays_in.png", true},
+        {"textures/../stays_in.png", true},
+    };
+    const QString file = skins + QStringLiteral("/skin.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ASSERT_TRUE(skin_test::writeFile(file, "<!DOCTYPE SkinML><skin texture=\"" + c.name + "\"/>"));
+        skin document;
+        ASSERT_TRUE(document.load_xml(file, true, nullptr, nullptr, nullptr, false));
+        EXPECT_EQ(!document.texture_file_path().isEmpty(), c.read) << document.texture_file_path().toStdString();
+        EXPECT_EQ(document.texture_image() != nullptr, c.read);
+        EXPECT_EQ(document.load_xml(file, true, nullptr, nullptr, nullptr, true), c.read);
+    }
 }
 
 TEST(SkinHostileFiles, ATextureThatIsNoRegularFileIsNeverOpened)

@@ -1,18 +1,32 @@
 #pragma once
 // The analysis tools run as processes, and what orvane-analyse --beats prints
 // per file (the library's stored answer: tempo, key, time signature,
-// loudness and every beat) read back.
+// loudness and every beat) read back, and a track every tool finds something in.
+#include "platform/sound/file_fixtures.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace orvane::test::tools {
+
+// Clicks at 120 beats per minute over a quiet chirp (44.1 kHz, two channels):
+// every tool finds something in it (beats, a key, a waveform).
+inline std::int16_t clickSample(std::int64_t frame, int channel)
+{
+    const std::int64_t inBeat = frame % 22050;
+    const double click =
+        inBeat < 600 ? std::sin(2 * M_PI * 1000.0 * double(inBeat) / 44100.0) * (1.0 - inBeat / 600.0) : 0.0;
+    return std::int16_t(std::lrint(click * 24000.0) + orvane::test::sound::chirpSample(frame, channel) / 4);
+}
 
 struct ProgramRun {
     int code = -1;

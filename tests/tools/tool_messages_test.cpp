@@ -1,5 +1,6 @@
 // What every command-line tool says about a bad input or option, and its exit
-// code: a missing or unreadable file names the system's reason (2), an
+// code: a missing or unreadable file names the system's reason (2), a named
+// pipe or a device is refused unopened as the program's imports refuse it (2), an
 // unknown option says so (2), a file that does not decode says so (1), a good
 // file runs (0), --help prints the usage (0).
 #include "platform/sound/file_fixtures.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,16 +38,7 @@ std::vector<Tool> tools(const fs::path& dir)
     };
 }
 
-// Clicks at 120 beats per minute over a quiet chirp: every tool finds
-// something in it (beats, a key, a waveform).
-std::int16_t clickSample(std::int64_t frame, int channel)
-{
-    const std::int64_t inBeat = frame % 22050;
-    const double click =
-        inBeat < 600 ? std::sin(2 * M_PI * 1000.0 * double(inBeat) / 44100.0) * (1.0 - inBeat / 600.0) : 0.0;
-    return std::int16_t(std::lrint(click * 24000.0) + orvane::test::sound::chirpSample(frame, channel) / 4);
-}
-
+using orvane::test::tools::clickSample;
 using orvane::test::tools::ProgramRun;
 
 ProgramRun runTool(const Tool& tool, const QStringList& arguments)
@@ -58,6 +51,7 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path() / "tool-messages";
+        fs::remove_all(dir);  // a run stopped before its clean-up leaves the pipe
         fs::create_directories(dir);
         auto write = [this](const char* name, const std::string& text) {
             std::ofstream(dir / name, std::ios::binary) << text;
@@ -69,11 +63,13 @@ protected:
         orvane::test::sound::writeWav16(dir / "tone.wav", 2, 8 * 44100, &clickSample);
         missing = QString::fromStdString((dir / "absent.wav").string());
         folder = QString::fromStdString(dir.string());
+        pipe = QString::fromStdString((dir / "pipe.wav").string());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     fs::path dir;
-    QString empty, text, valid, missing, folder;
+    QString empty, text, valid, missing, folder, pipe;
 };
 
 TEST_F(ToolMessages, InputFilesAndOptionsTable)
@@ -88,6 +84,10 @@ TEST_F(ToolMessages, InputFilesAndOptionsTable)
     const std::vector<Case> cases = {
         {"missing file", {}, missing, 2, missing + QStringLiteral(": No such file or directory")},
         {"a folder", {}, folder, 2, folder + QStringLiteral(": Is a directory")},
+        // No writer ever opens the pipe: a tool that opened it to read would
+        // wait until the run's time-out.
+        {"a named pipe", {}, pipe, 2, pipe + QStringLiteral(": it is not a regular file")},
+        {"a device", {}, QStringLiteral("/dev/zero"), 2, QStringLiteral("/dev/zero: it is not a regular file")},
         {"empty file", {}, empty, 1, empty + QStringLiteral(": not an audio file the program can read")},
         {"text file", {}, text, 1, text + QStringLiteral(": not an audio file the program can read")},
         {"unknown option", {QStringLiteral("--frobnicate")}, valid, 2, QStringLiteral("unknown option --frobnicate")},

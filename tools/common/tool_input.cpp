@@ -1,16 +1,11 @@
 #include "tool_input.h"
 
+#include "app/base/outside_input.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/sound_file.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace toolinput {
 
@@ -18,13 +13,13 @@ bool isHelpOption(const std::string& arg) { return arg == "-h" || arg == "--help
 
 std::string unreadableText(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return path + ": " + std::strerror(errno);
-    struct stat info = {};
-    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
-    ::close(fd);
-    return error != 0 ? path + ": " + std::strerror(error) : std::string();
+    // The check every outside file of the program goes through (imports,
+    // settings): only a regular file is opened, and never so that it blocks.
+    QFile file;
+    QString error;
+    if (dj::openRegularFile(QString::fromLocal8Bit(path.c_str()), file, error) == dj::OutsideOpen::Opened)
+        return std::string();
+    return path + ": " + error.toLocal8Bit().toStdString();
 }
 
 std::string notAudioText(const std::string& path) { return path + ": not an audio file the program can read"; }

@@ -2,6 +2,8 @@
 // What every command-line tool says about its input file and its options, and
 // the exit codes that go with it:
 //   a missing or unreadable file    "<file>: <the system's reason>", exit 2
+//   a named pipe, a device          "<file>: it is not a regular file", exit 2
+//   (what the program's imports skip; never opened, so never waited on)
 //   an unknown option               "<tool>: unknown option <option>", exit 2
 //   a file that does not decode     "<file>: not an audio file the program can read", exit 1
 #include <string>
@@ -14,8 +16,9 @@ constexpr int kExitUsage = 2;
 // True for -h and --help.
 bool isHelpOption(const std::string& arg);
 
-// Empty when `path` names a file this process can open for reading;
-// otherwise "<path>: <the system's reason>".
+// Empty when `path` names a regular file this process can open for reading;
+// otherwise "<path>: <the reason>" in the words of the program's own check of
+// outside files (a folder, a pipe or a device is refused without waiting).
 std::string unreadableText(const std::string& path);
 
 // "<path>: not an audio file the program can read".

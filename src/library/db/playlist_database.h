@@ -396,6 +396,12 @@ public:
     QList<dj::stAnalyzeTracksPriority> pendingAnalysis();
     // The analysis thread exists and runs.
     bool analysisRunning();
+    // No analysis runs and the end of the last run has reached the library:
+    // every result of that run is in the tracks. False from a run's start
+    // until its end (QThread::finished, queued after its results) has been
+    // handled. The thread's run may end before its results arrive, so
+    // analysisRunning() alone does not tell that the tracks hold them.
+    bool analysisSettled();
     // Tests: sees every analysis thread as it is made, before it starts.
     using AnalysisThreadHook = std::function<void(QThread* thread)>;
     static void setAnalysisThreadHook(AnalysisThreadHook hook);
@@ -820,6 +826,8 @@ private:
     // under m_libraryMutex (replaced with m_analyzeMutex held too).
     dj::audio::BassDetectBPMThread* m_bpmThread = nullptr;
     bool m_analysisClosed = false;  // after the shut-down stopped it; under both
+    // A run was started whose end has not been handled yet; under both.
+    bool m_analysisEndAwaited = false;
     // Taken first by whatever stops or replaces the analysis thread, so that
     // none of them deletes the thread another is stopping.
     QMutex m_analysisControlMutex;

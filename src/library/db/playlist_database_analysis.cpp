@@ -53,6 +53,12 @@ bool HPlaylistDatabase::analysisRunning()
     return m_bpmThread && m_bpmThread->isRunning();
 }
 
+bool HPlaylistDatabase::analysisSettled()
+{
+    const QMutexLocker lock(&m_libraryMutex);
+    return !m_analysisEndAwaited && !(m_bpmThread && m_bpmThread->isRunning());
+}
+
 void HPlaylistDatabase::queueAnalysis(const stAnalyzeTracksPriority& request)
 {
     stAnalyzeTracksPriority item = request;
@@ -81,6 +87,7 @@ void HPlaylistDatabase::queueAnalysis(const stAnalyzeTracksPriority& request)
     }
     if (!m_bpmThread->isRunning()) {
         m_bpmThread->clearStopRequest();
+        m_analysisEndAwaited = true;
         m_bpmThread->start(QThread::LowestPriority);
     }
 }
@@ -151,6 +158,7 @@ void HPlaylistDatabase::restartAnalysis(int channel, bool restart)
         replaced = m_bpmThread;
         createAnalysisThread();
         m_bpmThread->clearStopRequest();
+        m_analysisEndAwaited = true;
         m_bpmThread->start(QThread::LowestPriority);
     }
     delete replaced;
@@ -181,6 +189,7 @@ void HPlaylistDatabase::stopAnalysisThread()
         const QMutexLocker analyze(&m_analyzeMutex);
         const QMutexLocker lock(&m_libraryMutex);
         m_analysisClosed = true;
+        m_analysisEndAwaited = false;  // the thread is deleted: its end may never arrive
         thread = std::exchange(m_bpmThread, nullptr);
     }
     if (!thread)
@@ -284,6 +293,7 @@ void HPlaylistDatabase::analysisThreadEnded(const char* text)
         if (!runsAgain) {
             m_analyzeList.clear();
             m_analyzeSet.clear();
+            m_analysisEndAwaited = false;
         }
     }
     emit hide_stop_analyze();

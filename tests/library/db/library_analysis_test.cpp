@@ -1,7 +1,8 @@
 // The library's side of the analysis queue with the real analysis thread,
 // a real main database and WAV files written here: the result slots' rules,
-// cancelling one deck, stopping, the end of a run racing a new request, the
-// whole trip from GetMediaInfo and back, and the shut-down during a run.
+// cancelling one deck, stopping, the end of a run racing a new request, when
+// the analysis has settled, the whole trip from GetMediaInfo and back, and
+// the shut-down during a run.
 #include "library/db/file_info_thread.h"
 #include "library/db/library_db_test_support.h"
 #include "library/db/media_info_columns.h"
@@ -355,6 +356,38 @@ TEST_F(LibraryAnalysis, RequestAfterTheRunLeftItsLoopIsAnalysed)
     EXPECT_TRUE(pendingPaths().contains(late));
     runUntilEnds(2);
     EXPECT_EQ(finishedPaths(), (std::vector<std::string>{first.toStdString(), late.toStdString()}));
+}
+
+// A run ends before its results reach the library: the thread is no longer
+// running while the tracks still lack them. Held here by not delivering any
+// queued call until the run has ended; the analysis has settled only once
+// the run's end has been handled, and then every track holds its results.
+TEST_F(LibraryAnalysis, TheAnalysisSettlesOnlyWhenEveryResultIsInTheTracks)
+{
+    std::atomic<QThread*> run{nullptr};
+    HPlaylistDatabase::setAnalysisThreadHook([&](QThread* thread) { run = thread; });
+    std::vector<TrackPtr> tracks;
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        tracks.push_back(addTrack(QString::fromLatin1(name), 8));
+    tracks.push_back(addTrack(QStringLiteral("last.wav"), 24));  // the longest, queued last
+    EXPECT_TRUE(library()->analysisSettled());
+    for (const TrackPtr& track : tracks)
+        analyze(track->column(dj::dbase::COLUMN_absolute_path), 0, dj::ANALYZE_background);
+    ASSERT_TRUE(run.load());
+    EXPECT_FALSE(library()->analysisSettled());
+    run.load()->wait();  // every result is sent, none delivered
+
+    EXPECT_FALSE(library()->analysisRunning());
+    EXPECT_FALSE(library()->analysisSettled());
+    EXPECT_EQ(tracks.back()->maxValGain(), -9999.0f);
+    while (!library()->analysisSettled())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (const TrackPtr& track : tracks) {
+        SCOPED_TRACE(track->column(dj::dbase::COLUMN_file_name).toStdString());
+        EXPECT_NE(track->maxValGain(), -9999.0f);
+        EXPECT_FALSE(track->column(dj::dbase::COLUMN_key).isEmpty());
+        EXPECT_GT(track->column(dj::dbase::COLUMN_bpm).toDouble(), 0.0);
+    }
 }
 
 TEST_F(LibraryAnalysis, GetMediaInfoQueuesATrackAndReturnsItsResults)
