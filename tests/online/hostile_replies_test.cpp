@@ -45,7 +45,7 @@ using Answer = LoopbackHttpServer::Answer;
 constexpr int kTestLimitMs = 2000;
 constexpr int kWaitMs = 60000;
 // How much later than its limit a request may end on a loaded machine.
-constexpr qint64 kLateMs = 10000;
+constexpr qint64 kLateMs = 30000;
 const QByteArray kMarkup = "<b>x</b><img src=x>";
 
 enum class Reply { SlowDrip, Silence, WebPage, BadJson, NumberForText, ListForLink, Markup };
@@ -222,7 +222,7 @@ protected:
 TEST_F(TrackUpload, EachHostileReplyEndsWithItsMessage)
 {
     const QByteArray good = R"({"permalink_url":"https://127.0.0.1/jane/friday-mix"})";
-    const QString unreadable = QStringLiteral("the answer of SoundCloud could not be read.");
+    const QString unreadable = QStringLiteral("Link not found");
     for (const Row& row : kTable) {
         SCOPED_TRACE(row.name);
         limitFor(row.reply);

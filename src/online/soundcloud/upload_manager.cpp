@@ -210,7 +210,7 @@ void UploadManager::readAnswer(QNetworkReply* reply)
     if (!readable) {
         qDebug() << "upload error:";
         qDebug() << "the answer holds no link";
-        emit uploadFinished(false, tr("the answer of %1 could not be read.").arg(kUploadService));
+        emit uploadFinished(false, tr("Link not found"));
         return;
     }
     QString link = permalink.toString();

@@ -5,10 +5,10 @@
 // limit that grows with the files' size (time_limit.h). Ends each upload with
 // exactly one uploadFinished: (true, the new track's link) on success; on a
 // failure false with a text saying why, in words that follow "Upload
-// failed: " ("the recording ... is empty", "SoundCloud did not answer in
-// time ...", "the answer of SoundCloud could not be read"), or an empty text
-// for a failure without more to say (no service set up, an HTTP error, a
-// refused certificate, a cancel).
+// failed: " ("the recording ... is empty.", "SoundCloud did not answer in
+// time (within 30 seconds).", "Link not found" for an answer without the
+// link), or an empty text for a failure without more to say (no service set
+// up, an HTTP error, a refused certificate, a cancel).
 //
 // The recording (and a cover, when one is named) must be a regular,
 // non-empty, readable file: a missing file, a FIFO or a device is refused

@@ -25,7 +25,7 @@ class UploadReplyTest : public UploadFixture {};
 TEST_F(UploadReplyTest, TheAnswerGivesTheResult)
 {
     const QString link = QStringLiteral("https://127.0.0.1/jane/friday-mix");
-    const QString unreadable = QStringLiteral("the answer of SoundCloud could not be read.");
+    const QString unreadable = QStringLiteral("Link not found");
     Answer html;
     html.contentType = "text/html";
     html.body = "<html><body>Welcome</body></html>";
@@ -99,7 +99,7 @@ TEST_F(UploadReplyTest, AWebPageIsLoggedAsUnreadableAndIsAFailure)
     server->answer(QStringLiteral("/tracks.json"), html);
     auto bag = bagFor(makeFile(QStringLiteral("rec.ogg"), 1024));
     DebugLines lines;
-    EXPECT_EQ(upload(bag.get()), std::make_pair(false, QStringLiteral("the answer of SoundCloud could not be read.")));
+    EXPECT_EQ(upload(bag.get()), std::make_pair(false, QStringLiteral("Link not found")));
     EXPECT_TRUE(DebugLines::lines().contains(QStringLiteral("error parsing sjonResult")));
 }
 

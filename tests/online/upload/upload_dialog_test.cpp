@@ -264,7 +264,7 @@ TEST_F(UploadDialogTest, AnswersThatAreNoWebAddressShowAsPlainText)
         {R"j({"permalink_url":"<img src=x>"})j", 201, QStringLiteral("<img src=x>")},
         {R"j({"permalink_url":"file:///etc/passwd"})j", 201, QStringLiteral("file:///etc/passwd")},
         {R"j({"permalink_url":"https://127.0.0.1/a\"><b>x</b>"})j", 201, QStringLiteral("https://127.0.0.1/a\"><b>x</b>")},
-        {R"j({"kind":"track"})j", 201, QStringLiteral("Upload failed: the answer of SoundCloud could not be read.")},
+        {R"j({"kind":"track"})j", 201, QStringLiteral("Upload failed: Link not found")},
         {R"j({"errors":["boom"]})j", 500, QStringLiteral("Upload failed")},
     };
     for (const auto& c : cases) {
