@@ -267,6 +267,7 @@ void settings_connect::Disconnect()
     delete m_profile;
     m_profile = nullptr;
     m_removeSecret = true;
+    m_accountFailure.clear();
     Update();
 }
 
