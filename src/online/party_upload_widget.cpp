@@ -49,6 +49,10 @@ party_upload_widget::party_upload_widget(bool showMode, QWidget* parent)
     ui.setupUi(this);
     m_showMode = showMode;
     setStyleSheet(partyDialogStyle());
+    // Texts from the service (the party's name and code) show as they are,
+    // never as markup.
+    for (QLabel* label : {ui._statusLabel, ui._uploadSuccessLabel, ui._partyCodeLabel, ui._masterCodeLabel})
+        label->setTextFormat(Qt::PlainText);
     connect(ui._startUploadPushButton, &QPushButton::clicked, this, &party_upload_widget::upload_button_clicked);
     connect(ui._cancelUploadPushButton, &QPushButton::clicked, this, &party_upload_widget::cancel_button_clicked);
     connect(ui._okPushButton, &QPushButton::clicked, this, &party_upload_widget::ok_button_clicked);
@@ -127,8 +131,12 @@ void party_upload_widget::handleUploadSuccess(QString link, QString partyCode, Q
     ui._uploadURLLabel->setText(linkLabelText(link));
     ui._partyCodeLabel->setText(tr("Party code: %1").arg(partyCode));
     ui._masterCodeLabel->setText(tr("My MASTER code: %1").arg(masterCode));
-    ui._QRWidget->GenerateQRImage(link);
+    // A link too long for any QR code: the widget says so in the code's
+    // place, and there is no picture to print or save.
+    const bool drawn = ui._QRWidget->GenerateQRImage(link);
     showUiAfterUpload();
+    ui._printPushButton->setEnabled(drawn);
+    ui._savePushButton->setEnabled(drawn);
 }
 
 void party_upload_widget::upload_button_clicked()

@@ -9,7 +9,16 @@
 // The dialog's views: before the upload (name field and Upload), during it
 // (status and progress) and success (link, codes, QR code, Ok, Print, Save).
 // The requests to the service run in the network members, one at a time,
-// each sent from the handler of the previous reply.
+// each sent from the handler of the previous reply. Each has an overall time
+// limit (online_net's answerTimeLimitMs(), 30 s; the upload that plus the
+// time its body takes at the slowest rate allowed): a service that does not
+// answer in time ends the dialog with a box that says so. An answer without
+// what the dialog reads from it (the private id as valid text; the party's
+// link as text, its code as text or a whole number, in show mode its name
+// as text) ends it with the box "Could not parse server reply". Texts from
+// the service (codes, names, the answer in a box) show as plain text; the
+// link shows escaped (party_link.h). A link too long for a QR code shows the
+// success view with a note in the code's place, and Print and Save off.
 #include "ui_party_upload_widget.h"
 
 #include <QtCore/QString>
@@ -71,8 +80,8 @@ private:
     void sendRequest(const QByteArray& method, const QUrl& url, const QByteArray& body = {});
     void handleAnswer(const QVariantMap& answer);
     void handlePrivateId(const QVariantMap& answer, const QString& text);
-    void handleParty(const QVariantMap& answer);
-    void handleUploadAnswer(const QVariantMap& answer);
+    void handleParty(const QVariantMap& answer, const QString& text);
+    void handleUploadAnswer(const QVariantMap& answer, const QString& text);
 
     void readPartyUID();
     void setViewVisibility(bool before, bool during, bool success);

@@ -8,6 +8,7 @@
 #include "online/net/bounded_reader.h"
 #include "online/net/request_rules.h"
 #include "online/net/service_addresses.h"
+#include "online/net/time_limit.h"
 #include "online/party/party_body.h"
 #include "online/party/party_reply.h"
 
@@ -98,6 +99,7 @@ void party_upload_widget::sendRequest(const QByteArray& method, const QUrl& url,
     }
     QNetworkReply* reply = upload ? m_manager->put(request, body) : m_manager->get(request);
     new online::BoundedReader(reply);
+    online::limitTime(reply, upload ? online::uploadTimeLimitMs(body.size()) : online::answerTimeLimitMs());
     connect(reply, &QNetworkReply::uploadProgress, this, &party_upload_widget::receiveUploadProgress);
     m_currentReply = reply;
 }
@@ -128,6 +130,11 @@ void party_upload_widget::uploadPlaylist()
 void party_upload_widget::replyFinished(QNetworkReply* reply)
 {
     m_currentReply = nullptr;
+    if (online::timedOut(reply)) {
+        handleError(tr("Party service"),
+                    online::notInTimeText(tr("The party service"), online::timeLimitOf(reply)));
+        return;
+    }
     auto* reader = reply->findChild<online::BoundedReader*>();
     if (reader && reader->overflowed()) {
         handleError(tr("Could not parse server reply"), tr("The server's answer is too large."));
@@ -149,10 +156,10 @@ void party_upload_widget::replyFinished(QNetworkReply* reply)
         handlePrivateId(*answer, text);
         break;
     case kWaitingForParty:
-        handleParty(*answer);
+        handleParty(*answer, text);
         break;
     case kWaitingForUpload:
-        handleUploadAnswer(*answer);
+        handleUploadAnswer(*answer, text);
         break;
     default:
         break;
@@ -170,12 +177,18 @@ void party_upload_widget::handlePrivateId(const QVariantMap& answer, const QStri
     checkIfUserHasValidPlaylist();
 }
 
-void party_upload_widget::handleParty(const QVariantMap& answer)
+void party_upload_widget::handleParty(const QVariantMap& answer, const QString& text)
 {
     const party::PartyAnswer party = party::readParty(answer);
     if (m_showMode) {
         if (!party.active) {
             handleError(tr("No playlist"), tr("No playlist uploaded to server"));
+            return;
+        }
+        // The party shown is the answer's: without its link and code as the
+        // dialog reads them there is nothing to show.
+        if (!party.complete || !party::isTextMember(answer, QStringLiteral("name"))) {
+            handleError(tr("Could not parse server reply"), text.left(party::kShownAnswerLength));
             return;
         }
         ui._partyNameLineEdit->setText(party.name);
@@ -190,15 +203,21 @@ void party_upload_widget::handleParty(const QVariantMap& answer)
     uploadPlaylist();
 }
 
-void party_upload_widget::handleUploadAnswer(const QVariantMap& answer)
+void party_upload_widget::handleUploadAnswer(const QVariantMap& answer, const QString& text)
 {
     const party::PartyAnswer party = party::readParty(answer);
+    if (!party.complete) {
+        handleError(tr("Could not parse server reply"), text.left(party::kShownAnswerLength));
+        return;
+    }
     handleUploadSuccess(party.link, party.code, m_serverPrivateID);
 }
 
 void party_upload_widget::handleError(QString title, QString text)
 {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+    // The text may be the service's answer: shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     m_uploadStage = kFailed;
     done(0);

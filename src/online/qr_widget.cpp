@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kLevelH = 3;
+constexpr int kLevelL = 0;
 constexpr int kSmallestVersion = 0;
 
 // Paints the dark modules of an n x n matrix (bit k of `modules`, most
@@ -36,20 +37,32 @@ QRWidget::QRWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, fla
 
 QRWidget::~QRWidget() = default;
 
-void QRWidget::GenerateQRImage(QString text)
+bool QRWidget::GenerateQRImage(QString text)
 {
     unsigned char modules[dj::qr::kOutputBytes] = {};
     const QByteArray bytes = dj::qrCodeBytes(text);
-    const int n = dj::qr::EncodeData(kLevelH, kSmallestVersion, bytes.constData(), 0, modules);
+    int n = -1;
+    // No symbol holds more bytes than version 40's data codewords at level L.
+    for (int level = kLevelH; n <= 0 && level >= kLevelL && bytes.size() <= dj::qr::kMaxDataCodeWords; --level)
+        n = dj::qr::EncodeData(level, kSmallestVersion, bytes.constData(), 0, modules);
     qDebug() << "QR code symbol size:" << n;
-    const int module = n > 0 ? std::min(width(), height()) / n : 0;
-    if (module <= 0) {
-        qDebug() << "QR code does not fit in current widget size";
-        return;
+    update();
+    if (n <= 0) {
+        m_image = QImage();
+        m_failure = bytes.isEmpty() ? tr("There is no link to draw as a QR code.")
+                                    : tr("The link is too long to be drawn as a QR code.");
+        qDebug().noquote() << "QR code not drawn:" << m_failure;
+        return false;
     }
+    m_failure.clear();
+    // At least one pixel a module: a larger symbol grows the widget.
+    const int module = std::max(1, std::min(width(), height()) / n);
     m_image = QImage(n * module, n * module, QImage::Format_RGB32);
     m_image.fill(Qt::white);
     paintModules(m_image, modules, n, module);
+    if (m_image.width() > std::min(width(), height()))
+        setMinimumSize(std::max(minimumWidth(), m_image.width()), std::max(minimumHeight(), m_image.height()));
+    return true;
 }
 
 QImage QRWidget::getImage() const { return m_image; }
@@ -58,8 +71,13 @@ void QRWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(0, 0, width(), height(), Qt::white);
-    if (m_image.isNull())
+    if (m_image.isNull()) {
+        if (!m_failure.isEmpty()) {
+            painter.setPen(Qt::black);
+            painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m_failure);
+        }
         return;
+    }
     // Halves round up: floor(v + 0.5).
     const int x = int(std::floor((width() - m_image.width()) * 0.5 + 0.5));
     const int y = int(std::floor((height() - m_image.height()) * 0.5 + 0.5));

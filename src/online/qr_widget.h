@@ -1,9 +1,17 @@
 #pragma once
 // A small widget that shows a text as a QR code: GenerateQRImage encodes the
-// text at the strongest error-correction level and keeps a picture of the
-// symbol in whole pixels per module, as large as the widget's smaller side
-// allows at that moment; paintEvent draws it centred on white. The picture
-// has no light margin of its own (the widget's white surrounds it).
+// text at the strongest error-correction level that holds it (H, else Q, M,
+// L) and keeps a picture of the symbol in whole pixels per module, as large as
+// the widget's smaller side allows at that moment but at least one pixel per
+// module: a symbol with more modules than the widget has pixels grows the
+// widget's minimum size to the picture. paintEvent draws the picture centred
+// on white. The picture has no light margin of its own (the widget's white
+// surrounds it).
+//
+// A text no QR code holds (empty, or more than a version 40 symbol takes at
+// level L: about 2,900 bytes) leaves no picture: failure() says why, and
+// paintEvent writes that in the widget instead.
+#include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -13,16 +21,20 @@ public:
     explicit QRWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~QRWidget() override;
 
-    // Encodes `text` and replaces the picture. When the text cannot be
-    // encoded or the widget is too small for one pixel per module, a debug
-    // line says so and the previous picture stays. Schedules no repaint.
-    void GenerateQRImage(QString text);
-    // The current picture; a null image before the first success.
+    // Encodes `text` and replaces the picture; true when it was drawn. When
+    // no QR code holds the text, the picture becomes null and failure() says
+    // so. Schedules a repaint.
+    bool GenerateQRImage(QString text);
+    // The current picture; a null image before the first success and after a
+    // failure.
     QImage getImage() const;
+    // Why the last text could not be drawn; empty after a success.
+    QString failure() const { return m_failure; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage m_image;
+    QString m_failure;
 };

@@ -53,6 +53,8 @@ settings_connect::settings_connect(QWidget* parent)
     : settings_panel(SETTINGS_connect, parent), m_ui(new Ui_settings_connect)
 {
     m_ui->setupUi(this);
+    // The user name comes from the service: never drawn as markup.
+    m_ui->_userNameLabel->setTextFormat(Qt::PlainText);
     m_secrets = new online::TokenStore(this);
     m_profile = new SoundCloudProfile();
     connect(m_ui->_connectPushButton, &QPushButton::pressed, this, &settings_connect::buttonConnectPressed);
@@ -223,6 +225,7 @@ void settings_connect::ensureLoginWindow()
     m_widget = new SoundCloudWidget(m_profile, this);
     m_widget->hide();
     connect(m_widget, &SoundCloudWidget::ProfileUpdated, this, &settings_connect::receiveProfileUpdated);
+    connect(m_widget, &SoundCloudWidget::RequestFailed, this, &settings_connect::receiveRequestFailed);
 }
 
 void settings_connect::buttonConnectPressed()
@@ -247,6 +250,7 @@ void settings_connect::Connect()
 void settings_connect::prepareLogin()
 {
     ++m_readGeneration;
+    m_accountFailure.clear();
     if (!m_profile)
         m_profile = new SoundCloudProfile();
     ensureLoginWindow();
@@ -263,6 +267,7 @@ void settings_connect::Disconnect()
     delete m_profile;
     m_profile = nullptr;
     m_removeSecret = true;
+    m_accountFailure.clear();
     Update();
 }
 
@@ -277,6 +282,12 @@ void settings_connect::receiveProfileUpdated()
         m_record.avatar_url = m_profile->getAvatar();
         emit setUpdateVisible(true);
     }
+    Update();
+}
+
+void settings_connect::receiveRequestFailed(const QString& message)
+{
+    m_accountFailure = message;
     Update();
 }
 
@@ -302,7 +313,7 @@ void settings_connect::showState(bool connected)
     QPushButton* button = m_ui->_connectPushButton;
     button->setStyleSheet(buttonSheet(connected ? "button_SC_disconnect.png" : "button_SC_connect.png"));
     button->setFixedSize(connected ? QSize(140, 29) : QSize(242, 29));
-    m_ui->_userNameLabel->setText(connected ? m_profile->getUsername() : QString());
+    m_ui->_userNameLabel->setText(connected ? m_profile->getUsername() : m_accountFailure);
 }
 
 }  // namespace dj

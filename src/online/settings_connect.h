@@ -10,6 +10,13 @@
 // only until the secret store confirms it has it, then the scrambled empty
 // text; without a secret store it keeps the scrambled token, so nothing is
 // lost. A scrambled token found there at start is moved into the store.
+// The scrambling keeps the token out of plain sight only: the settings file
+// itself is readable by its owner alone (settings_manager writes it 0600).
+//
+// The user name beside the button comes from the service and shows as plain
+// text. When the account client's request after a sign-in fails, the page
+// stays disconnected and shows why in that place ("SoundCloud did not
+// answer in time (within 30 seconds).") until the next sign-in.
 #include "app/vocabulary/vocabulary.h"
 #include "app/core/settings_panel.h"
 #include "online/types/cfg_connect.h"
@@ -69,6 +76,7 @@ signals:
 public slots:
     void buttonConnectPressed();
     void receiveProfileUpdated();
+    void receiveRequestFailed(const QString& message);
 
 private:
     // The restore with the token in hand (empty: nothing found).
@@ -95,6 +103,8 @@ private:
     // after them).
     int m_readGeneration = 0;
     bool m_removeSecret = false;
+    // Why the last account request failed; shown while disconnected.
+    QString m_accountFailure;
 };
 
 }  // namespace dj

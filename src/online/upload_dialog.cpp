@@ -126,6 +126,10 @@ UploadDialog::UploadDialog(QString path, QWidget* parent, Qt::WindowFlags flags)
 
     m_connectPage = qobject_cast<dj::settings_connect*>(
         dj::settings_manager::instance()->getSettingsPannel(dj::SETTINGS_connect));
+    // The account's name comes from the service, the title from the user:
+    // both show as they are, never as markup.
+    m_form->userNameLabel->setTextFormat(Qt::PlainText);
+    m_form->infoLabel->setTextFormat(Qt::PlainText);
     m_form->coverLabel->setText(QString());
     // The link shows once a result is there, not the form's placeholder.
     m_form->linkLabel->setText(QString());
@@ -281,7 +285,10 @@ void UploadDialog::setUpdatedProgress(int progress)
 
 void UploadDialog::uploadFinished(bool result, QString message)
 {
-    const QString text = result ? message : tr("Upload failed");
+    // A failure says why when the upload knows ("Upload failed: the
+    // recording ... is empty.").
+    const QString failed = tr("Upload failed");
+    const QString text = result ? message : message.isEmpty() ? failed : failed + QStringLiteral(": ") + message;
     m_form->cancelButton->setText(tr("Close"));
     // A result before any progress leaves the form up: the user may try again.
     if (!m_form->uploadFrame->isHidden())

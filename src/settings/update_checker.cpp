@@ -2,6 +2,7 @@
 
 #include "online/net/request_rules.h"
 #include "online/net/service_addresses.h"
+#include "online/net/time_limit.h"
 #include "settings/version_answer.h"
 
 #include <QtCore/QDebug>
@@ -101,8 +102,6 @@ updateChecker::updateChecker(const QUrl& baseUrl, int silenceTimeoutMs, QObject*
         m_network->setProxy(QNetworkProxy::NoProxy);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &updateChecker::connection_timeout);
-    m_checkTimer.setSingleShot(true);
-    connect(&m_checkTimer, &QTimer::timeout, this, &updateChecker::check_time_over);
 }
 
 updateChecker::~updateChecker()
@@ -132,19 +131,17 @@ void updateChecker::get_new_version()
     }
     m_status = Checking;
     m_reply = start_transfer(file_url(version_file_name()));
-    m_checkTimer.start(m_checkTimeLimitMs);
-}
-
-void updateChecker::check_time_over()
-{
-    if (m_status == Checking)
-        fail_check(tr("the server did not send the version answer within %1 seconds")
-                       .arg(QString::number(m_checkTimeLimitMs / 1000.0)));
+    online::limitTime(m_reply, m_checkTimeLimitMs);
 }
 
 void updateChecker::finish_check(QNetworkReply* reply)
 {
-    m_checkTimer.stop();
+    // The time limit aborted the reply, which finished at once.
+    if (online::timedOut(reply)) {
+        fail_check(tr("the server did not send the version answer within %1 seconds")
+                       .arg(QString::number(m_checkTimeLimitMs / 1000.0)));
+        return;
+    }
     const QString failure = reply_failure(reply);
     if (!failure.isEmpty()) {
         fail_check(failure);
@@ -176,7 +173,6 @@ void updateChecker::fail_check(const QString& reason)
 {
     drop_reply();
     m_timer.stop();
-    m_checkTimer.stop();
     m_answer.clear();
     m_status = Failed;
     m_checkFailure = reason;

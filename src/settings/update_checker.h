@@ -17,13 +17,16 @@
 // (a captive portal's page) or empty is refused as the check refuses it, and
 // an installer larger than its limit is stopped as soon as that shows. A
 // whole check (all of its answer) has a time limit of its own besides the
-// silence time-out, so a server that trickles its answer cannot hold it open.
+// silence time-out (online_net's ReplyTimeLimit, as every online request
+// has), so a server that trickles its answer cannot hold it open.
 //
 // Reports: new_version_found when the start-up check finds a newer version
 // (a failed check shows no box: it is logged and remembered in
 // check_failure()), transfer_progress while a transfer runs (thinned), and
 // setup_downloaded or send_error when a download ends. A negative total in
 // a progress report means an unknown length.
+#include "online/net/time_limit.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -55,7 +58,7 @@ public:
     };
 
     static constexpr int kSilenceTimeoutMs = 60000;
-    static constexpr int kCheckTimeLimitMs = 30000;
+    static constexpr int kCheckTimeLimitMs = online::kAnswerTimeLimitMs;
     // No installer of the program comes near this size.
     static constexpr qint64 kMaxInstallerBytes = qint64(1) << 30;
     static constexpr int kProgressSkip = 20;
@@ -130,7 +133,6 @@ private:
     // they could not be written or pass the limit.
     bool store_installer_bytes(const QByteArray& data);
     void fail_write();
-    void check_time_over();
 
     QUrl m_baseUrl;
     int m_silenceTimeoutMs;
@@ -150,7 +152,6 @@ private:
     int m_progressCounter = 0;
     bool m_toldUnknownTotal = false;
     QTimer m_timer;
-    QTimer m_checkTimer;
 };
 
 }  // namespace dj::common

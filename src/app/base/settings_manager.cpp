@@ -255,7 +255,11 @@ bool settings_manager::save()
         QSaveFile file(path);
         // The flush before the commit: a small file's refused write shows
         // only there, and the commit would replace the old file with a cut one.
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() && file.commit())
+        // The file holds the accounts' values (a scrambled token without a
+        // secret store): readable and writable by its owner only, whatever
+        // mode an older file had (the copy that replaces it gets 0600).
+        if (file.open(QIODevice::WriteOnly) && file.setPermissions(kSettingsFileMode) && file.write(text) == text.size()
+            && file.flush() && file.commit())
             return true;
         error = file.errorString();
         file.cancelWriting();

@@ -1,7 +1,8 @@
 #pragma once
 // The settings store: the settings file "config.xml" of the user folder, held
 // in memory as an XML document and written back atomically by save() and at
-// release(). Values are text, grouped by category (one element per category,
+// release(), readable and writable by its owner only (mode 0600, also for a
+// file an older program wrote with another mode). Values are text, grouped by category (one element per category,
 // one element per key); a map value is a key element carrying its entries as
 // attributes (attribute form) or as child items (list form). The store also
 // owns the registered settings pages and the settings window, through the
@@ -14,6 +15,7 @@
 #include "app/base/settings_document.h"
 #include "app/vocabulary/vocabulary.h"
 
+#include <QtCore/QFileDevice>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -60,6 +62,8 @@ public:
 
     // user folder + "/config.xml".
     static QString settings_file_path();
+    // The mode every save gives the file: 0600.
+    static constexpr QFileDevice::Permissions kSettingsFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
     // The value text of `key`, or an empty text. A category outside 0..13
     // reads as empty and writes nothing.

@@ -20,6 +20,7 @@ SoundCloudWidget::SoundCloudWidget(SoundCloudProfile* profile, QWidget* parent)
     connect(m_ui->webView, &dj::online::LoginWebView::loadFinished, this, &SoundCloudWidget::loadFinished);
     connect(m_ui->webView, &dj::online::LoginWebView::redirectCaught, this, &SoundCloudWidget::followRedirect);
     connect(m_manager, &SoundCloudManager::ProfileUpdated, this, &SoundCloudWidget::ProfileUpdated);
+    connect(m_manager, &SoundCloudManager::RequestFailed, this, &SoundCloudWidget::RequestFailed);
 }
 
 SoundCloudWidget::~SoundCloudWidget()

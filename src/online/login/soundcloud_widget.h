@@ -33,6 +33,8 @@ public:
 
 signals:
     void ProfileUpdated();
+    // The account client's RequestFailed, passed on.
+    void RequestFailed(QString message);
 
 public slots:
     // After every page load, whatever `ok` says: the view shows again and

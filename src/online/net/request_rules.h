@@ -4,7 +4,8 @@
 // - no proxy for a host on this machine (applyRules on the manager);
 // - GETs follow redirects only within the same origin, uploads follow none
 //   (a 3xx answer to an upload is a failure: the thing was not created);
-// - a transfer ends after kTransferTimeoutMs of silence;
+// - a transfer ends after kTransferTimeoutMs of silence, and a whole request
+//   after its overall time limit (time_limit.h);
 // - answers are read through a BoundedReader, which gives up past its bound;
 // - log lines show addresses without their query and with private path
 //   pieces written as "..." (loggableUrl, loggableError).

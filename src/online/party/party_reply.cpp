@@ -19,7 +19,36 @@ std::optional<QVariantMap> answerObject(const QString& text)
     return value.toMap();
 }
 
-QString textMember(const QVariantMap& object, const QString& name) { return object.value(name).toString(); }
+QString textMember(const QVariantMap& object, const QString& name)
+{
+    return isTextMember(object, name) ? object.value(name).toString() : QString();
+}
+
+bool isTextMember(const QVariantMap& object, const QString& name)
+{
+    return object.value(name).typeId() == QMetaType::QString;
+}
+
+namespace {
+
+// A party code: non-empty text, or a whole number in decimal; empty for
+// anything else.
+QString codeMember(const QVariantMap& object, const QString& name)
+{
+    const QVariant value = object.value(name);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
 
 bool flagMember(const QVariantMap& object, const QString& name) { return object.value(name).toBool(); }
 
@@ -51,8 +80,10 @@ PartyAnswer readParty(const QVariantMap& object)
     PartyAnswer answer;
     answer.active = flagMember(object, QStringLiteral("is_actived"));
     answer.link = textMember(object, QStringLiteral("short_url"));
-    answer.code = textMember(object, QStringLiteral("code"));
+    answer.code = codeMember(object, QStringLiteral("code"));
     answer.name = textMember(object, QStringLiteral("name"));
+    const bool nameFits = !object.contains(QStringLiteral("name")) || isTextMember(object, QStringLiteral("name"));
+    answer.complete = !answer.link.isEmpty() && !answer.code.isEmpty() && nameFits;
     return answer;
 }
 

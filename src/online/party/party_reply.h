@@ -21,15 +21,21 @@ QString answerText(const QByteArray& answer);
 // without members); nothing when the text is not JSON.
 std::optional<QVariantMap> answerObject(const QString& text);
 
-// Member reads: missing members read as empty text and false.
+// Member reads: missing members read as empty text and false; so does a
+// member of another type than JSON text (a number, a list, an object).
 QString textMember(const QVariantMap& object, const QString& name);
+// True when the member is JSON text.
+bool isTextMember(const QVariantMap& object, const QString& name);
 // JSON true, a non-zero number, a text other than "", "0", "false" (any case).
 bool flagMember(const QVariantMap& object, const QString& name);
 
 // True for 1 to kPrivateIdMaxLength letters, digits, "-" and "_".
 bool isValidPrivateId(const QString& id);
 
-// What each stage takes from its answer.
+// What each stage takes from its answer. "uniq_code" must be text (a valid
+// private id). A party's "short_url" must be non-empty text, its "code"
+// non-empty text or a whole number (shown in decimal), its "name" text when
+// present; `complete` says whether the answer has them so.
 struct PrivateIdAnswer {
     QString privateId;
     bool valid = false;
@@ -39,6 +45,7 @@ struct PartyAnswer {
     QString link;
     QString code;
     QString name;
+    bool complete = false;
 };
 PrivateIdAnswer readPrivateId(const QVariantMap& object);
 PartyAnswer readParty(const QVariantMap& object);

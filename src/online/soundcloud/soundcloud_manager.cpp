@@ -3,6 +3,7 @@
 #include "online/net/bounded_reader.h"
 #include "online/net/request_rules.h"
 #include "online/net/service_addresses.h"
+#include "online/net/time_limit.h"
 #include "online/soundcloud/scloud_share_con.h"
 #include "online/soundcloud/service_answer.h"
 #include "online/soundcloud/soundcloud_profile.h"
@@ -13,6 +14,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,10 +28,32 @@ QString key(const char* name)
     return QString::fromLatin1(name);
 }
 
+const QString kAccountService = QStringLiteral("SoundCloud");
+
+bool isText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString;
+}
+
+bool isNumberOrText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A sharing connection from a "connection" item with all three keys.
 bool connectionOf(const QVariantMap& item, SCloudShareCon& connection)
 {
     if (!item.contains(key("id")) || !item.contains(key("display_name")) || !item.contains(key("type")))
+        return false;
+    if (!isText(item.value(key("display_name"))) || !isText(item.value(key("type"))))
         return false;
     bool isInt = false;
     connection.id = item.value(key("id")).toString().toInt(&isInt);
@@ -50,6 +74,21 @@ unsigned long long userIdOf(const QVariant& value)
     if (!std::isfinite(number) || number < 0 || number >= 18446744073709551616.0)
         return 0;
     return static_cast<unsigned long long>(number);
+}
+
+// An account item whose members the client reads have the types it reads
+// them as: "username" and "avatar_url" text, "id" a number or text.
+// Connection items are checked where they are read (a wrong one is left out
+// as an incomplete one is).
+bool wellTypedAccount(const QVariantMap& item)
+{
+    if (item.value(key("kind")).toString() == key("connection"))
+        return true;
+    for (const char* name : {"username", "avatar_url"}) {
+        if (item.contains(key(name)) && !isText(item.value(key(name))))
+            return false;
+    }
+    return !item.contains(key("id")) || isNumberOrText(item.value(key("id")));
 }
 
 } // namespace
@@ -192,6 +231,7 @@ QNetworkReply* SoundCloudManager::get(const QUrl& url, qint64 answerLimit)
 {
     QNetworkReply* reply = network()->get(dj::online::makeRequest(url, dj::online::RequestKind::Get));
     new dj::online::BoundedReader(reply, answerLimit);
+    dj::online::limitTime(reply, dj::online::answerTimeLimitMs());
     return reply;
 }
 
@@ -216,13 +256,45 @@ void SoundCloudManager::finishedSlot(QNetworkReply* reply)
         return;
     if (reply != m_profileReply && reply != m_connectionsReply)
         return;
-    if (!dj::online::succeeded(reply)) {
-        qDebug() << (reply->error() != QNetworkReply::NoError ? int(reply->error()) : dj::online::httpStatus(reply));
+    const QString failure = failureOf(reply);
+    if (!failure.isEmpty()) {
+        qDebug().noquote() << "SoundCloudManager:" << failure;
+        emit RequestFailed(failure);
         return;
     }
     auto* reader = reply->findChild<dj::online::BoundedReader*>();
-    setJsonResult(dj::online::readAccountAnswer(reader ? reader->take() : QByteArray()));
+    bool parsed = true;
+    const QVariant value = dj::online::parseServiceAnswer(reader ? reader->take() : QByteArray(), parsed);
+    const QList<QVariant> items = dj::online::answerItems(value);
+    const bool emptyList = value.typeId() == QMetaType::QVariantList && items.isEmpty();
+    const bool readable = parsed && (!items.isEmpty() || emptyList)
+        && std::all_of(items.cbegin(), items.cend(), [](const QVariant& item) {
+               return item.typeId() != QMetaType::QVariantMap || wellTypedAccount(item.toMap());
+           });
+    if (!readable) {
+        const QString unreadable = tr("The answer of %1 could not be read.").arg(kAccountService);
+        qDebug().noquote() << "SoundCloudManager:" << unreadable;
+        emit RequestFailed(unreadable);
+        return;
+    }
+    setJsonResult(items);
     UpdateProfile();
+}
+
+QString SoundCloudManager::failureOf(QNetworkReply* reply) const
+{
+    if (dj::online::timedOut(reply))
+        return dj::online::notInTimeText(kAccountService, dj::online::timeLimitOf(reply));
+    auto* reader = reply->findChild<dj::online::BoundedReader*>();
+    if (reader && reader->overflowed())
+        return tr("The answer of %1 is too large.").arg(kAccountService);
+    if (dj::online::succeeded(reply))
+        return QString();
+    const int status = dj::online::httpStatus(reply);
+    if (status != 0 && (status < 200 || status >= 300))
+        return tr("%1 answered with status %2.").arg(kAccountService).arg(status);
+    qDebug().noquote() << "SoundCloudManager:" << dj::online::loggableError(reply);
+    return tr("%1 could not be reached.").arg(kAccountService);
 }
 
 void SoundCloudManager::UpdateProfile()

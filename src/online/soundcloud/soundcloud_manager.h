@@ -3,12 +3,23 @@
 // address of the service's connect page, takes the access token out of the
 // address the login page redirects to, asks the API for the account and its
 // sharing connections, reads the answers into the profile and downloads the
-// avatar picture. Each answer read ends with ProfileUpdated().
+// avatar picture. Each answer read ends with ProfileUpdated(); each account
+// or connections request that fails ends with RequestFailed(why) instead and
+// changes nothing.
 //
 // Requests follow the rules of online_net (https, or http to this machine;
-// no redirect off the origin; 60 s of silence; answers of at most 1 MiB, the
-// avatar at most 2 MiB). A certificate problem fails the request. Log lines
-// never show the token.
+// no redirect off the origin; 60 s of silence; a whole request at most
+// answerTimeLimitMs(), 30 s; answers of at most 1 MiB, the avatar at most
+// 2 MiB). A certificate problem fails the request. Log lines never show the
+// token.
+//
+// An account or connections answer is read when it is JSON: an object, or
+// an array (maybe empty) of items. An account item's "username" and
+// "avatar_url" must be text and its "id" a number or text; a connection item
+// with a "display_name" or "type" that is not text is left out like an
+// incomplete one. Any other answer (a web page, no JSON, a bare value, an
+// empty object, a member of another type) fails as unreadable. A failed
+// avatar download is only logged: the account goes on without its picture.
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -69,6 +80,10 @@ public:
 
 signals:
     void ProfileUpdated();
+    // An account or connections request failed: `message` says why in words
+    // for the user ("SoundCloud did not answer in time (within 30
+    // seconds).", "The answer of SoundCloud could not be read.").
+    void RequestFailed(QString message);
 
 public slots:
     void sslErrorHandler(QNetworkReply* reply, const QList<QSslError>& errors);
@@ -81,6 +96,9 @@ private:
     void release(QPointer<QNetworkReply>& held);
     QNetworkReply* requestApi(const QString& path, const QString& token);
     void readAccount(const QVariantMap& item);
+    // Why `reply` failed in words for the user, or an empty text when it
+    // succeeded (its answer still to be read).
+    QString failureOf(QNetworkReply* reply) const;
 
     QNetworkAccessManager* m_network = nullptr;
     QList<QVariant> m_jsonResult;

@@ -2,17 +2,21 @@
 
 #include "online/net/bounded_reader.h"
 #include "online/net/request_rules.h"
+#include "online/net/time_limit.h"
 #include "online/soundcloud/command_line_info.h"
 #include "online/soundcloud/service_answer.h"
 #include "online/soundcloud/upload_fields.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+
+#include <utility>
 
 namespace {
 
@@ -36,6 +40,26 @@ QByteArray partFileName(const QString& path)
 QByteArray dispositionOf(const QString& name)
 {
     return "form-data; name=\"" + name.toUtf8() + '"';
+}
+
+const QString kUploadService = QStringLiteral("SoundCloud");
+
+// Why the file at `path` cannot be sent (`what`: "recording" or "cover"), or
+// an empty text when it is a regular, non-empty, readable file. A FIFO or a
+// device would be read without end or give nothing.
+QString unsendableFile(const QString& what, const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return UploadManager::tr("the %1 \"%2\" does not exist.").arg(what, shown);
+    if (!info.isFile())
+        return UploadManager::tr("the %1 \"%2\" is not a regular file.").arg(what, shown);
+    if (info.size() <= 0)
+        return UploadManager::tr("the %1 \"%2\" is empty.").arg(what, shown);
+    if (!info.isReadable())
+        return UploadManager::tr("the %1 \"%2\" cannot be read.").arg(what, shown);
+    return QString();
 }
 
 } // namespace
@@ -96,17 +120,44 @@ void UploadManager::UploadFile()
         emit uploadFinished(false, QString());
         return;
     }
+    // The files are checked before anything is sent: a request without the
+    // audio would still create a track.
+    const QString audio = m_info->getProperty(field(ASSET_DATA));
+    const QString artwork = m_info->getProperty(field(ARTWORK_DATA));
+    const auto refuse = [this](const QString& refusal) {
+        qDebug().noquote() << "UploadManager: nothing is sent:" << refusal;
+        emit uploadFinished(false, refusal);
+    };
+    QString refusal = unsendableFile(tr("recording"), audio);
+    if (refusal.isEmpty() && !artwork.isEmpty())
+        refusal = unsendableFile(tr("cover picture"), artwork);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
     auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const char* name : kTextParts)
         body->append(AddTextPart(field(name), m_info->getProperty(field(name))));
-    body->append(AddBinaryPart(field(ASSET_DATA), m_info->getProperty(field(ASSET_DATA)), body));
-    const QString artwork = m_info->getProperty(field(ARTWORK_DATA));
-    if (!artwork.isEmpty())
-        body->append(AddBinaryPart(field(ARTWORK_DATA), artwork, body));
+    qint64 bytes = 0;
+    const std::pair<const char*, QString> files[] = {{ASSET_DATA, audio}, {ARTWORK_DATA, artwork}};
+    for (const auto& [name, path] : files) {
+        if (path.isEmpty())
+            continue;
+        const qsizetype opened = body->findChildren<QFile*>().size();
+        const QHttpPart part = AddBinaryPart(field(name), path, body);
+        if (body->findChildren<QFile*>().size() == opened) {
+            delete body;
+            refuse(tr("the file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        bytes += QFileInfo(path).size();
+        body->append(part);
+    }
 
     QNetworkReply* reply = m_network->post(dj::online::makeRequest(server, dj::online::RequestKind::Upload), body);
     body->setParent(reply);
     new dj::online::BoundedReader(reply);
+    dj::online::limitTime(reply, dj::online::uploadTimeLimitMs(bytes));
     connect(reply, &QNetworkReply::uploadProgress, this, &UploadManager::uploadProgressReceived);
     m_reply = reply;
 }
@@ -127,6 +178,12 @@ void UploadManager::finishedSlot(QNetworkReply* reply)
     if (reply == m_reply)
         m_reply = nullptr;
     const auto release = qScopeGuard([reply] { reply->deleteLater(); });
+    if (dj::online::timedOut(reply)) {
+        qDebug() << "upload error:";
+        qDebug() << "no complete answer in time";
+        emit uploadFinished(false, dj::online::notInTimeText(kUploadService, dj::online::timeLimitOf(reply)));
+        return;
+    }
     if (!dj::online::succeeded(reply)) {
         qDebug() << "upload error:";
         qDebug() << dj::online::loggableError(reply);
@@ -140,15 +197,25 @@ void UploadManager::readAnswer(QNetworkReply* reply)
 {
     auto* reader = reply->findChild<dj::online::BoundedReader*>();
     bool parsed = true;
-    const QVariantMap object = dj::online::parseServiceAnswer(reader ? reader->take() : QByteArray(), parsed).toMap();
-    if (!parsed || !object.contains(QStringLiteral("permalink_url"))) {
-        emit uploadFinished(true, QStringLiteral("Link not found"));
+    const QVariant value = dj::online::parseServiceAnswer(reader ? reader->take() : QByteArray(), parsed);
+    const QVariantMap object = value.toMap();
+    const QVariant permalink = object.value(QStringLiteral("permalink_url"));
+    const QVariant secret = object.value(QStringLiteral("secret_token"));
+    const bool isPrivate = m_info->getProperty(field(TRACK_SHARING)).compare(field(PRIVATE), Qt::CaseInsensitive) == 0;
+    // The link is the one thing read from the answer: without it as text
+    // (a web page, no JSON, another type) the upload has no result to show.
+    const bool readable = parsed && value.typeId() == QMetaType::QVariantMap
+        && permalink.typeId() == QMetaType::QString && !permalink.toString().isEmpty()
+        && (!isPrivate || !secret.isValid() || secret.typeId() == QMetaType::QString);
+    if (!readable) {
+        qDebug() << "upload error:";
+        qDebug() << "the answer holds no link";
+        emit uploadFinished(false, tr("Link not found"));
         return;
     }
-    QString link = object.value(QStringLiteral("permalink_url")).toString();
-    const bool isPrivate = m_info->getProperty(field(TRACK_SHARING)).compare(field(PRIVATE), Qt::CaseInsensitive) == 0;
-    if (isPrivate && object.contains(QStringLiteral("secret_token")))
-        link += QLatin1Char('/') + object.value(QStringLiteral("secret_token")).toString();
+    QString link = permalink.toString();
+    if (isPrivate && secret.isValid())
+        link += QLatin1Char('/') + secret.toString();
     emit uploadFinished(true, link);
 }
 

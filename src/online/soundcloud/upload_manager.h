@@ -1,8 +1,20 @@
 #pragma once
 // Sends one recording to the SoundCloud API as a new track: a multipart POST
 // of the bag's fields, the audio file and the optional cover (streamed from
-// the files), over the request rules of online_net. Ends each upload with
-// exactly one uploadFinished: the new track's link on success.
+// the files), over the request rules of online_net, within an overall time
+// limit that grows with the files' size (time_limit.h). Ends each upload with
+// exactly one uploadFinished: (true, the new track's link) on success; on a
+// failure false with a text saying why, in words that follow "Upload
+// failed: " ("the recording ... is empty.", "SoundCloud did not answer in
+// time (within 30 seconds).", "Link not found" for an answer without the
+// link), or an empty text for a failure without more to say (no service set
+// up, an HTTP error, a refused certificate, a cancel).
+//
+// The recording (and a cover, when one is named) must be a regular,
+// non-empty, readable file: a missing file, a FIFO or a device is refused
+// before anything is sent. The answer must be a JSON object whose
+// "permalink_url" is non-empty text (and whose "secret_token", read for a
+// private track, is text when present); any other answer is a failure.
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -23,7 +35,7 @@ public:
 
     // Builds and sends the request from the bag's current values. Without a
     // configured API address nothing is sent and the result (false, "")
-    // comes at once.
+    // comes at once; a file that cannot be sent gives (false, why) at once.
     void UploadFile();
     // Stops the request in flight; its result (false, "") comes before this
     // returns. Does nothing when no request runs.

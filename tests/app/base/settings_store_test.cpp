@@ -319,6 +319,62 @@ TEST_F(SettingsStore, SaveWritesTheCurrentValuesBeforeRelease)
               QStringList{QStringLiteral("config.xml")});
 }
 
+// The settings file holds the accounts' values: only its owner reads it,
+// whether the store made it at a first start or found an older file of
+// another mode. The usual umask of 022 would give 0644.
+mode_t fileMode(const QString& file)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
+}
+
+class UsualUmask {
+public:
+    UsualUmask() : m_previous(::umask(022)) {}
+    ~UsualUmask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+TEST_F(SettingsStore, AFirstStartWritesTheFileForItsOwnerAlone)
+{
+    UsualUmask umask;
+    ASSERT_FALSE(QFileInfo::exists(path));
+    settings_manager::instance()->set_property(dj::SETTINGS_connect, QStringLiteral("SC-token"), QStringLiteral("x"));
+    settings_manager::release();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(fileMode(path), mode_t(0600));
+    EXPECT_EQ(settings_manager::kSettingsFileMode, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(SettingsStore, AnOlderFileOfAnotherModeGetsTheOwnersModeAtItsNextSave)
+{
+    UsualUmask umask;
+    for (const mode_t older : {mode_t(0644), mode_t(0666), mode_t(0640), mode_t(0604)}) {
+        SCOPED_TRACE(older);
+        writeAll(path, "<config><general><resolution>800*600</resolution></general></config>");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), older), 0);
+        settings_manager* store = settings_manager::instance();
+        // Read without touching the file.
+        EXPECT_EQ(fileMode(path), older);
+        store->set_property(dj::SETTINGS_about, QStringLiteral("latest_version"), QStringLiteral("2.1"));
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(fileMode(path), mode_t(0600));
+        EXPECT_EQ(canonicalXml(readAll(path)),
+                  "config\n"
+                  "  general\n"
+                  "    resolution \"800*600\"\n"
+                  "  about\n"
+                  "    latest_version \"2.1\"\n");
+        // Still written whole beside it and renamed: no copy left.
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QStringList{QStringLiteral("config.xml*")},
+                                                                 QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("config.xml")});
+        dropStore();
+    }
+}
+
 TEST_F(SettingsStore, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     settings_manager* store = settings_manager::instance();

@@ -5,6 +5,7 @@
 #include "app/vocabulary/vocabulary.h"
 #include "library/db/playlist_database.h"
 #include "online/party/party_body.h"
+#include "online/party/party_test_support.h"
 #include "online/party_upload_widget.h"
 #include "online/qr_widget.h"
 #include "support/loopback_http_server.h"
@@ -362,14 +363,103 @@ TEST_F(PartyServiceTest, CancelWhileWaitingAbortsTheRequest)
     EXPECT_EQ(server->requests().size(), 1);
 }
 
-TEST_F(PartyServiceTest, UploadAnswerWithoutLinkStillShowsTheParty)
+// An answer without what the dialog reads from it is a failure: the box for
+// an answer it cannot read, never the success view with an empty link or
+// code.
+TEST_F(PartyServiceTest, AnUploadAnswerWithoutItsLinkOrCodeIsAFailure)
 {
-    answerJson(playlistPath() + QStringLiteral("upload"), "{\"code\": \"12\"}");
+    const QByteArray answers[] = {
+        "{\"code\": \"12\"}",
+        "{\"short_url\": \"\", \"code\": \"12\"}",
+        "{\"short_url\": \"https://p.example/x1\"}",
+        "{\"short_url\": \"https://p.example/x1\", \"code\": \"\"}",
+        "{\"short_url\": \"https://p.example/x1\", \"code\": 1.5}",
+        "{\"short_url\": \"https://p.example/x1\", \"code\": true}",
+        "{\"short_url\": {\"href\": \"https://p.example/x1\"}, \"code\": \"12\"}",
+        "[\"https://p.example/x1\"]",
+    };
+    for (const QByteArray& body : answers) {
+        SCOPED_TRACE(body.constData());
+        answerJson(playlistPath() + QStringLiteral("upload"), body);
+        const Boxes boxes = failingUpload();
+        EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("Could not parse server reply")});
+        EXPECT_EQ(boxes.texts, QStringList{QString::fromUtf8(body)});
+    }
+}
+
+// A whole number is a code as well: shown in decimal.
+TEST_F(PartyServiceTest, AWholeNumberIsTheCodeInDecimal)
+{
+    answerJson(playlistPath() + QStringLiteral("upload"), "{\"short_url\": \"https://p.example/x1\", \"code\": 4711}");
     int result = 0;
     auto dialog = upload(result);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(label(*dialog, "_partyCodeLabel"), QStringLiteral("Party code: 12"));
-    EXPECT_TRUE(dialog->findChild<QRWidget*>()->getImage().isNull());
+    EXPECT_EQ(label(*dialog, "_partyCodeLabel"), QStringLiteral("Party code: 4711"));
+    EXPECT_FALSE(dialog->findChild<QRWidget*>()->getImage().isNull());
+}
+
+// Show mode reads the party's name too: text, shown as it is.
+TEST_F(PartyServiceTest, ShowModeShowsTheNameAsPlainTextAndRefusesOneOfAnotherType)
+{
+    answerJson(playlistPath(), "{\"is_actived\": true, \"short_url\": \"https://p.example/s\", \"code\": \"9\", "
+                               "\"name\": \"<b>Beach</b><img src=x>\"}");
+    {
+        party_upload_widget dialog(true, nullptr);
+        dialog.show();
+        ASSERT_TRUE(settle(dialog));
+        ASSERT_TRUE(dialog.isVisible());
+        for (const char* name : {"_uploadSuccessLabel", "_statusLabel", "_partyCodeLabel", "_masterCodeLabel"})
+            EXPECT_EQ(static_cast<QLabel*>(child(dialog, name))->textFormat(), Qt::PlainText) << name;
+        EXPECT_EQ(label(dialog, "_uploadSuccessLabel"), QStringLiteral("<b>Beach</b><img src=x> successfully created."));
+        EXPECT_EQ(label(dialog, "_statusLabel"), QStringLiteral("<b>Beach</b><img src=x> with ORVANE Master."));
+    }
+    for (const QByteArray& name : {QByteArray("42"), QByteArray("[\"x\"]"), QByteArray("null")}) {
+        SCOPED_TRACE(name.constData());
+        answerJson(playlistPath(), "{\"is_actived\": true, \"short_url\": \"https://p.example/s\", \"code\": \"9\", "
+                                   "\"name\": " + name + "}");
+        Boxes boxes;
+        ScriptedModals modals({boxes.okStep()});
+        party_upload_widget dialog(true, nullptr);
+        EXPECT_EQ(dialog.exec(), 0);
+        EXPECT_EQ(boxes.titles, QStringList{QStringLiteral("Could not parse server reply")});
+    }
+}
+
+// A long link is drawn at the size it needs; one longer than any QR code
+// holds shows the success view with the reason in the code's place, and
+// nothing to print or save.
+TEST_F(PartyServiceTest, ALongLinkIsDrawnLargerAndOneTooLongSaysSo)
+{
+    const QByteArray longLink = "https://p.example/x?" + QByteArray(1500, 'a');
+    answerJson(playlistPath() + QStringLiteral("upload"), "{\"short_url\": \"" + longLink + "\", \"code\": \"7\"}");
+    {
+        int result = 0;
+        auto dialog = upload(result);
+        EXPECT_EQ(result, -1);
+        auto* code = dialog->findChild<QRWidget*>();
+        EXPECT_TRUE(code->failure().isEmpty());
+        EXPECT_GT(code->getImage().width(), 150);
+        EXPECT_GE(code->width(), code->getImage().width());
+        EXPECT_TRUE(child(*dialog, "_printPushButton")->isEnabled());
+        EXPECT_TRUE(child(*dialog, "_savePushButton")->isEnabled());
+        // Read back at four pixels a module (the drawn one has one or two).
+        const QImage picture = code->getImage();
+        const QImage larger = picture.scaled(picture.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (party_test::zbar())
+            EXPECT_EQ(party_test::decodeImage(party_test::padWhite(larger, 16), longLink), longLink);
+    }
+    const QByteArray tooLong = "https://p.example/x?" + QByteArray(3000, 'a');
+    answerJson(playlistPath() + QStringLiteral("upload"), "{\"short_url\": \"" + tooLong + "\", \"code\": \"7\"}");
+    int result = 0;
+    auto dialog = upload(result);
+    EXPECT_EQ(result, -1);
+    auto* code = dialog->findChild<QRWidget*>();
+    EXPECT_TRUE(code->isVisible());
+    EXPECT_TRUE(code->getImage().isNull());
+    EXPECT_EQ(code->failure(), QStringLiteral("The link is too long to be drawn as a QR code."));
+    EXPECT_FALSE(child(*dialog, "_printPushButton")->isEnabled());
+    EXPECT_FALSE(child(*dialog, "_savePushButton")->isEnabled());
+    EXPECT_EQ(label(*dialog, "_partyCodeLabel"), QStringLiteral("Party code: 7"));
 }
 
 TEST_F(PartyServiceTest, WithoutAddressNothingIsSent)

@@ -1,7 +1,7 @@
 // The QR image widget: the picture's size from the widget's smaller side and
-// the symbol size, where it is drawn, what is kept when nothing fits, and the
-// symbol itself, read back by zbarimg and compared module by module with the
-// encoder's.
+// the symbol size, where it is drawn, a symbol larger than the widget, a text
+// no symbol holds, and the symbol itself, read back by zbarimg and compared
+// module by module with the encoder's.
 #include "online/party/party_test_support.h"
 #include "online/qr/qr_test_support.h"
 #include "online/qr_widget.h"
@@ -17,7 +17,9 @@ namespace qr_widget_cases {
 const QByteArray kText21 = "abcdefg";                                     // version 1 at level H
 const QByteArray kText33 = "https://party.example/p/AbC1234";           // version 4 at level H
 const QByteArray kText153 = QByteArray(925, 'a');                         // version 34 at level H
-constexpr const char* kNoFit = "QR code does not fit in current widget size";
+const QByteArray kText177 = QByteArray(1273, 'a');                        // version 40 at level H
+const QByteArray kTextL = QByteArray(2900, 'a');                          // level L alone holds it
+const QByteArray kTooLong = QByteArray(2954, 'a');                        // no symbol holds it
 
 int symbolSize(const QByteArray& text) { return qr_test::encode(3, 0, text).size; }
 
@@ -36,7 +38,7 @@ TEST(QrWidgetGeometry, PictureSizeAndPlaceFollowTheSmallerSideAndTheSymbol)
         {"33 modules in 150 x 150", {150, 150}, kText33, 33, 132, {9, 9}},
         {"21 modules in 150 x 150 (offset 1.5 rounds up)", {150, 150}, kText21, 21, 147, {2, 2}},
         {"33 modules in 150 x 100 (the smaller side)", {150, 100}, kText33, 33, 99, {26, 1}},
-        {"153 modules in 150 x 150 (does not fit)", {150, 150}, kText153, 153, 0, {}},
+        {"153 modules in 150 x 150 (the widget grows)", {150, 150}, kText153, 153, 153, {0, 0}},
         {"empty text", {150, 150}, QByteArray(), -1, 0, {}},
     };
     for (const Geometry& c : cases) {
@@ -44,16 +46,19 @@ TEST(QrWidgetGeometry, PictureSizeAndPlaceFollowTheSmallerSideAndTheSymbol)
         ASSERT_EQ(symbolSize(c.text), c.symbol);
         QRWidget widget;
         widget.resize(c.widget);
-        orvane::test::DebugLines debug;
-        widget.GenerateQRImage(QString::fromLatin1(c.text));
+        const bool drawn = widget.GenerateQRImage(QString::fromLatin1(c.text));
         const QImage picture = widget.getImage();
         if (c.picture == 0) {
+            EXPECT_FALSE(drawn);
             EXPECT_TRUE(picture.isNull());
-            EXPECT_TRUE(debug.lines().contains(QString::fromLatin1(kNoFit)));
+            EXPECT_FALSE(widget.failure().isEmpty());
             continue;
         }
-        EXPECT_FALSE(debug.lines().contains(QString::fromLatin1(kNoFit)));
+        EXPECT_TRUE(drawn);
+        EXPECT_TRUE(widget.failure().isEmpty());
         EXPECT_EQ(picture.size(), QSize(c.picture, c.picture));
+        EXPECT_GE(widget.width(), c.picture);
+        EXPECT_GE(widget.height(), c.picture);
         EXPECT_EQ(picture.format(), QImage::Format_RGB32);
         // The widget as painted: white around the picture, the picture at its place.
         const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -62,29 +67,58 @@ TEST(QrWidgetGeometry, PictureSizeAndPlaceFollowTheSmallerSideAndTheSymbol)
     }
 }
 
-TEST(QrWidgetGeometry, NothingBeforeTheFirstPictureAndFailuresKeepThePrevious)
+TEST(QrWidgetGeometry, NothingBeforeTheFirstPictureAndAFailureSaysWhyInThePicturesPlace)
 {
     QRWidget widget;
     widget.resize(150, 150);
     EXPECT_TRUE(widget.getImage().isNull());
+    EXPECT_TRUE(widget.failure().isEmpty());
     EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(75, 75), qRgb(255, 255, 255));
 
-    widget.GenerateQRImage(QString::fromLatin1(kText33));
-    const QImage first = widget.getImage();
-    ASSERT_EQ(first.width(), 132);
-    widget.GenerateQRImage(QString());
-    EXPECT_EQ(widget.getImage(), first);
-    widget.GenerateQRImage(QString::fromLatin1(kText153));
-    EXPECT_EQ(widget.getImage(), first);
+    ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(kText33)));
+    ASSERT_EQ(widget.getImage().width(), 132);
+    // A text no symbol holds: no picture (not the previous one), the reason
+    // written in the widget.
+    EXPECT_FALSE(widget.GenerateQRImage(QString::fromLatin1(kTooLong)));
+    EXPECT_TRUE(widget.getImage().isNull());
+    EXPECT_EQ(widget.failure(), QStringLiteral("The link is too long to be drawn as a QR code."));
+    const QImage written = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(party_test::whiteOutside(written, QRect()));
+    EXPECT_FALSE(widget.GenerateQRImage(QString()));
+    EXPECT_EQ(widget.failure(), QStringLiteral("There is no link to draw as a QR code."));
 
     // A later picture replaces the whole picture, smaller or larger.
-    widget.GenerateQRImage(QString::fromLatin1(kText21));
+    ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(kText21)));
+    EXPECT_TRUE(widget.failure().isEmpty());
     EXPECT_EQ(widget.getImage().size(), QSize(147, 147));
     // The picture is kept from the size at the time: a resize only moves it.
     widget.resize(200, 300);
     EXPECT_EQ(widget.getImage().size(), QSize(147, 147));
     const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.copy(QRect(QPoint(27, 77), QSize(147, 147))), widget.getImage());
+}
+
+// The largest symbols: version 40 at level H, and past it the lower levels,
+// one pixel a module, the widget grown to hold them; each is the encoder's
+// symbol of the text at the level used.
+TEST(QrWidgetGeometry, ALongTextIsDrawnAtTheSizeItNeeds)
+{
+    const struct {
+        QByteArray text;
+        int level;
+    } cases[] = {{kText177, 3}, {kTextL, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        QRWidget widget;
+        widget.resize(150, 150);
+        ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(c.text)));
+        const qr_test::Encoded expected = qr_test::encode(c.level, 0, c.text);
+        ASSERT_EQ(expected.size, 177);
+        EXPECT_EQ(widget.getImage().size(), QSize(177, 177));
+        EXPECT_EQ(widget.minimumSize(), QSize(177, 177));
+        EXPECT_EQ(widget.size(), QSize(177, 177));
+        EXPECT_EQ(party_test::modulesOf(widget.getImage(), 1), expected.modulesText());
+    }
 }
 
 TEST(QrWidgetSymbol, AsciiTextIsTheEncodersSymbolOfItsBytes)

@@ -78,10 +78,22 @@ TEST_F(AccountAnswerTest, AnswersChangeTheProfileAsTheyShould)
                               {0, QStringLiteral("fraction"), QStringLiteral("t")}};
          }},
         {"an empty list keeps the connections", Kind::Connections, json("[]"), true, unchanged},
-        {"a bare number", Kind::Account, json("42"), true, unchanged},
-        {"a bare text", Kind::Connections, json(R"("connection")"), true, unchanged},
-        {"an empty object", Kind::Account, json("{}"), true, unchanged},
-        {"a web page", Kind::Account, html, true, unchanged, true},
+        {"a bare number", Kind::Account, json("42"), false, unchanged},
+        {"a bare text", Kind::Connections, json(R"("connection")"), false, unchanged},
+        {"an empty object", Kind::Account, json("{}"), false, unchanged},
+        {"a web page", Kind::Account, html, false, unchanged, true},
+        {"no JSON", Kind::Account, json(R"({"kind":"user","username":"Half)"), false, unchanged, true},
+        {"a number for the user name", Kind::Account, json(R"({"kind":"user","id":5,"username":42})"), false,
+         unchanged},
+        {"a list for the avatar", Kind::Account,
+         json(R"({"kind":"user","username":"Jane","avatar_url":["https://127.0.0.1/a.png"]})"), false, unchanged},
+        {"an object for the id", Kind::Account, json(R"({"kind":"user","username":"Jane","id":{"n":5}})"), false,
+         unchanged},
+        {"a connection of other types is left out", Kind::Connections,
+         json(R"([{"kind":"connection","id":7,"display_name":["@dj"],"type":"twitter"},)"
+              R"({"kind":"connection","id":8,"display_name":"Page","type":5},)"
+              R"({"kind":"connection","id":9,"display_name":"Fine","type":"tumblr"}])"),
+         true, [](ProfileState& s) { s.connections = {{9, QStringLiteral("Fine"), QStringLiteral("tumblr")}}; }},
         {"status 401", Kind::Account, json(R"({"kind":"user","username":"Denied"})", 401), false, unchanged},
         {"status 500", Kind::Connections, json("[]", 500), false, unchanged},
         {"a 2 MiB answer", Kind::Account, json(big), false, unchanged},
@@ -96,6 +108,7 @@ TEST_F(AccountAnswerTest, AnswersChangeTheProfileAsTheyShould)
         ProfileState expected = ProfileState::of(*profile);
         c.change(expected);
         QSignalSpy updated(manager.get(), &SoundCloudManager::ProfileUpdated);
+        QSignalSpy failed(manager.get(), &SoundCloudManager::RequestFailed);
         DebugLines lines;
         ASSERT_TRUE(sendAndWait(
             [&] {
@@ -106,6 +119,12 @@ TEST_F(AccountAnswerTest, AnswersChangeTheProfileAsTheyShould)
             },
             1));
         EXPECT_EQ(updated.size(), c.updated ? 1 : 0);
+        // Every answer not read is a failure with its message.
+        ASSERT_EQ(failed.size(), c.updated ? 0 : 1);
+        if (!c.updated)
+            EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+        for (const QList<QVariant>& failure : failed)
+            EXPECT_FALSE(failure.at(0).toString().contains(QLatin1String(kToken)));
         EXPECT_EQ(ProfileState::of(*profile), expected);
         EXPECT_EQ(DebugLines::lines().contains(QStringLiteral("error parsing sjonResult")), c.parseLine)
             << DebugLines::lines().join('\n').toStdString();

@@ -1,6 +1,6 @@
 // What the upload sends: the multipart body read back by an independent
-// reader (Python's email package), the endpoint's query and the parts that a
-// missing or empty file gives.
+// reader (Python's email package), the endpoint's query and the file parts,
+// which come only from files.
 #include "multipart_reader.h"
 #include "upload_fixture.h"
 
@@ -117,22 +117,24 @@ TEST_F(UploadBodyTest, FileNamesCannotExtendThePartHeaders)
 }
 
 // Which parts an absent, missing or empty file gives.
-TEST_F(UploadBodyTest, MissingAndEmptyFilesGiveThePartsAsBefore)
+// The audio part, and the cover part when a cover is named, always come
+// from a file: without one nothing is sent (upload_file_test.cpp has the
+// kinds of files refused).
+TEST_F(UploadBodyTest, FilePartsComeOnlyFromFilesAndAMissingOneSendsNothing)
 {
     struct Case {
         const char* what;
         bool audioExists;
         const char* artwork;  // "" none, "missing" a path that does not exist, "file" a file
-        QStringList fileParts;
-        bool audioEmpty;
-        bool artworkEmpty;
+        QStringList fileParts;  // empty: refused, nothing sent
     };
     const QString asset = QStringLiteral("track[asset_data]");
     const QString artwork = QStringLiteral("track[artwork_data]");
     const Case cases[] = {
-        {"no cover", true, "", {asset}, false, false},
-        {"cover path of no file", true, "missing", {asset, artwork}, false, true},
-        {"audio file missing", false, "file", {asset, artwork}, true, false},
+        {"no cover", true, "", {asset}},
+        {"a cover", true, "file", {asset, artwork}},
+        {"cover path of no file", true, "missing", {}},
+        {"audio file missing", false, "file", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,36 +148,27 @@ TEST_F(UploadBodyTest, MissingAndEmptyFilesGiveThePartsAsBefore)
             bag->setProperty(ARTWORK_DATA, folder.filePath(QStringLiteral("gone/cover.png")));
         else if (QByteArray(c.artwork) == "file")
             bag->setProperty(ARTWORK_DATA, makeFile(QStringLiteral("cover.jpg"), 2048));
-        EXPECT_EQ(upload(bag.get()), std::make_pair(true, QStringLiteral("https://127.0.0.1/t")));
+        const Result result = upload(bag.get());
+        if (c.fileParts.isEmpty()) {
+            EXPECT_FALSE(result.first);
+            EXPECT_TRUE(result.second.contains(QStringLiteral("does not exist"))) << result.second.toStdString();
+            EXPECT_EQ(server->connectionCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(result, std::make_pair(true, QStringLiteral("https://127.0.0.1/t")));
         const QList<FormPart> parts = sentParts();
         EXPECT_EQ(namesOf(parts).mid(0, 5), kTextNames);
-        ASSERT_EQ(parts.size(), 5 + c.fileParts.size());
-        // A part without headers has no name; its place tells which it is.
-        EXPECT_EQ(parts[5].headers.isEmpty(), c.audioEmpty);
-        EXPECT_EQ(parts[5].size == 0, c.audioEmpty);
-        if (!c.audioEmpty) {
-            EXPECT_EQ(parts[5].name, asset);
-        }
-        if (c.fileParts.size() > 1) {
-            EXPECT_EQ(parts[6].headers.isEmpty(), c.artworkEmpty);
-            EXPECT_EQ(parts[6].size == 0, c.artworkEmpty);
-        }
+        EXPECT_EQ(namesOf(parts).mid(5), c.fileParts);
+        for (const FormPart& part : parts.mid(5))
+            EXPECT_GT(part.size, 0);
     }
 }
 
-TEST_F(UploadBodyTest, AnEmptyBagSendsEmptyTextPartsAndAnEmptyAudioPart)
+TEST_F(UploadBodyTest, AnEmptyBagSendsNothing)
 {
     CommandLineInfo bag;
-    const auto [ok, link] = upload(&bag);
-    EXPECT_TRUE(ok);
-    const QList<FormPart> parts = sentParts();
-    ASSERT_EQ(parts.size(), 6);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(parts[i].name, kTextNames[i]);
-        EXPECT_EQ(parts[i].size, 0);
-    }
-    EXPECT_TRUE(parts[5].headers.isEmpty());
-    EXPECT_EQ(parts[5].size, 0);
+    EXPECT_EQ(upload(&bag), std::make_pair(false, QStringLiteral("the recording \"\" does not exist.")));
+    EXPECT_EQ(server->connectionCount(), 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class UploadReplyTest : public UploadFixture {};
 TEST_F(UploadReplyTest, TheAnswerGivesTheResult)
 {
     const QString link = QStringLiteral("https://127.0.0.1/jane/friday-mix");
+    const QString unreadable = QStringLiteral("Link not found");
     Answer html;
     html.contentType = "text/html";
     html.body = "<html><body>Welcome</body></html>";
@@ -50,9 +51,19 @@ TEST_F(UploadReplyTest, TheAnswerGivesTheResult)
          link},
         {"public never gets the secret", "public",
          json(R"({"permalink_url":"https://127.0.0.1/jane/friday-mix","secret_token":"s-Q7"})"), true, link},
-        {"no link", "public", json(R"({"id":81723,"title":"Friday mix"})"), true, QStringLiteral("Link not found")},
-        {"an array", "public", json(R"(["https://127.0.0.1/x"])"), true, QStringLiteral("Link not found")},
-        {"a web page", "public", html, true, QStringLiteral("Link not found")},
+        {"no link", "public", json(R"({"id":81723,"title":"Friday mix"})"), false, unreadable},
+        {"an array", "public", json(R"(["https://127.0.0.1/x"])"), false, unreadable},
+        {"a web page", "public", html, false, unreadable},
+        {"an empty link", "public", json(R"({"permalink_url":""})"), false, unreadable},
+        {"a number for the link", "public", json(R"({"permalink_url":81723})"), false, unreadable},
+        {"an object for the link", "public", json(R"({"permalink_url":{"href":"https://127.0.0.1/x"}})"), false,
+         unreadable},
+        {"no JSON", "public", json(R"({"permalink_url":"https://127.0.0.1/x")"), false, unreadable},
+        {"an empty answer", "public", json(""), false, unreadable},
+        {"a private track's secret of another type", "private",
+         json(R"({"permalink_url":"https://127.0.0.1/jane/friday-mix","secret_token":["s"]})"), false, unreadable},
+        {"a public track's secret is not read", "public",
+         json(R"({"permalink_url":"https://127.0.0.1/jane/friday-mix","secret_token":7})"), true, link},
         {"a zero byte ends the answer", "private",
          json(QByteArray(R"({"permalink_url":"https://127.0.0.1/jane/friday-mix"})") + '\0'
               + R"(,"secret_token":"s-Q7"}{{{)"),
@@ -80,7 +91,7 @@ TEST_F(UploadReplyTest, TheAnswerGivesTheResult)
     }
 }
 
-TEST_F(UploadReplyTest, AWebPageIsLoggedAsUnreadable)
+TEST_F(UploadReplyTest, AWebPageIsLoggedAsUnreadableAndIsAFailure)
 {
     Answer html;
     html.contentType = "text/html";
@@ -88,7 +99,7 @@ TEST_F(UploadReplyTest, AWebPageIsLoggedAsUnreadable)
     server->answer(QStringLiteral("/tracks.json"), html);
     auto bag = bagFor(makeFile(QStringLiteral("rec.ogg"), 1024));
     DebugLines lines;
-    EXPECT_EQ(upload(bag.get()), std::make_pair(true, QStringLiteral("Link not found")));
+    EXPECT_EQ(upload(bag.get()), std::make_pair(false, QStringLiteral("Link not found")));
     EXPECT_TRUE(DebugLines::lines().contains(QStringLiteral("error parsing sjonResult")));
 }
 

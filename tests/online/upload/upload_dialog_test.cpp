@@ -5,7 +5,9 @@
 #include "upload_dialog_fixture.h"
 
 #include "app/core/vertical_tab_widget.h"
+#include "online/net/time_limit.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -262,7 +264,7 @@ TEST_F(UploadDialogTest, AnswersThatAreNoWebAddressShowAsPlainText)
         {R"j({"permalink_url":"<img src=x>"})j", 201, QStringLiteral("<img src=x>")},
         {R"j({"permalink_url":"file:///etc/passwd"})j", 201, QStringLiteral("file:///etc/passwd")},
         {R"j({"permalink_url":"https://127.0.0.1/a\"><b>x</b>"})j", 201, QStringLiteral("https://127.0.0.1/a\"><b>x</b>")},
-        {R"j({"kind":"track"})j", 201, QStringLiteral("Link not found")},
+        {R"j({"kind":"track"})j", 201, QStringLiteral("Upload failed: Link not found")},
         {R"j({"errors":["boom"]})j", 500, QStringLiteral("Upload failed")},
     };
     for (const auto& c : cases) {
@@ -312,6 +314,55 @@ TEST_F(UploadDialogTest, AFailureBeforeAnyProgressLeavesUploadForAnotherTry)
     EXPECT_TRUE(form<QFrame>("uploadFrame")->isVisible());
     EXPECT_TRUE(form<QPushButton>("uploadButton")->isEnabled());
     EXPECT_EQ(form<QPushButton>("cancelButton")->text(), QStringLiteral("Close"));
+}
+
+// A recording that cannot be sent says why and leaves the form for another
+// try; nothing reaches the server.
+TEST_F(UploadDialogTest, ARecordingThatIsNoRegularFileIsNamedAndNothingIsSent)
+{
+    ASSERT_TRUE(signInWithAvatar());
+    const QString empty = makeFile(QStringLiteral("empty.ogg"), 0);
+    openDialog(empty);
+    form<QPushButton>("uploadButton")->click();
+    EXPECT_EQ(shownText(form<QLabel>("linkLabel")),
+              QStringLiteral("Upload failed: the recording \"%1\" is empty.").arg(empty));
+    EXPECT_TRUE(form<QFrame>("uploadFrame")->isVisible());
+    EXPECT_TRUE(form<QPushButton>("uploadButton")->isEnabled());
+    EXPECT_TRUE(uploads().isEmpty());
+}
+
+// A service that trickles its answer ends the upload at its time limit, with
+// words for it.
+TEST_F(UploadDialogTest, AnAnswerThatDoesNotComeInTimeSaysSo)
+{
+    ASSERT_TRUE(signInWithAvatar());
+    dj::online::setAnswerTimeLimitMs(1500);
+    const int limit = dj::online::uploadTimeLimitMs(QFileInfo(recording).size());
+    Answer drip = json(QByteArray("{\"permalink_url\":\"") + kPermalink + "\"}");
+    drip.status = 201;
+    drip.chunked = true;
+    drip.chunkPauseMs = 300;
+    drip.chunkBytes = 1;
+    server->answer(QStringLiteral("/tracks.json"), drip);
+    openDialog();
+    const bool ended = uploadToTheEnd();
+    dj::online::setAnswerTimeLimitMs(0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(shownText(form<QLabel>("linkLabel")),
+              QStringLiteral("Upload failed: ") + dj::online::notInTimeText(QStringLiteral("SoundCloud"), limit));
+}
+
+// The account's name comes from the service: shown as it is.
+TEST_F(UploadDialogTest, TheAccountNameShowsAsPlainText)
+{
+    server->answer(QStringLiteral("/me.json"), json("{\"kind\":\"user\",\"id\":5,\"username\":\"<b>x</b><img src=x>\"}"));
+    page->prepareLogin();
+    page->getSoundCloudWidget()->manager()->SendRequestForProfile(
+        server->url(QStringLiteral("/desktop?code=1#access_token=T")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isConnected(); }, kWaitMs));
+    openDialog();
+    EXPECT_EQ(form<QLabel>("userNameLabel")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form<QLabel>("userNameLabel")->text(), QStringLiteral("<b>x</b><img src=x>"));
 }
 
 TEST_F(UploadDialogTest, CancelStopsTheUploadClosesAndLetsGoOfThePage)

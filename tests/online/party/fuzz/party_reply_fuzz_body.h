@@ -36,7 +36,10 @@ inline bool checkInput(const std::uint8_t* data, std::size_t size)
     if (privateId.valid != safePrivateId(privateId.privateId))
         return false;
     const dj::party::PartyAnswer party = dj::party::readParty(*object);
-    // A link read is text, shown as it is; nothing more to hold.
+    // A complete party has its link and its code; a link read is text,
+    // shown as it is.
+    if (party.complete && (party.link.isEmpty() || party.code.isEmpty()))
+        return false;
     return party.active == object->value(QStringLiteral("is_actived")).toBool();
 }
 
