@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 static_assert(alignof(std::max_align_t) >= dspAlloc::kAlign16,
               "the system allocator must return 16-byte aligned blocks");
@@ -19,6 +20,27 @@ void* dspAllocator::malloc(int size, dspAlloc::MemoryAlignment_t alignment)
     void* block = s_malloc.load(std::memory_order_acquire)(size, alignment);
     if (block) {
         m_lByteCounter.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    }
+    return block;
+}
+
+void* dspAllocator::mallocZeroed(int size, dspAlloc::MemoryAlignment_t alignment)
+{
+    if (size < 0) {
+        return nullptr;
+    }
+    void* block = nullptr;
+    if (s_malloc.load(std::memory_order_acquire) == &dspAllocator::defaultMalloc
+        && s_free.load(std::memory_order_acquire) == &dspAllocator::defaultFree) {
+        block = std::calloc(1, static_cast<std::size_t>(size));
+        if (block) {
+            m_lByteCounter.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+        }
+    } else {
+        block = dspAllocator::malloc(size, alignment);
+        if (block) {
+            std::memset(block, 0, static_cast<std::size_t>(size));
+        }
     }
     return block;
 }
