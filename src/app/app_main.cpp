@@ -10,6 +10,7 @@
 #include "app/main_controller.h"
 #include "app/signal_shutdown.h"
 #include "library/models/browser_model.h"
+#include "online/login/chromium_setup.h"
 #include "platform/sound/sound_hw.h"
 
 #include <QtCore/QDateTime>
@@ -97,8 +98,9 @@ std::unique_ptr<QtGenericApplication> makeApplication(int& argc, char** argv)
 {
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     // The SoundCloud login window's Chromium view needs OpenGL contexts
-    // shared between windows, set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // shared between windows, set before the application exists; the shared
+    // context itself is made when the login window first needs it.
+    dj::online::deferSharedOpenGLContext();
     auto app = std::make_unique<QtGenericApplication>(argc, argv, true);
     qInstallMessageHandler(g_previousHandler);
     return app;

@@ -2,6 +2,11 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <sys/mman.h>
 
 static_assert(alignof(std::max_align_t) >= dspAlloc::kAlign16,
               "the system allocator must return 16-byte aligned blocks");
@@ -23,6 +28,84 @@ void* dspAllocator::malloc(int size, dspAlloc::MemoryAlignment_t alignment)
     return block;
 }
 
+namespace {
+
+// Blocks from mallocZeroed at least this long are mapped from the system
+// directly: their pages are zero and become resident only where they are
+// written (the C library's calloc clears recycled heap memory page by page).
+constexpr std::size_t kMappedBytes = std::size_t(256) * 1024;
+
+// The mapped blocks and their lengths, for free.
+std::mutex& mappedMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<void*, std::size_t>& mappedBlocks()
+{
+    static std::map<void*, std::size_t> blocks;
+    return blocks;
+}
+
+std::atomic<int> g_mappedCount{0};
+
+// Unmaps block when mallocZeroed mapped it; false otherwise.
+bool unmapIfMapped(void* block)
+{
+    if (g_mappedCount.load(std::memory_order_acquire) == 0) {
+        return false;
+    }
+    std::size_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(mappedMutex());
+        auto found = mappedBlocks().find(block);
+        if (found == mappedBlocks().end()) {
+            return false;
+        }
+        bytes = found->second;
+        mappedBlocks().erase(found);
+        g_mappedCount.fetch_sub(1, std::memory_order_release);
+    }
+    munmap(block, bytes);
+    return true;
+}
+
+} // namespace
+
+void* dspAllocator::mallocZeroed(int size, dspAlloc::MemoryAlignment_t alignment)
+{
+    if (size < 0) {
+        return nullptr;
+    }
+    void* block = nullptr;
+    if (s_malloc.load(std::memory_order_acquire) == &dspAllocator::defaultMalloc
+        && s_free.load(std::memory_order_acquire) == &dspAllocator::defaultFree) {
+        const auto bytes = static_cast<std::size_t>(size);
+        if (bytes >= kMappedBytes) {
+            void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped != MAP_FAILED) {
+                std::lock_guard<std::mutex> lock(mappedMutex());
+                mappedBlocks().emplace(mapped, bytes);
+                g_mappedCount.fetch_add(1, std::memory_order_release);
+                block = mapped;
+            }
+        }
+        if (!block) {
+            block = std::calloc(1, bytes);
+        }
+        if (block) {
+            m_lByteCounter.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+        }
+    } else {
+        block = dspAllocator::malloc(size, alignment);
+        if (block) {
+            std::memset(block, 0, static_cast<std::size_t>(size));
+        }
+    }
+    return block;
+}
+
 void* dspAllocator::realloc(void* block, int size, dspAlloc::MemoryAlignment_t alignment)
 {
     if (size < 0) {
@@ -33,6 +116,9 @@ void* dspAllocator::realloc(void* block, int size, dspAlloc::MemoryAlignment_t a
 
 void dspAllocator::free(void* block)
 {
+    if (block && unmapIfMapped(block)) {
+        return;
+    }
     s_free.load(std::memory_order_acquire)(block);
 }
 

@@ -23,6 +23,12 @@ public:
     // Allocates through the allocation slot; a successful allocation adds
     // size to the byte counter. Null when memory could not be had (or size < 0).
     static void* malloc(int size, dspAlloc::MemoryAlignment_t alignment);
+    // malloc whose block reads as zeros, freed with free (never reallocated).
+    // With the default slots a large block is mapped from the system, so its
+    // pages become resident only where they are written (no clearing pass
+    // over a delay line that may never play); with replaced slots the block
+    // is cleared.
+    static void* mallocZeroed(int size, dspAlloc::MemoryAlignment_t alignment);
     // Reallocates through the reallocation slot; the counter is not touched.
     static void* realloc(void* block, int size, dspAlloc::MemoryAlignment_t alignment);
     // Frees through the free slot (null is accepted).

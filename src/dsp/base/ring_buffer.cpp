@@ -38,13 +38,14 @@ int CRingBuffer<T>::CreateInstance(CRingBuffer*& out, unsigned int length)
     }
     const int capacity = CapacityFor(length);
     const int64_t bytes = static_cast<int64_t>(capacity) * static_cast<int64_t>(sizeof(T));
-    void* data = bytes <= INT32_MAX ? dspAllocator::malloc(static_cast<int>(bytes), dspAlloc::kAlign4)
+    // Zeroed by the allocator: a long delay line's pages become resident
+    // only as far as it is written.
+    void* data = bytes <= INT32_MAX ? dspAllocator::mallocZeroed(static_cast<int>(bytes), dspAlloc::kAlign4)
                                     : nullptr;
     if (!data) {
         dspAllocator::free(record);
         return kDspErrMemory;
     }
-    std::memset(data, 0, static_cast<size_t>(bytes));
     auto* ring = new (record) CRingBuffer{0, 0, 0, capacity, capacity - 1, static_cast<T*>(data)};
     out = ring;
     return kDspOk;

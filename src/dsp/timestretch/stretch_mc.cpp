@@ -1,13 +1,29 @@
 #include "dsp/timestretch/stretch_mc.h"
 
+#include "dsp/base/dsp_allocator.h"
 #include "dsp/base/dsp_result.h"
 #include "dsp/base/dsp_veclib.h"
 #include "dsp/resample/fast_resample.h"
 #include "dsp/timestretch/phase_vocoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
+
+namespace {
+
+// n zeroed floats, freed with dspfFree; null when memory could not be had.
+float* zeroedFloats(int n)
+{
+    const long long bytes = static_cast<long long>(n) * static_cast<long long>(sizeof(float));
+    if (n < 0 || bytes > INT32_MAX) {
+        return nullptr;
+    }
+    return static_cast<float*>(dspAllocator::mallocZeroed(static_cast<int>(bytes), dspAlloc::kAlign16));
+}
+
+} // namespace
 
 CStretchMC::CStretchMC(int blockSize, int channels, float sampleRate, CStretchMCIf::_stretch_proc_mode mode)
     : m_fSampleRate(sampleRate)
@@ -69,14 +85,14 @@ int CStretchMC::Init()
     }
     m_iInputCapacity = std::max(16 * n, GetMaxFramesNeeded(0.1f, 1.0f));
     for (int c = 0; c < m_iChannels; ++c) {
-        m_apfInput[c] = dspfMalloc(m_iInputCapacity);
-        m_apfOutputBlock[c] = dspfMalloc(32 * n);
+        // Zeroed by the allocator (freed with dspfFree): pages become
+        // resident only as far as a stream fills them.
+        m_apfInput[c] = zeroedFloats(m_iInputCapacity);
+        m_apfOutputBlock[c] = zeroedFloats(32 * n);
         if (!m_apfInput[c] || !m_apfOutputBlock[c]) {
             DeInit();
             return kDspErrMemory;
         }
-        dspfSetZero(m_apfInput[c], m_iInputCapacity);
-        dspfSetZero(m_apfOutputBlock[c], 32 * n);
         m_apfOutput[c] = m_apfOutputBlock[c] + 16 * n;
     }
     m_pResampler = new CFastResample(m_iChannels, kResamplerBlock, CFastResample::kInterpolationHermite);

@@ -1,5 +1,6 @@
 #include "online/login/login_web_view.h"
 
+#include "online/login/chromium_setup.h"
 #include "online/login/login_web_page.h"
 #include "online/net/service_addresses.h"
 
@@ -36,6 +37,7 @@ QUrl LoginWebView::url() const
 
 void LoginWebView::createView()
 {
+    makeSharedOpenGLContext();  // before Chromium's first profile looks for it
     // A profile without a storage name is off the record.
     m_profile = new QWebEngineProfile(this);
     m_view = new QWebEngineView(this);

@@ -40,7 +40,9 @@ CChorusFlanger::CChorusFlanger(float sampleRate, int channels)
     }
     fxpack::FillNoiseTable(m_afNoise, fxpack::kNoiseTableLength, kChorusNoiseScale);
     m_bComplete = true;
-    Reset();
+    // The lines come zeroed from Create, untouched: only the oscillators
+    // start over (clearing the lines would make all their pages resident).
+    m_lfos.Reset();
     SetBypass(false);
     SetAddDenormalNoise(true);
     SetPreset(kDefaultChorus);

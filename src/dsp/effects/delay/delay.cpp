@@ -35,7 +35,9 @@ CDelay::CDelay(float sampleRate, int channels, float maxDelaySeconds, float maxM
     m_fMaxDelay = m_lines.Line(0).GetLength();
     fxpack::FillNoiseTable(m_afNoise, fxpack::kNoiseTableLength, kDelayNoiseScale);
     m_bComplete = true;
-    Reset();
+    // The lines come zeroed from Create, untouched: only the oscillators
+    // start over (clearing the lines would make all their pages resident).
+    m_lfos.Reset();
     for (int p = 0; p < kNumOfParameters; ++p) {
         SetParam(DelParameter_t(p), kaStartValues[p]);
     }
