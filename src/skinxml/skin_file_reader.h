@@ -12,9 +12,10 @@ namespace dj::model {
 
 inline constexpr qint64 kMaximumSkinFileBytes = 16 * 1024 * 1024;
 inline constexpr int kMaximumSkinDepth = 64;
-// A complete skin holds some hundreds of elements; a file with more than this
-// is refused before any tree is built.
-inline constexpr int kMaximumSkinElements = 20000;
+// A complete skin holds some hundreds of elements (a flat skin of another
+// program some thousands); a file with more than this is refused before any
+// tree is built.
+inline constexpr int kMaximumSkinElements = 120000;
 inline constexpr qsizetype kMaximumSkinValueBytes = 64 * 1024;
 
 struct SkinFileFault {

@@ -124,13 +124,13 @@ TEST(SkinHostileFiles, RefusalsOfTheShapeSayWhere)
     EXPECT_TRUE(dj::model::readSkinFile(limits, document, fault)) << fault.text.toStdString();
 }
 
-// A file of ten times the limit of buttons is refused at the first element
+// A file of twice the limit of buttons is refused at the first element
 // beyond the limit, naming the limit and the line; one at the limit is read.
 TEST(SkinHostileFiles, TheElementLimitIsNamedAndHeld)
 {
     QTemporaryDir folder;
     const QString many = folder.filePath(QStringLiteral("many.xml"));
-    ASSERT_TRUE(skin_test::writeFile(many, manyButtons(10 * dj::model::kMaximumSkinElements)));
+    ASSERT_TRUE(skin_test::writeFile(many, manyButtons(2 * dj::model::kMaximumSkinElements)));
     QDomDocument document;
     dj::model::SkinFileFault fault;
     EXPECT_FALSE(dj::model::readSkinFile(many, document, fault));
