@@ -55,8 +55,8 @@ protected:
     void run(const Scenario& s)
     {
         SCOPED_TRACE(s.name);
-        for (auto [n, seconds] : s.cues)
-            inEngine([&] { deck(1)->setCue(n, seconds); });
+        for (const auto& cue : s.cues)
+            inEngine([&] { deck(1)->setCue(cue.first, cue.second); });
         placeAt(1, s.start);
         if (s.startPlaying)
             command(dj::ACTION_play, 1);
