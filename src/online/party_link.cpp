@@ -33,12 +33,21 @@ QByteArray qrCodeBytes(const QString& text)
     return text.toLatin1();
 }
 
+QString shownLinkText(const QString& link)
+{
+    if (link.size() <= kShownLinkChars)
+        return link;
+    const int head = (kShownLinkChars - 1) / 2;
+    const int tail = kShownLinkChars - 1 - head;
+    return link.left(head) + QChar(0x2026) + link.right(tail);
+}
+
 QString linkLabelText(const QString& link)
 {
-    const QString shown = link.toHtmlEscaped();
+    const QString shown = shownLinkText(link).toHtmlEscaped();
     if (webAddress(link).isEmpty())
         return shown;
-    return QStringLiteral("<a href=\"%1\">%1</a>").arg(shown);
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(link.toHtmlEscaped(), shown);
 }
 
 }  // namespace dj

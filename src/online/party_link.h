@@ -18,8 +18,17 @@ QUrl webAddress(const QString& text);
 // ASCII form; any other text as Latin-1, with "?" for characters beyond it.
 QByteArray qrCodeBytes(const QString& text);
 
+// The most characters of a link a label shows: a longer one would widen its
+// window past any screen.
+inline constexpr int kShownLinkChars = 80;
+
+// `link` as a label shows it: whole up to kShownLinkChars, else its start and
+// its end joined by an ellipsis, kShownLinkChars long.
+QString shownLinkText(const QString& link);
+
 // Rich text for a label showing `link`: the HTML-escaped link as an anchor to
-// itself when it is a web address, else the HTML-escaped text without a link.
+// itself when it is a web address, else the HTML-escaped text without a link;
+// the text shown is shownLinkText's, the anchor keeps the whole link.
 QString linkLabelText(const QString& link);
 
 }  // namespace dj

@@ -4,6 +4,9 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_online_gallery party-success party.png).
 //   party-success   the party dialog's success view after an upload: the
 //                   party's link, party code, master code and QR code
+//   party-long-link, party-too-long   the same with a link of 1,520 bytes
+//                   (a larger QR code) and of 3,020 bytes (no code can hold
+//                   it: the dialog says so in the code's place)
 //   login           the SoundCloud login window over the connect page of
 //                   tools/online/loopback_services.py (started on a free port)
 //   login-loading   the same window while the page loads: "Loading..."
@@ -55,11 +58,10 @@
 
 namespace {
 
-QPixmap partySuccess()
+QPixmap partySuccess(const QString& link)
 {
     dj::party_upload_widget dialog(false, nullptr);
-    dialog.handleUploadSuccess(QStringLiteral("https://party.orvane.example/p/Xy7Qz2"), QStringLiteral("4711"),
-                               QStringLiteral("c0ffee42"));
+    dialog.handleUploadSuccess(link, QStringLiteral("4711"), QStringLiteral("c0ffee42"));
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
         return QPixmap();
@@ -207,7 +209,11 @@ QPixmap uploadScene(int state)
 const std::map<std::string, std::function<QPixmap()>>& scenes()
 {
     static const std::map<std::string, std::function<QPixmap()>> table = {
-        {"party-success", partySuccess},
+        {"party-success", [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/Xy7Qz2")); }},
+        {"party-long-link",
+         [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/?") + QString(1500, QLatin1Char('a'))); }},
+        {"party-too-long",
+         [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/?") + QString(3000, QLatin1Char('a'))); }},
         {"login", [] { return loginWindow(true); }},
         {"login-loading", [] { return loginWindow(false); }},
         {"upload", [] { return uploadScene(-1); }},

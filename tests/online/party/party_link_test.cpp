@@ -89,4 +89,25 @@ TEST(PartyLinkLabel, HostileLinksAreShownAsTextWithoutLink)
     }
 }
 
+// A link longer than a label shows is shortened in the middle, the anchor
+// keeping the whole link, so that the dialog stays narrower than a screen.
+TEST(PartyLinkLabel, ALongLinkIsShortenedInTheMiddleAndLinksWhole)
+{
+    const QString link = QStringLiteral("https://party.example/p/?") + QString(1500, QLatin1Char('a')) +
+                         QStringLiteral("&end=z");
+    dj::party_upload_widget dialog(false, nullptr);
+    dialog.handleUploadSuccess(link, QStringLiteral("1"), QStringLiteral("2"));
+    const auto* label = dialog.findChild<QLabel*>(QStringLiteral("_uploadURLLabel"));
+    const QString shown = party_test::labelShownText(*label);
+    EXPECT_EQ(shown.size(), dj::kShownLinkChars);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("https://party.example/p/?aaa"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("aaa&end=z"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    const QStringList links = party_test::labelLinks(*label);
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(QUrl(links.front()), QUrl(link));
+    EXPECT_LT(dialog.sizeHint().width(), 1280);
+    EXPECT_EQ(dj::shownLinkText(link.left(dj::kShownLinkChars)), link.left(dj::kShownLinkChars));
+}
+
 }  // namespace party_link_cases
