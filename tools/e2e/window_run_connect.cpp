@@ -137,8 +137,9 @@ bool WindowRun::pressLoginButton(QWidget* login)
 {
     auto* web = login->findChild<dj::online::LoginWebView*>();
     QWebEngineView* view = nullptr;
-    if (!web || !waitFor([&] { return (view = web->view()) != nullptr; }, kConnectReplyMs))
-        return fail(QStringLiteral("the login window made no web view"));
+    if (!web || !waitFor([&] { return (view = qobject_cast<QWebEngineView*>(web->view())) != nullptr; }, kConnectReplyMs))
+        return fail(QStringLiteral("the login window made no web view (%1)")
+                        .arg(web && !web->failure().isEmpty() ? web->failure() : QStringLiteral("no failure shown")));
     std::optional<QPoint> centre;
     if (!waitFor([&] { return web->url().path() == QLatin1String("/connect") && view->isVisible()
                               && (centre = buttonCentre(view, kConnectReplyMs)); },

@@ -1,12 +1,10 @@
 #include "online/login/login_web_view.h"
 
+#include "online/login/chromium_module.h"
 #include "online/login/chromium_setup.h"
-#include "online/login/login_web_page.h"
 #include "online/net/service_addresses.h"
 
-#include <QtCore/QDebug>
-#include <QtWebEngineCore/QWebEngineProfile>
-#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace dj::online {
@@ -25,33 +23,52 @@ LoginWebView::~LoginWebView()
 
 void LoginWebView::load(const QUrl& address)
 {
-    if (!m_view)
-        createView();
-    m_view->load(address);
+    if (!m_view && !createView()) {
+        QMetaObject::invokeMethod(this, [this] { emit loadFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
+    m_view->setProperty("url", address);
 }
 
 QUrl LoginWebView::url() const
 {
-    return m_view ? m_view->url() : QUrl(QStringLiteral("about:blank"));
+    return m_view ? m_view->property("url").toUrl() : QUrl(QStringLiteral("about:blank"));
 }
 
-void LoginWebView::createView()
+QString LoginWebView::failure() const
+{
+    return m_failure ? m_failure->text() : QString();
+}
+
+bool LoginWebView::createView()
 {
     makeSharedOpenGLContext();  // before Chromium's first profile looks for it
-    // A profile without a storage name is off the record.
-    m_profile = new QWebEngineProfile(this);
-    m_view = new QWebEngineView(this);
-    auto* page = new LoginWebPage(m_profile, soundcloudConnectUrl(), m_view);
-    m_view->setPage(page);
+    const ChromiumModule::Loaded module = ChromiumModule::load();
+    if (!module.make) {
+        showFailure(module.error);
+        return false;
+    }
+    LoginChromium made;
+    const QUrl connectHost = soundcloudConnectUrl();
+    module.make(this, &connectHost, &made);
+    m_view = made.view;
+    m_profile = made.profile;
     layout()->addWidget(m_view);
-    connect(m_view, &QWebEngineView::loadFinished, this, &LoginWebView::loadFinished);
-    connect(page, &LoginWebPage::redirectCaught, this, &LoginWebView::redirectCaught);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                qDebug().noquote() << QStringLiteral("LoginWebView: the page's render process ended (status %1, exit code %2)")
-                                          .arg(static_cast<int>(status))
-                                          .arg(exitCode);
-            });
+    connect(m_view, SIGNAL(loadFinished(bool)), this, SIGNAL(loadFinished(bool)));
+    connect(made.page, SIGNAL(redirectCaught(QUrl)), this, SIGNAL(redirectCaught(QUrl)));
+    return true;
+}
+
+void LoginWebView::showFailure(const QString& reason)
+{
+    if (!m_failure) {
+        m_failure = new QLabel(this);
+        m_failure->setTextFormat(Qt::PlainText);
+        m_failure->setWordWrap(true);
+        m_failure->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(m_failure);
+    }
+    m_failure->setText(tr("The sign-in page cannot be shown: %1.").arg(reason));
 }
 
 }  // namespace dj::online

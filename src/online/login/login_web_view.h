@@ -1,17 +1,17 @@
 #pragma once
 // The login window's web view: a plain widget until its first load, which
-// creates the Chromium view inside it (with an off-the-record profile, so no
-// cookie, cache or form data of the service stays on disk). A login window
-// made only to fetch an avatar therefore starts no Chromium process.
+// loads the Chromium module (ChromiumModule) and creates the Chromium view
+// inside it (with an off-the-record profile, so no cookie, cache or form data
+// of the service stays on disk). A login window made only to fetch an avatar
+// therefore loads no Chromium library and starts no Chromium process. When
+// the module cannot be loaded, the view says so in its place and the load
+// finishes unsuccessfully.
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
-class QWebEngineProfile;
-class QWebEngineView;
+class QLabel;
 
 namespace dj::online {
-
-class LoginWebPage;
 
 class LoginWebView : public QWidget {
     Q_OBJECT
@@ -24,8 +24,12 @@ public:
     void load(const QUrl& address);
     // The view's address; "about:blank" before the first load.
     QUrl url() const;
-    // Null before the first load.
-    QWebEngineView* view() const { return m_view; }
+    // The Chromium view (a QWebEngineView); null before the first load and
+    // when the module could not be loaded.
+    QWidget* view() const { return m_view; }
+    // Why the Chromium view could not be made; empty when it was or before
+    // the first load.
+    QString failure() const;
 
 signals:
     void loadFinished(bool ok);
@@ -33,10 +37,12 @@ signals:
     void redirectCaught(const QUrl& address);
 
 private:
-    void createView();
+    bool createView();
+    void showFailure(const QString& reason);
 
-    QWebEngineProfile* m_profile = nullptr;
-    QWebEngineView* m_view = nullptr;
+    QObject* m_profile = nullptr;
+    QWidget* m_view = nullptr;
+    QLabel* m_failure = nullptr;
 };
 
 }  // namespace dj::online
