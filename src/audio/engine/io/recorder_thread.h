@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dj::audio {
@@ -99,7 +100,11 @@ private:
     void fail(const QString& text);
 
     rt::SpscRing<float> m_ring{kRingBytes / sizeof(float)};
-    std::vector<float> m_transfer;
+    // The ring's elements on their way to the encoder; only what a pop
+    // wrote is read, so it is not cleared (its pages stay free until a
+    // recording fills them).
+    static constexpr std::size_t kTransferFloats = kRingBytes / sizeof(float);
+    std::unique_ptr<float[]> m_transfer{new float[kTransferFloats]};
     std::vector<char> m_discard;
     std::atomic<bool> m_accepting{false};
     std::atomic<bool> m_overflow{false};
