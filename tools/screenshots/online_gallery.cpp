@@ -10,6 +10,8 @@
 //   login           the SoundCloud login window over the connect page of
 //                   tools/online/loopback_services.py (started on a free port)
 //   login-loading   the same window while the page loads: "Loading..."
+//   login-no-module the same window when its web view module cannot be
+//                   loaded: the reason in the page's place
 //   upload          the recording upload dialog's three states side by side,
 //                   against the services: editing (signed in, a title, a
 //                   cover, Private), the progress of the upload, and the
@@ -23,6 +25,7 @@
 #include "app/base/settings_manager.h"
 #include "app/core/dark_theme.h"
 #include "app/core/gui_services.h"
+#include "online/login/chromium_module.h"
 #include "online/login/chromium_setup.h"
 #include "online/login/login_web_view.h"
 #include "online/login/soundcloud_widget.h"
@@ -96,6 +99,22 @@ QPixmap loginWindow(bool loaded)
     services.kill();
     services.waitForFinished();
     return picture;
+}
+
+// The login window whose web view module is missing.
+QPixmap loginWithoutModule()
+{
+    QTemporaryDir empty;
+    dj::online::ChromiumModule::setFilePath(empty.filePath(QStringLiteral("liborvane_login_chromium.so")));
+    SoundCloudProfile profile;
+    SoundCloudWidget window(&profile, nullptr);
+    QSignalSpy finished(window.findChild<dj::online::LoginWebView*>(), &dj::online::LoginWebView::loadFinished);
+    window.show();
+    window.AuthenticateToSoundCloud();
+    if (!QTest::qWaitForWindowExposed(&window) || (finished.isEmpty() && !finished.wait(10000)))
+        return QPixmap();
+    QApplication::processEvents();
+    return window.grab();
 }
 
 // A file of `size` pseudo-random bytes: the recording to send.
@@ -216,6 +235,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
          [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/?") + QString(3000, QLatin1Char('a'))); }},
         {"login", [] { return loginWindow(true); }},
         {"login-loading", [] { return loginWindow(false); }},
+        {"login-no-module", [] { return loginWithoutModule(); }},
         {"upload", [] { return uploadScene(-1); }},
         {"upload-editing", [] { return uploadScene(0); }},
         {"upload-progress", [] { return uploadScene(1); }},

@@ -8,10 +8,10 @@ startup_baseline.json (the commit they come from is named there), so that a
 change that adds to the start shows.
 
     bench/app/startup/startup_bench.py build/release/bin/orvane [--runs 3]
-        [--against OTHER_ORVANE] [--threads] [--store COMMIT]
+        [--against OTHER_ORVANE ...] [--threads] [--store COMMIT]
 
---against alternates the starts with another build (A B A B ...) and prints
-both; --threads lists the threads by name after the 3 s of the last start;
+--against (once or more) alternates the starts with other builds (A B C A B C
+...) and prints each; --threads lists the threads by name after the 3 s of the last start;
 --store COMMIT writes this run's figures as the stored ones. The window is
 polled every 5 ms (tools/startup/startup_time.py tells the painted skin from
 the splash picture and a plain fill). Arguments of other benchmarks (as
@@ -106,11 +106,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("binary")
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--against")
+    parser.add_argument("--against", action="append", default=[])
     parser.add_argument("--threads", action="store_true")
     parser.add_argument("--store", metavar="COMMIT")
     args, _ = parser.parse_known_args()
-    builds = [os.path.abspath(args.binary)] + ([os.path.abspath(args.against)] if args.against else [])
+    builds = [os.path.abspath(b) for b in [args.binary] + args.against]
     runs = {b: [] for b in builds}
     names = {}
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],

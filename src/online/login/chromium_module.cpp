@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLibrary>
 
 namespace dj::online {
@@ -30,14 +31,17 @@ ChromiumModule::Loaded ChromiumModule::load()
 {
     if (g_loaded.make)
         return g_loaded;
-    QLibrary library(filePath());
+    const QString path = filePath();
+    if (!QFileInfo(path).isFile())
+        return {nullptr, QCoreApplication::translate("ChromiumModule", "the web view module \"%1\" is missing").arg(path)};
+    QLibrary library(path);
     if (!library.load())
-        return {nullptr, QCoreApplication::translate("ChromiumModule", "the web view module could not be loaded (%1)")
-                             .arg(library.errorString())};
+        return {nullptr, QCoreApplication::translate("ChromiumModule", "the web view module \"%1\" could not be loaded (%2)")
+                             .arg(path, library.errorString())};
     auto make = reinterpret_cast<MakeLoginChromium>(library.resolve(kMakeLoginChromiumSymbol));
     if (!make)
-        return {nullptr, QCoreApplication::translate("ChromiumModule", "the file %1 is not the web view module (%2)")
-                             .arg(library.fileName(), library.errorString())};
+        return {nullptr, QCoreApplication::translate("ChromiumModule", "the file \"%1\" is not the web view module (%2)")
+                             .arg(path, library.errorString())};
     g_loaded = {make, QString()};
     return g_loaded;
 }

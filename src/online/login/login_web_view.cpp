@@ -66,6 +66,8 @@ void LoginWebView::showFailure(const QString& reason)
         m_failure->setTextFormat(Qt::PlainText);
         m_failure->setWordWrap(true);
         m_failure->setAlignment(Qt::AlignCenter);
+        // Legible over the window's transparent background and alone.
+        m_failure->setStyleSheet(QStringLiteral("QLabel{color:white; background-color:#1e1e1e; padding:16px;}"));
         layout()->addWidget(m_failure);
     }
     m_failure->setText(tr("The sign-in page cannot be shown: %1.").arg(reason));

@@ -112,8 +112,8 @@ QString otherLibrary(const QTemporaryDir&)
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, UnloadableModuleTest,
-    ::testing::Values(UnloadableModule{"Missing", missingModule, "the web view module could not be loaded"},
-                      UnloadableModule{"NotALibrary", textFile, "the web view module could not be loaded"},
+    ::testing::Values(UnloadableModule{"Missing", missingModule, "is missing"},
+                      UnloadableModule{"NotALibrary", textFile, "could not be loaded"},
                       UnloadableModule{"WithoutTheEntry", otherLibrary, "is not the web view module"}),
     [](const ::testing::TestParamInfo<UnloadableModule>& info) { return std::string(info.param.name); });
 
