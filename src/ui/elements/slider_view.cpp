@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QHash>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -17,6 +18,20 @@
 namespace dj::view {
 
 namespace {
+
+// The dimmed copy of a knob frame from the picture cache, made once per
+// picture: the skin's knobs share their frame pictures, and every knob made
+// its own copies of all of them at start (GUI thread).
+QImage dimmedKnobFrame(const QImage& frame)
+{
+    static QHash<qint64, QImage> made;
+    if (frame.isNull())
+        return dimmedSliderFrame(frame);
+    auto found = made.constFind(frame.cacheKey());
+    if (found == made.constEnd())
+        found = made.insert(frame.cacheKey(), dimmedSliderFrame(frame));
+    return *found;
+}
 
 // The click binding of a descriptor field: the default binding's action and
 // channel with the field's value, or the default binding itself when empty.
@@ -109,7 +124,7 @@ void slider_view::loadKnobFrames(const QString& picture, int count)
         const QString number = (i < 10 ? QStringLiteral("_0") : QStringLiteral("_")) + QString::number(i);
         const QImage frame = loadPicture(skinPicturePath(picture, number + QStringLiteral(".png")));
         m_frames.append(frame);
-        m_dimmedFrames.append(dimmedSliderFrame(frame));
+        m_dimmedFrames.append(dimmedKnobFrame(frame));
     }
     if (m_frames.size() != count)
         qDebug() << "Incorrect number of images for slider(or not enough images)";
