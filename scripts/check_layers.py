@@ -142,7 +142,8 @@ def check_include(source, quote, name, header, layers, rules):
 
 
 def check(root):
-    text = open(os.path.join(root, DOC), encoding="utf-8").read()
+    with open(os.path.join(root, DOC), encoding="utf-8") as doc:
+        text = doc.read()
     layers, rules = read_layers(text), read_rules(text)
     problems = []
     for directory, subdirs, files in os.walk(os.path.join(root, "src")):
