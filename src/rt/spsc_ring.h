@@ -8,15 +8,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <vector>
+#include <memory>
+#include <type_traits>
 
 namespace rt {
 
 template <class T>
 class SpscRing {
 public:
-    // Holds `capacity` elements (at least one).
-    explicit SpscRing(std::size_t capacity) : buffer_(std::max<std::size_t>(1, capacity)) {}
+    // Holds `capacity` elements (at least one). The storage is not cleared
+    // (only pushed elements are ever read): its pages become resident as the
+    // producer first writes them.
+    explicit SpscRing(std::size_t capacity)
+        : size_(std::max<std::size_t>(1, capacity)), buffer_(new T[size_])
+    {
+    }
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
 
@@ -25,14 +31,14 @@ public:
     {
         const std::size_t w = written_.load(std::memory_order_relaxed);
         const std::size_t r = read_.load(std::memory_order_acquire);
-        const std::size_t size = buffer_.size();
+        const std::size_t size = size_;
         RT_ASSERT(w - r <= size);
         if (size - (w - r) < n)
             return false;
         const std::size_t at = w % size;
         const std::size_t first = std::min(n, size - at);
-        std::copy_n(data, first, buffer_.begin() + std::ptrdiff_t(at));
-        std::copy_n(data + first, n - first, buffer_.begin());
+        std::copy_n(data, first, buffer_.get() + at);
+        std::copy_n(data + first, n - first, buffer_.get());
         written_.store(w + n, std::memory_order_release);
         return true;
     }
@@ -42,13 +48,13 @@ public:
     {
         const std::size_t r = read_.load(std::memory_order_relaxed);
         const std::size_t w = written_.load(std::memory_order_acquire);
-        RT_ASSERT(w - r <= buffer_.size());
+        RT_ASSERT(w - r <= size_);
         n = std::min(n, w - r);
-        const std::size_t size = buffer_.size();
+        const std::size_t size = size_;
         const std::size_t at = r % size;
         const std::size_t first = std::min(n, size - at);
-        std::copy_n(buffer_.begin() + std::ptrdiff_t(at), first, out);
-        std::copy_n(buffer_.begin(), n - first, out + first);
+        std::copy_n(buffer_.get() + at, first, out);
+        std::copy_n(buffer_.get(), n - first, out + first);
         read_.store(r + n, std::memory_order_release);
         return n;
     }
@@ -58,10 +64,13 @@ public:
     {
         return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
     }
-    std::size_t capacity() const { return buffer_.size(); }
+    std::size_t capacity() const { return size_; }
 
 private:
-    std::vector<T> buffer_;
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
+                  "the ring holds plain values");
+    const std::size_t size_;
+    std::unique_ptr<T[]> buffer_;
     alignas(64) std::atomic<std::size_t> written_{0};  // the producer's
     alignas(64) std::atomic<std::size_t> read_{0};     // the consumer's
 };

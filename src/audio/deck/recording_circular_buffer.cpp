@@ -26,8 +26,10 @@ RecordingCircularBuffer::RecordingCircularBuffer(const QString& name, Callback c
       callback_(callback),
       user_(user),
       file_(tmpDirectory() + name + QStringLiteral(".tmp")),
-      block_(new char[kBlockBytes]()),
-      tail_(new char[kTailBytes]()),
+      // Neither is cleared: only what was recorded into them is read
+      // (blockFill_, tailFill_), so their pages stay unused until a recording.
+      block_(new char[kBlockBytes]),
+      tail_(new char[kTailBytes]),
       creatorThread_(QThread::currentThread())
 {
     resetBuffer();
@@ -71,7 +73,6 @@ void RecordingCircularBuffer::resetBuffer()
     readOffset_ = 0;
     pseudoPosition_ = 0;
     stopRecording();
-    std::memset(block_.get(), 0, std::size_t(kBlockBytes));
     emit recordingBufferLevel(0.0);
     QMutexLocker tailLock(&tailMutex_);
     tailStart_ = 0;

@@ -35,7 +35,7 @@ QDateTime now()
 
 }  // namespace
 
-BassRecordThread::BassRecordThread() : m_transfer(kRingBytes / sizeof(float)), m_discard(kSplitReadBytes) {}
+BassRecordThread::BassRecordThread() : m_transfer(new float[kTransferFloats]), m_discard(kSplitReadBytes) {}
 
 BassRecordThread::~BassRecordThread()
 {
@@ -55,7 +55,7 @@ void BassRecordThread::startThread(AudioMixer* mixer, const MasterRecordingSetti
     m_failed = false;
     m_overflow.store(false);
     m_stop.store(false);
-    while (m_ring.pop(m_transfer.data(), m_transfer.size()) > 0) {}
+    while (m_ring.pop(m_transfer.get(), kTransferFloats) > 0) {}
     {
         QMutexLocker lock(&m_filesMutex);
         m_recordedFiles.clear();
@@ -234,11 +234,11 @@ bool BassRecordThread::removePiece(std::size_t floats)
 void BassRecordThread::feed(std::size_t floats)
 {
     while (floats > 0) {
-        const std::size_t taken = m_ring.pop(m_transfer.data(), std::min(floats, m_transfer.size()));
+        const std::size_t taken = m_ring.pop(m_transfer.get(), std::min(floats, kTransferFloats));
         if (taken == 0)
             break;
         floats -= taken;
-        if (snd::streamPutData(m_push, m_transfer.data(), std::uint32_t(taken * sizeof(float))) < 0)
+        if (snd::streamPutData(m_push, m_transfer.get(), std::uint32_t(taken * sizeof(float))) < 0)
             PrintBassError(QStringLiteral("remove_item"), QStringLiteral("BassRecordThread"), 0);
         // Reading the split stream drives the data through the encoder.
         while (snd::channelGetData(m_split, m_discard.data(), kSplitReadBytes) > 0) {}

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dj::audio {
@@ -99,7 +100,10 @@ private:
     void fail(const QString& text);
 
     rt::SpscRing<float> m_ring{kRingBytes / sizeof(float)};
-    std::vector<float> m_transfer;
+    // What a round takes from the ring on its way to the encoder; not cleared
+    // (only taken values are passed on), so unused until a recording.
+    static constexpr std::size_t kTransferFloats = kRingBytes / sizeof(float);
+    std::unique_ptr<float[]> m_transfer;
     std::vector<char> m_discard;
     std::atomic<bool> m_accepting{false};
     std::atomic<bool> m_overflow{false};
