@@ -26,10 +26,14 @@ RecordingCircularBuffer::RecordingCircularBuffer(const QString& name, Callback c
       callback_(callback),
       user_(user),
       file_(tmpDirectory() + name + QStringLiteral(".tmp")),
-      // Neither is cleared: only what was recorded into them is read
-      // (blockFill_, tailFill_), so their pages stay unused until a recording.
+      // The block is not cleared: only what was recorded into it is read
+      // (blockFill_), and it is written under the ring's lock, which the
+      // mixing thread never takes, so its pages stay unused until a
+      // recording. The tail is cleared, its pages made resident here: it is
+      // written under the lock the mixing thread tries, and first writes
+      // into fresh pages there made those tries fail more often.
       block_(new char[kBlockBytes]),
-      tail_(new char[kTailBytes]),
+      tail_(new char[kTailBytes]()),
       creatorThread_(QThread::currentThread())
 {
     resetBuffer();
