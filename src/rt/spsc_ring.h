@@ -2,30 +2,23 @@
 // A lock-free ring between one producer thread and one consumer thread (a
 // capture callback and the recording thread, a decoder and a deck). Push and
 // pop never block or allocate; the storage is allocated once, at construction,
-// and left as the system gives it: only written elements are ever read, so a
-// large ring costs no resident memory until it is used.
+// and cleared there, so that the producer (often an audio callback) never
+// takes the page faults of first writes into fresh pages.
 
 #include "rt/rt_assert.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <memory>
-#include <type_traits>
+#include <vector>
 
 namespace rt {
 
 template <class T>
 class SpscRing {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
-                  "the ring copies elements as they are and never constructs them");
-
 public:
     // Holds `capacity` elements (at least one).
-    explicit SpscRing(std::size_t capacity)
-        : size_(std::max<std::size_t>(1, capacity)), buffer_(new T[size_])
-    {
-    }
+    explicit SpscRing(std::size_t capacity) : buffer_(std::max<std::size_t>(1, capacity)) {}
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;
 
@@ -34,14 +27,14 @@ public:
     {
         const std::size_t w = written_.load(std::memory_order_relaxed);
         const std::size_t r = read_.load(std::memory_order_acquire);
-        const std::size_t size = size_;
+        const std::size_t size = buffer_.size();
         RT_ASSERT(w - r <= size);
         if (size - (w - r) < n)
             return false;
         const std::size_t at = w % size;
         const std::size_t first = std::min(n, size - at);
-        std::copy_n(data, first, buffer_.get() + at);
-        std::copy_n(data + first, n - first, buffer_.get());
+        std::copy_n(data, first, buffer_.begin() + std::ptrdiff_t(at));
+        std::copy_n(data + first, n - first, buffer_.begin());
         written_.store(w + n, std::memory_order_release);
         return true;
     }
@@ -51,13 +44,13 @@ public:
     {
         const std::size_t r = read_.load(std::memory_order_relaxed);
         const std::size_t w = written_.load(std::memory_order_acquire);
-        RT_ASSERT(w - r <= size_);
+        RT_ASSERT(w - r <= buffer_.size());
         n = std::min(n, w - r);
-        const std::size_t size = size_;
+        const std::size_t size = buffer_.size();
         const std::size_t at = r % size;
         const std::size_t first = std::min(n, size - at);
-        std::copy_n(buffer_.get() + at, first, out);
-        std::copy_n(buffer_.get(), n - first, out + first);
+        std::copy_n(buffer_.begin() + std::ptrdiff_t(at), first, out);
+        std::copy_n(buffer_.begin(), n - first, out + first);
         read_.store(r + n, std::memory_order_release);
         return n;
     }
@@ -67,11 +60,10 @@ public:
     {
         return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
     }
-    std::size_t capacity() const { return size_; }
+    std::size_t capacity() const { return buffer_.size(); }
 
 private:
-    const std::size_t size_;
-    std::unique_ptr<T[]> buffer_;  // default-initialised: not cleared
+    std::vector<T> buffer_;
     alignas(64) std::atomic<std::size_t> written_{0};  // the producer's
     alignas(64) std::atomic<std::size_t> read_{0};     // the consumer's
 };

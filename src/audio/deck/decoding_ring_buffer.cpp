@@ -87,11 +87,14 @@ void BassCircularBuffer::fail(const QString& text)
 
 void BassCircularBuffer::allocate()
 {
+    // Not cleared: a block is read only once the decoder has filled it
+    // (readSource leaves no frame of it undefined), so the 2.5 MiB of a deck
+    // become resident only as a source is decoded into them.
     for (int k = 0; k < kBlocks; ++k) {
-        blockData_[k].reset(new float[kBlockFrames * 2]());
+        blockData_[k].reset(new float[kBlockFrames * 2]);
         blockEmpty_[k].store(true);
     }
-    spare_.reset(new float[kBlockFrames * 2]());
+    spare_.reset(new float[kBlockFrames * 2]);
 }
 
 quint64 BassCircularBuffer::getFileLength() const
@@ -250,6 +253,9 @@ qint64 BassCircularBuffer::readSource(float* dst, qint64 frames)
     if (recording_ != nullptr)
         return recording_->getRecordingBuffer(reinterpret_cast<char*>(dst), bytes);
     const std::int64_t got = snd::channelGetData(decoder_.get(), dst, std::uint32_t(bytes), snd::kDataFloat);
+    // Frames past the file's end (a short last block) are silence.
+    const qint64 kept = std::clamp<qint64>(got, 0, bytes);
+    std::memset(reinterpret_cast<char*>(dst) + kept, 0, std::size_t(bytes - kept));
     return got < 0 ? -1 : got;
 }
 

@@ -26,7 +26,13 @@ RecordingCircularBuffer::RecordingCircularBuffer(const QString& name, Callback c
       callback_(callback),
       user_(user),
       file_(tmpDirectory() + name + QStringLiteral(".tmp")),
-      block_(new char[kBlockBytes]()),
+      // The block is not cleared: only what was recorded into it is read
+      // (blockFill_), and it is written under the ring's lock, which the
+      // mixing thread never takes, so its pages stay unused until a
+      // recording. The tail is cleared, its pages made resident here: it is
+      // written under the lock the mixing thread tries, and first writes
+      // into fresh pages there made those tries fail more often.
+      block_(new char[kBlockBytes]),
       tail_(new char[kTailBytes]()),
       creatorThread_(QThread::currentThread())
 {
@@ -71,7 +77,6 @@ void RecordingCircularBuffer::resetBuffer()
     readOffset_ = 0;
     pseudoPosition_ = 0;
     stopRecording();
-    std::memset(block_.get(), 0, std::size_t(kBlockBytes));
     emit recordingBufferLevel(0.0);
     QMutexLocker tailLock(&tailMutex_);
     tailStart_ = 0;

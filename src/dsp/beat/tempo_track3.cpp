@@ -70,7 +70,10 @@ bool CTempoTrack3::build(COnsetTracking* external)
     if (!attachOnsetTracker(external)) {
         return false;
     }
-    preBuffer = new (std::nothrow) float[static_cast<size_t>(preBufferSize)]();
+    // Not cleared: a window reads only frames bufferPiece wrote. The buffer
+    // holds two windows (10 MiB for 30 s at 44.1 kHz); left as it comes from
+    // the system, only the pages a track fills become resident.
+    preBuffer = new (std::nothrow) float[static_cast<size_t>(preBufferSize)];
     return preBuffer && CDownbeat::CreateInstance(downbeat, sampleRate, 1, 0) == kDspOk;
 }
 

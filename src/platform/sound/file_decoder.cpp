@@ -93,7 +93,7 @@ bool FileDecoder::start(bool prescan)
 bool FileDecoder::scanLength()
 {
     MediaInput scanner;
-    if (scanner.open(path_) != MediaInput::OpenResult::Ok)
+    if (scanner.open(path_, MediaInput::Use::DemuxOnly) != MediaInput::OpenResult::Ok)
         return false;
     const std::int64_t last = scanner.scanToEnd();
     if (last == MediaInput::kNoTimestamp)

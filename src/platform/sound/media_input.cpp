@@ -39,7 +39,7 @@ void MediaInput::close()
     avformat_close_input(&format_);
 }
 
-MediaInput::OpenResult MediaInput::open(const std::string& utf8Path)
+MediaInput::OpenResult MediaInput::open(const std::string& utf8Path, Use use)
 {
     quietLibraries();
     if (utf8Path.empty())
@@ -60,10 +60,10 @@ MediaInput::OpenResult MediaInput::open(const std::string& utf8Path)
     }
     if (avformat_find_stream_info(format_, nullptr) < 0)
         return OpenResult::NotAudio;
-    return findStream();
+    return findStream(use);
 }
 
-MediaInput::OpenResult MediaInput::findStream()
+MediaInput::OpenResult MediaInput::findStream(Use use)
 {
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (stream_ < 0)
@@ -72,12 +72,19 @@ MediaInput::OpenResult MediaInput::findStream()
         if (int(i) != stream_)
             format_->streams[i]->discard = AVDISCARD_ALL;  // cover art, other tracks
     packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
-    if (!packet_ || !frame_ || !openDecoder())
+    if (!packet_)
         return OpenResult::NotAudio;
     const AVStream* st = format_->streams[stream_];
-    rate_ = codec_->sample_rate;
-    channels_ = codec_->ch_layout.nb_channels;
+    if (use == Use::Decode) {
+        frame_ = av_frame_alloc();
+        if (!frame_ || !openDecoder())
+            return OpenResult::NotAudio;
+        rate_ = codec_->sample_rate;
+        channels_ = codec_->ch_layout.nb_channels;
+    } else {
+        rate_ = st->codecpar->sample_rate;
+        channels_ = st->codecpar->ch_layout.nb_channels;
+    }
     clockNum_ = st->time_base.num;
     clockDen_ = st->time_base.den;
     if (rate_ <= 0 || channels_ <= 0 || clockNum_ <= 0 || clockDen_ <= 0)

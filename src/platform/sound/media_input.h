@@ -16,13 +16,16 @@ namespace snd::detail {
 class MediaInput {
 public:
     enum class OpenResult { Ok, CannotOpen, NotAudio };
+    // DemuxOnly: no decoder is opened (nextFrame answers nullptr); rate and
+    // channels are the container's. For scanToEnd, which reads packets only.
+    enum class Use { Decode, DemuxOnly };
 
     MediaInput();
     MediaInput(const MediaInput&) = delete;
     MediaInput& operator=(const MediaInput&) = delete;
     ~MediaInput();
 
-    OpenResult open(const std::string& utf8Path);
+    OpenResult open(const std::string& utf8Path, Use use = Use::Decode);
 
     int rate() const { return rate_; }          // of the decoder at open
     int channels() const { return channels_; }  // of the decoder at open
@@ -62,7 +65,7 @@ public:
     static constexpr std::int64_t kNoTimestamp = INT64_MIN;
 
 private:
-    OpenResult findStream();
+    OpenResult findStream(Use use);
     bool openDecoder();
     void close();
 

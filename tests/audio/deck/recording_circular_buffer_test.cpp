@@ -191,6 +191,35 @@ TEST_F(TimeShift, TailServesOnlyRecordedBytes)
     EXPECT_EQ(buffer->getFastBuffer(out.data(), 2 * MiB, 100), 0);
 }
 
+// The ring's memory is not cleared between recordings: what a reset left in
+// the block, the tail and the file is never served again, and a new
+// recording reads back only its own bytes.
+TEST_F(TimeShift, AfterAResetOnlyTheNewRecordingIsServed)
+{
+    feed(MiB + 300 * KiB);
+    buffer->setBufferSize(2);
+    std::vector<char> out(std::size_t(2 * MiB), 0);
+    EXPECT_EQ(buffer->getPseudoLength(), 0);
+    EXPECT_FALSE(buffer->setPseudoPosition(0));
+    EXPECT_EQ(buffer->getRecordingBuffer(out.data(), MiB), 0);
+    EXPECT_EQ(buffer->getFastBuffer(out.data(), 0, MiB), 0);
+    {
+        BassCircularBuffer source(QStringLiteral("CircularRecordingDeck1"), buffer.get(), 44100);
+        EXPECT_EQ(source.getFileLength(), 0u);
+    }
+
+    const std::vector<char> fresh(1000, char(0x7f));
+    buffer->setRecording(true);
+    buffer->queueRecordingBuffer(fresh.data(), qint64(fresh.size()));
+    drain();
+    ASSERT_EQ(buffer->getPseudoLength(), 1000);
+    ASSERT_TRUE(buffer->setPseudoPosition(0));
+    ASSERT_EQ(buffer->getRecordingBuffer(out.data(), MiB), 1000);
+    EXPECT_EQ(std::vector<char>(out.begin(), out.begin() + 1000), fresh);
+    EXPECT_EQ(buffer->getFastBuffer(out.data(), 0, MiB), 1000);
+    EXPECT_EQ(std::vector<char>(out.begin(), out.begin() + 1000), fresh);
+}
+
 TEST_F(TimeShift, OneMiBIsASourceOfHalfAMillionFrames)
 {
     feed(MiB);

@@ -35,7 +35,7 @@ QDateTime now()
 
 }  // namespace
 
-BassRecordThread::BassRecordThread() : m_discard(kSplitReadBytes) {}
+BassRecordThread::BassRecordThread() : m_transfer(new float[kTransferFloats]), m_discard(kSplitReadBytes) {}
 
 BassRecordThread::~BassRecordThread()
 {

@@ -100,11 +100,10 @@ private:
     void fail(const QString& text);
 
     rt::SpscRing<float> m_ring{kRingBytes / sizeof(float)};
-    // The ring's elements on their way to the encoder; only what a pop
-    // wrote is read, so it is not cleared (its pages stay free until a
-    // recording fills them).
+    // What a round takes from the ring on its way to the encoder; not cleared
+    // (only taken values are passed on), so unused until a recording.
     static constexpr std::size_t kTransferFloats = kRingBytes / sizeof(float);
-    std::unique_ptr<float[]> m_transfer{new float[kTransferFloats]};
+    std::unique_ptr<float[]> m_transfer;
     std::vector<char> m_discard;
     std::atomic<bool> m_accepting{false};
     std::atomic<bool> m_overflow{false};

@@ -5,15 +5,26 @@
 #include <QtCore/QSharedPointer>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 
 namespace dj {
 
-// A zeroed array of `count` elements that frees itself with delete[].
+// A zeroed array of `count` elements. Taken from calloc, which hands out
+// large blocks as fresh pages without clearing them: a waveform's pages
+// become resident only where its scan writes.
 template <typename T>
 QSharedPointer<T> makeSharedArray(std::size_t count)
 {
-    return QSharedPointer<T>(new T[count](), [](T* p) { delete[] p; });
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                  "plain values only");
+    T* data = static_cast<T*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(T)));
+    if (!data)
+        throw std::bad_alloc();
+    return QSharedPointer<T>(data, [](T* p) { std::free(p); });
 }
 
 struct AUDIOLength {
