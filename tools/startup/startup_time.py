@@ -35,92 +35,156 @@ class XImage(ctypes.Structure):
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
+class XWindowAttributes(ctypes.Structure):
+    """Xlib's XWindowAttributes."""
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
+IS_VIEWABLE = 2
+ANY_PROPERTY_TYPE = 0
+WM_NAME = 39  # the predefined atom
 PAINTED_COLOURS = 16  # distinct colours on a sample grid that tell the skin from a plain fill
 SAMPLE_GRID = (64, 36)
 
 
 class Screen:
-    """A connection to the X server for reading the pixels of windows."""
+    """A connection to the X server for finding windows and reading their
+    pixels. Every look is a few requests on this connection, no program is
+    started for it, so that a poll every few milliseconds stays cheap and the
+    moment the window is painted is seen soon after it happens."""
 
     def __init__(self, display):
-        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XGetImage.restype = ctypes.POINTER(XImage)
-        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x.XFree.argtypes = [ctypes.c_void_p]
-        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x = self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                         ctypes.c_long, ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
         # A window that goes away between the look and the read is an error
         # to ignore, not the end of this process.
         self.handler = X_ERROR_HANDLER(lambda display, event: 0)
-        self.x.XSetErrorHandler(self.handler)
-        self.display = self.x.XOpenDisplay(display.encode())
+        x.XSetErrorHandler(self.handler)
+        self.display = x.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError(f"cannot open the X display {display}")
+        self.root = x.XDefaultRootWindow(self.display)
+        self.net_wm_name = x.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        self.window_type = x.XInternAtom(self.display, b"_NET_WM_WINDOW_TYPE", 0)
+        self.splash_type = x.XInternAtom(self.display, b"_NET_WM_WINDOW_TYPE_SPLASH", 0)
 
     def close(self):
         self.x.XCloseDisplay(self.display)
 
+    def top_level_windows(self):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return []
+        try:
+            return [children[i] for i in range(count.value)]
+        finally:
+            if children:
+                self.x.XFree(children)
+
+    def property(self, wid, atom):
+        """The property's bytes (8-bit data) or its items (32-bit data), or
+        None."""
+        kind, form = ctypes.c_ulong(), ctypes.c_int()
+        items, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.display, wid, atom, 0, 1024, 0, ANY_PROPERTY_TYPE, ctypes.byref(kind),
+                                     ctypes.byref(form), ctypes.byref(items), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return None
+        try:
+            if form.value == 8:
+                return ctypes.string_at(data.value, items.value)
+            if form.value == 32:  # Xlib hands 32-bit items as longs
+                return list(ctypes.cast(data.value, ctypes.POINTER(ctypes.c_ulong))[:items.value])
+            return None
+        finally:
+            self.x.XFree(data)
+
+    def title(self, wid):
+        return self.property(wid, self.net_wm_name) or self.property(wid, WM_NAME) or b""
+
+    def is_splash(self, wid):
+        return self.splash_type in (self.property(wid, self.window_type) or [])
+
+    def viewable_size(self, wid):
+        """The window's width and height when it is viewable, else None."""
+        attributes = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.display, wid, ctypes.byref(attributes)):
+            return None
+        if attributes.map_state != IS_VIEWABLE:
+            return None
+        return attributes.width, attributes.height
+
     def colours(self, wid, width, height):
         """The number of distinct colours on a grid of the window's pixels (0
-        when they cannot be read)."""
-        image = self.x.XGetImage(self.display, wid, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
-        if not image:
-            return 0
-        try:
-            img = image.contents
-            if img.bits_per_pixel != 32:
-                raise RuntimeError(f"{img.bits_per_pixel} bits per pixel: a 24-bit screen is needed")
-            data = img.data
-            seen = set()
-            columns, rows = SAMPLE_GRID
-            for r in range(rows):
-                y = (2 * r + 1) * height // (2 * rows)
+        when they cannot be read). Only the grid's rows are read."""
+        seen = set()
+        columns, rows = SAMPLE_GRID
+        for r in range(rows):
+            y = (2 * r + 1) * height // (2 * rows)
+            image = self.x.XGetImage(self.display, wid, 0, y, width, 1, ALL_PLANES, Z_PIXMAP)
+            if not image:
+                return 0
+            try:
+                img = image.contents
+                if img.bits_per_pixel != 32:
+                    raise RuntimeError(f"{img.bits_per_pixel} bits per pixel: a 24-bit screen is needed")
+                data = img.data
                 for c in range(columns):
-                    at = y * img.bytes_per_line + (2 * c + 1) * width // (2 * columns) * 4
+                    at = (2 * c + 1) * width // (2 * columns) * 4
                     seen.add((data[at], data[at + 1], data[at + 2]))
-            return len(seen)
-        finally:
-            self.x.XFree(image.contents.data)
-            self.x.XFree(image)
+            finally:
+                self.x.XFree(image.contents.data)
+                self.x.XFree(image)
+        return len(seen)
 
 
-def window_info(display, wid):
-    return subprocess.run(["xwininfo", "-display", display, "-id", hex(wid)], capture_output=True, text=True).stdout
-
-
-def is_splash(display, wid):
-    kind = subprocess.run(["xprop", "-display", display, "-id", hex(wid), "_NET_WM_WINDOW_TYPE"],
-                          capture_output=True, text=True).stdout
-    return "SPLASH" in kind
-
-
-def main_window(display):
+def main_window(screen):
     """The id, width and height of the viewable top-level window called
     TITLE that is not the splash picture, or None."""
-    out = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], capture_output=True, text=True).stdout
-    for line in out.splitlines():
-        if f'"{TITLE}"' in line:
-            wid = int(line.split()[0], 16)
-            state = window_info(display, wid)
-            if "IsViewable" in state and not is_splash(display, wid):
-                size = {}
-                for field in state.splitlines():
-                    name, _, value = field.strip().partition(":")
-                    if name in ("Width", "Height"):
-                        size[name] = int(value)
-                return wid, size.get("Width", 0), size.get("Height", 0)
+    for wid in screen.top_level_windows():
+        if screen.title(wid) != TITLE.encode():
+            continue
+        size = screen.viewable_size(wid)
+        if size is not None and not screen.is_splash(wid):
+            return wid, size[0], size[1]
     return None
 
 
 def painted_window(display, screen):
     """The id of the main window once its first frame with the skin is
-    drawn, or None."""
-    found = main_window(display)
+    drawn, or None. `display` is the name of the display `screen` is
+    connected to."""
+    found = main_window(screen)
     if found is None:
         return None
     wid, width, height = found

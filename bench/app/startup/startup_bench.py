@@ -14,7 +14,8 @@ change that adds to the start shows.
 ...) and prints each; --threads lists the threads by name after the 3 s of the last start;
 --store COMMIT writes this run's figures as the stored ones. The window is
 polled every 5 ms (tools/startup/startup_time.py tells the painted skin from
-the splash picture and a plain fill). Arguments of other benchmarks (as
+the splash picture and a plain fill, with a few requests to the X server, no
+program started per poll). Arguments of other benchmarks (as
 scripts/bench.sh passes them to all) are ignored."""
 import argparse
 import json
