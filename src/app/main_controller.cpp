@@ -2,6 +2,7 @@
 
 #include "app/base/app_settings.h"
 #include "app/base/settings_manager.h"
+#include "app/base/startup_gate.h"
 #include "app/signal_shutdown.h"
 #include "app/core/dark_theme.h"
 #include "app/core/message_box_provider.h"
@@ -180,11 +181,16 @@ bool MainController::show()
         &MainController::loadMidiControllers, &MainController::checkForUpdates,
     };
     m_starting = true;
+    // Work that can wait (the sample kit's waveform scans and tempo analysis)
+    // waits until the window has been painted: the last step returns once the
+    // splash has finished on the window on screen.
+    dj::StartupGate::hold();
     for (auto step : kSteps) {
         if (m_stopRequested)
             break;
         (this->*step)();
     }
+    dj::StartupGate::open();
     m_starting = false;
     return !m_stopRequested;
 }

@@ -5,6 +5,7 @@
 
 #include "app/base/common_helpers.h"
 #include "app/base/file_utils.h"
+#include "app/base/startup_gate.h"
 #include "app/base/sys_clock.h"
 #include "audio/deck/deck_library_link.h"
 #include "audio/deck/refused_media_type.h"
@@ -107,8 +108,9 @@ bool BassSample3::open(const QString& path, bool recorded)
         return failOpen();
 
     const AUDIOTrackInfo record = libraryRecord(path, false, -1, ANALYZE_background);
+    // A kit opened while the program starts is analysed once the window is up.
     if (!record.mediaInfoRead)
-        libraryRecord(path, true, 0, ANALYZE_urgent);
+        StartupGate::whenOpen(this, [this, path] { libraryRecord(path, true, 0, ANALYZE_urgent); });
     {
         QMutexLocker lock(&m_mediaLock);
         m_mediaRecord = record;
@@ -470,8 +472,12 @@ void BassSample3::startWaveform(const QString& path)
     emitLength(count, false);
     m_scanner = std::make_unique<BassDetectPeaksThread>(path, channelId(), m_peaks, m_averages, m_colours);
     connect(m_scanner.get(), &BassDetectPeaksThread::peak_detected, this, &BassSample3::sample_property_changed);
-    m_scanner->start(QThread::InheritPriority);
-    m_scanner->setPriority(QThread::LowestPriority);
+    // The scan of a kit opened while the program starts waits for the window.
+    BassDetectPeaksThread* scanner = m_scanner.get();
+    StartupGate::whenOpen(scanner, [scanner] {
+        scanner->start(QThread::InheritPriority);
+        scanner->setPriority(QThread::LowestPriority);
+    });
 }
 
 void BassSample3::stopWaveform()
@@ -521,7 +527,8 @@ void BassSample3::reAnalyzePeaks()
         std::fill_n(m_colours.data(), std::size_t(count), 0u);
         emitLength(count, true);
     }
-    m_scanner->start(QThread::LowestPriority);
+    BassDetectPeaksThread* scanner = m_scanner.get();
+    StartupGate::whenOpen(scanner, [scanner] { scanner->start(QThread::LowestPriority); });
 }
 
 void BassSample3::reportError(const QString& text)

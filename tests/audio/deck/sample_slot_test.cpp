@@ -5,6 +5,7 @@
 // and the callback's real-time rules.
 #include "arranger_test_support.h"
 
+#include "app/base/startup_gate.h"
 #include "audio/deck/deck_library_link.h"
 #include "audio/deck/sample_slot.h"
 #include "audio/engine/types/audio_length.h"
@@ -534,6 +535,42 @@ TEST_F(SampleSlot, TheLibraryLinkGivesTheRecordAndItsNotices)
     ASSERT_EQ(later.size(), 1u) << "only the notice for the slot's file asks the library";
     EXPECT_EQ(later[0].path, path);
     EXPECT_EQ(later[0].analyse, false);
+}
+
+// While the program starts, a slot opens its kit at once but leaves the
+// waveform scan and the tempo analysis until the window is up.
+TEST_F(SampleSlot, TheScanAndTheAnalysisOfAKitOpenedAtStartWaitForTheWindow)
+{
+    const fs::path file = sineWav("slot-at-start.wav", 44100);
+    const QString path = qpath(file);
+    TestLibraryLink link;
+    DeckLibraryLink::install(&link);
+    makeSlot();
+    link.setRecord(path, 0.0f, false);
+    dj::StartupGate::hold();
+    const bool opened = slot->open(path, false);
+    const std::vector<TestLibraryLink::Request> atStart = link.takeRequests();
+    const bool scanning = slot->isScanningWaveform();
+    dj::StartupGate::open();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(atStart.size(), 1u) << "only the record, no analysis yet";
+    EXPECT_FALSE(atStart[0].analyse);
+    EXPECT_FALSE(scanning);
+    EXPECT_GT(slot->getLength(), 0.99);
+
+    std::vector<TestLibraryLink::Request> later;
+    bool scanned = false;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const SequencerReport& r : log->take())
+            scanned = scanned || r.code == dj::AUDIO_peak_scan_finished;
+        for (const TestLibraryLink::Request& r : link.takeRequests())
+            later.push_back(r);
+        return scanned && !later.empty();
+    }));
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].path, path);
+    EXPECT_TRUE(later[0].analyse);
+    EXPECT_EQ(later[0].priority, 3);
 }
 
 TEST_F(SampleSlot, SavingMovesOwnRecordingsAndCopiesTheUsersFiles)
