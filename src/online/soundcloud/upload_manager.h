@@ -44,7 +44,8 @@ public:
     // A text part: the value as UTF-8.
     QHttpPart AddTextPart(const QString& name, const QString& value);
     // A file part streamed from `path`, the opened file a child of `body`;
-    // an empty part without headers when the file cannot be read.
+    // an empty part without headers when the file cannot be read or is not
+    // a regular file (a FIFO or a device is never opened).
     QHttpPart AddBinaryPart(const QString& name, const QString& path, QHttpMultiPart* body);
 
 signals:
