@@ -18,8 +18,6 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
-#include <iterator>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -48,46 +46,22 @@ QByteArray dispositionOf(const QString& name)
 
 const QString kUploadService = QStringLiteral("SoundCloud");
 
-// Opens the file at `path` (`what`: "recording" or "cover picture") to be
-// sent: a regular, non-empty, readable file, opened without ever blocking (a
-// FIFO or a device would be read without end or give nothing, and one put in
-// the file's place after a look would still be refused). Null, with the
-// reason in `refusal`, otherwise.
-std::unique_ptr<QFile> openSendable(const QString& what, const QString& path, QString& refusal)
+// Why the file at `path` cannot be sent (`what`: "recording" or "cover"), or
+// an empty text when it is a regular, non-empty, readable file. A FIFO or a
+// device would be read without end or give nothing.
+QString unsendableFile(const QString& what, const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        refusal = UploadManager::tr("the %1 \"%2\" does not exist.").arg(what, shown);
-        return {};
-    }
-    auto file = std::make_unique<QFile>();
-    QString error;
-    const dj::OutsideOpen opened = dj::openRegularFile(path, *file, error);
-    if (opened == dj::OutsideOpen::NotRegular || (opened != dj::OutsideOpen::Opened && info.isDir())) {
-        refusal = UploadManager::tr("the %1 \"%2\" is not a regular file.").arg(what, shown);
-        return {};
-    }
-    if (opened != dj::OutsideOpen::Opened) {
-        refusal = UploadManager::tr("the %1 \"%2\" cannot be read.").arg(what, shown);
-        return {};
-    }
-    if (file->size() <= 0) {
-        refusal = UploadManager::tr("the %1 \"%2\" is empty.").arg(what, shown);
-        return {};
-    }
-    return file;
-}
-
-// A file part streamed from the open `file`, which becomes a child of `body`.
-QHttpPart filePart(const QString& name, const QString& path, std::unique_ptr<QFile> file, QHttpMultiPart* body)
-{
-    QHttpPart part;
-    part.setRawHeader("Content-Type", "application/octet-stream");
-    part.setRawHeader("Content-Disposition", dispositionOf(name) + "; filename=\"" + partFileName(path) + '"');
-    file->setParent(body);
-    part.setBodyDevice(file.release());
-    return part;
+    if (path.isEmpty() || !info.exists())
+        return UploadManager::tr("the %1 \"%2\" does not exist.").arg(what, shown);
+    if (!info.isFile())
+        return UploadManager::tr("the %1 \"%2\" is not a regular file.").arg(what, shown);
+    if (info.size() <= 0)
+        return UploadManager::tr("the %1 \"%2\" is empty.").arg(what, shown);
+    if (!info.isReadable())
+        return UploadManager::tr("the %1 \"%2\" cannot be read.").arg(what, shown);
+    return QString();
 }
 
 } // namespace
@@ -121,11 +95,20 @@ QHttpPart UploadManager::AddTextPart(const QString& name, const QString& value)
 
 QHttpPart UploadManager::AddBinaryPart(const QString& name, const QString& path, QHttpMultiPart* body)
 {
-    auto file = std::make_unique<QFile>();
+    // Opened only as a regular file and without blocking: a FIFO put in the
+    // file's place after the look in UploadFile() would block a plain open.
+    QHttpPart part;
+    auto* file = new QFile;
     QString error;
-    if (dj::openRegularFile(path, *file, error) != dj::OutsideOpen::Opened)
-        return QHttpPart();
-    return filePart(name, path, std::move(file), body);
+    if (dj::openRegularFile(path, *file, error) != dj::OutsideOpen::Opened) {
+        delete file;
+        return part;
+    }
+    file->setParent(body);
+    part.setRawHeader("Content-Type", "application/octet-stream");
+    part.setRawHeader("Content-Disposition", dispositionOf(name) + "; filename=\"" + partFileName(path) + '"');
+    part.setBodyDevice(file);
+    return part;
 }
 
 void UploadManager::UploadFile()
@@ -150,10 +133,9 @@ void UploadManager::UploadFile()
         qDebug().noquote() << "UploadManager: nothing is sent:" << refusal;
         emit uploadFinished(false, refusal);
     };
-    QString refusal;
-    std::unique_ptr<QFile> files[] = {openSendable(tr("recording"), audio, refusal), nullptr};
-    if (files[0] && !artwork.isEmpty())
-        files[1] = openSendable(tr("cover picture"), artwork, refusal);
+    QString refusal = unsendableFile(tr("recording"), audio);
+    if (refusal.isEmpty() && !artwork.isEmpty())
+        refusal = unsendableFile(tr("cover picture"), artwork);
     if (!refusal.isEmpty()) {
         refuse(refusal);
         return;
@@ -162,12 +144,19 @@ void UploadManager::UploadFile()
     for (const char* name : kTextParts)
         body->append(AddTextPart(field(name), m_info->getProperty(field(name))));
     qint64 bytes = 0;
-    const std::pair<const char*, QString> parts[] = {{ASSET_DATA, audio}, {ARTWORK_DATA, artwork}};
-    for (std::size_t i = 0; i < std::size(parts); ++i) {
-        if (!files[i])
+    const std::pair<const char*, QString> files[] = {{ASSET_DATA, audio}, {ARTWORK_DATA, artwork}};
+    for (const auto& [name, path] : files) {
+        if (path.isEmpty())
             continue;
-        bytes += files[i]->size();
-        body->append(filePart(field(parts[i].first), parts[i].second, std::move(files[i]), body));
+        const qsizetype opened = body->findChildren<QFile*>().size();
+        const QHttpPart part = AddBinaryPart(field(name), path, body);
+        if (body->findChildren<QFile*>().size() == opened) {
+            delete body;
+            refuse(tr("the file \"%1\" cannot be read.").arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        bytes += QFileInfo(path).size();
+        body->append(part);
     }
 
     QNetworkReply* reply = m_network->post(dj::online::makeRequest(server, dj::online::RequestKind::Upload), body);
