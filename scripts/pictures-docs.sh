@@ -18,7 +18,7 @@ bin="$dir/bin"
 "$root/scripts/install-deps.sh"
 
 tools=(orvane-e2e orvane_skin_screenshot orvane_settings_screenshot
-       orvane_browser_gallery orvane_checklib_screenshot)
+       orvane_browser_gallery orvane_checklib_screenshot orvane_sample_kit)
 if [ -z "${ORVANE_PICTURES_NO_BUILD:-}" ]; then
   cmake --build "$dir" --target "${tools[@]}"
 fi
@@ -63,15 +63,40 @@ keep "$raw/e2e-effects-parameq.png" effects-parameq 800
 
 # The live main window with deck 1's panel switched to the sampler and deck
 # 2's to the sequencer, their slots and pads named as the program's own kits
-# name them at the start (the sound files of tools/samplekit).
+# name them at the start (the sound files of tools/samplekit), and the
+# slots' waveforms scanned from the kit's files, as the program shows them a
+# moment after the start.
+kit=()
+slot=1001
+for sound in HiHat Snare Kick Ride; do
+  kit+=("scan:$slot:$bin/Samples/$sound.m4a")
+  slot=$((slot + 1))
+done
 screen 1920x1080 "$bin/orvane_skin_screenshot" 1432 600 "$raw/panels.png" "A_sampler;B_arranger" \
-  "45:1:HiHat,Snare,Kick,Ride" "67:20001:1 Kick" "67:20002:2 Snare" "67:20003:3 Clap" "67:20004:4 Open HiHat"
+  "45:1:HiHat,Snare,Kick,Ride" "67:20001:1 Kick" "67:20002:2 Snare" "67:20003:3 Clap" "67:20004:4 Open HiHat" \
+  "${kit[@]}"
 keep "$raw/panels.png" sampler 570 570:262:31:208
 keep "$raw/panels.png" sequencer 570 570:262:831:208
 
-# The settings window's pages and the recording's save question.
+# The settings window's pages and the recording's save question, as a user
+# named "dj" with an English locale sees them: the pages run on a file system
+# of their own whose /home is empty, their home being /home/dj (where the
+# mapping page finds its files). Where no mount namespace can be made (or the
+# tree lies under /home), they run in a temporary home.
+as_dj=()
+if [ "$(id -u)" = 0 ]; then userns=(); else userns=(--map-root-user); fi
+case "$dir $root $raw" in
+  */home/*|/home*) ;;
+  *)
+    if unshare --mount "${userns[@]}" --propagation private true 2>/dev/null; then
+      as_dj=(unshare --mount "${userns[@]}" --propagation private sh -c \
+        'mount -t tmpfs -o mode=755 tmpfs /home && mkdir /home/dj && ORVANE_SCREENSHOT_HOME=/home/dj exec "$@"' sh)
+    fi
+    ;;
+esac
+[ ${#as_dj[@]} -gt 0 ] || echo "no mount namespace: the settings pictures show a temporary home" >&2
 for page in audio record mixer general browser mapping keyboard; do
-  screen 1280x900 "$bin/orvane_settings_screenshot" "$page" "$raw/settings-$page.png"
+  screen 1280x900 env -u LC_ALL -u LC_MESSAGES -u LC_NUMERIC -u LANGUAGE LANG=en_GB.UTF-8 "${as_dj[@]}" "$bin/orvane_settings_screenshot" "$page" "$raw/settings-$page.png"
   keep "$raw/settings-$page.png" "settings-$page" 700
 done
 screen 1280x900 "$bin/orvane_settings_screenshot" save-record "$raw/save-record.png"

@@ -130,9 +130,12 @@ void writeUserMapping(const QString& fileName, const QByteArray& text)
 }
 
 // A fake MIDI controller "Deck A" that answers as one of the built-in models,
-// its mapping file in the user's "midi" folder, and the controller list page
-// in the midi slot; the returned responder serves the device while it lives.
-std::unique_ptr<orvane::test::IdentityResponder> controllerScene(dj::settings_manager* store)
+// its mapping file in the user's "midi" folder, and the controller list page:
+// in the midi slot, or, as the program keeps it when started without
+// "-debug", outside the window in `hidden`. The returned responder serves the
+// device while it lives.
+std::unique_ptr<orvane::test::IdentityResponder> controllerScene(
+    dj::settings_manager* store, std::unique_ptr<dj::settings_hardware_control>* hidden = nullptr)
 {
     auto fake = std::make_shared<::midi::FakeBackend>();
     ::midi::setBackend(fake);
@@ -158,15 +161,21 @@ std::unique_ptr<orvane::test::IdentityResponder> controllerScene(dj::settings_ma
                      "  <map name=\"Volume B\" action=\"chann=2 action=level value=&quot;auto&quot;\"/>\n"
                      " </midi-map>\n"
                      "</midi>\n");
-    store->register_settings_panel(dj::SETTINGS_midi, new dj::settings_hardware_control(nullptr));
+    auto* page = new dj::settings_hardware_control(nullptr);
+    if (hidden)
+        hidden->reset(page);
+    else
+        store->register_settings_panel(dj::SETTINGS_midi, page);
     return responder;
 }
 
 // The fake controller of controllerScene() with a second mapping file of its
-// own, and the mapping files page in the mapping slot.
-std::unique_ptr<orvane::test::IdentityResponder> mappingScene(dj::settings_manager* store)
+// own, and the mapping files page in the mapping slot; the controller list
+// page stays out of the window, as in a program started without "-debug".
+std::unique_ptr<orvane::test::IdentityResponder> mappingScene(
+    dj::settings_manager* store, std::unique_ptr<dj::settings_hardware_control>* hidden)
 {
-    std::unique_ptr<orvane::test::IdentityResponder> responder = controllerScene(store);
+    std::unique_ptr<orvane::test::IdentityResponder> responder = controllerScene(store, hidden);
     writeUserMapping(QStringLiteral("Deck A club.xml"),
                      "<!DOCTYPE VivoZI>\n"
                      "<midi name=\"Deck A\" map-name=\"Deck A club set\" description=\"Hot cues and loops on the "
@@ -409,6 +418,7 @@ int main(int argc, char** argv)
         store->register_settings_panel(dj::SETTINGS_effects, effectsPaneScene(effects.get(), type));
     }
     std::unique_ptr<orvane::test::IdentityResponder> controller;
+    std::unique_ptr<dj::settings_hardware_control> hiddenControllerPage;
     const bool dialogScene = screenshots::isBindingDialogScene(pageName);
     const bool editingScene = pageName == QLatin1String("midi-editing");
     if (pageName == QLatin1String("midi") || dialogScene || editingScene)
@@ -416,7 +426,7 @@ int main(int argc, char** argv)
     const bool deleteScene = pageName == QLatin1String("mapping-delete");
     const bool mappingPage = pageName == QLatin1String("mapping") || deleteScene;
     if (mappingPage)
-        controller = mappingScene(store);
+        controller = mappingScene(store, &hiddenControllerPage);
     const bool connectedScene = pageName == QLatin1String("connect-connected");
     QProcess services;
     QUrl servicesAddress;
@@ -480,6 +490,7 @@ int main(int argc, char** argv)
     app.exec();
     dialog.reset();
     store->set_main_window(&mainWindow, nullptr);
+    hiddenControllerPage.reset();
     dj::settings_manager::release();
     services.kill();
     services.waitForFinished();

@@ -14,13 +14,22 @@
 // first sequencer pad), except for the sample slots' report (45), whose value
 // names the slots in order, separated by commas, each at half volume, the
 // first selected ("45:1:HiHat,Snare,Kick,Ride" as deck 1's kit at the start).
+// An argument "scan:<channel>:<file>" runs the program's waveform scan of the
+// file for that channel, as a sample slot does once its file is open
+// ("scan:1001:bin/Samples/HiHat.m4a" draws deck 1's first slot): its length
+// report, then the scan's reports. The picture waits until every scan has
+// ended.
 //
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
 // HOME and the XDG folders point at a temporary folder before anything is
 // read, so the user's settings are never touched.
 #include "app/core/dark_theme.h"
+#include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/panel_info.h"
+#include "dsp/analysis/peak_scanner.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/sound_file.h"
 #include "screenshot_arguments.h"
 #include "tool_input.h"
 #include "ui/skin/resizable_skin_view.h"
@@ -31,11 +40,79 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using screenshot::parseReport;
 using screenshot::parseSize;
 using screenshot::Report;
+
+namespace {
+
+// A waveform scan of one file for one channel, with the arrays it fills.
+struct Scan {
+    int channel = 0;
+    QString path;
+    dj::AUDIOLength length;
+    std::unique_ptr<dj::audio::BassDetectPeaksThread> scanner;
+    bool ended = false;
+};
+
+// True when `text` is "scan:<channel>:<file>" with a whole-number channel.
+bool parseScan(const char* text, Scan* scan)
+{
+    const QString argument = QString::fromLocal8Bit(text);
+    if (!argument.startsWith(QLatin1String("scan:")) || argument.count(QLatin1Char(':')) < 2)
+        return false;
+    bool ok = false;
+    scan->channel = argument.section(QLatin1Char(':'), 1, 1).toInt(&ok);
+    scan->path = argument.section(QLatin1Char(':'), 2);
+    return ok && !scan->path.isEmpty();
+}
+
+// The file's length in seconds, as a sample slot reads it; 0 when the file
+// cannot be decoded.
+double lengthOf(const QString& path)
+{
+    const snd::Handle decoder = snd::streamCreateFile(path.toUtf8().toStdString(), snd::kDecode | snd::kPrescan | snd::kFloat);
+    if (!decoder)
+        return 0.0;
+    const double seconds = snd::channelBytes2Seconds(decoder, snd::channelGetLength(decoder));
+    snd::streamFree(decoder);
+    return seconds > 0.0 ? seconds : 0.0;
+}
+
+// Hands the window the scan's length report and starts the scan, whose
+// reports go to the window too; `finished` runs once the scan has ended.
+bool startScan(Scan& scan, dj::view::resizable_skin_view& window, const std::function<void()>& finished)
+{
+    const double seconds = lengthOf(scan.path);
+    if (seconds <= 0.0)
+        return false;
+    const int count = dj::audio::BassDetectPeaksThread::pointCount(seconds);
+    scan.length.length = seconds;
+    scan.length.peaks = dj::makeSharedArray<float>(std::size_t(count) * 2);
+    scan.length.averages = dj::makeSharedArray<float>(std::size_t(count));
+    scan.length.colours = dj::makeSharedArray<unsigned int>(std::size_t(count));
+    scan.length.count = count;
+    scan.length.path = scan.path;
+    window.received_audio_property_changed(dj::AUDIO_length, scan.channel, QVariant::fromValue(scan.length));
+    scan.scanner = std::make_unique<dj::audio::BassDetectPeaksThread>(scan.path, scan.channel, scan.length.peaks,
+                                                                      scan.length.averages, scan.length.colours);
+    QObject::connect(scan.scanner.get(), &dj::audio::BassDetectPeaksThread::peak_detected, &window,
+                     [&window, &scan, finished](dj::AUDIOEnum property, int channel, const QVariant& value) {
+                         window.received_audio_property_changed(property, channel, value);
+                         if (property == dj::AUDIO_peak_scan_finished && !scan.ended) {
+                             scan.ended = true;
+                             finished();
+                         }
+                     });
+    scan.scanner->start();
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,9 +137,13 @@ int main(int argc, char** argv)
     window.resize(width, height);
     window.show();
     std::vector<Report> reports;
+    std::vector<Scan> scans;
     for (int i = 4; i < argc; ++i) {
         Report report{};
-        if (parseReport(argv[i], &report)) {
+        Scan scan;
+        if (parseScan(argv[i], &scan)) {
+            scans.push_back(std::move(scan));
+        } else if (parseReport(argv[i], &report)) {
             reports.push_back(report);
         } else {
             dj::Panel_info panel;
@@ -71,13 +152,15 @@ int main(int argc, char** argv)
         }
     }
 
-    QTimer::singleShot(250, &app, [&] {
-        for (const Report& report : reports)
-            window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel, report.value);
-    });
     const QString output = QString::fromLocal8Bit(argv[3]);
     int code = toolinput::kExitFailed;
-    QTimer::singleShot(500, &app, [&] {
+    // The picture follows the reports by a quarter of a second and waits for
+    // the last scan.
+    std::size_t scansLeft = scans.size();
+    bool reported = false;
+    const auto takePicture = [&] {
+        if (!reported || scansLeft > 0)
+            return;
         const QImage picture = window.grab().toImage();
         if (picture.save(output, "PNG")) {
             std::printf("%s: %d x %d\n", argv[3], picture.width(), picture.height());
@@ -87,7 +170,27 @@ int main(int argc, char** argv)
         }
         window.hide();
         QCoreApplication::exit(code);
+    };
+    QTimer::singleShot(250, &app, [&] {
+        for (const Report& report : reports)
+            window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel, report.value);
+        for (Scan& scan : scans) {
+            const bool started = startScan(scan, window, [&] {
+                --scansLeft;
+                takePicture();
+            });
+            if (!started) {
+                std::fprintf(stderr, "orvane_skin_screenshot: cannot decode %s\n", qPrintable(scan.path));
+                QCoreApplication::exit(toolinput::kExitFailed);
+                return;
+            }
+        }
+        QTimer::singleShot(250, &app, [&] {
+            reported = true;
+            takePicture();
+        });
     });
     app.exec();
+    scans.clear();
     return code;
 }
