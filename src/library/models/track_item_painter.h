@@ -19,8 +19,10 @@ namespace dj::dbase {
 
 class TrackItemPainter {
 public:
-    // What paint() draws.
-    enum EditMode { Stars = 0, Match = 1, Badge = 2, Picture = 3 };
+    // What paint() draws. The fixed underlying type makes every int a value
+    // of the type, so a mode outside these four is well defined (and draws
+    // nothing).
+    enum EditMode : int { Stars = 0, Match = 1, Badge = 2, Picture = 3 };
 
     // Stars to draw, their maximum, the match level (0 for anything but the
     // match indicator), a picture whose size gives the cell's size, the
