@@ -17,6 +17,7 @@
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QMessageBox>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace dj {
@@ -153,20 +154,25 @@ void party_upload_widget::qr_print_clicked()
     QPrinter printer(QPrinter::ScreenResolution);
     if (!PartyDialogs::acceptPrint(printer, this))
         return;
+    // The symbol printed at half a millimetre a module or more (the picture
+    // on screen has as few as one pixel a module).
+    const QImage symbol = ui._QRWidget->symbol();
     QPainter painter(&printer);
-    paintPartyPage(painter, masterCaption(), ui._QRWidget->getImage());
+    paintPartyPage(painter, masterCaption(), symbol,
+                   printedModuleSize(printer, symbol.width(), ui._QRWidget->moduleSize()));
     painter.end();
 }
 
 void party_upload_widget::qr_save_clicked()
 {
-    const QImage picture = ui._QRWidget->getImage();
+    const QImage picture =
+        codePicture(ui._QRWidget->symbol(), std::max(kLeastSavedModule, ui._QRWidget->moduleSize()));
     const PartyDialogs::SaveAnswer answer = PartyDialogs::askSaveName(
         this, tr("Save"), QStringLiteral("ORVANE_Party"), QStringLiteral("(*.bmp);; (*.jpg);;(*.png)"));
     if (answer.fileName.isEmpty())
         return;
     const QString fileName = nameWithFilterSuffix(answer.fileName, answer.selectedFilter);
-    if (!savePicture(withQuietZone(picture), fileName))
+    if (!savePicture(picture, fileName))
         reportUnsavedPicture(fileName);
 }
 

@@ -1,6 +1,7 @@
 #include "online/qr_widget.h"
 
 #include "online/party_link.h"
+#include "online/party_picture.h"
 #include "online/qr/qr_context.h"
 #include "online/qr/qr_encoder.h"
 
@@ -16,19 +17,19 @@ constexpr int kLevelH = 3;
 constexpr int kLevelL = 0;
 constexpr int kSmallestVersion = 0;
 
-// Paints the dark modules of an n x n matrix (bit k of `modules`, most
-// significant bit of each byte first, is column k mod n of row k div n)
-// as black squares of `module` pixels.
-void paintModules(QImage& picture, const unsigned char* modules, int n, int module)
+// The n x n matrix (bit k of `modules`, most significant bit of each byte
+// first, is column k mod n of row k div n) as a picture of one pixel a
+// module, black the dark ones.
+QImage symbolOf(const unsigned char* modules, int n)
 {
-    QPainter painter(&picture);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(Qt::black);
+    QImage symbol(n, n, QImage::Format_RGB32);
+    symbol.fill(Qt::white);
     const int count = n * n;
     for (int k = 0; k < count; ++k) {
         if ((modules[k / 8] >> (7 - k % 8)) & 1)
-            painter.fillRect((k % n) * module, (k / n) * module, module, module, Qt::black);
+            symbol.setPixel(k % n, k / n, qRgb(0, 0, 0));
     }
+    return symbol;
 }
 
 }  // namespace
@@ -48,6 +49,7 @@ bool QRWidget::GenerateQRImage(QString text)
     qDebug() << "QR code symbol size:" << n;
     update();
     if (n <= 0) {
+        m_symbol = QImage();
         m_image = QImage();
         m_failure = bytes.isEmpty() ? tr("There is no link to draw as a QR code.")
                                     : tr("The link is too long to be drawn as a QR code.");
@@ -57,9 +59,8 @@ bool QRWidget::GenerateQRImage(QString text)
     m_failure.clear();
     // At least one pixel a module: a larger symbol grows the widget.
     const int module = std::max(1, std::min(width(), height()) / n);
-    m_image = QImage(n * module, n * module, QImage::Format_RGB32);
-    m_image.fill(Qt::white);
-    paintModules(m_image, modules, n, module);
+    m_symbol = symbolOf(modules, n);
+    m_image = dj::codePicture(m_symbol, module, 0);
     if (m_image.width() > std::min(width(), height()))
         setMinimumSize(std::max(minimumWidth(), m_image.width()), std::max(minimumHeight(), m_image.height()));
     return true;

@@ -1,12 +1,13 @@
 #pragma once
 // A small widget that shows a text as a QR code: GenerateQRImage encodes the
 // text at the strongest error-correction level that holds it (H, else Q, M,
-// L) and keeps a picture of the symbol in whole pixels per module, as large as
-// the widget's smaller side allows at that moment but at least one pixel per
-// module: a symbol with more modules than the widget has pixels grows the
-// widget's minimum size to the picture. paintEvent draws the picture centred
-// on white. The picture has no light margin of its own (the widget's white
-// surrounds it).
+// L), keeps the symbol (one pixel a module, for pictures of other sizes: the
+// saved and the printed code) and a picture of it in whole pixels per module,
+// as large as the widget's smaller side allows at that moment but at least
+// one pixel per module: a symbol with more modules than the widget has pixels
+// grows the widget's minimum size to the picture. paintEvent draws the
+// picture centred on white. The picture has no light margin of its own (the
+// widget's white surrounds it).
 //
 // A text no QR code holds (empty, or more than a version 40 symbol takes at
 // level L: about 2,900 bytes) leaves no picture: failure() says why, and
@@ -28,6 +29,11 @@ public:
     // The current picture; a null image before the first success and after a
     // failure.
     QImage getImage() const;
+    // The current symbol, one pixel a module (black the dark ones, white the
+    // light ones), without margin; null when the picture is.
+    QImage symbol() const { return m_symbol; }
+    // Pixels a module of the current picture; 0 without a picture.
+    int moduleSize() const { return m_symbol.isNull() ? 0 : m_image.width() / m_symbol.width(); }
     // Why the last text could not be drawn; empty after a success.
     QString failure() const { return m_failure; }
 
@@ -35,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QImage m_symbol;
     QImage m_image;
     QString m_failure;
 };

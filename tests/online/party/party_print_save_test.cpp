@@ -2,7 +2,10 @@
 // saved picture in each format with its light margin, decoded as saved; the
 // suffix of the selected filter; the box for a save that writes nothing; the
 // printed page rasterised by pdftoppm (poppler-utils): the caption above the
-// code, both 20 units from the left, and the code decodable on the page.
+// code, both 20 units from the left, and the code decodable on the page; links
+// up to the largest symbol read back from the saved picture and from the page
+// at 150 dpi, at 4 pixels and half a millimetre a module or more; a code too
+// large for the page scaled down to fit it.
 #include "online/party/party_test_support.h"
 #include "online/party_dialogs.h"
 #include "online/party_link.h"
@@ -17,6 +20,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
+#include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QPushButton>
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace party_output_cases {
 
@@ -158,31 +163,34 @@ TEST(PartyPictureNames, FilterSuffixOnlyForNamesWithoutOne)
     EXPECT_EQ(dj::nameWithFilterSuffix(QStringLiteral("x"), QString()), QStringLiteral("x"));
     EXPECT_EQ(dj::imageFormatOfName(QStringLiteral("x.jpeg")), QByteArray("peg"));
     EXPECT_EQ(dj::imageFormatOfName(QStringLiteral("a.PNG")), QByteArray("PNG"));
-    EXPECT_TRUE(dj::withQuietZone(QImage()).isNull());
+    EXPECT_TRUE(dj::codePicture(QImage(), 4).isNull());
 }
 
 // The page printed through the print question into a PDF file at screen
-// resolution, whole page, rasterised at that resolution.
+// resolution, whole page (of the printer's size, or `page`), rasterised at
+// that resolution or at `dpi`.
 class PartyPrint : public PartyOutput {
 protected:
     QString pdf() const { return folder.filePath(QStringLiteral("page.pdf")); }
-    void answerPrint(bool accept)
+    void answerPrint(bool accept, std::optional<QPageSize> page = {})
     {
-        dj::PartyDialogs::setPrintQuestion([this, accept](QPrinter& printer, QWidget* parent) {
+        dj::PartyDialogs::setPrintQuestion([this, accept, page](QPrinter& printer, QWidget* parent) {
             EXPECT_EQ(parent, dialog.get());
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf());
             printer.setFullPage(true);
+            if (page)
+                printer.setPageSize(*page);
             resolution = printer.resolution();
             return accept;
         });
     }
-    QImage rasterise() const
+    QImage rasterise(int dpi = 0) const
     {
         QProcess pdftoppm;
         pdftoppm.start(QStringLiteral("pdftoppm"),
-                       {QStringLiteral("-r"), QString::number(resolution), QStringLiteral("-aa"), QStringLiteral("no"),
-                        QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
+                       {QStringLiteral("-r"), QString::number(dpi > 0 ? dpi : resolution), QStringLiteral("-aa"),
+                        QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"),
                         QStringLiteral("-singlefile"), pdf(), folder.filePath(QStringLiteral("page"))});
         EXPECT_TRUE(pdftoppm.waitForFinished(120000));
         EXPECT_EQ(pdftoppm.exitCode(), 0) << pdftoppm.readAllStandardError().toStdString();
@@ -215,9 +223,10 @@ TEST_F(PartyPrint, CaptionAboveTheCodeTwentyUnitsFromTheLeftAndTheCodeDecodes)
     ASSERT_GT(page.width(), 200);
     ASSERT_GT(page.height(), 200);
 
+    // The code's corner at (20, 40) is its light margin's: 4 modules of 4 pixels.
     const QRect code = darkBox(page, QRect(0, 40, page.width(), page.height() - 40));
-    EXPECT_NEAR(code.left(), 20, 1);
-    EXPECT_NEAR(code.top(), 40, 1);
+    EXPECT_NEAR(code.left(), 20 + 16, 1);
+    EXPECT_NEAR(code.top(), 40 + 16, 1);
     EXPECT_NEAR(code.width(), 132, 2);
     EXPECT_NEAR(code.height(), 132, 2);
     const QRect caption = darkBox(page, QRect(0, 0, page.width(), 40));
@@ -241,20 +250,167 @@ TEST_F(PartyPrint, CancelledPrintDialogPrintsNothing)
     EXPECT_GT(resolution, 0);
 }
 
-TEST(PartyPage, PaintsCaptionAndPictureAtTheirPoints)
+TEST(PartyPage, PaintsCaptionAndCodeWithItsMarginAtTheirPoints)
 {
-    QImage picture(10, 10, QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    QImage symbol(5, 5, QImage::Format_RGB32);
+    symbol.fill(Qt::black);
     QImage page(200, 100, QImage::Format_RGB32);
-    page.fill(Qt::white);
+    page.fill(qRgb(150, 150, 150));
     {
         QPainter painter(&page);
-        dj::paintPartyPage(painter, QStringLiteral("MASTER"), picture);
+        dj::paintPartyPage(painter, QStringLiteral("MASTER"), symbol, 2);
     }
-    EXPECT_EQ(darkBox(page, QRect(0, 40, 200, 60)), QRect(20, 40, 10, 10));
+    // 5 modules of 2 pixels inside a white margin of 4 modules, at (20, 40).
+    EXPECT_EQ(darkBox(page, QRect(0, 40, 200, 60)), QRect(28, 48, 10, 10));
+    const QImage code = page.copy(20, 40, 26, 26);
+    EXPECT_TRUE(party_test::whiteOutside(code, QRect(8, 8, 10, 10)));
+    EXPECT_EQ(page.pixel(19, 40), qRgb(150, 150, 150));
+    EXPECT_EQ(page.pixel(46, 66), qRgb(150, 150, 150));
     const QRect caption = darkBox(page, QRect(0, 0, 200, 40));
     EXPECT_NEAR(caption.left(), 20, 3);
     EXPECT_LE(caption.bottom(), 20);
+}
+
+// A web address of `length` bytes: a host, then path and query characters.
+QString linkOfLength(int length)
+{
+    static const QByteArray kCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~/?=&";
+    QByteArray link = "https://p.example/";
+    for (int i = 0; link.size() < length; ++i)
+        link.append(kCharacters[(i * 7 + i / 11) % kCharacters.size()]);
+    return QString::fromLatin1(link.left(length));
+}
+
+// The tester's sizes, from the smallest symbol to version 40 at level L: the
+// saved picture, at 4 pixels a module or the larger module shown, and the
+// printed page, at half a millimetre a module or more, both read back to the
+// link; the saved modules are the ones the widget shows.
+TEST_F(PartyPrint, LinksUpToTheLargestSymbolScanFromTheSavedPictureAndThePrintedPage)
+{
+    if (!party_test::zbar() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
+    constexpr int kDpi = 150;
+    constexpr double kLeastModuleDots = 0.5 / 25.4 * kDpi;
+    for (const int bytes : {20, 200, 1520, 2950}) {
+        SCOPED_TRACE(bytes);
+        const QString link = linkOfLength(bytes);
+        ASSERT_EQ(dj::qrCodeBytes(link).size(), bytes);
+        dialog = std::make_unique<dj::party_upload_widget>(false, nullptr);
+        dialog->handleUploadSuccess(link, QStringLiteral("4711"), QStringLiteral("m4st3r"));
+        const auto* widget = dialog->findChild<QRWidget*>(QStringLiteral("_QRWidget"));
+        const QImage symbol = widget->symbol();
+        ASSERT_FALSE(symbol.isNull());
+        const int n = symbol.width();
+        if (bytes == 2950) {
+            EXPECT_EQ(n, 177);
+        }
+
+        const QString saved = folder.filePath(QStringLiteral("party-%1.png").arg(bytes));
+        save(saved, QStringLiteral("(*.png)"));
+        const QImage picture = QImage(saved).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        ASSERT_EQ(picture.width() % (n + 8), 0);
+        const int scale = picture.width() / (n + 8);
+        EXPECT_GE(scale, 4);
+        EXPECT_GE(scale, widget->moduleSize());
+        EXPECT_EQ(picture.size(), QSize((n + 8) * scale, (n + 8) * scale));
+        EXPECT_TRUE(party_test::whiteOutside(picture, QRect(4 * scale, 4 * scale, n * scale, n * scale)));
+        EXPECT_EQ(party_test::modulesOf(picture.copy(4 * scale, 4 * scale, n * scale, n * scale), scale),
+                  party_test::modulesOf(symbol, 1));
+        EXPECT_EQ(party_test::decodeFile(saved, link.toLatin1()), link.toLatin1());
+
+        answerPrint(true);
+        dialog->findChild<QPushButton*>(QStringLiteral("_printPushButton"))->click();
+        ASSERT_TRUE(QFile::exists(pdf()));
+        const QImage page = rasterise(kDpi);
+        const int codeTop = 40 * kDpi / resolution + 1;
+        const QRect code = darkBox(page, QRect(0, codeTop, page.width(), page.height() - codeTop));
+        const QRect caption = darkBox(page, QRect(0, 0, page.width(), codeTop));
+        EXPECT_GE(code.width(), n * kLeastModuleDots);
+        EXPECT_NEAR(code.width(), code.height(), 1);
+        // The light margin of 4 modules on the page: below the caption, inside the page.
+        const double module = double(code.width()) / n;
+        EXPECT_GE(code.top() - caption.bottom(), 4 * module);
+        EXPECT_LE(code.right() + 4 * module, page.width());
+        EXPECT_LE(code.bottom() + 4 * module, page.height());
+        EXPECT_EQ(party_test::decodeImage(page, link.toLatin1()), link.toLatin1());
+        QFile::remove(pdf());
+    }
+}
+
+// The largest symbol on pages too small for it at half a millimetre a module:
+// the whole pixels a module that fit, or below one pixel the size that fits,
+// the code with its margin inside the page, read back at a resolution of
+// several dots a module.
+TEST_F(PartyPrint, ACodeTooLargeForThePageIsScaledDownToFitIt)
+{
+    if (!party_test::zbar() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
+    const QString link = linkOfLength(2950);
+    dialog = std::make_unique<dj::party_upload_widget>(false, nullptr);
+    dialog->handleUploadSuccess(link, QStringLiteral("4711"), QStringLiteral("m4st3r"));
+    ASSERT_EQ(dialog->findChild<QRWidget*>(QStringLiteral("_QRWidget"))->symbol().width(), 177);
+    struct Case {
+        const char* name;
+        QSizeF millimetres;
+        double module;  // in pixels at 96 dpi
+        int dpi;
+    };
+    const Case cases[] = {
+        // 302 x 453 pixels: 282 of room below and right of (20, 40), 185 modules.
+        {"80 x 120 mm: one whole pixel", {80, 120}, 1.0, 384},
+        // 189 x 227 pixels: 169 of room.
+        {"50 x 60 mm: under a pixel", {50, 60}, 169.0 / 185, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerPrint(true, QPageSize(c.millimetres, QPageSize::Millimeter));
+        dialog->findChild<QPushButton*>(QStringLiteral("_printPushButton"))->click();
+        ASSERT_TRUE(QFile::exists(pdf()));
+        ASSERT_EQ(resolution, 96);
+        const QImage page = rasterise(c.dpi);
+        const double dots = c.module * c.dpi / resolution;
+        const int codeTop = 40 * c.dpi / resolution + 1;
+        const QRect code = darkBox(page, QRect(0, codeTop, page.width(), page.height() - codeTop));
+        EXPECT_NEAR(code.width(), 177 * dots, 2);
+        EXPECT_NEAR(code.height(), 177 * dots, 2);
+        EXPECT_LE(code.right() + 4 * dots, page.width() + 1);
+        EXPECT_LE(code.bottom() + 4 * dots, page.height() + 1);
+        EXPECT_EQ(party_test::decodeImage(page, link.toLatin1()), link.toLatin1());
+        QFile::remove(pdf());
+    }
+}
+
+// Half a millimetre a module rounded up to whole pixels (or the module shown,
+// when larger), at the page's resolution; on a page without room for it, the
+// whole pixels that fit, or the fraction that fits.
+TEST(PrintedModule, HalfAMillimetreInWholePixelsOrWhatFitsThePage)
+{
+    struct Case {
+        const char* name;
+        QSize page;  // pixels
+        int dpi;
+        int modules;
+        int shown;
+        double module;
+    };
+    const Case cases[] = {
+        {"A4 at 96 dpi: 1.9 pixels rounds up", {794, 1123}, 96, 177, 1, 2},
+        {"A4 at 96 dpi: the shown module is larger", {794, 1123}, 96, 33, 4, 4},
+        {"A4 at 300 dpi: 5.9 pixels", {2480, 3508}, 300, 177, 1, 6},
+        {"A4 at 254 dpi: exactly 5 pixels", {2083, 2970}, 254, 177, 1, 5},
+        {"the height is the shorter room", {794, 340}, 96, 177, 1, 1},
+        {"room for 185 modules in 169 pixels", {189, 227}, 96, 177, 1, 169.0 / 185},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage page(c.page, QImage::Format_RGB32);
+        const int dotsPerMetre = qRound(c.dpi / 0.0254);
+        page.setDotsPerMeterX(dotsPerMetre);
+        page.setDotsPerMeterY(dotsPerMetre);
+        ASSERT_EQ(page.logicalDpiX(), c.dpi);
+        EXPECT_DOUBLE_EQ(dj::printedModuleSize(page, c.modules, c.shown), c.module);
+    }
 }
 
 }  // namespace party_output_cases

@@ -81,6 +81,8 @@ TEST(QrWidgetGeometry, NothingBeforeTheFirstPictureAndAFailureSaysWhyInThePictur
     // written in the widget.
     EXPECT_FALSE(widget.GenerateQRImage(QString::fromLatin1(kTooLong)));
     EXPECT_TRUE(widget.getImage().isNull());
+    EXPECT_TRUE(widget.symbol().isNull());
+    EXPECT_EQ(widget.moduleSize(), 0);
     EXPECT_EQ(widget.failure(), QStringLiteral("The link is too long to be drawn as a QR code."));
     const QImage written = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_FALSE(party_test::whiteOutside(written, QRect()));
@@ -132,6 +134,20 @@ TEST(QrWidgetSymbol, AsciiTextIsTheEncodersSymbolOfItsBytes)
         const QImage picture = widget.getImage();
         ASSERT_EQ(picture.width() % expected.size, 0);
         EXPECT_EQ(party_test::modulesOf(picture, picture.width() / expected.size), expected.modulesText());
+        // Every pixel, edges included: black exactly where its module is dark.
+        const int module = picture.width() / expected.size;
+        const QByteArray modules = expected.modulesText();
+        QImage exact(picture.size(), QImage::Format_RGB32);
+        for (int y = 0; y < exact.height(); ++y)
+            for (int x = 0; x < exact.width(); ++x)
+                exact.setPixel(x, y,
+                               modules[y / module * expected.size + x / module] == '1' ? qRgb(0, 0, 0)
+                                                                                       : qRgb(255, 255, 255));
+        EXPECT_TRUE(picture == exact);
+        // The symbol kept for the saved and printed pictures is the same one.
+        EXPECT_EQ(widget.symbol().size(), QSize(expected.size, expected.size));
+        EXPECT_EQ(party_test::modulesOf(widget.symbol(), 1), expected.modulesText());
+        EXPECT_EQ(widget.moduleSize(), picture.width() / expected.size);
     }
 }
 
