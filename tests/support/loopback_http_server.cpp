@@ -243,6 +243,10 @@ void LoopbackHttpServer::finishRequest(QTcpSocket* socket, Connection& connectio
     const Answer answer = m_answers.value(path, Answer{404, "text/html", "<html>not here</html>"});
     if (answer.silent)
         return;
+    if (answer.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (answer.delayMs <= 0) {
         reply(socket, answer);
         return;
@@ -260,6 +264,10 @@ void LoopbackHttpServer::reply(QTcpSocket* socket, const Answer& answer)
     message += "Content-Type: " + answer.contentType + "\r\n";
     for (const auto& [name, value] : answer.headers)
         message += name + ": " + value + "\r\n";
+    if (answer.headOnly) {
+        socket->write(message + "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
+        return;
+    }
     if (answer.chunked && answer.chunkPauseMs > 0) {
         socket->write(message + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
         sendChunks(socket, answer.body, answer.chunkPauseMs, qMax<qsizetype>(1, answer.chunkBytes));

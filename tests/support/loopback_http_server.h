@@ -34,6 +34,8 @@ public:
         int chunkPauseMs = 0;          // a pause before each further chunk
         qint64 announcedLength = -1;   // a Content-Length other than the body's (a cut answer)
         qsizetype chunkBytes = 4096;   // the size of each chunk sent after a pause
+        bool headOnly = false;         // the status line and headers, then nothing while the connection lasts
+        bool hangUp = false;           // read the request, then close the connection without a word
     };
     struct Request {
         QByteArray method;

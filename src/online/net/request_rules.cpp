@@ -6,8 +6,12 @@
 #include <QtNetwork/QNetworkProxyFactory>
 #include <QtNetwork/QNetworkReply>
 
+#include <atomic>
+
 namespace dj::online {
 namespace {
+
+std::atomic<int> g_transferTimeoutMs{kTransferTimeoutMs};
 
 // Loopback hosts directly, everything else as the application's settings say.
 class DirectForLoopback : public QNetworkProxyFactory {
@@ -54,13 +58,23 @@ void applyRules(QNetworkAccessManager& manager)
     manager.setProxyFactory(new DirectForLoopback);
 }
 
+int transferTimeoutMs()
+{
+    return g_transferTimeoutMs.load();
+}
+
+void setTransferTimeoutMs(int milliseconds)
+{
+    g_transferTimeoutMs.store(milliseconds > 0 ? milliseconds : kTransferTimeoutMs);
+}
+
 QNetworkRequest makeRequest(const QUrl& url, RequestKind kind)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          kind == RequestKind::Get ? QNetworkRequest::SameOriginRedirectPolicy
                                                   : QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(transferTimeoutMs());
     return request;
 }
 

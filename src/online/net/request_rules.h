@@ -4,7 +4,7 @@
 // - no proxy for a host on this machine (applyRules on the manager);
 // - GETs follow redirects only within the same origin, uploads follow none
 //   (a 3xx answer to an upload is a failure: the thing was not created);
-// - a transfer ends after kTransferTimeoutMs of silence, and a whole request
+// - a transfer ends after transferTimeoutMs() of silence, and a whole request
 //   after its overall time limit (time_limit.h);
 // - answers are read through a BoundedReader, which gives up past its bound;
 // - log lines show addresses without their query and with private path
@@ -31,6 +31,12 @@ bool isAllowedUrl(const QUrl& url);
 // Makes the manager reach loopback hosts without a proxy; other hosts get the
 // application's proxy settings.
 void applyRules(QNetworkAccessManager& manager);
+// The silence after which a transfer ends: kTransferTimeoutMs unless a test
+// set another.
+int transferTimeoutMs();
+// Sets the silence time-out of every later request; 0 or less restores the
+// default.
+void setTransferTimeoutMs(int milliseconds);
 // A request for `url` with the redirect policy of its kind and the silence
 // time-out.
 QNetworkRequest makeRequest(const QUrl& url, RequestKind kind);

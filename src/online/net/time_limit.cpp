@@ -95,6 +95,12 @@ QString notInTimeText(const QString& service, int milliseconds)
         .arg(service, durationText(milliseconds));
 }
 
+QString silenceText(const QString& service, int milliseconds)
+{
+    return QCoreApplication::translate("dj::online", "%1 sent nothing for %2.")
+        .arg(service, durationText(milliseconds));
+}
+
 } // namespace dj::online
 
 #include "moc_time_limit.cpp"

@@ -64,5 +64,8 @@ int uploadTimeLimitMs(qint64 bytes);
 // seconds from 10 s on, else with one decimal unless it is whole; "N
 // minutes" from two minutes on.
 QString notInTimeText(const QString& service, int milliseconds);
+// "<service> sent nothing for N seconds.", for a transfer ended by the
+// silence time-out of request_rules.h; N as in notInTimeText().
+QString silenceText(const QString& service, int milliseconds);
 
 } // namespace dj::online

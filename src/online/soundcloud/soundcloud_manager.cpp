@@ -1,6 +1,7 @@
 #include "online/soundcloud/soundcloud_manager.h"
 
 #include "online/net/bounded_reader.h"
+#include "online/net/reply_failure.h"
 #include "online/net/request_rules.h"
 #include "online/net/service_addresses.h"
 #include "online/net/time_limit.h"
@@ -283,18 +284,10 @@ void SoundCloudManager::finishedSlot(QNetworkReply* reply)
 
 QString SoundCloudManager::failureOf(QNetworkReply* reply) const
 {
-    if (dj::online::timedOut(reply))
-        return dj::online::notInTimeText(kAccountService, dj::online::timeLimitOf(reply));
-    auto* reader = reply->findChild<dj::online::BoundedReader*>();
-    if (reader && reader->overflowed())
-        return tr("The answer of %1 is too large.").arg(kAccountService);
-    if (dj::online::succeeded(reply))
-        return QString();
-    const int status = dj::online::httpStatus(reply);
-    if (status != 0 && (status < 200 || status >= 300))
-        return tr("%1 answered with status %2.").arg(kAccountService).arg(status);
-    qDebug().noquote() << "SoundCloudManager:" << dj::online::loggableError(reply);
-    return tr("%1 could not be reached.").arg(kAccountService);
+    const QString failure = dj::online::failureText(reply, kAccountService);
+    if (!failure.isEmpty() && reply->error() != QNetworkReply::NoError)
+        qDebug().noquote() << "SoundCloudManager:" << dj::online::loggableError(reply);
+    return failure;
 }
 
 void SoundCloudManager::UpdateProfile()

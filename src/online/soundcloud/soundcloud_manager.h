@@ -96,8 +96,8 @@ private:
     void release(QPointer<QNetworkReply>& held);
     QNetworkReply* requestApi(const QString& path, const QString& token);
     void readAccount(const QVariantMap& item);
-    // Why `reply` failed in words for the user, or an empty text when it
-    // succeeded (its answer still to be read).
+    // Why `reply` failed in words for the user (reply_failure.h), or an
+    // empty text when it succeeded (its answer still to be read).
     QString failureOf(QNetworkReply* reply) const;
 
     QNetworkAccessManager* m_network = nullptr;

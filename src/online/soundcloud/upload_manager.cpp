@@ -1,6 +1,7 @@
 #include "online/soundcloud/upload_manager.h"
 
 #include "online/net/bounded_reader.h"
+#include "online/net/reply_failure.h"
 #include "online/net/request_rules.h"
 #include "online/net/time_limit.h"
 #include "online/soundcloud/command_line_info.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QScopedValueRollback>
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -116,13 +118,13 @@ void UploadManager::UploadFile()
     const QUrl server = SERVER();
     if (server.isEmpty()) {
         qDebug() << "UploadManager: no SoundCloud API address is set up (ORVANE_SOUNDCLOUD_API_URL); nothing is sent";
-        emit uploadFinished(false, QString());
+        emit uploadFinished(false, tr("%1 is not set up.").arg(kUploadService));
         return;
     }
     if (!dj::online::isAllowedUrl(server)) {
         qDebug() << "UploadManager: the SoundCloud API address" << dj::online::loggableUrl(server)
                  << "is not an https address; nothing is sent";
-        emit uploadFinished(false, QString());
+        emit uploadFinished(false, tr("%1's address is not an https address.").arg(kUploadService));
         return;
     }
     // The files are checked before anything is sent: a request without the
@@ -171,8 +173,10 @@ void UploadManager::CancelUpload()
 {
     if (!m_reply || !m_reply->isRunning())
         return;
-    // The abort runs the result handling, which forgets the current reply.
+    // The abort runs the result handling, which forgets the current reply
+    // and reports the cancel without a reason.
     QNetworkReply* reply = m_reply;
+    const QScopedValueRollback<bool> cancelling(m_cancelling, true);
     reply->abort();
     reply->deleteLater();
     m_reply = nullptr;
@@ -183,16 +187,16 @@ void UploadManager::finishedSlot(QNetworkReply* reply)
     if (reply == m_reply)
         m_reply = nullptr;
     const auto release = qScopeGuard([reply] { reply->deleteLater(); });
-    if (dj::online::timedOut(reply)) {
-        qDebug() << "upload error:";
-        qDebug() << "no complete answer in time";
-        emit uploadFinished(false, dj::online::notInTimeText(kUploadService, dj::online::timeLimitOf(reply)));
+    if (m_cancelling) {
+        qDebug() << "upload cancelled";
+        emit uploadFinished(false, QString());
         return;
     }
-    if (!dj::online::succeeded(reply)) {
+    const QString failure = dj::online::failureText(reply, kUploadService);
+    if (!failure.isEmpty()) {
         qDebug() << "upload error:";
-        qDebug() << dj::online::loggableError(reply);
-        emit uploadFinished(false, QString());
+        qDebug().noquote() << failure << dj::online::loggableError(reply);
+        emit uploadFinished(false, failure);
         return;
     }
     readAnswer(reply);

@@ -5,10 +5,12 @@
 // limit that grows with the files' size (time_limit.h). Ends each upload with
 // exactly one uploadFinished: (true, the new track's link) on success; on a
 // failure false with a text saying why, in words that follow "Upload
-// failed: " ("the recording ... is empty.", "SoundCloud did not answer in
-// time (within 30 seconds).", "Link not found" for an answer without the
-// link), or an empty text for a failure without more to say (no service set
-// up, an HTTP error, a refused certificate, a cancel).
+// failed: " ("the recording ... is empty.", "SoundCloud is not set up.",
+// "Link not found" for an answer without the link, and for a failed request
+// the words every online client uses (reply_failure.h): "SoundCloud did not
+// answer in time (within 33 seconds).", "SoundCloud sent nothing for 60
+// seconds.", "SoundCloud answered with status 500.", ...). A cancel alone
+// ends with an empty text: the user asked for it.
 //
 // The recording (and a cover, when one is named) must be a regular,
 // non-empty, readable file: a missing file, a FIFO or a device is refused
@@ -34,8 +36,8 @@ public:
     ~UploadManager() override;
 
     // Builds and sends the request from the bag's current values. Without a
-    // configured API address nothing is sent and the result (false, "")
-    // comes at once; a file that cannot be sent gives (false, why) at once.
+    // configured https API address, or with a file that cannot be sent,
+    // nothing is sent and the result (false, why) comes at once.
     void UploadFile();
     // Stops the request in flight; its result (false, "") comes before this
     // returns. Does nothing when no request runs.
@@ -63,4 +65,7 @@ private:
     QNetworkAccessManager* m_network;
     QNetworkReply* m_reply = nullptr;
     CommandLineInfo* m_info;
+    // True while CancelUpload() aborts the reply: its end is no failure to
+    // explain.
+    bool m_cancelling = false;
 };

@@ -61,6 +61,11 @@ TEST(RequestRulesTest, RequestsCarryTheirRedirectPolicyAndTimeOut)
               int(QNetworkRequest::ManualRedirectPolicy));
     EXPECT_EQ(upload.transferTimeout(), kTransferTimeoutMs);
     EXPECT_EQ(kTransferTimeoutMs, 60000);
+    // Tests shorten the silence; 0 restores the default.
+    setTransferTimeoutMs(500);
+    EXPECT_EQ(makeRequest(url, RequestKind::Upload).transferTimeout(), 500);
+    setTransferTimeoutMs(0);
+    EXPECT_EQ(makeRequest(url, RequestKind::Get).transferTimeout(), kTransferTimeoutMs);
 }
 
 TEST(RequestRulesTest, LoggedAddressesLoseQueryUserAndPrivatePieces)

@@ -78,6 +78,10 @@ TEST_F(TimeLimitTest, TheTextSaysInWordsThatTheServiceDidNotAnswerInTime)
     EXPECT_EQ(notInTimeText(QStringLiteral("S"), 2666718),
               QStringLiteral("S did not answer in time (within 44 minutes)."));
     EXPECT_EQ(notInTimeText(QStringLiteral("S"), 119000), QStringLiteral("S did not answer in time (within 119 seconds)."));
+    // The silence time-out's words count its time the same way.
+    EXPECT_EQ(silenceText(QStringLiteral("SoundCloud"), 60000),
+              QStringLiteral("SoundCloud sent nothing for 60 seconds."));
+    EXPECT_EQ(silenceText(QStringLiteral("S"), 1500), QStringLiteral("S sent nothing for 1.5 seconds."));
 }
 
 TEST_F(TimeLimitTest, ATricklingAnswerIsAbortedAtTheLimit)

@@ -26,6 +26,7 @@ TEST_F(UploadReplyTest, TheAnswerGivesTheResult)
 {
     const QString link = QStringLiteral("https://127.0.0.1/jane/friday-mix");
     const QString unreadable = QStringLiteral("Link not found");
+    const QString tooLarge = QStringLiteral("The answer of SoundCloud is too large.");
     Answer html;
     html.contentType = "text/html";
     html.body = "<html><body>Welcome</body></html>";
@@ -70,10 +71,12 @@ TEST_F(UploadReplyTest, TheAnswerGivesTheResult)
          true, link},
         {"UTF-8 in the link", "public", json("{\"permalink_url\":\"https://127.0.0.1/zo\xc3\xab\"}"), true,
          QStringLiteral("https://127.0.0.1/zo\u00eb")},
-        {"status 500", "public", json(R"({"permalink_url":"https://127.0.0.1/x"})", 500), false, QString()},
-        {"status 404", "public", json(R"({"permalink_url":"https://127.0.0.1/x"})", 404), false, QString()},
-        {"1.5 MiB answer", "public", json(large, 200), false, QString()},
-        {"1.5 MiB answer in chunks", "public", largeChunked, false, QString()},
+        {"status 500", "public", json(R"({"permalink_url":"https://127.0.0.1/x"})", 500), false,
+         QStringLiteral("SoundCloud answered with status 500.")},
+        {"status 404", "public", json(R"({"permalink_url":"https://127.0.0.1/x"})", 404), false,
+         QStringLiteral("SoundCloud answered with status 404.")},
+        {"1.5 MiB answer", "public", json(large, 200), false, tooLarge},
+        {"1.5 MiB answer in chunks", "public", largeChunked, false, tooLarge},
     };
     const QString audio = makeFile(QStringLiteral("rec.ogg"), 64 * 1024);
     for (const Case& c : cases) {
@@ -114,7 +117,10 @@ TEST_F(UploadReplyTest, ARedirectIsAFailureAndIsNotFollowed)
         redirect.headers = {{"Location", elsewhere.url(QStringLiteral("/tracks.json?client_id=x")).toEncoded()}};
         server->answer(QStringLiteral("/tracks.json"), redirect);
         auto bag = bagFor(makeFile(QStringLiteral("rec.ogg"), 32 * 1024));
-        EXPECT_EQ(upload(bag.get()), std::make_pair(false, QString()));
+        EXPECT_EQ(upload(bag.get()),
+                  std::make_pair(false, QStringLiteral("SoundCloud redirected the request to another address "
+                                                       "(status %1); it was not followed.")
+                                            .arg(status)));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(elsewhere.connectionCount(), 0);
@@ -129,7 +135,8 @@ TEST_F(UploadReplyTest, AnUntrustedCertificateFailsBeforeAnythingIsSent)
     useApiHost(impostor.url());
     auto bag = bagFor(makeFile(QStringLiteral("rec.ogg"), 32 * 1024));
     DebugLines lines;
-    EXPECT_EQ(upload(bag.get()), std::make_pair(false, QString()));
+    EXPECT_EQ(upload(bag.get()),
+              std::make_pair(false, QStringLiteral("The certificate of SoundCloud is not trusted.")));
     EXPECT_TRUE(impostor.requests().isEmpty());
     const QStringList& logged = DebugLines::lines();
     const qsizetype handler = logged.indexOf(QStringLiteral("---ERROR in UploadManager: sslErrorHandler: "));
@@ -145,12 +152,13 @@ TEST_F(UploadReplyTest, NoUsableAddressSendsNothing)
 {
     answerJson(R"({"permalink_url":"https://127.0.0.1/x"})");
     auto bag = bagFor(makeFile(QStringLiteral("rec.ogg"), 32 * 1024));
-    const QByteArray addresses[] = {
-        QByteArray(),
-        "http://example.invalid:" + QByteArray::number(server->port()),
-        "ftp://127.0.0.1:" + QByteArray::number(server->port()),
+    const QString notHttps = QStringLiteral("SoundCloud's address is not an https address.");
+    const std::pair<QByteArray, QString> addresses[] = {
+        {QByteArray(), QStringLiteral("SoundCloud is not set up.")},
+        {"http://example.invalid:" + QByteArray::number(server->port()), notHttps},
+        {"ftp://127.0.0.1:" + QByteArray::number(server->port()), notHttps},
     };
-    for (const QByteArray& address : addresses) {
+    for (const auto& [address, why] : addresses) {
         SCOPED_TRACE(address.toStdString());
         if (address.isEmpty())
             qunsetenv("ORVANE_SOUNDCLOUD_API_URL");
@@ -162,7 +170,7 @@ TEST_F(UploadReplyTest, NoUsableAddressSendsNothing)
         uploader.UploadTrack();
         ASSERT_EQ(finished.size(), 1);
         EXPECT_EQ(finished.at(0).at(0).toBool(), false);
-        EXPECT_EQ(finished.at(0).at(1).toString(), QString());
+        EXPECT_EQ(finished.at(0).at(1).toString(), why);
         EXPECT_FALSE(DebugLines::lines().isEmpty());
         QCoreApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 #include "upload_dialog_fixture.h"
 
 #include "app/core/vertical_tab_widget.h"
+#include "online/net/request_rules.h"
 #include "online/net/time_limit.h"
 
 #include <QtCore/QFileInfo>
@@ -12,6 +13,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextDocument>
+#include <QtNetwork/QTcpServer>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QStatusBar>
 
@@ -265,7 +267,7 @@ TEST_F(UploadDialogTest, AnswersThatAreNoWebAddressShowAsPlainText)
         {R"j({"permalink_url":"file:///etc/passwd"})j", 201, QStringLiteral("file:///etc/passwd")},
         {R"j({"permalink_url":"https://127.0.0.1/a\"><b>x</b>"})j", 201, QStringLiteral("https://127.0.0.1/a\"><b>x</b>")},
         {R"j({"kind":"track"})j", 201, QStringLiteral("Upload failed: Link not found")},
-        {R"j({"errors":["boom"]})j", 500, QStringLiteral("Upload failed")},
+        {R"j({"errors":["boom"]})j", 500, QStringLiteral("Upload failed: SoundCloud answered with status 500.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
@@ -310,7 +312,7 @@ TEST_F(UploadDialogTest, AFailureBeforeAnyProgressLeavesUploadForAnotherTry)
     openDialog(files.filePath(QStringLiteral("missing.ogg")));
     useHosts(QByteArray());  // nothing is sent: the result comes at once
     form<QPushButton>("uploadButton")->click();
-    EXPECT_EQ(shownText(form<QLabel>("linkLabel")), QStringLiteral("Upload failed"));
+    EXPECT_EQ(shownText(form<QLabel>("linkLabel")), QStringLiteral("Upload failed: SoundCloud is not set up."));
     EXPECT_TRUE(form<QFrame>("uploadFrame")->isVisible());
     EXPECT_TRUE(form<QPushButton>("uploadButton")->isEnabled());
     EXPECT_EQ(form<QPushButton>("cancelButton")->text(), QStringLiteral("Close"));
@@ -350,6 +352,76 @@ TEST_F(UploadDialogTest, AnAnswerThatDoesNotComeInTimeSaysSo)
     ASSERT_TRUE(ended);
     EXPECT_EQ(shownText(form<QLabel>("linkLabel")),
               QStringLiteral("Upload failed: ") + dj::online::notInTimeText(QStringLiteral("SoundCloud"), limit));
+}
+
+// Each way the service can fail an upload is named in the dialog, in the
+// words the account client uses for the same cause. The silence time-out is
+// shortened for its row, so that the head without a body ends it soon.
+TEST_F(UploadDialogTest, AFailedUploadSaysWhy)
+{
+    ASSERT_TRUE(signInWithAvatar());
+    const QByteArray link = QByteArray("{\"permalink_url\":\"") + kPermalink + "\"}";
+    const auto linkWith = [&link](int status) {
+        Answer answer = json(link);
+        answer.status = status;
+        return answer;
+    };
+    Answer headOnly = linkWith(201);
+    headOnly.headOnly = true;
+    Answer large = json("{\"pad\":\"" + QByteArray(1536 * 1024, 'x') + "\"}");
+    large.status = 201;
+    Answer redirect = linkWith(307);
+    redirect.headers = {{"Location", server->url(QStringLiteral("/elsewhere/tracks.json")).toEncoded()}};
+    Answer hangUp;
+    hangUp.hangUp = true;
+    Answer cut = linkWith(201);
+    cut.announcedLength = cut.body.size() + 100;
+    Answer webPage = linkWith(201);
+    webPage.contentType = "text/html";
+    webPage.body = "<html><body>Welcome</body></html>";
+    // An address where nothing listens: a port this machine just gave out
+    // and took back.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const QByteArray nobody = "https://127.0.0.1:" + QByteArray::number(gone.serverPort());
+    gone.close();
+    struct Row {
+        const char* cause;
+        Answer answer;
+        QString shown;
+        int silenceMs = 0;
+        QByteArray apiHost{};
+    };
+    const Row rows[] = {
+        {"the head, then silence", headOnly, QStringLiteral("Upload failed: SoundCloud sent nothing for 0.5 seconds."),
+         500},
+        {"an answer too large", large, QStringLiteral("Upload failed: The answer of SoundCloud is too large.")},
+        {"a redirect", redirect,
+         QStringLiteral("Upload failed: SoundCloud redirected the request to another address (status 307); it was "
+                        "not followed.")},
+        {"status 500", linkWith(500), QStringLiteral("Upload failed: SoundCloud answered with status 500.")},
+        {"status 401", linkWith(401), QStringLiteral("Upload failed: SoundCloud answered with status 401.")},
+        {"closed without an answer", hangUp,
+         QStringLiteral("Upload failed: SoundCloud closed the connection without an answer.")},
+        {"an answer cut short", cut,
+         QStringLiteral("Upload failed: SoundCloud closed the connection before its answer was complete.")},
+        {"a web page", webPage, QStringLiteral("Upload failed: Link not found")},
+        {"nothing listens", linkWith(201), QStringLiteral("Upload failed: SoundCloud could not be reached."), 0,
+         nobody},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cause);
+        server->answer(QStringLiteral("/tracks.json"), row.answer);
+        dj::online::setTransferTimeoutMs(row.silenceMs);
+        if (!row.apiHost.isEmpty())
+            qputenv("ORVANE_SOUNDCLOUD_API_URL", row.apiHost);
+        openDialog();
+        const bool ended = uploadToTheEnd();
+        dj::online::setTransferTimeoutMs(0);
+        useHosts(server->url().toEncoded());
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(shownText(form<QLabel>("linkLabel")), row.shown);
+    }
 }
 
 // The account's name comes from the service: shown as it is.
