@@ -165,7 +165,8 @@ void UploadDialog::SkinDialog()
     setWindowIcon(QIcon(kWindowIcon));
     setStyleSheet(dialogSheet());
     m_form->licenceComboBox->view()->setAlternatingRowColors(true);
-    setFixedSize(size());
+    m_formSize = size();
+    setFixedSize(m_formSize);
 }
 
 void UploadDialog::showAccount()
@@ -232,6 +233,7 @@ void UploadDialog::getCoverFilePath()
 
 void UploadDialog::uploadButtonSlot()
 {
+    hideFailure();
     m_form->uploadButton->setEnabled(false);
     fillBag();
     m_uploader = new TrackUploader(this, m_info);
@@ -290,10 +292,44 @@ void UploadDialog::uploadFinished(bool result, QString message)
     const QString failed = tr("Upload failed");
     const QString text = result ? message : message.isEmpty() ? failed : failed + QStringLiteral(": ") + message;
     m_form->cancelButton->setText(tr("Close"));
+    if (!result)
+        showFailure();
     // A result before any progress leaves the form up: the user may try again.
     if (!m_form->uploadFrame->isHidden())
         m_form->uploadButton->setEnabled(true);
     emit scLink(text);
+}
+
+// A failure shows its text alone in the result frame: no bar, no "is now
+// available at", no link to copy. Before any progress the frame is still
+// hidden: it shows above the form, which stays for another try, and the
+// dialog grows to hold both.
+void UploadDialog::showFailure()
+{
+    m_form->progressBar->hide();
+    m_form->infoLabel->hide();
+    m_form->copyLinkButton->hide();
+    if (!m_form->progressFrame->isHidden())
+        return;
+    m_form->progressFrame->show();
+    const int frame = m_form->progressFrame->hasHeightForWidth()
+                          ? m_form->progressFrame->heightForWidth(m_formSize.width())
+                          : m_form->progressFrame->sizeHint().height();
+    setFixedSize(m_formSize.width(), m_formSize.height() + frame);
+}
+
+// Another try after a failure before any progress: the form alone again,
+// the result frame ready for the progress.
+void UploadDialog::hideFailure()
+{
+    if (m_form->uploadFrame->isHidden() || m_form->progressFrame->isHidden())
+        return;
+    m_form->progressFrame->hide();
+    m_form->progressBar->show();
+    m_form->infoLabel->show();
+    m_form->copyLinkButton->show();
+    m_form->linkLabel->setText(QString());
+    setFixedSize(m_formSize);
 }
 
 void UploadDialog::setLink(QString url)

@@ -10,6 +10,7 @@
 // once the page reports a completed sign-in. One upload runs at a time:
 // Upload stays disabled until that upload's result arrives.
 #include <QtCore/QPointer>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QPixmap>
@@ -66,6 +67,8 @@ private:
     void openConnectPage();
     void leaveConnectPage();
     void fillBag();
+    void showFailure();
+    void hideFailure();
 
     Ui_UploadDialogClass* m_form;
     TrackUploader* m_uploader = nullptr;
@@ -75,4 +78,5 @@ private:
     QString m_token;
     QString m_recordingPath;
     QString m_link;
+    QSize m_formSize;  // the dialog's size with the form alone
 };

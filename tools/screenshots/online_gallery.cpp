@@ -17,6 +17,8 @@
 //                   cover, Private), the progress of the upload, and the
 //                   finished state with the services' link
 //   upload-editing, upload-progress, upload-finished   one state each
+//   upload-failed   the finished state of an upload whose service has gone
+//                   away after the sign-in: the dialog says why
 // Chromium refuses to run as root inside its sandbox: as root the gallery
 // switches the sandbox off for itself.
 #include "isolated_home.h"
@@ -140,8 +142,10 @@ QPixmap grabWindow(QWidget& window)
 }
 
 // The upload dialog's editing, progress and finished states against the
-// services, signed in through the connect page's account client.
-std::vector<QPixmap> uploadStates()
+// services, signed in through the connect page's account client. With
+// `servicesGone` the services end before the upload, which then fails: the
+// editing and the finished states.
+std::vector<QPixmap> uploadStates(bool servicesGone = false)
 {
     QProcess services;
     const QUrl address = screenshots::startLoopbackServices(services);
@@ -178,6 +182,10 @@ std::vector<QPixmap> uploadStates()
     dialog.findChild<QPushButton*>(QStringLiteral("openDialogButton"))->click();
     states.push_back(grabWindow(dialog));
 
+    if (servicesGone) {
+        services.kill();
+        services.waitForFinished();
+    }
     dialog.findChild<QPushButton*>(QStringLiteral("uploadButton"))->click();
     auto* uploader = dialog.findChild<TrackUploader*>();
     QPixmap progress;
@@ -189,9 +197,11 @@ std::vector<QPixmap> uploadStates()
         }
     });
     auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("cancelButton"));
-    if (!QTest::qWaitFor([&] { return cancel->text() == QStringLiteral("Close"); }, 120000) || progress.isNull())
+    if (!QTest::qWaitFor([&] { return cancel->text() == QStringLiteral("Close"); }, 120000) ||
+        (progress.isNull() && !servicesGone))
         return {};
-    states.push_back(progress);
+    if (!servicesGone)
+        states.push_back(progress);
     states.push_back(grabWindow(dialog));
     dj::online::UploadDialogs::setFileQuestion({});
     services.kill();
@@ -240,6 +250,11 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"upload-editing", [] { return uploadScene(0); }},
         {"upload-progress", [] { return uploadScene(1); }},
         {"upload-finished", [] { return uploadScene(2); }},
+        {"upload-failed",
+         [] {
+             const std::vector<QPixmap> states = uploadStates(true);
+             return states.size() == 2 ? states[1] : QPixmap();
+         }},
     };
     return table;
 }

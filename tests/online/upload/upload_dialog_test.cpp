@@ -306,16 +306,40 @@ TEST_F(UploadDialogTest, UploadPressedTwiceSendsOnceAndAReportWithoutTotalKeepsT
     EXPECT_EQ(uploads().size(), 1);
 }
 
+// The failure's text shows above the form, which stays for another try; the
+// dialog grows to hold both, once, and the next try that gets under way
+// shows the form's progress and its link as usual.
 TEST_F(UploadDialogTest, AFailureBeforeAnyProgressLeavesUploadForAnotherTry)
 {
     ASSERT_TRUE(signInWithAvatar());
-    openDialog(files.filePath(QStringLiteral("missing.ogg")));
+    openDialog();
+    const QSize formSize = dialog->size();
+    const QByteArray hosts = server->url().toEncoded();
     useHosts(QByteArray());  // nothing is sent: the result comes at once
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        form<QPushButton>("uploadButton")->click();
+        auto* label = form<QLabel>("linkLabel");
+        EXPECT_EQ(shownText(label), QStringLiteral("Upload failed: SoundCloud is not set up."));
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_FALSE(form<QProgressBar>("progressBar")->isVisible());
+        EXPECT_FALSE(form<QLabel>("infoLabel")->isVisible());
+        EXPECT_FALSE(form<QPushButton>("copyLinkButton")->isVisible());
+        EXPECT_TRUE(form<QFrame>("uploadFrame")->isVisible());
+        EXPECT_TRUE(form<QPushButton>("uploadButton")->isEnabled());
+        EXPECT_EQ(form<QPushButton>("cancelButton")->text(), QStringLiteral("Close"));
+        EXPECT_EQ(dialog->width(), formSize.width());
+        EXPECT_GE(dialog->height(), formSize.height() + label->height());
+        EXPECT_EQ(dialog->maximumHeight(), dialog->height());
+    }
+    useHosts(hosts);
     form<QPushButton>("uploadButton")->click();
-    EXPECT_EQ(shownText(form<QLabel>("linkLabel")), QStringLiteral("Upload failed: SoundCloud is not set up."));
-    EXPECT_TRUE(form<QFrame>("uploadFrame")->isVisible());
-    EXPECT_TRUE(form<QPushButton>("uploadButton")->isEnabled());
-    EXPECT_EQ(form<QPushButton>("cancelButton")->text(), QStringLiteral("Close"));
+    const QString link = QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromLatin1(kPermalink));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form<QLabel>("linkLabel")->text() == link; }, kWaitMs));
+    for (const char* shown : {"progressBar", "infoLabel", "copyLinkButton", "linkLabel"})
+        EXPECT_TRUE(form<QWidget>(shown)->isVisible()) << shown;
+    EXPECT_FALSE(form<QFrame>("uploadFrame")->isVisible());
+    EXPECT_EQ(dialog->height(), 200);
 }
 
 // A recording that cannot be sent says why and leaves the form for another
@@ -421,6 +445,10 @@ TEST_F(UploadDialogTest, AFailedUploadSaysWhy)
         useHosts(server->url().toEncoded());
         ASSERT_TRUE(ended);
         EXPECT_EQ(shownText(form<QLabel>("linkLabel")), row.shown);
+        // The text alone: no bar, no "is now available at", nothing to copy.
+        EXPECT_TRUE(form<QLabel>("linkLabel")->isVisible());
+        for (const char* hidden : {"progressBar", "infoLabel", "copyLinkButton"})
+            EXPECT_FALSE(form<QWidget>(hidden)->isVisible()) << hidden;
     }
 }
 
