@@ -86,7 +86,7 @@ keep "$raw/panels.png" sequencer 570 570:262:831:208
 as_dj=()
 if [ "$(id -u)" = 0 ]; then userns=(); else userns=(--map-root-user); fi
 case "$dir $root $raw" in
-  */home/*|/home*) ;;
+  */home/*) ;;
   *)
     if unshare --mount "${userns[@]}" --propagation private true 2>/dev/null; then
       as_dj=(unshare --mount "${userns[@]}" --propagation private sh -c \

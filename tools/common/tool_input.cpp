@@ -40,6 +40,16 @@ int checkAudioInput(const std::string& path)
     return 0;
 }
 
+double lengthInSeconds(const std::string& path)
+{
+    const snd::Handle stream = snd::streamCreateFile(path, snd::kDecode | snd::kFloat | snd::kPrescan);
+    if (!stream)
+        return -1.0;
+    const double seconds = snd::channelBytes2Seconds(stream, snd::channelGetLength(stream));
+    snd::streamFree(stream);
+    return seconds;
+}
+
 void reportUnknownOption(const char* tool, const std::string& option)
 {
     std::fprintf(stderr, "%s: unknown option %s\n", tool, option.c_str());

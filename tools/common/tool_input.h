@@ -29,6 +29,10 @@ std::string notAudioText(const std::string& path);
 // (kExitUsage or kExitFailed) is returned.
 int checkAudioInput(const std::string& path);
 
+// The file's length in seconds as the decks and the sample slots read it, or
+// -1 when it cannot be decoded.
+double lengthInSeconds(const std::string& path);
+
 // Prints "<tool>: unknown option <option>" on standard error.
 void reportUnknownOption(const char* tool, const std::string& option);
 

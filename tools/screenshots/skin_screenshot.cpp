@@ -28,8 +28,6 @@
 #include "audio/engine/types/audio_length.h"
 #include "audio/engine/types/panel_info.h"
 #include "dsp/analysis/peak_scanner.h"
-#include "platform/sound/sound.h"
-#include "platform/sound/sound_file.h"
 #include "screenshot_arguments.h"
 #include "tool_input.h"
 #include "ui/skin/resizable_skin_view.h"
@@ -39,6 +37,7 @@
 #include <QtCore/QVariant>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -71,23 +70,11 @@ bool parseScan(const char* text, Scan* scan)
     return ok && !scan->path.isEmpty();
 }
 
-// The file's length in seconds, as a sample slot reads it; 0 when the file
-// cannot be decoded.
-double lengthOf(const QString& path)
-{
-    const snd::Handle decoder = snd::streamCreateFile(path.toUtf8().toStdString(), snd::kDecode | snd::kPrescan | snd::kFloat);
-    if (!decoder)
-        return 0.0;
-    const double seconds = snd::channelBytes2Seconds(decoder, snd::channelGetLength(decoder));
-    snd::streamFree(decoder);
-    return seconds > 0.0 ? seconds : 0.0;
-}
-
 // Hands the window the scan's length report and starts the scan, whose
 // reports go to the window too; `finished` runs once the scan has ended.
 bool startScan(Scan& scan, dj::view::resizable_skin_view& window, const std::function<void()>& finished)
 {
-    const double seconds = lengthOf(scan.path);
+    const double seconds = toolinput::lengthInSeconds(scan.path.toStdString());
     if (seconds <= 0.0)
         return false;
     const int count = dj::audio::BassDetectPeaksThread::pointCount(seconds);
@@ -156,10 +143,9 @@ int main(int argc, char** argv)
     int code = toolinput::kExitFailed;
     // The picture follows the reports by a quarter of a second and waits for
     // the last scan.
-    std::size_t scansLeft = scans.size();
     bool reported = false;
     const auto takePicture = [&] {
-        if (!reported || scansLeft > 0)
+        if (!reported || !std::all_of(scans.begin(), scans.end(), [](const Scan& scan) { return scan.ended; }))
             return;
         const QImage picture = window.grab().toImage();
         if (picture.save(output, "PNG")) {
@@ -175,10 +161,7 @@ int main(int argc, char** argv)
         for (const Report& report : reports)
             window.received_audio_property_changed(dj::AUDIOEnum(report.property), report.channel, report.value);
         for (Scan& scan : scans) {
-            const bool started = startScan(scan, window, [&] {
-                --scansLeft;
-                takePicture();
-            });
+            const bool started = startScan(scan, window, takePicture);
             if (!started) {
                 std::fprintf(stderr, "orvane_skin_screenshot: cannot decode %s\n", qPrintable(scan.path));
                 QCoreApplication::exit(toolinput::kExitFailed);

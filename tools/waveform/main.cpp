@@ -6,8 +6,6 @@
 
 #include "audio/engine/types/audio_length.h"
 #include "dsp/analysis/peak_scanner.h"
-#include "platform/sound/sound.h"
-#include "platform/sound/sound_file.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -27,17 +25,6 @@ void usage(FILE* to)
     std::fprintf(to,
                  "usage: orvane-waveform [--verbose] <audio file> [out.png]\n"
                  "  --verbose   debug lines on standard error\n");
-}
-
-// The file's length in seconds as the decks read it, or -1 when it cannot be opened.
-double lengthInSeconds(const std::string& path)
-{
-    const snd::Handle stream = snd::streamCreateFile(path, snd::kDecode | snd::kFloat | snd::kPrescan);
-    if (!stream)
-        return -1.0;
-    const double seconds = snd::channelBytes2Seconds(stream, snd::channelGetLength(stream));
-    snd::streamFree(stream);
-    return seconds;
 }
 
 } // namespace
@@ -72,7 +59,7 @@ int main(int argc, char** argv)
     const std::string input = positional[0];
     if (const int code = toolinput::checkAudioInput(input))
         return code;
-    const double seconds = lengthInSeconds(input);
+    const double seconds = toolinput::lengthInSeconds(input);
     if (seconds < 0.0) {
         std::fprintf(stderr, "%s\n", toolinput::notAudioText(input).c_str());
         return toolinput::kExitFailed;
