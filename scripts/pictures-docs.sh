@@ -64,8 +64,8 @@ keep "$raw/e2e-effects-parameq.png" effects-parameq 800
 # The live main window with deck 1's panel switched to the sampler and deck
 # 2's to the sequencer, their slots and pads named as the program's own kits
 # name them at the start (the sound files of tools/samplekit), and the
-# slots' waveforms scanned from the kit's files, as the program shows them a
-# moment after the start.
+# slots' waveforms scanned from the kit's files, in the waveform colours of
+# a first start, as the program shows them a moment after the start.
 kit=()
 slot=1001
 for sound in HiHat Snare Kick Ride; do

@@ -20,6 +20,10 @@
 // report, then the scan's reports. The picture waits until every scan has
 // ended.
 //
+// The waveforms take the colours of a first start: the general settings
+// page is built as the program's start-up builds it, and with no theme
+// stored it applies the first theme of colors.xml.
+//
 // Run it on a display, e.g. under Xvfb:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" orvane_skin_screenshot 1432 600 skin.png
 // HOME and the XDG folders point at a temporary folder before anything is
@@ -29,6 +33,7 @@
 #include "audio/engine/types/panel_info.h"
 #include "dsp/analysis/peak_scanner.h"
 #include "screenshot_arguments.h"
+#include "settings/settings_general_ui.h"
 #include "tool_input.h"
 #include "ui/skin/resizable_skin_view.h"
 
@@ -119,6 +124,7 @@ int main(int argc, char** argv)
     toolinput::useHomeFolder(home.path().toStdString());
     QApplication app(argc, argv);
     dj::apply_dark_theme();  // the program's look, as the program's start-up sets it
+    const dj::settings_general_ui generalPage(nullptr);  // the waveform colours, as at the start-up
 
     dj::view::resizable_skin_view window(nullptr);
     window.resize(width, height);
