@@ -66,6 +66,41 @@ int bestKey(const float* v, float* gap)
     return best;
 }
 
+// (1 - d)^2, d the distance of chroma[(tonic + k) mod 12] and profile[k].
+inline float distanceSimilarity(const float* chroma, const float* profile, int tonic)
+{
+    float d2 = 0.f;
+    for (int k = 0; k < P; ++k) {
+        const float e = chroma[(tonic + k) % P] - profile[k];
+        d2 += e * e;
+    }
+    const float s = 1.f - std::sqrt(d2);
+    return s * s;
+}
+
+// The sum of chroma[(tonic + k) mod 12] x profile[k].
+inline float correlation(const float* chroma, const float* profile, int tonic)
+{
+    float sum = 0.f;
+    for (int k = 0; k < P; ++k) {
+        sum += chroma[(tonic + k) % P] * profile[k];
+    }
+    return sum;
+}
+
+// out24[key] = the similarity of the chroma rotated to the key's tonic and
+// the key's profile (profiles24: major then minor).
+template <float (*Similarity)(const float*, const float*, int)>
+void similarityOfEveryKey(const float* chroma, const float* profiles24, float* out24)
+{
+    for (int mode = 0; mode < 2; ++mode) {
+        const float* profile = profiles24 + mode * P;
+        for (int t = 0; t < P; ++t) {
+            out24[mode * P + t] = Similarity(chroma, profile, t);
+        }
+    }
+}
+
 } // namespace
 
 int CKeyRecognition::CreateInstance(CKeyRecognition*& out)
@@ -170,30 +205,18 @@ void CKeyRecognition::UpdateParameters()
 
 float CKeyRecognition::GetVectorSimilarity(const float* chroma, const float* profile12, int tonic) const
 {
-    if (m_eDistanceMode == kCorrelation) {
-        float sum = 0.f;
-        for (int k = 0; k < P; ++k) {
-            sum += chroma[(tonic + k) % P] * profile12[k];
-        }
-        return sum;
-    }
-    float d2 = 0.f;
-    for (int k = 0; k < P; ++k) {
-        const float e = chroma[(tonic + k) % P] - profile12[k];
-        d2 += e * e;
-    }
-    const float s = 1.f - std::sqrt(d2);
-    return s * s;
+    return m_eDistanceMode == kCorrelation ? correlation(chroma, profile12, tonic)
+                                           : distanceSimilarity(chroma, profile12, tonic);
 }
 
 void CKeyRecognition::GetKeySimilarity(const float* chroma, float* out24,
                                        CKeyRecognition::KeyTemplates_t keyTemplate) const
 {
-    for (int mode = 0; mode < 2; ++mode) {
-        const float* profile = m_aafProfile[keyTemplate] + mode * P;
-        for (int t = 0; t < P; ++t) {
-            out24[mode * P + t] = GetVectorSimilarity(chroma, profile, t);
-        }
+    // The mode is chosen once for all 24 keys.
+    if (m_eDistanceMode == kCorrelation) {
+        similarityOfEveryKey<correlation>(chroma, m_aafProfile[keyTemplate], out24);
+    } else {
+        similarityOfEveryKey<distanceSimilarity>(chroma, m_aafProfile[keyTemplate], out24);
     }
 }
 
