@@ -25,18 +25,6 @@ double semitone(int k)
     return std::exp2(k / 12.0);
 }
 
-// Scales the n values to sum 1 when their sum is not 0.
-void normaliseSum(float* v, int n)
-{
-    float sum = 0.f;
-    for (int i = 0; i < n; ++i) {
-        sum += v[i];
-    }
-    if (sum != 0.f) {
-        dspfRealMulC_I(v, 1.f / sum, n);
-    }
-}
-
 } // namespace
 
 CKeyAnalysisV2::CKeyAnalysisV2(int rate, int blockSize, int octaves, float concertPitch)
@@ -127,7 +115,7 @@ void CKeyAnalysisV2::ChromaOfBlock(const float* block, int frames, float* chroma
         m_pFFT->dspfFFT(m_pfSpectrum, m_pfFftBuffer);
         dspfCompAbs(m_pfMagnitude, m_pfSpectrum, m_iFftSize / 2);
         ChromaOfMagnitudes(m_pfMagnitude, frame);
-        normaliseSum(frame, kNumPitchClasses);
+        NormPitchResults(frame, kNormSum);
     }
     m_pChroma->Update(frame);
     m_pChroma->GetWindowed(chroma);
@@ -183,13 +171,13 @@ float CKeyAnalysisV2::bandPeak(float* mag, int band) const
 void CKeyAnalysisV2::GetRtResult(float* chroma) const
 {
     m_pChroma->GetWindowed(chroma);
-    normaliseSum(chroma, kNumPitchClasses);
+    NormPitchResults(chroma, kNormSum);
 }
 
 void CKeyAnalysisV2::GetOverallResult(float* chroma) const
 {
     m_pChroma->GetMean(chroma);
-    normaliseSum(chroma, kNumPitchClasses);
+    NormPitchResults(chroma, kNormSum);
 }
 
 float CKeyAnalysisV2::GetOverallEnergy() const
@@ -201,6 +189,20 @@ float CKeyAnalysisV2::GetOverallEnergy() const
         sum += v;
     }
     return sum;
+}
+
+void CKeyAnalysisV2::NormPitchResults(float* pitch12, CKeyAnalysisV2::NormModes_t mode)
+{
+    float norm = 0.f;
+    for (int i = 0; i < kNumPitchClasses; ++i) {
+        norm += mode == kNormSum ? pitch12[i] : pitch12[i] * pitch12[i];
+    }
+    if (mode == kNormEuclidean) {
+        norm = std::sqrt(norm);
+    }
+    if (norm != 0.f) {
+        dspfRealMulC_I(pitch12, 1.f / norm, kNumPitchClasses);
+    }
 }
 
 float CKeyAnalysisV2::GetPitchLatency() const

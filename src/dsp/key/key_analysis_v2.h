@@ -21,6 +21,11 @@ public:
     static constexpr int kSubBlock = 256;
     static constexpr int kChromaWindow = 15;
 
+    enum NormModes_t : int {
+        kNormSum = 0,        // to sum 1
+        kNormEuclidean = 1,  // to Euclidean length 1
+    };
+
     CKeyAnalysisV2(int rate, int blockSize, int octaves, float concertPitch);
     ~CKeyAnalysisV2() override;
 
@@ -36,6 +41,9 @@ public:
     // The chroma of the spectrum magnitudes `mag` (bins 0 .. fftSize/2 - 1,
     // changed in place) before averaging, not normalised.
     void ChromaOfMagnitudes(float* mag, float* chroma) const;
+    // Scales the 12 values to sum 1 or to length 1; unchanged when the sum
+    // (or the length) is 0.
+    static void NormPitchResults(float* pitch12, CKeyAnalysisV2::NormModes_t mode);
     int GetNumBands() const { return m_iBands; }
     // Centre of band i in FFT bins.
     float GetBandCentre(int i) const { return m_pfBandCentre[i]; }

@@ -42,10 +42,9 @@ int CKeyDetect::Init()
         return kDspErrMemory;
     }
     m_keys = CKeyScanResult::KeyArray::Create(kInitialEntries);
-    m_pfBlock = dspfMalloc(m_iBlockSize);
     m_ppfPiece = static_cast<const float**>(
         dspAllocator::malloc(static_cast<int>(sizeof(float*)) * m_iChannels, dspAlloc::kAlign16));
-    if (!m_keys || !m_pfBlock || !m_ppfPiece) {
+    if (!m_keys || !m_ppfPiece || InitBlockSize() != kDspOk) {
         return kDspErrMemory;
     }
     int result = CKeyPreProcess::CreateInstance(m_pPre, m_iSampleRate, kAnalysisRate, m_iChannels,
@@ -57,6 +56,14 @@ int CKeyDetect::Init()
         result = CKeyRecognition::CreateInstance(m_pRecognition);
     }
     return result;
+}
+
+int CKeyDetect::InitBlockSize()
+{
+    dspfFree(m_pfBlock);
+    m_iBlockSize = kBlockSize;
+    m_pfBlock = dspfMalloc(m_iBlockSize);
+    return m_pfBlock ? kDspOk : kDspErrMemory;
 }
 
 int CKeyDetect::framesThatFit() const
@@ -136,7 +143,6 @@ void CKeyDetect::histogramStep()
 int CKeyDetect::GetTempResults(CKeyScan_If::Results_t_tag* r, float* chroma)
 {
     float windowed[kNumPitchClasses];
-    float p[kNumKeys];
     m_pAnalysis->GetRtResult(windowed);
     if (chroma) {
         std::copy(windowed, windowed + kNumPitchClasses, chroma);
@@ -146,12 +152,7 @@ int CKeyDetect::GetTempResults(CKeyScan_If::Results_t_tag* r, float* chroma)
     }
     int key = -1;
     float strength = 0.f;
-    // A window of blocks too quiet to analyse has no key.
-    if (std::any_of(windowed, windowed + kNumPitchClasses, [](float v) { return v > 0.f; })) {
-        m_pRecognition->GetKeyProbability(windowed, p, CKeyRecognition::kTemplate1);
-        key = static_cast<int>(std::max_element(p, p + kNumKeys) - p);
-        strength = p[key];
-    }
+    m_pRecognition->GetTempResult(windowed, &key, &strength);
     r->keyIndex = key;
     r->strength = strength;
     r->frequency = m_fConcertPitch;
@@ -177,10 +178,7 @@ int CKeyDetect::GetOverallResults(CKeyScan_If::Results_t_tag* r, float* chroma, 
         float scratch[kNumPitchClasses];
         std::copy(overall, overall + kNumPitchClasses, scratch);
         m_pRecognition->Process(scratch, CKeyRecognition::kModeOverall);
-        int keys[CKeyRecognition::kSources];
-        float confidences[CKeyRecognition::kSources];
-        m_pRecognition->GetResult(keys, confidences, combined);
-        key = CKeyRecognition::Vote(keys, confidences, &strength);
+        m_pRecognition->GetV2Result(&key, &strength, combined);
         secondKey = m_histogram.GetKey(&secondStrength);
     }
     if (r) {

@@ -28,6 +28,9 @@ public:
     ~CKeyDetect() override;
 
     int Init();
+    // Sets the block size to 4096 and makes its buffer (the block being
+    // analysed), as creation does: 0 or 1000001.
+    int InitBlockSize();
     int Process(const float* interleaved, int frames) override;
     int Process(const float* const* planar, int frames) override;
     int GetTempResults(CKeyScan_If::Results_t_tag* r, float* chroma) override;

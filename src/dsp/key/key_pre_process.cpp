@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace dspKeyScan {
 namespace {
@@ -68,18 +69,43 @@ int CKeyPreProcess::Init()
         m_pResampler = nullptr;
         return kDspErrMemory;
     }
-    if (CEqIf::CreateInstance(m_pHighPass, m_iTargetRate, 1, CEqIf::kHighPass) != kDspOk) {
-        return kDspErrMemory;
+    return SetParamTargetSampleRate(m_iTargetRate);
+}
+
+int CKeyPreProcess::SetParamTargetSampleRate(int targetRate)
+{
+    if (targetRate < 1) {
+        return kDspErrInvalidArgument;
     }
-    m_pHighPass->SetFilterParameter(kHighPassHz, 0.f, 1.f);
+    if (targetRate == m_iTargetRate && m_pHighPass) {
+        return kDspOk;
+    }
+    // The parts of the new rate are made before the old ones go, so that a
+    // failure leaves the pre-processor working at its old rate.
+    const int oldRate = m_iTargetRate;
+    m_iTargetRate = targetRate;
+    CEqIf* highPass = nullptr;
+    if (CEqIf::CreateInstance(highPass, m_iTargetRate, 1, CEqIf::kHighPass) == kDspOk) {
+        highPass->SetFilterParameter(kHighPassHz, 0.f, 1.f);
+    }
     // The sum is resampled in place: room for the larger of input and output.
     const int room = std::max(m_iMaxBlock, GetMaxOutputFrames(m_iMaxBlock));
-    m_pfMix = dspfMalloc(room);
-    m_pfOut = m_bFastResampler ? dspfMalloc(room + 1) : nullptr;
-    if (!m_pfMix || (m_bFastResampler && !m_pfOut)) {
-        return kDspErrMemory;
+    float* mix = dspfMalloc(room);
+    float* out = m_bFastResampler ? dspfMalloc(room + 1) : nullptr;
+    const bool made = highPass && mix && (!m_bFastResampler || out);
+    if (made) {
+        std::swap(highPass, m_pHighPass);
+        std::swap(mix, m_pfMix);
+        std::swap(out, m_pfOut);
+    } else {
+        m_iTargetRate = oldRate;
     }
-    return kDspOk;
+    if (highPass) {
+        CEqIf::DestroyInstance(highPass);
+    }
+    dspfFree(mix);
+    dspfFree(out);
+    return made ? kDspOk : kDspErrMemory;
 }
 
 int CKeyPreProcess::Process(const float* interleaved, CRingBuffer<float>* queue, int* frames)

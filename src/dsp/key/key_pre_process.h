@@ -34,6 +34,12 @@ public:
     int Process(const float* interleaved, CRingBuffer<float>* queue, int* frames);
     int Process(const float* const* planar, CRingBuffer<float>* queue, int* frames);
 
+    // Resamples to targetRate from the next call on, with the high-pass
+    // made afresh at that rate. 0; 5000003 for a rate below 1; 1000001 when
+    // memory could not be had (the old rate stays).
+    int SetParamTargetSampleRate(int targetRate);
+    int GetTargetSampleRate() const { return m_iTargetRate; }
+
     // Upper bound of the resampled frames that `frames` input frames give.
     int GetMaxOutputFrames(int frames) const;
     // Makes the resampler, the filter and the buffers: 0 or 1000001.
