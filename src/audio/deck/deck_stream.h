@@ -442,6 +442,20 @@ public:
     void deleteEffects();
     void resetEffects();
     void saveEffects();
+    // Writes the parameter ranges of bank 0's effects as the document
+    // "effects.xml" to the file "test.xml" of the current folder (UTF-8):
+    // root "content", per effect an "effect" named as it, per parameter a
+    // "parameter" with its "minValue", "maxValue" and "defaultValue" (6
+    // decimals). False when the file cannot be written.
+    bool createEffectsXml();
+    // Fills the record's parameter ranges from the effect of its name in the
+    // compiled-in ":/config/effects.xml" (or the document at `path`), the
+    // parameters in document order. False, the record unchanged, when the
+    // document is missing, not a regular file, too large, declares entities,
+    // has no such effect, or one of its ranges is not three finite numbers
+    // with the default between the minimum and the maximum.
+    static bool loadEffectsXml(BassEffect* record);
+    static bool loadEffectsXml(BassEffect* record, const QString& path);
     void resetEffectsToDefault();
     void addVstEffect(QString path);
     int currentSlot = 0;  // the effect slot the effect commands work on (index into the slot list)
