@@ -87,6 +87,14 @@ struct EffectBankDsp {
 void DryStreamDSPProc(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
 void WetStreamDSPProc(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
 
+// A beat callback for a beat decoder (nothing registers it): the tempo of the
+// last two beat positions (seconds) into `bpm` when they differ, one more call
+// in `cnt`, and the position kept in `prevBeatPos`. All three start at 0.
+void BeatProcGetBPM(unsigned channel, double position, void* user);
+extern std::atomic<double> bpm;
+extern std::atomic<unsigned> cnt;
+extern std::atomic<double> prevBeatPos;
+
 class BassStream : public SplitterManager, public Deck, public IBeatNotify {
     Q_OBJECT
 public:
@@ -296,6 +304,11 @@ public:
     // The current tempo; 0 without a track.
     virtual double getBPM();
     double GetBeatInterval() const;
+    // The tempo of a decoding channel over its first min(length, 30) seconds,
+    // measured by the sound layer's tempo decoder, which frees the channel:
+    // 0 when it is shorter than 8 seconds or holds too few beats for a
+    // tempo, -1 when it cannot be read.
+    static float getShortBPM(unsigned channel);
     // The grid beat at or before / after `seconds`; -1 without beats.
     virtual double getPreviousBeat(double seconds);
     virtual double getNextBeat(double seconds);
