@@ -90,7 +90,7 @@ TEST_F(DeckEffectsXml, WrittenRangesAreReadBackIntoEveryRecord)
     EXPECT_TRUE(text.startsWith(QStringLiteral("<!DOCTYPE effects.xml>\n<content>"))) << text.left(80).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<effect name=\"%1\">").arg(record(1).descriptor.name)));
     EXPECT_TRUE(text.contains(QStringLiteral("<parameter name=\"Param 2\">")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<minValue>-1.500000</minValue>")));  // effect 0, parameter 1
+    EXPECT_TRUE(text.contains(QStringLiteral("<minValue>-1.500000</minValue>")));    // effect 0, parameter 1
     EXPECT_TRUE(text.contains(QStringLiteral("<maxValue>1001.500000</maxValue>")));  // effect 1
     EXPECT_EQ(text.count(QStringLiteral("<effect ")), deck.effectCount(0));
     EXPECT_EQ(text.count(QStringLiteral("<parameter ")), 6 * deck.effectCount(0));
@@ -137,8 +137,8 @@ std::string laughs()
 {
     std::string text = "<!DOCTYPE content [<!ENTITY a \"hahahahahahahahahahaha\">";
     for (char c = 'b'; c <= 'k'; ++c)
-        text += std::string("<!ENTITY ") + c + " \"&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) +
-                ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
+        text += std::string("<!ENTITY ") + c + " \"&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" +
+                char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";\">";
     return text + "]>" + withParameter("<minValue>&k;</minValue><maxValue>9</maxValue><defaultValue>5</defaultValue>");
 }
 
@@ -158,18 +158,24 @@ TEST_F(DeckEffectsXml, BrokenAndHostileDocumentsLeaveTheRecordAlone)
         {"not XML", "This is a shopping list, not an effect."},
         {"cut short", withParameter(kRange).substr(0, 120)},
         {"another root", "<effects><effect name=\"NAME\"><parameter>" + kRange + "</parameter></effect></effects>"},
-        {"no effect of the name", "<content><effect name=\"NAME 2\"><parameter>" + kRange + "</parameter></effect></content>"},
-        {"minimum above maximum", withParameter("<minValue>9</minValue><maxValue>1</maxValue><defaultValue>5</defaultValue>")},
-        {"default outside", withParameter("<minValue>1</minValue><maxValue>9</maxValue><defaultValue>10</defaultValue>")},
+        {"no effect of the name",
+         "<content><effect name=\"NAME 2\"><parameter>" + kRange + "</parameter></effect></content>"},
+        {"minimum above maximum",
+         withParameter("<minValue>9</minValue><maxValue>1</maxValue><defaultValue>5</defaultValue>")},
+        {"default outside",
+         withParameter("<minValue>1</minValue><maxValue>9</maxValue><defaultValue>10</defaultValue>")},
         {"not a number", withParameter("<minValue>one</minValue><maxValue>9</maxValue><defaultValue>5</defaultValue>")},
-        {"not finite", withParameter("<minValue>-inf</minValue><maxValue>nan</maxValue><defaultValue>5</defaultValue>")},
-        {"too large a number", withParameter("<minValue>1e999</minValue><maxValue>9</maxValue><defaultValue>5</defaultValue>")},
+        {"not finite",
+         withParameter("<minValue>-inf</minValue><maxValue>nan</maxValue><defaultValue>5</defaultValue>")},
+        {"too large a number",
+         withParameter("<minValue>1e999</minValue><maxValue>9</maxValue><defaultValue>5</defaultValue>")},
         {"a number missing", withParameter("<minValue>1</minValue><defaultValue>5</defaultValue>")},
         {"a long text", withParameter("<minValue>1" + std::string(10000, '0') + "</minValue>" +
                                       "<maxValue>9</maxValue><defaultValue>5</defaultValue>")},
         {"entities expanding", laughs()},
-        {"an outside entity", "<!DOCTYPE content [<!ENTITY x SYSTEM \"/etc/passwd\">]>" +
-                                  withParameter("<minValue>&x;</minValue><maxValue>9</maxValue><defaultValue>5</defaultValue>")},
+        {"an outside entity",
+         "<!DOCTYPE content [<!ENTITY x SYSTEM \"/etc/passwd\">]>" +
+             withParameter("<minValue>&x;</minValue><maxValue>9</maxValue><defaultValue>5</defaultValue>")},
         {"nested too deep", deep()},
         {"too large a file", withParameter(kRange) + "<!--" + std::string(2 * 1024 * 1024, ' ') + "-->"},
     };
@@ -177,7 +183,8 @@ TEST_F(DeckEffectsXml, BrokenAndHostileDocumentsLeaveTheRecordAlone)
     int n = 0;
     for (const RefusedDocument& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(BassStream::loadEffectsXml(&record(0), document("refused-" + std::to_string(n++) + ".xml", c.text)));
+        EXPECT_FALSE(
+            BassStream::loadEffectsXml(&record(0), document("refused-" + std::to_string(n++) + ".xml", c.text)));
         expectSameRanges(record(0), before);
     }
     // A named pipe in the file's place is never opened (the read would wait for a writer).
@@ -194,4 +201,4 @@ TEST_F(DeckEffectsXml, BrokenAndHostileDocumentsLeaveTheRecordAlone)
     EXPECT_EQ(record(0).params[2].max, before.params[2].max) << "parameters the document lacks keep their range";
 }
 
-} // namespace
+}  // namespace

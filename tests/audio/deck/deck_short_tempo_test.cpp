@@ -17,6 +17,8 @@ namespace {
 using namespace orvane::test::deck;
 using dj::audio::BassStream;
 
+constexpr int kDrumRate = 44100;
+
 // Stereo float WAV of the mono signal.
 fs::path monoAsStereo(const std::string& name, const std::vector<float>& signal)
 {
@@ -35,10 +37,10 @@ snd::Handle openDecoding(const fs::path& path)
 TEST(DeckShortTempo, TheFirstThirtySecondsGiveTheTempoAndTheChannelIsFreed)
 {
     // 30 s at 120 BPM, then 30 s at 90: only the first half is measured.
-    std::vector<float> drums = beattest::drumPattern(kRate, 120.0, 30.0).samples;
-    const std::vector<float> slower = beattest::drumPattern(kRate, 90.0, 30.0).samples;
+    std::vector<float> drums = beattest::drumPattern(kDrumRate, 120.0, 30.0).samples;
+    const std::vector<float> slower = beattest::drumPattern(kDrumRate, 90.0, 30.0).samples;
     drums.insert(drums.end(), slower.begin(), slower.end());
-    const std::vector<float> shortPiece = beattest::drumPattern(kRate, 120.0, 2.0).samples;
+    const std::vector<float> shortPiece = beattest::drumPattern(kDrumRate, 120.0, 2.0).samples;
     const struct {
         const char* what;
         fs::path file;
@@ -46,10 +48,10 @@ TEST(DeckShortTempo, TheFirstThirtySecondsGiveTheTempoAndTheChannelIsFreed)
         float tolerance;
     } cases[] = {
         {"120 then 90 BPM", monoAsStereo("short-tempo-120-90.wav", drums), 120.0f, 0.5f},
-        {"20 s at 128 BPM", monoAsStereo("short-tempo-128.wav", beattest::drumPattern(kRate, 128.0, 20.0).samples),
+        {"20 s at 128 BPM", monoAsStereo("short-tempo-128.wav", beattest::drumPattern(kDrumRate, 128.0, 20.0).samples),
          128.0f, 0.5f},
         {"2 s of drums", monoAsStereo("short-tempo-2s.wav", shortPiece), 0.0f, 0.0f},
-        {"silence", monoAsStereo("short-tempo-silence.wav", std::vector<float>(10 * kRate, 0.0f)), 0.0f, 0.0f},
+        {"silence", monoAsStereo("short-tempo-silence.wav", std::vector<float>(10 * kDrumRate, 0.0f)), 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,11 +73,9 @@ TEST(DeckShortTempo, TheBeatCallbackKeepsTheTempoOfItsLastTwoBeats)
         double position;
         double bpm;  // after the call
     } calls[] = {
-        {0.5, 120.0},   // from the start value 0
-        {1.0, 120.0},
-        {1.0, 120.0},   // the same position again: the tempo stays
-        {1.4, 150.0},
-        {2.4, 60.0},
+        {0.5, 120.0},                // from the start value 0
+        {1.0, 120.0}, {1.0, 120.0},  // the same position again: the tempo stays
+        {1.4, 150.0}, {2.4, 60.0},
     };
     unsigned count = 0;
     for (const auto& c : calls) {
@@ -87,4 +87,4 @@ TEST(DeckShortTempo, TheBeatCallbackKeepsTheTempoOfItsLastTwoBeats)
     }
 }
 
-} // namespace
+}  // namespace

@@ -69,8 +69,8 @@ fs::path clickTrackWav(const std::string& name, double bpm, double seconds)
 {
     const int frames = int(seconds * kFixtureRate);
     const int step = int(std::lround(60.0 / bpm * kFixtureRate));
-    return signalWav(name, beattest::bursts(frames, kFixtureRate, beattest::everyFrames(kFixtureRate / 5, step, frames)),
-                     1, false);
+    return signalWav(
+        name, beattest::bursts(frames, kFixtureRate, beattest::everyFrames(kFixtureRate / 5, step, frames)), 1, false);
 }
 
 snd::Handle openDecoding(const fs::path& path, std::uint32_t flags = snd::kFloat)
@@ -93,14 +93,17 @@ struct TempoCase {
 TEST(TempoDecode, DecodedBeatsGiveTheirTempo)
 {
     const TempoCase cases[] = {
-        {"drums, float WAV", [] { return drumsWav("tempo-drums-120.wav", 120.0, 40.0); }, snd::kFloat, 0.0, 30.0, 120.0},
+        {"drums, float WAV", [] { return drumsWav("tempo-drums-120.wav", 120.0, 40.0); }, snd::kFloat, 0.0, 30.0,
+         120.0},
         {"drums, MP3 read as 16-bit", [] { return drumsMp3("tempo-drums-128", 128.0, 32.0); }, 0, 0.0, 30.0, 128.0},
-        {"drums from 5 s on", [] { return drumsWav("tempo-drums-120.wav", 120.0, 40.0); }, snd::kFloat, 5.0, 35.0, 120.0},
-        {"drums to past the end", [] { return drumsWav("tempo-drums-96.wav", 96.0, 20.0); }, snd::kFloat, 0.0, 1e9, 96.0},
+        {"drums from 5 s on", [] { return drumsWav("tempo-drums-120.wav", 120.0, 40.0); }, snd::kFloat, 5.0, 35.0,
+         120.0},
+        {"drums to past the end", [] { return drumsWav("tempo-drums-96.wav", 96.0, 20.0); }, snd::kFloat, 0.0, 1e9,
+         96.0},
         {"click track, 16-bit mono", [] { return clickTrackWav("tempo-clicks-100.wav", 100.0, 30.0); }, 0, 0.0, 30.0,
          100.0},
-        {"8 s of drums, the shortest stretch measured",
-         [] { return drumsWav("tempo-drums-100-8s.wav", 100.0, 8.0); }, snd::kFloat, 0.0, 30.0, 100.0},
+        {"8 s of drums, the shortest stretch measured", [] { return drumsWav("tempo-drums-100-8s.wav", 100.0, 8.0); },
+         snd::kFloat, 0.0, 30.0, 100.0},
         {"drums at 48 kHz", [] { return drumsWav("tempo-drums-140-48k.wav", 140.0, 30.0, 48000); }, snd::kFloat, 0.0,
          30.0, 140.0},
     };
@@ -203,5 +206,5 @@ TEST(TempoDecode, TheChannelIsFreedOnRequestWhateverTheOutcome)
     }
 }
 
-} // namespace
-} // namespace orvane::test::sound
+}  // namespace
+}  // namespace orvane::test::sound

@@ -41,8 +41,7 @@ bool seekTo(Handle channel, double startSeconds, Error& error)
 
 // Feeds `frames` frames of the channel (fewer at its end) to the tracker in
 // prepared blocks; the frames fed, -1 with `error` when a read fails.
-std::int64_t feed(Handle channel, const ChannelInfo& info, std::int64_t frames, CTempoTrack_If& tracker,
-                  Error& error)
+std::int64_t feed(Handle channel, const ChannelInfo& info, std::int64_t frames, CTempoTrack_If& tracker, Error& error)
 {
     const auto width = std::size_t(info.channels);
     std::vector<float> interleaved(kBlockFrames * width);
@@ -54,8 +53,8 @@ std::int64_t feed(Handle channel, const ChannelInfo& info, std::int64_t frames, 
     std::int64_t done = 0;
     while (done < frames) {
         const std::int64_t want = std::min<std::int64_t>(kBlockFrames, frames - done);
-        const std::int64_t got = channelGetData(channel, interleaved.data(), std::uint32_t(want * frameBytes),
-                                                kDataFloat);
+        const std::int64_t got =
+            channelGetData(channel, interleaved.data(), std::uint32_t(want * frameBytes), kDataFloat);
         if (got == kReadFailed) {
             error = lastError();
             return -1;
@@ -104,7 +103,7 @@ Measured measure(Handle channel, double startSeconds, double endSeconds, std::ui
     return {std::isfinite(bpm) && bpm > 0.0f ? bpm : 0.0f, Error::None};
 }
 
-} // namespace
+}  // namespace
 
 float decodeTempo(Handle channel, double startSeconds, double endSeconds, std::uint32_t flags)
 {
@@ -117,4 +116,4 @@ float decodeTempo(Handle channel, double startSeconds, double endSeconds, std::u
     return result.bpm;
 }
 
-} // namespace snd
+}  // namespace snd

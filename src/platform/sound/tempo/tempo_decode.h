@@ -25,4 +25,4 @@ enum TempoFlag : std::uint32_t {
 // take their time: call it where a thread may wait.
 float decodeTempo(Handle channel, double startSeconds, double endSeconds, std::uint32_t flags = 0);
 
-} // namespace snd
+}  // namespace snd
