@@ -1,6 +1,6 @@
 // The deck's short tempo measurement of a decoded channel (its first 30
 // seconds at most, the channel freed afterwards) on drum files written here,
-// a short piece and silence; and the beat callback's tempo, count and last
+// a short track and silence; and the beat callback's tempo, count and last
 // position.
 #include "deck_test_support.h"
 
@@ -40,7 +40,7 @@ TEST(DeckShortTempo, TheFirstThirtySecondsGiveTheTempoAndTheChannelIsFreed)
     std::vector<float> drums = beattest::drumPattern(kDrumRate, 120.0, 30.0).samples;
     const std::vector<float> slower = beattest::drumPattern(kDrumRate, 90.0, 30.0).samples;
     drums.insert(drums.end(), slower.begin(), slower.end());
-    const std::vector<float> shortPiece = beattest::drumPattern(kDrumRate, 120.0, 2.0).samples;
+    const std::vector<float> shortTrack = beattest::drumPattern(kDrumRate, 120.0, 2.0).samples;
     const struct {
         const char* what;
         fs::path file;
@@ -50,7 +50,7 @@ TEST(DeckShortTempo, TheFirstThirtySecondsGiveTheTempoAndTheChannelIsFreed)
         {"120 then 90 BPM", monoAsStereo("short-tempo-120-90.wav", drums), 120.0f, 0.5f},
         {"20 s at 128 BPM", monoAsStereo("short-tempo-128.wav", beattest::drumPattern(kDrumRate, 128.0, 20.0).samples),
          128.0f, 0.5f},
-        {"2 s of drums", monoAsStereo("short-tempo-2s.wav", shortPiece), 0.0f, 0.0f},
+        {"2 s of drums", monoAsStereo("short-tempo-2s.wav", shortTrack), 0.0f, 0.0f},
         {"silence", monoAsStereo("short-tempo-silence.wav", std::vector<float>(10 * kDrumRate, 0.0f)), 0.0f, 0.0f},
     };
     for (const auto& c : cases) {

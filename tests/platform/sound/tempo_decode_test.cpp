@@ -123,7 +123,7 @@ TEST(TempoDecode, DecodedBeatsGiveTheirTempo)
     }
 }
 
-TEST(TempoDecode, SilenceAndShortPiecesHaveNoTempo)
+TEST(TempoDecode, SilenceAndShortStretchesHaveNoTempo)
 {
     const struct {
         const char* what;
@@ -133,7 +133,7 @@ TEST(TempoDecode, SilenceAndShortPiecesHaveNoTempo)
         {"30 s of silence", signalWav("tempo-silence.wav", std::vector<float>(30 * kFixtureRate, 0.0f), 2, true), 30.0},
         {"2 s of drums", drumsWav("tempo-drums-2s.wav", 120.0, 2.0), 30.0},
         {"7.9 s of drums", drumsWav("tempo-drums-7s.wav", 128.0, 7.9), 30.0},
-        {"7.9 s of a longer piece", drumsWav("tempo-drums-120.wav", 120.0, 40.0), 7.9},
+        {"7.9 s of a longer track", drumsWav("tempo-drums-120.wav", 120.0, 40.0), 7.9},
         {"an empty stretch", drumsWav("tempo-drums-120.wav", 120.0, 40.0), 0.0},
     };
     for (const auto& c : cases) {
