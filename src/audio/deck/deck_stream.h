@@ -87,6 +87,14 @@ struct EffectBankDsp {
 void DryStreamDSPProc(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
 void WetStreamDSPProc(snd::Handle dsp, snd::Handle channel, float* samples, std::uint32_t bytes, void* user);
 
+// A beat callback for a beat decoder (nothing registers it): the tempo of the
+// last two beat positions (seconds) into `bpm` when they differ, one more call
+// in `cnt`, and the position kept in `prevBeatPos`. All three start at 0.
+void BeatProcGetBPM(unsigned channel, double position, void* user);
+extern std::atomic<double> bpm;
+extern std::atomic<unsigned> cnt;
+extern std::atomic<double> prevBeatPos;
+
 class BassStream : public SplitterManager, public Deck, public IBeatNotify {
     Q_OBJECT
 public:
@@ -296,6 +304,11 @@ public:
     // The current tempo; 0 without a track.
     virtual double getBPM();
     double GetBeatInterval() const;
+    // The tempo of a decoding channel over its first min(length, 30) seconds,
+    // measured by the sound layer's tempo decoder, which frees the channel:
+    // 0 when it is shorter than 8 seconds or holds too few beats for a
+    // tempo, -1 when it cannot be read.
+    static float getShortBPM(unsigned channel);
     // The grid beat at or before / after `seconds`; -1 without beats.
     virtual double getPreviousBeat(double seconds);
     virtual double getNextBeat(double seconds);
@@ -442,6 +455,20 @@ public:
     void deleteEffects();
     void resetEffects();
     void saveEffects();
+    // Writes the parameter ranges of bank 0's effects as the document
+    // "effects.xml" to the file "test.xml" of the current folder (UTF-8):
+    // root "content", per effect an "effect" named as it, per parameter a
+    // "parameter" with its "minValue", "maxValue" and "defaultValue" (6
+    // decimals). False when the file cannot be written.
+    bool createEffectsXml();
+    // Fills the record's parameter ranges from the effect of its name in the
+    // compiled-in ":/config/effects.xml" (or the document at `path`), the
+    // parameters in document order. False, the record unchanged, when the
+    // document is missing, not a regular file, too large, declares entities,
+    // has no such effect, or one of its ranges is not three finite numbers
+    // with the default between the minimum and the maximum.
+    static bool loadEffectsXml(BassEffect* record);
+    static bool loadEffectsXml(BassEffect* record, const QString& path);
     void resetEffectsToDefault();
     void addVstEffect(QString path);
     int currentSlot = 0;  // the effect slot the effect commands work on (index into the slot list)

@@ -9,6 +9,7 @@
 #include "audio/deck/decoding_ring_buffer.h"
 #include "audio/deck/scratcher.h"
 #include "audio/engine/types/audio_meta_types.h"
+#include "platform/sound/tempo/tempo_decode.h"
 
 #include <QtCore/QDebug>
 
@@ -24,6 +25,7 @@ constexpr double kSlowestIntervalBpm = 40.0;
 constexpr double kSlowBeatInterval = 1.5;  // seconds, for tempos below 40 BPM
 constexpr double kClockRate = 44100.0;
 constexpr int kTapTimeoutMs = 2000;
+constexpr double kShortTempoSeconds = 30.0;  // the stretch a short tempo measurement reads
 
 // Whole beat periods from `first` to `t` (t at or after first), truncated.
 // A grid without a usable period has only its first beat.
@@ -70,6 +72,25 @@ double BassStream::GetBeatInterval() const
 {
     const double bpm = getOriginalBPM();
     return bpm < kSlowestIntervalBpm ? kSlowBeatInterval : 60.0 / bpm;
+}
+
+float BassStream::getShortBPM(unsigned channel)
+{
+    const double seconds = std::min(getLength(snd::Handle(channel)), kShortTempoSeconds);
+    return snd::decodeTempo(snd::Handle(channel), 0.0, seconds, snd::kTempoFreeSource);
+}
+
+std::atomic<double> bpm{0.0};
+std::atomic<unsigned> cnt{0};
+std::atomic<double> prevBeatPos{0.0};
+
+void BeatProcGetBPM(unsigned, double position, void*)
+{
+    const double previous = prevBeatPos.load(std::memory_order_relaxed);
+    if (position != previous)
+        bpm.store(60.0 / (position - previous), std::memory_order_relaxed);
+    cnt.fetch_add(1, std::memory_order_relaxed);
+    prevBeatPos.store(position, std::memory_order_relaxed);
 }
 
 double BassStream::getNextBeat(double seconds)

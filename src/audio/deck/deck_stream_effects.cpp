@@ -6,15 +6,20 @@
 #include "audio/deck/deck_stream.h"
 
 #include "app/base/app_settings.h"
+#include "app/base/outside_input.h"
 #include "app/vocabulary/ui_value_scale.h"
 #include "audio/effects/c_audio_effect_chain.h"
+#include "audio/effects/config_document.h"
 #include "audio/effects/effect_config.h"
 #include "platform/sound/sound.h"
 #include "rt/rt_assert.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtXml/QDomDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace dj::audio {
@@ -34,6 +39,101 @@ void describeParam(AUDIOEffectParam& param, const AudioProperty& property, doubl
 {
     param.value = value;
     param.uiValue = AudioValue2UIValue(value, property.min, property.max);
+}
+
+// The parameter ranges document: its type, the file it is written to (in the
+// current folder) and what a read accepts of it.
+const QString kEffectsDocType = QStringLiteral("effects.xml");
+const QString kEffectsXmlFile = QStringLiteral("test.xml");
+constexpr qint64 kEffectsXmlMaxBytes = 1024 * 1024;
+constexpr int kEffectsXmlMaxDepth = 8;
+constexpr qsizetype kEffectsXmlMaxValue = 4096;
+const QString kContentTag = QStringLiteral("content");
+const QString kEffectTag = QStringLiteral("effect");
+const QString kParameterTag = QStringLiteral("parameter");
+const QString kNameAttribute = QStringLiteral("name");
+const QString kMinTag = QStringLiteral("minValue");
+const QString kMaxTag = QStringLiteral("maxValue");
+const QString kDefaultTag = QStringLiteral("defaultValue");
+
+void appendNumber(QDomDocument& document, QDomElement& parent, const QString& tag, double value)
+{
+    QDomElement element = document.createElement(tag);
+    element.appendChild(document.createTextNode(QString::number(value, 'f', 6)));
+    parent.appendChild(element);
+}
+
+QDomElement parameterElement(QDomDocument& document, const QString& name, const AudioProperty& range)
+{
+    QDomElement parameter = document.createElement(kParameterTag);
+    parameter.setAttribute(kNameAttribute, name);
+    appendNumber(document, parameter, kMinTag, range.min);
+    appendNumber(document, parameter, kMaxTag, range.max);
+    appendNumber(document, parameter, kDefaultTag, range.default_value);
+    return parameter;
+}
+
+// The number of the child `tag` of `parameter`: false unless it is a finite number.
+bool readNumber(const QDomElement& parameter, const QString& tag, double& number)
+{
+    const QDomElement element = parameter.firstChildElement(tag);
+    bool ok = false;
+    number = element.text().trimmed().toDouble(&ok);
+    return !element.isNull() && ok && std::isfinite(number);
+}
+
+// The range of a "parameter" element: false unless all three numbers are
+// there and the default lies within the minimum and the maximum.
+bool readRange(const QDomElement& parameter, AudioProperty& range)
+{
+    double low = 0.0;
+    double high = 0.0;
+    double fallback = 0.0;
+    if (!readNumber(parameter, kMinTag, low) || !readNumber(parameter, kMaxTag, high) ||
+        !readNumber(parameter, kDefaultTag, fallback) || !(low <= fallback && fallback <= high))
+        return false;
+    range.min = low;
+    range.max = high;
+    range.default_value = fallback;
+    return true;
+}
+
+// The compiled-in documents are read as they are; any other path only when it
+// is a regular file, never blocking on a pipe.
+bool openEffectsXml(const QString& path, QFile& file)
+{
+    if (path.startsWith(QLatin1Char(':'))) {
+        registerConfigDocuments();
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly);
+    }
+    QString error;
+    return openRegularFile(path, file, error) == OutsideOpen::Opened;
+}
+
+// The document at `path` when it passes the shape checks and parses.
+bool readEffectsXml(const QString& path, QDomDocument& document)
+{
+    QFile file;
+    QByteArray data;
+    if (!openEffectsXml(path, file) || !readAtMost(file, kEffectsXmlMaxBytes, data))
+        return false;
+    if (checkXmlShape(data, kEffectsXmlMaxDepth, XmlDoctype::WithoutEntities, kEffectsXmlMaxValue).found())
+        return false;
+    return bool(document.setContent(data));
+}
+
+// The "effect" element named `name` of the document's "content" root; null
+// when there is none.
+QDomElement effectElement(const QDomDocument& document, const QString& name)
+{
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != kContentTag)
+        return {};
+    for (QDomElement e = root.firstChildElement(kEffectTag); !e.isNull(); e = e.nextSiblingElement(kEffectTag))
+        if (e.attribute(kNameAttribute) == name)
+            return e;
+    return {};
 }
 }  // namespace
 
@@ -120,6 +220,55 @@ void BassStream::resetEffectsToDefault()
 }
 
 void BassStream::saveEffects() {}
+
+bool BassStream::createEffectsXml()
+{
+    QDomDocument document(kEffectsDocType);
+    QDomElement content = document.createElement(kContentTag);
+    document.appendChild(content);
+    for (const BassEffect& record : std::as_const(bankEffects[0])) {
+        QDomElement effect = document.createElement(kEffectTag);
+        effect.setAttribute(kNameAttribute, record.descriptor.name);
+        const int params = record.effect ? std::min(record.effect->GetNumParams(), kEffectParams) : kEffectParams;
+        for (int j = 0; j < params; ++j) {
+            const QString name = record.effect ? record.effect->GetParamName(j) : QString::number(j + 1);
+            effect.appendChild(parameterElement(document, name, record.params[std::size_t(j)]));
+        }
+        content.appendChild(effect);
+    }
+    QFile file(kEffectsXmlFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray text = document.toByteArray();
+    return file.write(text) == text.size();
+}
+
+bool BassStream::loadEffectsXml(BassEffect* record)
+{
+    return loadEffectsXml(record, QString::fromLatin1(kEffectsDocument));
+}
+
+bool BassStream::loadEffectsXml(BassEffect* record, const QString& path)
+{
+    QDomDocument document;
+    if (!record || !readEffectsXml(path, document))
+        return false;
+    const QDomElement effect = effectElement(document, record->descriptor.name);
+    if (effect.isNull())
+        return false;
+    // Every range is checked before the first is taken: a bad one changes nothing.
+    std::array<AudioProperty, kEffectParams> ranges = record->params;
+    int read = 0;
+    for (QDomElement p = effect.firstChildElement(kParameterTag); !p.isNull() && read < kEffectParams;
+         p = p.nextSiblingElement(kParameterTag), ++read) {
+        if (!readRange(p, ranges[std::size_t(read)]))
+            return false;
+    }
+    record->params = ranges;
+    for (int j = 0; j < read; ++j)
+        describeParam(record->descriptor.params[j], ranges[std::size_t(j)], ranges[std::size_t(j)].value);
+    return true;
+}
 
 void BassStream::addVstEffect(QString) {}
 

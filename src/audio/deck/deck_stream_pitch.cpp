@@ -80,6 +80,7 @@ float BassStream::getKey() const
     const Scratcher* s = m_scratcher.getScratcher();
     if (!s || !(s->keyFactor() > 0.0))
         return 0.0f;
+    // Rounded: 2^(3/12) reads back as 2.9999..., which truncation would give as 2 semitones.
     return float(std::round(kSemitonesPerOctave * std::log2(s->keyFactor())));
 }
 
@@ -165,6 +166,7 @@ bool BassStream::setKey(float semitones)
     emitAudioProp(AUDIO_key, m_key, true);
     if (!m_keyShift || !m_scratcher.getScratcher())
         return false;
+    // Equal-tempered semitones: the linear 1 + k/12 would make +6 a fifth and put every step between octaves off key.
     m_scratcher.setKey(std::exp2(double(k) / kSemitonesPerOctave));
     return true;
 }

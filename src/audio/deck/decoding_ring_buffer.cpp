@@ -40,6 +40,7 @@ BassCircularBuffer::BassCircularBuffer(const QString& path, QObject* parent)
     }
     snd::ChannelInfo info;
     const std::int64_t bytes = snd::channelGetLength(decoder_.get());
+    // Without its format the stream could never be decoded: a load error, not a loaded track that stays silent.
     if (!snd::channelGetInfo(decoder_.get(), info) || bytes < 0) {
         PrintBassError(QStringLiteral("BassCircularBuffer"), QStringLiteral("basscircularbuffer"), __LINE__);
         decoder_.reset();

@@ -175,6 +175,7 @@ bool Scratcher::produceStretchBlock(BassCircularBuffer& source, qint64 length, d
                                       : gatherReverse(source, needed);
     if (got == Gathered::NoData)
         return false;
+    // The silence fed past the end counts too: the stretcher's time counts it, so the position would run past the end.
     inputCount_ += needed;
     if (inputTap_ && needed > 0)
         inputTap_(inputTapContext_, interleaved_.data(), needed);

@@ -341,6 +341,7 @@ bool CAudioEffectChain::addFilter(FxFilterBase* filter)
         return true;
     }
     QMutexLocker lock(&mutex);
+    // Refused before the notification: a copy told of a filter the master then refuses would gain a filter of its own.
     if (filters.contains(filter) || retired.contains(filter))
         return false;
     if (buildPanes)
@@ -533,8 +534,9 @@ void CAudioEffectChain::processLocked(float* buffer, std::uint32_t frames, bool 
         const std::uint32_t m = std::min(piece, frames - done);
         float* block = buffer + std::size_t(done) * n;
         done += m;
+        // Faded out earlier in this call: stays dry, and the filters just cleared are not fed audio nobody hears.
         if (!fadingIn && mix.load() <= 0.0)
-            continue;  // faded out earlier in this call: stays dry
+            continue;
         if (perFrame)
             applyParams(true);
         for (std::uint32_t k = 0; k < m; ++k)

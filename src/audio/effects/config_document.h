@@ -16,6 +16,8 @@ inline constexpr char kFilterDocument[] = ":/config/filter.xml";
 inline constexpr char kZuvavUderuDocument[] = ":/config/zuvavUderu.xml";
 inline constexpr char kPostFilteringDocument[] = ":/config/post-filtering.xml";
 inline constexpr char kMasterLimiterDocument[] = ":/config/master-limiter.xml";
+// The decks' parameter ranges document; none is compiled in.
+inline constexpr char kEffectsDocument[] = ":/config/effects.xml";
 
 // The callers' lines for a document that does not parse: "eq.xml", and the
 // other deck and mixer documents.

@@ -57,12 +57,12 @@ public:
     virtual bool SetSampleRate(int rate) = 0;
     virtual void effectWasTurnedOff();
 
-    // The filter of `name` (exact, case-sensitive) or of `type`; null for an
-    // unknown name or type and for a type this build does not make yet.
+    // The filter of `name` (exact, case-sensitive) or of `type`; null for a
+    // name or type outside the type table.
     static FxFilterBase* CreateFilterInstance(const QString& name, float sampleRate, int channels);
     static FxFilterBase* CreateFilterInstance(FxFilterBaseType_enum type, float sampleRate, int channels);
     // A copy of `source` with its own engine and the source's state; null
-    // for a type this build does not make.
+    // for a null source or a type outside the type table.
     static FxFilterBase* DuplicateFilterInstance(FxFilterBase* source);
 
     static float computeValueFromUI(int position, float min, float centre, float max, bool integer);

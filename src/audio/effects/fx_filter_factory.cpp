@@ -1,5 +1,6 @@
-// The filter factory and duplication of FxFilterBase. Each filter type adds
-// its class here once it is built; until then its type makes no filter.
+// The filter factory and duplication of FxFilterBase: each of the nine filter
+// types of the type table makes its own class; a name or type outside the
+// table makes no filter.
 #include "audio/effects/fx_filter_agc.h"
 #include "audio/effects/fx_filter_base.h"
 #include "audio/effects/fx_filter_bit_crush.h"

@@ -2,7 +2,8 @@
 // buffer on generated 44.1 kHz files: the output at ratio 1 is the input
 // delayed by the stretcher's two frames; tempo and rate shorten it and only
 // rate moves the pitch; reverse play; pause and resume; play without a
-// stretcher; the refused-ratio debug line.
+// stretcher; the position held at the length when playing on past the end;
+// the refused-ratio debug line.
 #include "scratcher_test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,19 @@ TEST(ScratcherPlay, ReversePlaysBackwardsAndEndsSilentAtFrameZero)
     for (qint64 k = start + 20000; k < start + 30000; ++k)
         ASSERT_EQ(out[std::size_t(2 * k)], 0.0f) << k;
     EXPECT_EQ(rig.ring->readPosition(), 0);
+}
+
+TEST(ScratcherPlay, PlayingOnPastTheEndKeepsThePositionAtTheLength)
+{
+    const qint64 length = kRate / 2;
+    ScratchRig rig(sineFile("play-past-end.wav", 441.0, length));
+    const auto out = rig.render(3 * length);
+    // The silence the stretcher is fed after the end never moves the position
+    // beyond the last frame.
+    EXPECT_EQ(rig.ring->readPosition(), length);
+    EXPECT_LE(rig.scratcher->getPosition(false), length);
+    EXPECT_GE(rig.scratcher->getPosition(false), length - 2 * rig.scratcher->maxInputBlock());
+    EXPECT_EQ(out.back(), 0.0f);
 }
 
 TEST(ScratcherPlay, PauseDecaysByTheFactorPerFrameAndResumeFadesIn)

@@ -169,7 +169,7 @@ TEST(EffectDocuments, MasterListHoldsTheSixteenMastersInOrder)
         EXPECT_EQ(effect->getOffTransitionTime(), row.offMs);
         EXPECT_EQ(effect->getSmoothingEnabled(), row.smoothing);
         EXPECT_EQ(effect->getSmoothFactor(), row.factor);
-        // Filter types this build does not make yet are skipped while loading.
+        // A filter name the factory does not make is skipped while loading.
         QStringList made;
         for (const char* type : row.filters)
             if (factoryMakes(QLatin1String(type)))

@@ -45,6 +45,7 @@ EqCoefficients firstOrder(int type, float w0, float gainDb)
         return {(1.f + e) / 2.f, -(1.f + e) / 2.f, 0.f, e, 0.f};
     case CParametricEqIf::kLowShelf1: {
         // Numerator 1 - z z^-1: the gain at 0 Hz is (1 - z) / (1 - p).
+        // Not inverted in polarity: an inverted shelf would cancel against the dry signal in a wet/dry mix or fade.
         const PoleZero pz = shelfPoleZero(w0, gainDb, std::exp(-0.05f * std::fabs(gainDb) * kLn10));
         return {1.f, -pz.z, 0.f, pz.p, 0.f};
     }
@@ -73,6 +74,7 @@ EqCoefficients DesignSection(int type, float sampleRate, float fc, float q, floa
     const double rate = sampleRate;
     const double centre = UsableFrequency(fc, sampleRate);
     const rt::BiquadWidth width{0.0, q};
+    // Second-order shapes in double: in single precision 1 - cos w0 loses its digits at low corners, the gains drift.
     switch (type) {
     case CParametricEqIf::kLowPass2: return fromBiquad(rt::designLowPass(rate, centre, width));
     case CParametricEqIf::kHighPass2: return fromBiquad(rt::designHighPass(rate, centre, width));
