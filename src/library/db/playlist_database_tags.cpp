@@ -128,6 +128,8 @@ void HPlaylistDatabase::mergeReadTags(const Track& read, Track& track)
 void HPlaylistDatabase::updateSearchTable(const QString& folder)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    // Files only: a folder named like a music file ("Live.mp3") has no media
+    // information to ask the engine for.
     const QFileInfoList entries = QDir(folder).entryInfoList(GetMusicTypeFileList(), QDir::Files);
     for (const QFileInfo& entry : entries)
         updateFileEntry(entry, now);
