@@ -123,8 +123,7 @@ QSqlDatabase* HPlaylistDatabase::addDatabase(const QString& root, unsigned int d
     }
     m_openTargets.remove(root);
     auto* db = new QSqlDatabase(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), databaseFileName(root)));
-    if (db->lastError().isValid())
-        TRACE(QStringLiteral("Database error: %1").arg(db->lastError().text()));
+    qDebug() << "Database error:" << db->lastError();
     m_databases.insert(root, db);
     m_databaseDriveTypes.insert(db, driveType);
     return db;
@@ -376,6 +375,19 @@ void HPlaylistDatabase::CleanDatabase()
     QSqlDatabase* db = MainDatabasePtr();
     for (const char* statement : statements)
         QSqlQueryDebugOnError(QString::fromLatin1(statement), *db);
+}
+
+QStringList HPlaylistDatabase::query(const QString& statement, QSqlDatabase* db)
+{
+    QStringList firstColumn;
+    if (!db)
+        return firstColumn;
+    QSqlQueryDebugOnError query(*db);
+    if (query.prepare(statement))
+        query.exec();
+    while (query.isActive() && query.next())
+        firstColumn.append(query.value(0).toString());
+    return firstColumn;
 }
 
 void HPlaylistDatabase::AddMusicFileType(QString suffix)

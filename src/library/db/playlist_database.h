@@ -120,6 +120,10 @@ public:
     void CloseDatabase(const QString& root);
     // Empties every table of the main database but the options.
     void CleanDatabase();
+    // Runs one statement on the connection (logged when it fails); the first
+    // column of every result row as text, empty when the statement is not
+    // active. Nothing of the program calls it.
+    QStringList query(const QString& statement, QSqlDatabase* db);
     // Whether `path` names the open main database as GetDatabasePath gives
     // it (its file, or ":memory:" after the fallback). Any thread.
     bool isMainDatabase(const QString& path) const;
@@ -169,6 +173,27 @@ public:
     static void createBeatsTable(QSqlDatabase* db);
     static void createCuesTable(QSqlDatabase* db);
     static void createindexfortable(QSqlDatabase* db);
+    // The five tables of every database (folders, tracks, playlists, beats,
+    // cues), as the check creates or upgrades them; false as
+    // createTracksTable gives it.
+    bool createTables(QSqlDatabase* db);
+    // Tables of the same format that nothing of the program creates: a
+    // current playlist (tblCurentPlaylist) and a history of opened tracks.
+    static void createCurrentPlaylistTable(QSqlDatabase* db);
+    static void createHistoryTable(QSqlDatabase* db);
+    // Drops every table of the main database, options included. Nothing of
+    // the program calls it.
+    void deleteDatabaseTables();
+    // Adds to the tracks table of the main database each column of the
+    // format that it lacks (with its SQL type). Nothing of the program calls
+    // it.
+    void CheckDatabaseTables();
+    // Replaces the main database with the newest library file (with its log)
+    // of a sibling edition's user folder, a folder "ORVANE ..." beside the
+    // user folder; the calling thread's main connection is closed first.
+    // False, with nothing changed, when there is none or it cannot be
+    // copied. Nothing of the program calls it.
+    bool ImportExistingDBFile();
     // Writes the version mark and the default column options.
     void UpdateDatabase();
     // Points the library at the database a path names; true when the caller
@@ -422,6 +447,13 @@ public:
     // The tag reading thread (null before the first ProcessTracks and after
     // Cleanup).
     FileInfoThread* fileInfoThread() const;
+    // Asks the engine for the media information of every file of the folder
+    // that the music file types name (updateFileEntry). Nothing of the
+    // program calls it.
+    void updateSearchTable(const QString& folder);
+    // Lists the folder's entries and keeps nothing of them. Nothing of the
+    // program calls it.
+    void update(const QString& folder);
     // The decoded length of a file in seconds (the analysis, a deck's load:
     // playlist_database_exact_length.cpp) replaces the Length the tag reader
     // took from the file's headers, the Bitrate following it; the track is
@@ -518,6 +550,10 @@ public:
     void AddPlaylist(dj::dbase::PlaylistFile* playlist);
     // A playlistdesc row has this url.
     bool CheckDbForPlaylist(QString url);
+    // The tracks a searchplaylist table lists under the id. No database of
+    // the library holds that table, so the list is empty (the failed read is
+    // logged). Nothing of the program calls it.
+    TrackList GetTrackList(QString id);
     // The file of each track (its pending new path while a rename or move
     // waits for the save, else its Absolute Path), null entries skipped.
     QStringList GetTracksIds(TrackList tracks);

@@ -93,6 +93,8 @@ bool HPlaylistDatabase::RenameTrack(TrackPtr track, QString newName)
     track->setColumn(COLUMN_file_name, fileName);
     track->setNewPath(to);
     track->setTagsRead(false);
+    // Under the new path at once: a deck's cues or an analysis of the renamed
+    // file would otherwise go to a second, new track and be lost.
     moveTableEntry(track, from, to);
     UpdateTracksToSave({track});
     if (track->isSample() && showsSamples(m_loadRequestTag))
@@ -116,6 +118,8 @@ bool HPlaylistDatabase::MovedTrack(TrackPtr track, QString newPath)
     track->setColumns(fileTextsOf(file));
     track->setNewPath(to);
     track->setTagsRead(false);
+    // Under the new path at once, as a rename: cues or an analysis of the
+    // moved file would otherwise go to a second, new track and be lost.
     moveTableEntry(track, from, to);
     UpdateTracksToSave({track});
     return true;

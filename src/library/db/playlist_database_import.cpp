@@ -47,6 +47,8 @@ void HPlaylistDatabase::PopulateFilesInDirs(QString folder, bool importOnly)
 void HPlaylistDatabase::SaveScanedFilesToDB(TrackList tracks)
 {
     TrackList added;
+    // A known record is skipped, not the end of the call: ending there would
+    // leave the new records before it in the table but never stored.
     for (const TrackPtr& track : tracks) {
         bool inserted = false;
         m_allTracksInsertNew(track, &inserted);

@@ -111,6 +111,10 @@ void HPlaylistDatabase::UpdateVisibleColumnList()
 {
     if (m_columnOrder.size() != columnNames.size())
         return;
+    // Column indexes in header order, shown only by a first word "1" as every
+    // flag option is read: the separators take the last entry as the
+    // rightmost shown column, which header positions mixed with indexes
+    // would not give.
     QList<int> visible;
     for (int column = 0; column < columnNames.size(); ++column) {
         const QString shown = m_settingsCache.value(columnKey(column)).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);

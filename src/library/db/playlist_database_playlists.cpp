@@ -417,6 +417,21 @@ void HPlaylistDatabase::DeletePlaylist(QString name)
         removePlaylist(db, transaction, id, url);
 }
 
+TrackList HPlaylistDatabase::GetTrackList(QString id)
+{
+    TrackList list;
+    QSqlQueryDebugOnError select(*MainDatabasePtr());
+    select.prepare(QStringLiteral("SELECT trackId FROM searchplaylist WHERE playlistId=:playlistId"));
+    select.bindValue(QStringLiteral(":playlistId"), id);
+    if (!select.exec())
+        return list;
+    while (select.next()) {
+        if (TrackPtr track = m_allTracksValue(select.value(0).toString()))
+            list.append(track);
+    }
+    return list;
+}
+
 bool HPlaylistDatabase::RenamePlaylistByUrl(QString url, QString newName)
 {
     newName = playlistFileName(newName);

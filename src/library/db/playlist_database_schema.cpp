@@ -2,17 +2,22 @@
 // the version mark of the main database, and switching the database.
 #include "library/db/playlist_database.h"
 
+#include "library/db/connection_target.h"
 #include "library/db/loudness_version.h"
 #include "library/db/sql_query_debug_on_error.h"
 
 #include "app/base/trace.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace dj::dbase {
 
@@ -22,16 +27,45 @@ std::atomic<HPlaylistDatabase::CheckStepHook> g_checkStepHook{nullptr};
 
 const char* const kVersion = "0.044";
 
-const char* const kCreateTracks =
-    "CREATE TABLE tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, album CHARACTER VARYING(255), "
-    "albumartist CHARACTER VARYING(255), artist CHARACTER VARYING(255), bitrate INTEGER, "
-    "comment CHARACTER VARYING(100), composer CHARACTER VARYING(255), coverimage CHARACTER VARYING(255), "
-    "title CHARACTER VARYING(255), smart_advisor INTEGER, bpm DECIMAL(5,1), max_val_gain FLOAT, "
-    "tracknumber INTEGER, drive CHARACTER VARYING(16), filepath CHARACTER VARYING(255), "
-    "filename CHARACTER VARYING(255), absolutepath CHARACTER VARYING(255), filetype CHARACTER VARYING(16), "
-    "key INTEGER, genre CHARACTER VARYING(100), filesize INTEGER, length DATETIME, rating INTEGER, "
-    "filedate DATETIME, year INTEGER, playcount INTEGER, first_played DATETIME, last_played DATETIME, "
-    "first_seen DATETIME, tags_read INTEGER)";
+struct SqlColumn {
+    const char* name;
+    const char* type;
+};
+
+// The columns of the tracks table after its id, in stored order, with their
+// SQL types: the table is created from them, and a table lacking one gets it
+// added.
+constexpr SqlColumn kTrackSqlColumns[] = {
+    {"album", "CHARACTER VARYING(255)"},        {"albumartist", "CHARACTER VARYING(255)"},
+    {"artist", "CHARACTER VARYING(255)"},       {"bitrate", "INTEGER"},
+    {"comment", "CHARACTER VARYING(100)"},      {"composer", "CHARACTER VARYING(255)"},
+    {"coverimage", "CHARACTER VARYING(255)"},   {"title", "CHARACTER VARYING(255)"},
+    {"smart_advisor", "INTEGER"},               {"bpm", "DECIMAL(5,1)"},
+    {"max_val_gain", "FLOAT"},                  {"tracknumber", "INTEGER"},
+    {"drive", "CHARACTER VARYING(16)"},         {"filepath", "CHARACTER VARYING(255)"},
+    {"filename", "CHARACTER VARYING(255)"},     {"absolutepath", "CHARACTER VARYING(255)"},
+    {"filetype", "CHARACTER VARYING(16)"},      {"key", "INTEGER"},
+    {"genre", "CHARACTER VARYING(100)"},        {"filesize", "INTEGER"},
+    {"length", "DATETIME"},                     {"rating", "INTEGER"},
+    {"filedate", "DATETIME"},                   {"year", "INTEGER"},
+    {"playcount", "INTEGER"},                   {"first_played", "DATETIME"},
+    {"last_played", "DATETIME"},                {"first_seen", "DATETIME"},
+    {"tags_read", "INTEGER"},
+};
+
+QString sqlColumnText(const SqlColumn& column)
+{
+    return QString::fromLatin1(column.name) + QLatin1Char(' ') + QString::fromLatin1(column.type);
+}
+
+// "CREATE TABLE tracks (id INTEGER PRIMARY KEY AUTOINCREMENT, album ..., tags_read INTEGER)".
+QString createTracksStatement()
+{
+    QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const SqlColumn& column : kTrackSqlColumns)
+        columns.append(sqlColumnText(column));
+    return QStringLiteral("CREATE TABLE tracks (%1)").arg(columns.join(QStringLiteral(", ")));
+}
 
 // The columns an old tracks table hands over to a rebuilt one, in order.
 const QStringList kCopiedTrackColumns = {
@@ -47,7 +81,8 @@ const QStringList kCopiedTrackColumns = {
 };
 
 constexpr int kFolderColumns = 4;
-constexpr int kTrackColumns = 30;
+constexpr int kTrackColumns = 1 + int(std::size(kTrackSqlColumns));
+static_assert(kTrackColumns == 30);
 constexpr int kBeatColumns = 5;
 
 bool run(QSqlDatabase* db, const QString& statement)
@@ -105,7 +140,67 @@ int ensureTableColumns(QSqlDatabase* db, const QString& table, const QString& cr
     return -1;
 }
 
+// The library file, with its log, of every user folder of a sibling edition:
+// a folder beside `userFolder` whose name starts with "ORVANE ".
+QFileInfoList siblingLibraryFiles(const QDir& userFolder)
+{
+    QDir documents(userFolder);
+    QFileInfoList files;
+    if (!documents.cdUp())
+        return files;
+    const QFileInfoList folders =
+        documents.entryInfoList({QStringLiteral("ORVANE *")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& folder : folders) {
+        const QFileInfo file(folder.absoluteFilePath() + QStringLiteral("/ORVANE.db"));
+        if (folder.fileName() != userFolder.dirName() && file.isFile())
+            files.append(file);
+    }
+    return files;
+}
+
+void removeDatabaseFile(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// The file and its write-ahead log (which holds its latest committed rows);
+// the index file is rebuilt by SQLite.
+bool copyDatabaseFile(const QString& from, const QString& to)
+{
+    removeDatabaseFile(to);
+    const QString log = QStringLiteral("-wal");
+    const bool copied = QFile::copy(from, to) && (!QFile::exists(from + log) || QFile::copy(from + log, to + log));
+    if (!copied)
+        removeDatabaseFile(to);
+    return copied;
+}
+
+bool renameDatabaseFile(const QString& from, const QString& to)
+{
+    const QString log = QStringLiteral("-wal");
+    return QFile::rename(from, to) && (!QFile::exists(from + log) || QFile::rename(from + log, to + log));
+}
+
 } // namespace
+
+bool HPlaylistDatabase::ImportExistingDBFile()
+{
+    QFileInfoList files = siblingLibraryFiles(QDir(m_mainDatabaseRoot));
+    if (files.isEmpty())
+        return false;
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    const QString target = databaseFileName(m_mainDatabaseRoot);
+    // Copied beside the main file first: a failed copy leaves the library as
+    // it was.
+    const QString staged = target + QStringLiteral(".import");
+    if (!copyDatabaseFile(files.constFirst().absoluteFilePath(), staged))
+        return false;
+    CloseDatabase(m_mainDatabaseRoot);
+    removeDatabaseFile(target);
+    return renameDatabaseFile(staged, target);
+}
 
 void HPlaylistDatabase::setCheckStepHook(CheckStepHook hook)
 {
@@ -172,7 +267,7 @@ void HPlaylistDatabase::createFavoriteFolderTable(QSqlDatabase* db)
 bool HPlaylistDatabase::createTracksTable(QSqlDatabase* db)
 {
     QStringList oldColumns;
-    const int columns = ensureTableColumns(db, QStringLiteral("tracks"), QString::fromLatin1(kCreateTracks), &oldColumns);
+    const int columns = ensureTableColumns(db, QStringLiteral("tracks"), createTracksStatement(), &oldColumns);
     bool kept = true;
     if (columns >= 0 && columns != kTrackColumns) {
         if (oldColumns.contains(QStringLiteral("absolutepath")))
@@ -198,7 +293,7 @@ bool HPlaylistDatabase::rebuildTracksTable(QSqlDatabase* db, const QStringList& 
     checkStep("drop temptracks");
     run(db, QStringLiteral("ALTER TABLE tracks RENAME TO temptracks"));
     checkStep("rename tracks");
-    run(db, QString::fromLatin1(kCreateTracks));
+    run(db, createTracksStatement());
     checkStep("create tracks");
     const QString list = copied.join(QStringLiteral(", "));
     if (!run(db, QStringLiteral("INSERT INTO tracks (%1) SELECT %1 FROM temptracks").arg(list)))
@@ -216,7 +311,7 @@ void HPlaylistDatabase::setTracksTableAside(QSqlDatabase* db)
                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     run(db, QStringLiteral("ALTER TABLE tracks RENAME TO %1").arg(aside));
     checkStep("set tracks aside");
-    run(db, QString::fromLatin1(kCreateTracks));
+    run(db, createTracksStatement());
     m_pendingErrors.append(QStringLiteral("The tracks table of %1 is not a library table; it was kept as %2.")
                                .arg(db->databaseName(), aside));
 }
@@ -271,18 +366,63 @@ void HPlaylistDatabase::createindexfortable(QSqlDatabase* db)
     checkStep("indexes");
 }
 
-bool HPlaylistDatabase::createDatabaseTables(QSqlDatabase* db)
+bool HPlaylistDatabase::createTables(QSqlDatabase* db)
 {
     createFavoriteFolderTable(db);
+    const bool kept = createTracksTable(db);
+    createPlaylistsTables(db);
+    createBeatsTable(db);
+    createCuesTable(db);
+    return kept;
+}
+
+void HPlaylistDatabase::createCurrentPlaylistTable(QSqlDatabase* db)
+{
+    ensureTable(db, QStringLiteral("tblCurentPlaylist"),
+                QStringLiteral("CREATE TABLE tblCurentPlaylist (id INTEGER PRIMARY KEY AUTOINCREMENT,   trackId    INTEGER)"));
+}
+
+void HPlaylistDatabase::createHistoryTable(QSqlDatabase* db)
+{
+    ensureTable(db, QStringLiteral("history"),
+                QStringLiteral("CREATE TABLE history (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "trackId CHARACTER VARYING(100), firstOpened DATETIME)"));
+}
+
+void HPlaylistDatabase::deleteDatabaseTables()
+{
+    QSqlDatabase* db = MainDatabasePtr();
+    for (const char* table : {"tblAdmin", "tblFolderScan", "tracks", "playlists", "playlistdesc", "samples",
+                              "recordings", "trackBeats", "trackCues"})
+        run(db, QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+}
+
+void HPlaylistDatabase::CheckDatabaseTables()
+{
+    QSqlDatabase* db = MainDatabasePtr();
+    // SQLite has no DESCRIBE: its failure would count every column as
+    // missing. The table_info pragma names the columns in its second field.
+    QStringList present;
+    {
+        QSqlQueryDebugOnError columns(*db);
+        columns.exec(QStringLiteral("PRAGMA table_info(tracks)"));
+        while (columns.next())
+            present.append(columns.value(1).toString());
+    }
+    for (const SqlColumn& column : kTrackSqlColumns) {
+        if (!present.contains(QLatin1String(column.name)))
+            run(db, QStringLiteral("ALTER TABLE tracks ADD ") + sqlColumnText(column));
+    }
+}
+
+bool HPlaylistDatabase::createDatabaseTables(QSqlDatabase* db)
+{
     const bool newTracks = probeColumns(db, QStringLiteral("SELECT * FROM tracks LIMIT 1")) < 0;
-    if (!createTracksTable(db))
+    if (!createTables(db))
         return false;
     // A new table holds no loudness of an earlier version.
     if (newTracks && !markLoudnessVersion(db))
         return false;
-    createPlaylistsTables(db);
-    createBeatsTable(db);
-    createCuesTable(db);
     createindexfortable(db);
     return true;
 }

@@ -4,7 +4,9 @@
 #include "library/db/file_info_thread.h"
 #include "library/db/playlist_database.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
 
@@ -121,6 +123,21 @@ void HPlaylistDatabase::mergeReadTags(const Track& read, Track& track)
     track.setTagsLoaded(true);
     track.setTagsRead(true);
     SetGenreColor(track.getGenre());
+}
+
+void HPlaylistDatabase::updateSearchTable(const QString& folder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // Files only: a folder named like a music file ("Live.mp3") has no media
+    // information to ask the engine for.
+    const QFileInfoList entries = QDir(folder).entryInfoList(GetMusicTypeFileList(), QDir::Files);
+    for (const QFileInfo& entry : entries)
+        updateFileEntry(entry, now);
+}
+
+void HPlaylistDatabase::update(const QString& folder)
+{
+    QDir(folder).entryInfoList({QStringLiteral("*.*")});
 }
 
 void HPlaylistDatabase::updateTagsReadNumber(int remaining)

@@ -103,8 +103,8 @@ void BrowserModel::DropOnPlaylist(const QModelIndex& target, const QList<QUrl>& 
     const int kind = node->category;
     if (kind != CATEGORY_playlist_file && kind != CATEGORY_playlists && kind != CATEGORY_my_party)
         return;
-    // Nothing reads an XSPF file's entries back, so saving the dropped tracks
-    // alone would lose the playlist's own.
+    // The track table lists an XSPF playlist through its file object, which
+    // gives no entry paths: the dropped tracks would never show there.
     if (kind == CATEGORY_playlist_file && getFormat(node->fileInfo) == PLAYLIST_XSPF) {
         emit selectIndex(target, false);
         return;

@@ -72,6 +72,8 @@ int SearchTableModel::columnCount(const QModelIndex& parent) const { return pare
 
 Qt::ItemFlags SearchTableModel::flags(const QModelIndex& index) const
 {
+    // The invalid index is the table's root, no cell: Qt's item views and its
+    // model checker take flags there as drop-enabled or none at all.
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;

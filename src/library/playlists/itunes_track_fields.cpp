@@ -79,7 +79,9 @@ QString decodeItunesText(const QString& value)
     if (!value.contains(QLatin1Char('%')))
         return value;
     // Byte by byte: Qt's own percent decoding takes any two characters
-    // after a "%" as digits.
+    // after a "%" as digits. The value's UTF-8 bytes, not its Latin-1 ones:
+    // a letter beside an escape ("é", or one beyond Latin-1) would come out
+    // as a replacement character.
     const QByteArray bytes = value.toUtf8();
     QByteArray decoded;
     decoded.reserve(bytes.size());

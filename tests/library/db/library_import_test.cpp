@@ -165,6 +165,27 @@ TEST_F(LibraryImport, SecondImportStoresNothingNewAndQueuesOnlyWhatIsNotPending)
 // audio suffix) become tracks that are never analysed: no tag read, no
 // analysis request, nothing the analysis stores, and the end of each folder
 // says how many could not be read.
+// The import thread hands records over in lists: a known one among them
+// leaves the new ones before and after it stored.
+TEST_F(LibraryImport, AKnownRecordAmongNewOnesIsSkippedAndEveryNewOneIsStored)
+{
+    const QString root = QDir(folder.path()).canonicalPath() + QLatin1Char('/');
+    const auto record = [&root](const char* name) {
+        return TrackPtr::create(QFileInfo(root + QLatin1String(name)), false, false);
+    };
+    const TrackPtr known = record("known.mp3");
+    library()->m_allTracksInsert(root + QStringLiteral("known.mp3"), known);
+    const TrackPtr first = record("first.mp3");
+    const TrackPtr again = record("known.mp3");
+    const TrackPtr last = record("last.mp3");
+    library()->SaveScanedFilesToDB({first, again, last});
+    EXPECT_EQ(library()->m_allTracksValue(root + QStringLiteral("first.mp3")), first);
+    EXPECT_EQ(library()->m_allTracksValue(root + QStringLiteral("known.mp3")), known);
+    EXPECT_EQ(library()->m_allTracksValue(root + QStringLiteral("last.mp3")), last);
+    EXPECT_EQ(savedRows(), (QStringList{root + QStringLiteral("first.mp3|first|"),
+                                        root + QStringLiteral("last.mp3|last|")}));
+}
+
 TEST_F(LibraryImport, FilesThatDoNotDecodeStayUnanalysedAndTheSummaryCountsThem)
 {
     const QString good = taggedFile(QStringLiteral("good"));

@@ -1,10 +1,11 @@
 // The schema check on real files: a fresh database, upgrades of older and
 // foreign tables written with SQL, the indexes, volume databases, and
-// LoadDatabase.
+// LoadDatabase; the schema members nothing of the program calls.
 #include "library/db/library_db_test_support.h"
 
 #include "app/base/trace.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlRecord>
@@ -296,6 +297,131 @@ TEST_F(LibraryDatabase, LoadDatabaseReportsOnlyAMissingFileOtherThanTheMainOne)
     EXPECT_EQ(reports.front().text, QStringLiteral("Database /nowhere/ORVANE.db does not exist. Database set to default"));
     EXPECT_EQ(reports.front().kind, dj::VALUE_auto);
     EXPECT_EQ(reports.front().value, 0.0);
+}
+
+// SQL type of each column of a table, as "name type".
+QStringList columnTypes(QSqlDatabase* db, const QString& table)
+{
+    return rowTexts(db, QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('%1')").arg(table));
+}
+
+QString createStatementOf(QSqlDatabase* db, const QString& table)
+{
+    return value(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(table)).toString();
+}
+
+TEST_F(LibraryDatabase, TheTableCreatorsNothingCallsMakeTheSameTablesOnAnyConnection)
+{
+    library()->CheckDatabase(mainFile());
+    QTemporaryDir folder;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(folder.filePath(QStringLiteral("other.db")));
+        ASSERT_TRUE(other.open());
+        EXPECT_TRUE(library()->createTables(&other));
+        EXPECT_EQ(names(&other, QStringLiteral("table")),
+                  (QSet<QString>{QStringLiteral("tblFolderScan"), QStringLiteral("tracks"), QStringLiteral("playlistdesc"),
+                                 QStringLiteral("playlists"), QStringLiteral("trackBeats"), QStringLiteral("trackCues")}));
+        EXPECT_TRUE(names(&other, QStringLiteral("index")).isEmpty());
+        for (const char* table : {"tblFolderScan", "tracks", "playlistdesc", "playlists", "trackBeats", "trackCues"}) {
+            EXPECT_EQ(createStatementOf(&other, QLatin1String(table)),
+                      createStatementOf(library()->MainDatabasePtr(), QLatin1String(table)))
+                << table;
+        }
+
+        HPlaylistDatabase::createCurrentPlaylistTable(&other);
+        HPlaylistDatabase::createHistoryTable(&other);
+        EXPECT_EQ(columnTypes(&other, QStringLiteral("tblCurentPlaylist")),
+                  (QStringList{QStringLiteral("id INTEGER"), QStringLiteral("trackId INTEGER")}));
+        EXPECT_EQ(columnTypes(&other, QStringLiteral("history")),
+                  (QStringList{QStringLiteral("id INTEGER"), QStringLiteral("trackId CHARACTER VARYING(100)"),
+                               QStringLiteral("firstOpened DATETIME")}));
+        // Once there, a table keeps its rows.
+        ASSERT_TRUE(run(&other, QStringLiteral("INSERT INTO history (trackId) VALUES ('/m/a.mp3')")));
+        ASSERT_TRUE(run(&other, QStringLiteral("INSERT INTO tblCurentPlaylist (trackId) VALUES (7)")));
+        HPlaylistDatabase::createCurrentPlaylistTable(&other);
+        HPlaylistDatabase::createHistoryTable(&other);
+        EXPECT_EQ(rowTexts(&other, QStringLiteral("SELECT trackId FROM history")), QStringList{QStringLiteral("/m/a.mp3")});
+        EXPECT_EQ(rowTexts(&other, QStringLiteral("SELECT trackId FROM tblCurentPlaylist")), QStringList{QStringLiteral("7")});
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    // The check itself never makes them.
+    EXPECT_FALSE(names(library()->MainDatabasePtr(), QStringLiteral("table")).contains(QStringLiteral("history")));
+}
+
+TEST_F(LibraryDatabase, CheckingTheTracksColumnsAddsTheMissingOnesWithTheirTypesAndKeepsTheRows)
+{
+    writeFixture(mainFile(), {kOldTracksTable,
+                              QStringLiteral("INSERT INTO tracks (id, title, absolutepath) VALUES (10, 'One', '/m/a.mp3')")});
+    library()->CheckDatabaseTables();
+    QSqlDatabase* main = library()->MainDatabasePtr();
+    const QStringList types = columnTypes(main, QStringLiteral("tracks"));
+    ASSERT_EQ(types.size(), 30);
+    EXPECT_EQ(types.mid(28), (QStringList{QStringLiteral("smart_advisor INTEGER"), QStringLiteral("tags_read INTEGER")}));
+    EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT id, title, absolutepath, smart_advisor FROM tracks")),
+              QStringList{QStringLiteral("10|One|/m/a.mp3|NULL")});
+    // A complete table is left as it is.
+    library()->CheckDatabaseTables();
+    EXPECT_EQ(columnTypes(main, QStringLiteral("tracks")), types);
+}
+
+TEST_F(LibraryDatabase, DeletingTheTablesDropsTheNineOfTheMainDatabaseOnly)
+{
+    library()->CheckDatabase(mainFile());
+    QSqlDatabase* main = library()->MainDatabasePtr();
+    ASSERT_TRUE(run(main, QStringLiteral("CREATE TABLE other (a TEXT)")));
+    library()->deleteDatabaseTables();
+    EXPECT_EQ(names(main, QStringLiteral("table")), QSet<QString>{QStringLiteral("other")});
+    EXPECT_TRUE(names(main, QStringLiteral("index")).isEmpty());
+}
+
+// A library file beside ours in the documents folder: an options table with
+// the option MARK, its file dated `age` seconds back.
+void writeSiblingLibrary(const QString& folder, const QString& mark, int age)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ORVANE.db");
+    writeFixture(file, {kOldAdminTable, QStringLiteral("INSERT INTO tblAdmin VALUES ('MARK', 'GENERAL', '%1')").arg(mark)});
+    QFile handle(file);
+    ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(handle.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+}
+
+TEST_F(LibraryDatabase, ImportingAnExistingFileTakesTheNewestSiblingEditionsLibraryWithItsLog)
+{
+    library()->CheckDatabase(mainFile());
+    EXPECT_FALSE(library()->ImportExistingDBFile());
+    EXPECT_TRUE(library()->checkDatabaseVersion());
+
+    QDir documents(userRoot());
+    ASSERT_TRUE(documents.cdUp());
+    const QString older = documents.filePath(QStringLiteral("ORVANE 18"));
+    const QString newest = documents.filePath(QStringLiteral("ORVANE Master"));
+    const QString foreign = documents.filePath(QStringLiteral("Other"));
+    writeSiblingLibrary(older, QStringLiteral("older"), 7200);
+    writeSiblingLibrary(foreign, QStringLiteral("foreign"), -3600);
+    writeSiblingLibrary(newest, QStringLiteral("newest"), 60);
+    {
+        // The newest edition is running: its latest row is still in its log.
+        QSqlDatabase running = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("running"));
+        running.setDatabaseName(newest + QStringLiteral("/ORVANE.db"));
+        ASSERT_TRUE(running.open());
+        ASSERT_EQ(value(&running, QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        ASSERT_TRUE(run(&running, QStringLiteral("INSERT INTO tblAdmin VALUES ('LOGGED', 'GENERAL', 'yes')")));
+        ASSERT_TRUE(QFileInfo(newest + QStringLiteral("/ORVANE.db-wal")).size() > 0);
+
+        EXPECT_TRUE(library()->ImportExistingDBFile());
+        running.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("running"));
+    QSqlDatabase* main = library()->MainDatabasePtr();
+    ASSERT_TRUE(main->isOpen());
+    EXPECT_EQ(rowTexts(main, QStringLiteral("SELECT * FROM tblAdmin ORDER BY key")),
+              (QStringList{QStringLiteral("LOGGED|GENERAL|yes"), QStringLiteral("MARK|GENERAL|newest")}));
+    EXPECT_FALSE(QFile::exists(mainFile() + QStringLiteral(".import")));
+    for (const QString& folder : {older, newest, foreign})
+        QDir(folder).removeRecursively();
 }
 
 } // namespace

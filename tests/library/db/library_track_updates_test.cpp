@@ -1,7 +1,7 @@
 // What the decks and the browser change in the library's tracks (play
 // counts, BPM and key, beat grids, cues, played marks), which of the changes
 // the save worker writes, and what a restarted library reads back; the id of
-// a title, the media information request and the music file filters. Real
+// a title, the media information requests and the music file filters. Real
 // main database in the test's HOME; every queued save is seen through the
 // save worker's hook.
 #include "library/db/library_db_test_support.h"
@@ -400,6 +400,29 @@ TEST_F(TrackUpdates, AMediaInformationRequestNamesTheCanonicalFile)
     const auto value = sent[0][2].value<dj::control_value>();
     EXPECT_EQ(value.kind, dj::VALUE_auto);
     EXPECT_EQ(value.text, QFileInfo(file).canonicalFilePath());
+}
+
+TEST_F(TrackUpdates, AFolderUpdateAsksForTheMediaInformationOfItsMusicFilesOnly)
+{
+    for (const char* name : {"a.mp3", "b.WAV", "notes.txt", "c.flac"})
+        QFile(pathOf(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    QDir(folder.path()).mkpath(QStringLiteral("sub.mp3"));
+    QFile(pathOf(QStringLiteral("sub.mp3/d.mp3"))).open(QIODevice::WriteOnly);
+    library()->SetMusicFileTypeList({QStringLiteral("*.mp3"), QStringLiteral("*.wav")});
+    QSignalSpy sent(library(), &HPlaylistDatabase::send_ui_action);
+    const QString path = folder.path();
+    library()->updateSearchTable(path);
+    QStringList asked;
+    for (const QList<QVariant>& action : sent) {
+        EXPECT_EQ(action[0].value<dj::UIActionEnum>(), dj::ACTION_get_media_info);
+        asked.append(action[2].value<dj::control_value>().text);
+    }
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{QFileInfo(pathOf(QStringLiteral("a.mp3"))).canonicalFilePath(),
+                                  QFileInfo(pathOf(QStringLiteral("b.WAV"))).canonicalFilePath()}));
+    sent.clear();
+    library()->update(path);
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 // The filters are read by the category workers' threads while the GUI

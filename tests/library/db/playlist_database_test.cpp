@@ -73,6 +73,55 @@ TEST_F(LibraryDatabase, RegisteringARootAgainReplacesItsHandle)
     EXPECT_TRUE(library()->connectDB(root, true)->isOpen());
 }
 
+// Debug lines written while it lives.
+class DebugLines {
+public:
+    DebugLines() { m_previous = qInstallMessageHandler(&DebugLines::record); }
+    ~DebugLines() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList written;
+        return written;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtDebugMsg)
+            lines().append(text);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(LibraryDatabase, RegisteringARootWritesItsPathAndTheHandlesErrorEvenWhenThereIsNone)
+{
+    library();
+    QTemporaryDir volume;
+    const QString root = volume.path() + QLatin1Char('/');
+    DebugLines::lines().clear();
+    {
+        const DebugLines capture;
+        library()->addDatabase(root, 1);
+    }
+    ASSERT_EQ(DebugLines::lines().size(), 2) << DebugLines::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(DebugLines::lines().at(0), QStringLiteral("Add Database path:  \"%1\"").arg(root));
+    EXPECT_TRUE(DebugLines::lines().at(1).startsWith(QStringLiteral("Database error: QSqlError(")))
+        << DebugLines::lines().at(1).toStdString();
+}
+
+TEST_F(LibraryDatabase, AQueryGivesTheFirstColumnOfEveryRowAndNothingForAFailedStatement)
+{
+    QSqlDatabase* main = library()->MainDatabasePtr();
+    ASSERT_TRUE(run(main, QStringLiteral("CREATE TABLE t (a TEXT, b INTEGER)")));
+    ASSERT_TRUE(run(main, QStringLiteral("INSERT INTO t VALUES ('x', 1), (NULL, 2), ('Één', 3)")));
+    EXPECT_EQ(library()->query(QStringLiteral("SELECT a, b FROM t ORDER BY b"), main),
+              (QStringList{QStringLiteral("x"), QString(), QStringLiteral("Één")}));
+    EXPECT_EQ(library()->query(QStringLiteral("SELECT b FROM t WHERE b > 5"), main), QStringList());
+    EXPECT_EQ(library()->query(QStringLiteral("SELECT a FROM missing"), main), QStringList());
+    EXPECT_EQ(library()->query(QStringLiteral("DELETE FROM t WHERE b = 2"), main), QStringList());
+    EXPECT_EQ(value(main, QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
 // Where ORVANE.db should be there is a folder: not even root can open it.
 TEST_F(LibraryDatabase, AMainDatabaseThatCannotBeOpenedFallsBackToOneSharedMemoryDatabase)
 {

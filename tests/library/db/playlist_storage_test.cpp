@@ -236,6 +236,16 @@ TEST_F(PlaylistStorage, EdgeCases)
              library()->UpdateCurrentPlaylist(0);
              EXPECT_TRUE(fileBytes(file).contains("/music/c.mp3"));
          }},
+        {"the track list of an id is empty, the playlists' rows notwithstanding, and creates nothing",
+         [&] {
+             library()->setTrackList(0, tracksOf(abc));
+             const QString path = library()->SavePlaylist(0, QStringLiteral("Warm up"), 0, false);
+             const QString id = idOfUrl(path);
+             ASSERT_EQ(rowsOf(id).size(), 3);
+             EXPECT_TRUE(library()->GetTrackList(id).isEmpty());
+             EXPECT_TRUE(library()->query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'searchplaylist'"),
+                                          main()).isEmpty());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 // The iTunes library import through the importer: the file in the music
-// folder, the fields of the tracks, the playlists, and a missing library.
+// folder, the fields of the tracks, the playlists, and a missing library;
+// the decoding of escaped texts.
 #include "itunes_import_test_support.h"
 
 #include "library/db/track/track_dates.h"
+#include "library/playlists/itunes_track_fields.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTemporaryDir>
@@ -17,6 +19,26 @@ struct ItunesExpectedColumn {
     int column;
     QString text;
 };
+
+// The escapes of a text decode together with the letters around them, all
+// read as UTF-8.
+TEST(ItunesText, EscapesDecodeAsUtf8WithTheLettersAroundThem)
+{
+    const struct {
+        QString value;
+        QString decoded;
+    } cases[] = {
+        {QStringLiteral("LOUD%20ONE"), QStringLiteral("LOUD ONE")},
+        {QStringLiteral("Caf%C3%A9"), QStringLiteral("Café")},
+        {QStringLiteral("Été%20été"), QStringLiteral("Été été")},
+        {QStringLiteral("東京%20Live"), QStringLiteral("東京 Live")},
+        {QStringLiteral("100%"), QStringLiteral("100%")},
+        {QStringLiteral("a%zz%2"), QStringLiteral("a%zz%2")},
+        {QStringLiteral("Été 東京"), QStringLiteral("Été 東京")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dj::dbase::decodeItunesText(c.value), c.decoded) << c.value.toStdString();
+}
 
 class ItunesLibraryImport : public ItunesMusicFolder, public ::testing::WithParamInterface<const char*> {
 protected:

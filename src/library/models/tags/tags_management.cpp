@@ -27,6 +27,7 @@
 #include <taglib/tfilestream.h>
 #include <taglib/wavfile.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace dj::audio {
@@ -421,6 +422,13 @@ QString TagsManagement::getTagValueinQString(const TagLib::ByteVector& frameId, 
     default:
         return tags::toQString(text);
     }
+}
+
+TagLib::String TagsManagement::formatSeconds(int minutes, int seconds)
+{
+    char text[6] = {};
+    std::snprintf(text, sizeof text, "%02i:%02i", minutes, seconds);
+    return TagLib::String(text, TagLib::String::Latin1);
 }
 
 TagLib::String TagsManagement::getStringForFrame(const TagLib::ByteVector& frameId, TagLib::ID3v2::Tag* tag)

@@ -84,6 +84,11 @@ public:
     // first frame's text for "TCOM" and "TPE2", empty for any other id.
     TagLib::String getStringForFrame(const TagLib::ByteVector& frameId, TagLib::ID3v2::Tag* tag);
 
+    // The two numbers as "%02i:%02i" (minutes and seconds, "03:07"), in
+    // Latin-1; cut to five characters, which holds any two numbers of 0..99.
+    // Nothing of the program calls it.
+    static TagLib::String formatSeconds(int minutes, int seconds);
+
     // Writes a track's column values (in the library's column order) into the
     // file's tags. True only when a tag was changed and the new file replaced
     // the old one completely; otherwise the file stays byte for byte as it was.

@@ -1,6 +1,7 @@
 // Tag reading from real files: MP3 with ID3v2.3 and 2.4 frames in every text
 // encoding and with ID3v1, WAV with an ID3v2 chunk, M4A, WMA and Ogg, covers,
-// BPM texts, and the stream properties taken from the file probe.
+// BPM texts, and the stream properties taken from the file probe; the
+// minutes-and-seconds text.
 #include "library/models/tags/tags_management.h"
 #include "tag_writers.h"
 
@@ -339,6 +340,23 @@ TEST_F(TagReading, OggFlacAndAiffTagsAreReadWithTheirStreamProperties)
         EXPECT_EQ(info.composer, QStringLiteral("Writer"));
         EXPECT_FLOAT_EQ(info.bpm, 128.0f);
         expectStreamProperties(info);
+    }
+}
+
+TEST(TagFormatSeconds, PrintsTwoZeroPaddedNumbersAndNeverMoreThanFiveCharacters)
+{
+    const struct {
+        int minutes;
+        int seconds;
+        const char* text;
+    } cases[] = {
+        {0, 0, "00:00"}, {3, 7, "03:07"}, {12, 45, "12:45"}, {99, 59, "99:59"},
+        // Outside 0..99 the text is cut, never written past its five characters.
+        {100, 5, "100:0"}, {123456, 1, "12345"}, {-1, 5, "-1:05"}, {7, -3, "07:-3"},
+    };
+    for (const auto& c : cases) {
+        const TagLib::String text = TagsManagement::formatSeconds(c.minutes, c.seconds);
+        EXPECT_EQ(text.to8Bit(), std::string(c.text)) << c.minutes << ", " << c.seconds;
     }
 }
 
