@@ -299,12 +299,12 @@ protected:
         QString seen;
         ScriptedModals modals({{"QFileDialog", [&](QWidget* modal) {
                                     auto* dialog = static_cast<QFileDialog*>(modal);
-                                    seen = QStringLiteral("%1 %2 %3 %4")
-                                               .arg(dialog->parentWidget() ? "parent" : "no parent",
-                                                    dialog->nameFilters().join(QLatin1Char(';')),
-                                                    dialog->fileMode() == QFileDialog::ExistingFiles ? "several"
-                                                                                                      : "other",
-                                                    dialog->directory().absolutePath());
+                                    seen =
+                                        QStringLiteral("%1 %2 %3 %4")
+                                            .arg(dialog->parentWidget() ? "parent" : "no parent",
+                                                 dialog->nameFilters().join(QLatin1Char(';')),
+                                                 dialog->fileMode() == QFileDialog::ExistingFiles ? "several" : "other",
+                                                 dialog->directory().absolutePath());
                                     choose(file).act(modal);
                                 }}});
         pageControl<QPushButton>("btnDbImport")->click();
