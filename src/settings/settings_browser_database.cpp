@@ -1,5 +1,5 @@
 // The browser page's library database maintenance: choosing another database
-// file (taken over by Ok), exporting a copy of the open one, the schema check
+// file (the first of those chosen, taken over by Ok), exporting a copy of the open one, the schema check
 // and emptying the library after a question.
 #include "settings/settings_browser.h"
 
@@ -43,7 +43,7 @@ void settings_browser::ImportDatabase()
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     dialog.setNameFilter(kDatabaseFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDirectory(get_user_directory());
     if (dialog.exec() != QDialog::Accepted)
         return;

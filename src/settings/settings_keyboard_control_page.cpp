@@ -200,6 +200,7 @@ void settings_keyboard_control::on__ExportKeyboardMapPushButton_clicked()
     if (path.isEmpty())
         return;
     QString error;
+    // A failed write is shown: silent, it would leave the user believing the shortcuts were exported.
     if (!save_keyboard_map(path, &error))
         runBox(this, QMessageBox::Warning,
                tr("The keyboard shortcuts could not be written to \"%1\": %2").arg(nativePath(path), error),

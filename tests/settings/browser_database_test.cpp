@@ -299,11 +299,12 @@ protected:
         QString seen;
         ScriptedModals modals({{"QFileDialog", [&](QWidget* modal) {
                                     auto* dialog = static_cast<QFileDialog*>(modal);
-                                    seen = QStringLiteral("%1 %2 %3 %4")
-                                               .arg(dialog->parentWidget() ? "parent" : "no parent",
-                                                    dialog->nameFilters().join(QLatin1Char(';')),
-                                                    dialog->fileMode() == QFileDialog::ExistingFile ? "one" : "other",
-                                                    dialog->directory().absolutePath());
+                                    seen =
+                                        QStringLiteral("%1 %2 %3 %4")
+                                            .arg(dialog->parentWidget() ? "parent" : "no parent",
+                                                 dialog->nameFilters().join(QLatin1Char(';')),
+                                                 dialog->fileMode() == QFileDialog::ExistingFiles ? "several" : "other",
+                                                 dialog->directory().absolutePath());
                                     choose(file).act(modal);
                                 }}});
         pageControl<QPushButton>("btnDbImport")->click();
@@ -327,7 +328,7 @@ TEST_F(BrowserDatabaseInWindow, AnImportedFileTakesEffectOnOkAndIsLostOnCancel)
     QSignalSpy changes(&dj::global_settings, &dj::app_settings::settings_changed);
 
     EXPECT_EQ(importFile(chosen),
-              QStringLiteral("no parent ORVANE databases (*.db) one ") + dj::get_user_directory());
+              QStringLiteral("no parent ORVANE databases (*.db) several ") + dj::get_user_directory());
     EXPECT_EQ(page->current_settings().database_path, chosen);
     EXPECT_EQ(browserSetting(QStringLiteral("database-path")), defaultPath);  // nothing before Ok
     press(window->ok_button());
@@ -345,6 +346,34 @@ TEST_F(BrowserDatabaseInWindow, AnImportedFileTakesEffectOnOkAndIsLostOnCancel)
     EXPECT_EQ(page->current_settings().database_path, chosen);
     EXPECT_EQ(HPlaylistDatabase::getInstance()->loadedDatabasePath(), chosen);
     EXPECT_EQ(changes.count(), 1);
+}
+
+// Three files chosen at once, as the user selects them in the dialog: the
+// first becomes the database, and Ok stores it.
+TEST_F(BrowserDatabaseInWindow, OfSeveralImportedFilesTheFirstIsTaken)
+{
+    QTemporaryDir folder;
+    QStringList files;
+    for (const char* name : {"second.db", "first.db", "third.db"}) {
+        files << folder.filePath(QLatin1String(name));
+        makeDatabase(files.last());
+    }
+    QStringList selected;
+    ScriptedModals modals({{"QFileDialog", [&](QWidget* modal) {
+                                auto* dialog = static_cast<QFileDialog*>(modal);
+                                dialog->setDirectory(folder.path());
+                                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                ASSERT_TRUE(name);
+                                name->setText(QStringLiteral("\"first.db\" \"second.db\" \"third.db\""));
+                                selected = dialog->selectedFiles();
+                                QMetaObject::invokeMethod(dialog, "accept");
+                            }}});
+    pageControl<QPushButton>("btnDbImport")->click();
+    ASSERT_EQ(modals.done(), 1u);
+    ASSERT_EQ(selected.size(), 3) << selected.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(page->current_settings().database_path, folder.filePath(QStringLiteral("first.db")));
+    press(window->ok_button());
+    EXPECT_EQ(browserSetting(QStringLiteral("database-path")), folder.filePath(QStringLiteral("first.db")));
 }
 
 }  // namespace

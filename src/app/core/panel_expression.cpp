@@ -70,6 +70,7 @@ void hideGroupMates(const QList<QWidget*>& shown, QStringList& visible,
     QStringList mates;
     for (QWidget* widget : shown) {
         const int group = panelGroup(widget);
+        // -1 is no group: its names are every ungrouped panel, which showing a grouped one must not hide.
         if (group != -1)
             mates += groups.value(group);
     }

@@ -53,6 +53,7 @@ void settings_mapping::save_edited_headers()
 {
     const QList<ConsoleMapping>& rows = _mapping_delegate->_mappings;
     for (int row = 0; row < _row_states.size() && row < rows.size(); ++row) {
+        // A header that could not be rewritten is shown: silent, the edited name would seem saved.
         if (_row_states[row] == 1 && !save_midi_map_info(rows[row]))
             tell(tr("The mapping file \"%1\" could not be changed.").arg(QDir::toNativeSeparators(rows[row].filePath)));
     }

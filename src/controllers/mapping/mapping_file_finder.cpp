@@ -74,6 +74,7 @@ QString application_mapping_folder() { return get_application_directory() + kMap
 QString new_mapping_file_name(const console_id& id)
 {
     QString name = id.names.isEmpty() || id.names.first().isEmpty() ? id.toString() : id.names.first();
+    // The name is the device's own text: a separator or a leading "." would put the file outside the folder.
     for (QChar& c : name) {
         if (isUnsafeInFileName(c))
             c = u'_';

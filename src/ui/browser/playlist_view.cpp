@@ -213,7 +213,19 @@ void PlaylistView::mouseDoubleClickEvent(QMouseEvent* event)
     m_playingRow = index.isValid() ? index.row() : -1;
     m_model->ManagePlayedTracks(m_playingRow);
     emit doubleClicked(index);
-    auto playing = std::make_unique<dbase::TrackItemDelegate>(nullptr, m_playingRow, kPlayingColour, 0, false);
+    drawAsPlaying(m_playingRow, kPlayingColour);
+}
+
+void PlaylistView::HighlightPlayingTrack(QString path)
+{
+    if (path.isEmpty())
+        drawAsPlaying(-1, QColor(Qt::transparent));
+}
+
+void PlaylistView::drawAsPlaying(int row, const QColor& colour)
+{
+    m_playingRow = row;
+    auto playing = std::make_unique<dbase::TrackItemDelegate>(nullptr, row, colour, 0, false);
     setItemDelegate(playing.get());
     m_delegate = std::move(playing);  // the previous one goes
     viewport()->update();

@@ -57,6 +57,10 @@ public:
     void RemovedPlayedItems();
     // The current index of the selection model.
     QModelIndex GetSongToMixIndex() const;
+    // With an empty path, replaces the delegate by a new one that highlights
+    // no row (no row is then drawn as playing); a named track is not
+    // highlighted. Nothing calls it yet.
+    void HighlightPlayingTrack(QString path);
     // The files of the selected rows, in selection order, as a URL list
     // with the table's mark (the caller owns the data).
     QMimeData* selectionDragData() const;
@@ -82,6 +86,9 @@ protected:
 
 private:
     void buildHeaderMenu();
+    // Draws `row` (-1 for none) in `colour` through a new delegate; the
+    // previous one goes.
+    void drawAsPlaying(int row, const QColor& colour);
     QList<int> selectedRows() const;
     // The drag came from this table: by its source, or by its mark when it
     // comes back from elsewhere.

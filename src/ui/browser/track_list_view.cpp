@@ -113,6 +113,19 @@ TrackListView::~TrackListView()
     m_delegate = nullptr;
 }
 
+void TrackListView::HighlightPlayingTrack(QString path)
+{
+    if (!path.isEmpty())
+        return;
+    auto* plain = new dbase::TrackItemDelegate(nullptr, -1, QColor(Qt::transparent), 0, false);
+    // Wired as the first one: without it a star rating edited afterwards would not be saved.
+    connect(plain, &dbase::TrackItemDelegate::commitData, this, &TrackListView::commitItemDelegateData);
+    setItemDelegate(plain);
+    delete m_delegate;
+    m_delegate = plain;
+    viewport()->update();
+}
+
 void TrackListView::loadColumnState()
 {
     HPlaylistDatabase* db = trackLibrary();

@@ -54,6 +54,9 @@ public:
     dj::dbase::TrackHeaderView* trackHeader() const { return m_header; }
     QMenu* headerMenu() const { return m_headerMenu.get(); }
     dj::dbase::TrackItemDelegate* GetTrackItemDelagate() const { return m_delegate; }
+    // With an empty path, replaces the delegate by a new one that highlights
+    // no row; a named track is not highlighted. Nothing calls it yet.
+    void HighlightPlayingTrack(QString path);
     int channel() const { return m_channel; }
     bool lastKeyWasControl() const { return m_lastKeyControl; }
 

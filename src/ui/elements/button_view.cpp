@@ -263,8 +263,9 @@ void button_view::resize_received(float zoom_x, float zoom_y)
     app_settings_changed(SETTINGS_skin);
 }
 
-// Input comes with the clicks, menus, learn mode and touch; until then the
-// button behaves as a plain QPushButton.
+// The button's input lives beside this file: presses, releases, touch and
+// learn mode in button_input.cpp, the menus and dialogs a press opens in
+// button_menus.cpp.
 }  // namespace dj::view
 
 #include "moc_button_view.cpp"

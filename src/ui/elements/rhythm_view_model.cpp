@@ -41,6 +41,7 @@ rhythm_view::rhythm_view(QWidget* parent, const dj::model::rhythm* model, QImage
     m_background = QColor::fromString(QStringLiteral("#000000"));
     setAcceptDrops(true);
     const QSize size = boundedSize(model->size()).expandedTo(QSize(0, 0));
+    // Kept relative to the parent: the rescale places the view in its parent, where skin coordinates would shift it.
     m_skinGeometry = QRect(positionInParent(parent, model->position()), size);
     setGeometry(m_skinGeometry);
     const QPoint background = rhythmPointPresent(model->normal()) ? model->normal() : model->position();

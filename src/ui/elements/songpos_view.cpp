@@ -195,6 +195,7 @@ void songpos_view::resizeColourWaveform(QSize size)
     if (!m_levels)
         return;
     m_ready = true;
+    // A live input stays a density plot: an overview would leave columns in the dark image the plot never clears.
     if (m_channel >= kLiveInputChannel)
         update_HD_imag();
     else
@@ -815,6 +816,9 @@ void songpos_view::paintRingCues(QPainter& painter)
 {
     if (m_cues.isEmpty() || !(m_length > 0.0))
         return;
+    // Kept past a change of the highlighted marker, the layer would show a highlight the pointer has left.
+    if (!m_cueLayerScaled.isNull() && m_cueLayerHighlight != cueHighlight())
+        dropCueLayers();
     if (m_cueLayerScaled.isNull() && !m_hotcue.isNull())
         buildCueLayer();
     if (!m_cueLayerScaled.isNull()) {
@@ -859,14 +863,15 @@ void songpos_view::buildCueLayer()
     QPainter painter(&layer);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const AudioCue& cue : m_cues) {
+    for (qsizetype i = 0; i < m_cues.size(); ++i) {
+        const AudioCue& cue = m_cues.at(i);
         const double deg = (cue.seconds < 0.0 ? 0.0 : cue.seconds * 360.0) / m_length;
         const double r = (deg + 270.0 - 5.0) * M_PI / 180.0;
         QTransform transform;
         transform.translate(std::cos(r) * (w / 2) + w / 2, std::sin(r) * (h / 2) + h / 2);
         transform.rotate(deg);
         painter.setTransform(transform);
-        painter.drawImage(QRectF(0, 0, mw, mh), m_hotcue);
+        painter.drawImage(QRectF(0, 0, mw, mh), cueMarkerPicture(i));
         painter.resetTransform();
         const QString number = QString::number(cue.number);
         QPainterPath path;
@@ -878,6 +883,28 @@ void songpos_view::buildCueLayer()
     painter.end();
     m_cueLayer = layer;
     m_cueLayerScaled = layer;
+    m_cueLayerHighlight = cueHighlight();
+}
+
+const QImage& songpos_view::cueMarkerPicture(qsizetype index) const
+{
+    if (index != m_hoveredCue)
+        return m_hotcue;
+    if (m_pressed && !m_hotcuePushed.isNull())
+        return m_hotcuePushed;
+    if (!m_hotcueHover.isNull())
+        return m_hotcueHover;
+    return m_hotcue;
+}
+
+songpos_view::CueHighlight songpos_view::cueHighlight() const
+{
+    if (m_hoveredCue < 0 || m_hoveredCue >= m_cues.size())
+        return {};
+    const QImage& picture = cueMarkerPicture(m_hoveredCue);
+    if (&picture == &m_hotcue)
+        return {};
+    return {m_hoveredCue, &picture == &m_hotcuePushed};
 }
 
 double songpos_view::indicatorX() const

@@ -93,6 +93,10 @@ public:
     const QPixmap& scaledModelBackground() const { return m_scaledBackground; }
     const QImage& indicatorPicture() const { return m_indicator; }
     const QImage& cuePicture() const { return m_hotcue; }
+    // The marker picture of cue `index`: the pushed one while pressed and
+    // hovered, the hover one while hovered (each where the skin has it),
+    // otherwise the normal one.
+    const QImage& cueMarkerPicture(qsizetype index) const;
     const QImage& tintedBackground() const { return m_tintedBackground; }
     bool builtFromModel() const { return m_fromModel; }
     QColor loopColour() const { return m_loopColour; }
@@ -154,7 +158,8 @@ public:
     // The cue under the pointer, -1 for none.
     int hoveredCue() const { return m_hoveredCue; }
     // The ring's cached cue layer (null until a ring with a hot-cue picture
-    // paints its cues; dropped by cue reports and loads).
+    // paints its cues; dropped by cue reports and loads, and rebuilt when
+    // the marker drawn with its hover or pushed picture changes).
     const QImage& cueLayer() const { return m_cueLayerScaled; }
     // The seek hover test (also run by moves and the cue menu).
     void update_over_cue(QPoint p);
@@ -226,6 +231,14 @@ private:
     void paintRing(QPainter& painter);
     void paintRingCues(QPainter& painter);
     void buildCueLayer();
+    // The marker drawn with another picture than the normal one, and
+    // whether that is the pushed one; {-1, false} for none.
+    struct CueHighlight {
+        qsizetype cue = -1;
+        bool pushed = false;
+        bool operator==(const CueHighlight&) const = default;
+    };
+    CueHighlight cueHighlight() const;
     void paintColourWaveform(QPainter& painter);
     void paintFallback(QPainter& painter);
     double indicatorX() const;
@@ -295,6 +308,7 @@ private:
     int m_hoveredCue = -1;
     QImage m_cueLayer;
     QImage m_cueLayerScaled;
+    CueHighlight m_cueLayerHighlight;  // what the layer was built with
 
     // Song-end alert (its evaluation belongs to the plain waveform).
     QTimer m_alertTimer;

@@ -276,13 +276,8 @@ void songpos_view::paintPlainCues(QPainter& painter)
             painter.fillRect(QRect(plainPixel(at - 1.0), 0, 3, h), colour);
             continue;
         }
-        const QImage* picture = &m_hotcue;
-        if (hovered && m_pressed && !m_hotcuePushed.isNull())
-            picture = &m_hotcuePushed;
-        else if (hovered && !m_hotcueHover.isNull())
-            picture = &m_hotcueHover;
         const int pw = m_hotcue.width();
-        painter.drawImage(QRect(plainPixel(at - (pw / 2)), 0, pw, h), *picture);
+        painter.drawImage(QRect(plainPixel(at - (pw / 2)), 0, pw, h), cueMarkerPicture(i));
     }
 }
 

@@ -118,6 +118,7 @@ void textzone_view::mouseDoubleClickEvent(QMouseEvent* event)
         if (!path.isEmpty() && file.isFile()) {
             m_renamePath = toUniversalSeparators(path);
             m_lineEdit->show();
+            // The file's own name: the zone's text may be in capitals, and left as it is would rename the file.
             m_lineEdit->setText(file.completeBaseName());
             m_lineEdit->end(false);
             m_lineEdit->selectAll();

@@ -122,6 +122,22 @@ TEST_F(OperatePanels, TheNameOnlyFormGivesTheWidgetFormsList)
         both(visible, expression);
 }
 
+// Registered as the main window does it, the ungrouped panels are listed
+// under -1: showing one beside a grouped panel leaves the others shown.
+TEST_F(OperatePanels, UngroupedPanelsAreNoGroupOfTheirOwn)
+{
+    m_groups[-1] = {"P", "Q", "R"};
+    for (const char* name : {"P", "Q", "R", "B"})
+        widget(name)->show();
+    const QStringList expected{"Q", "R", "A", "P"};
+    EXPECT_EQ(run({"B", "Q", "R"}, "A;P", true), expected);
+    EXPECT_FALSE(widget("Q")->isHidden());
+    EXPECT_FALSE(widget("R")->isHidden());
+    EXPECT_TRUE(widget("B")->isHidden());
+    QStringList byNames{"B", "Q", "R"};
+    EXPECT_EQ(dj::operate_panel_names(byNames, "A;P", m_panels, m_groups), expected);
+}
+
 TEST_F(OperatePanels, ApplyShowsAndHidesTheWidgets)
 {
     for (const char* name : {"A", "B", "C", "P"})

@@ -292,5 +292,39 @@ TEST_F(PlaylistViewTest, ADoubleClickedRowIsThePlayingOneAndKeysMoveNothing)
     EXPECT_TRUE(view->lastKeyWasControl());
 }
 
+// A named track changes nothing; the empty path clears the playing row.
+TEST_F(PlaylistViewTest, HighlightingTheEmptyPathDrawsNoRowAsPlaying)
+{
+    TrackList tracks;
+    for (int n = 0; n < 4; ++n)
+        tracks.append(knownTrack(QStringLiteral("H%1").arg(n)));
+    makeView();
+    append(tracks);
+    const QColor playing = QColor::fromRgb(16, 78, 139);
+    const auto playingRows = [&] {
+        view->clearSelection();
+        std::vector<int> rows;
+        const QImage shot = view->viewport()->grab().toImage();
+        for (int row = 0; row < tracks.size(); ++row) {
+            const QRect cell = view->visualRect(view->model()->index(row, COLUMN_absolute_path));
+            if (shot.pixelColor(cell.right() - 12, cell.center().y()) == playing)
+                rows.push_back(row);
+        }
+        return rows;
+    };
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+    ASSERT_EQ(playingRows(), std::vector<int>{2});
+
+    view->HighlightPlayingTrack(tracks.at(1)->column(COLUMN_absolute_path));
+    EXPECT_EQ(playingRows(), std::vector<int>{2});
+    EXPECT_EQ(view->playingRow(), 2);
+
+    auto* before = view->itemDelegate();
+    view->HighlightPlayingTrack(QString());
+    EXPECT_NE(view->itemDelegate(), before);
+    EXPECT_EQ(view->playingRow(), -1);
+    EXPECT_TRUE(playingRows().empty());
+}
+
 }  // namespace
 }  // namespace browser_test

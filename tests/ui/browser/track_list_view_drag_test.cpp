@@ -5,6 +5,7 @@
 #include "ui/browser/track_drag_data.h"
 
 #include "library/db/save_to_database_thread.h"
+#include "library/models/widgets/track_item_delegate.h"
 #include "library/models/widgets/track_item_editor.h"
 
 #include <QtCore/QMimeData>
@@ -194,6 +195,43 @@ TEST_F(TrackListViewTest, ARatingClickedInTheTableIsSavedOnce)
         QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(40, 4));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    EXPECT_EQ(known->column(COLUMN_rating), QStringLiteral("3"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return library()->savesSettled(); }, 120000));
+    EXPECT_EQ(saved(), QStringList{path(known)});
+    dj::dbase::SaveToDatabaseThread::setHook(nullptr);
+}
+
+// A named track changes nothing. The empty path puts in a delegate that
+// highlights no row, and a rating edited through it is still saved.
+TEST_F(TrackListViewTest, HighlightingTheEmptyPathReplacesTheDelegateAndRatingsStillSave)
+{
+    const TrackPtr known = knownTrack(QStringLiteral("Known"), {{COLUMN_rating, QStringLiteral("1")}});
+    {
+        const QMutexLocker lock(&savedMutex);
+        savedPaths.clear();
+    }
+    dj::dbase::SaveToDatabaseThread::setHook(&recordSave);
+    show({known});
+    makeTable();
+    auto* first = table->GetTrackItemDelagate();
+    table->HighlightPlayingTrack(path(known));
+    EXPECT_EQ(table->GetTrackItemDelagate(), first);
+    table->HighlightPlayingTrack(QString());
+    auto* replaced = table->GetTrackItemDelagate();
+    EXPECT_NE(replaced, first);
+    EXPECT_EQ(table->itemDelegate(), replaced);
+    EXPECT_EQ(replaced->parent(), nullptr);
+    EXPECT_EQ(replaced->playlistKey(), 0);
+
+    table->setColumnHidden(COLUMN_rating, false);
+    table->scrollTo(table->model()->index(0, COLUMN_rating));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(0, COLUMN_rating));
+    auto* editor =
+        qobject_cast<dj::dbase::TrackItemEditor*>(table->indexWidget(table->model()->index(0, COLUMN_rating)));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseMove(editor, QPoint(40, 4));
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(40, 4));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(known->column(COLUMN_rating), QStringLiteral("3"));
     EXPECT_TRUE(QTest::qWaitFor([] { return library()->savesSettled(); }, 120000));
     EXPECT_EQ(saved(), QStringList{path(known)});

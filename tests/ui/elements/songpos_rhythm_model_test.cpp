@@ -12,7 +12,9 @@
 #include "ui/elements/rhythm_view.h"
 #include "ui/elements/songpos_view.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <memory>
 
@@ -259,6 +261,95 @@ TEST_F(SongposModel, CueOrLoopWithoutLengthDrawsNothing)
     EXPECT_EQ(plain->loopRect(), QRect(20, 8, 40, 24));
 }
 
+// The cue marker pictures of the test skin: normal yellow, hover cyan,
+// pushed magenta.
+const QColor kCueNormal(255, 255, 0);
+const QColor kCueHover(0, 255, 255);
+const QColor kCuePushed(255, 0, 255);
+
+// A pointer move without a button, as a tracking view gets it.
+void hoverAt(QWidget* view, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+// On the plain waveform and on a ring with cue pictures (its markers in a
+// cached layer): the hover picture under the pointer, the pushed one when the
+// hover test finds the marker during a press that began elsewhere, the
+// normal one once the pointer has left; the ring's layer is built again only
+// when the highlighted marker changes.
+TEST_F(SongposModel, CueMarkersShowTheirHoverAndPushedPictures)
+{
+    const QByteArray cueRing = R"(<songpos chann="1" type="circular">
+  <size width="60" height="60"/><pos x="320" y="270"/>
+  <song-not-played-max x="820" y="400"/><song-played-max x="820" y="460"/>
+  <cue-size width="6" height="40"/><cue-normal x="770" y="400"/><cue-hover x="780" y="400"/><cue-pushed x="790" y="400"/>
+ </songpos>)";
+    songpos_view* pictured = find<songpos_view>(build(sampleModelSkin(cueRing)));
+    ASSERT_NE(pictured, nullptr);
+    emit dj::global_settings.settings_changed(dj::SETTINGS_skin);
+    scanned(5.0);
+    feed(dj::AUDIO_length, lengthOf(10.0), pictured);
+    dj::AudioCue cue;
+    cue.number = 1;
+    cue.seconds = 3.0;  // the plain marker's columns 57..62
+    feed(dj::AUDIO_cue_set, QVariant::fromValue(cue));
+    cue.seconds = 0.0;  // the ring's marker at twelve o'clock, columns 27..33, rows 0..40
+    feed(dj::AUDIO_cue_set, QVariant::fromValue(cue), pictured);
+
+    struct Probe {
+        const char* name;
+        songpos_view* view;
+        QPoint marker;  // inside the marker, clear of its number
+        QPoint away;    // a seek press that is on no marker
+    };
+    const Probe probes[] = {{"plain waveform", plain, {58, 4}, {150, 20}}, {"ring", pictured, {30, 6}, {5, 30}}};
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.name);
+        songpos_view* v = probe.view;
+        const auto shows = [&](QColor expected) {
+            const QColor got = pixel(v, probe.marker.x(), probe.marker.y());
+            EXPECT_TRUE(near(got, expected)) << got.name().toStdString() << " for " << expected.name().toStdString();
+        };
+        shows(kCueNormal);
+        hoverAt(v, probe.marker);
+        ASSERT_EQ(v->hoveredCue(), 0);
+        shows(kCueHover);
+        hoverAt(v, probe.away);
+        EXPECT_EQ(v->hoveredCue(), -1);
+        shows(kCueNormal);
+
+        QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, probe.away);
+        v->update_over_cue(probe.marker);
+        ASSERT_EQ(v->hoveredCue(), 0);
+        shows(kCuePushed);
+        QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, probe.away);
+        shows(kCueHover);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(v, &leave);
+        EXPECT_EQ(v->hoveredCue(), -1);
+        shows(kCueNormal);
+    }
+
+    // The ring's layer: kept while the highlight stays, built anew when it changes.
+    const qint64 plainLayer = pictured->cueLayer().cacheKey();
+    pictured->grab();
+    EXPECT_EQ(pictured->cueLayer().cacheKey(), plainLayer);
+    hoverAt(pictured, QPoint(30, 6));
+    pictured->grab();
+    const qint64 hoverLayer = pictured->cueLayer().cacheKey();
+    EXPECT_NE(hoverLayer, plainLayer);
+    hoverAt(pictured, QPoint(31, 7));
+    pictured->grab();
+    EXPECT_EQ(pictured->cueLayer().cacheKey(), hoverLayer);
+}
+
 TEST_F(SongposModel, PressOnConnectedWaveformSeeksToTheFraction)
 {
     connectModelView(plain, &window);
@@ -347,6 +438,8 @@ TEST_F(RhythmModel, ZeroSizedStripGivesNoStripAndGridsGoToOwnStrips)
 TEST_F(RhythmModel, ScalingKeepsBuffersAtZeroAndRescalesBackgroundAndStrips)
 {
     view->resize_received(1.0f, 1.0f);
+    // At zoom 1 the view stays where it was built inside its offset parent.
+    EXPECT_EQ(view->geometry(), QRect(QPoint(620, 100) - kStage, QSize(200, 40)));
     const QSize work = view->workImage().size();
     const QSize indicator = view->indicator().size();
     const QSize gloss = view->scaledGlossMask().size();

@@ -407,6 +407,27 @@ TEST_F(SongposViewTest, ResizeReallocatesAndRedraws)
     EXPECT_FALSE(columnEmpty(v->brightImage(), 100));
 }
 
+// A live-input deck keeps its density plot over a resize: the plot's
+// columns on the bright image and nothing on the dark one, which the plot
+// never clears.
+TEST_F(SongposViewTest, ResizedLiveInputStaysADensityPlot)
+{
+    songpos_view* v = view(QStringLiteral("test/track;waveform_color;100000;200;14;1000;"), {200, 14});
+    report(dj::AUDIO_length, 100000,
+           QVariant::fromValue(trackRecord(
+               30000, 300.0, [](int) { return 1.0f; }, [](int) { return 0xff3c8cffu; })));
+    report(dj::AUDIO_peak_detected, 100000, peaksAt(1200, 30000));
+    window.show();
+    v->resize(300, 20);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v->brightImage().size(), QSize(300, 20));
+    // 1200 of K = 1700 entries: the plot fills the columns up to 1200 / 1700 of the width.
+    EXPECT_FALSE(columnEmpty(v->brightImage(), 150));
+    EXPECT_TRUE(columnEmpty(v->brightImage(), 250));
+    for (int x = 0; x < 300; ++x)
+        ASSERT_TRUE(columnEmpty(v->darkImage(), x)) << "column " << x;
+}
+
 // ------------------------------------------------------------------ live input
 
 TEST_F(SongposViewTest, LiveInputCapacityGrowsInSteps)
