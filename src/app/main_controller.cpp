@@ -553,6 +553,7 @@ void MainController::install_update(QString setup_name)
 {
     m_setupFile = setup_name;
     qDebug() << m_setupFile;
+    // A failed hand-over stays open and says where the file is: quitting would end with nothing installed.
     if (!m_openInstaller(m_setupFile)) {
         showMessage(tr("The update was saved as %1 but could not be opened.").arg(m_setupFile));
         return;
