@@ -13,6 +13,7 @@
 #include "app/mapping_editor_install.h"
 #include "audio/engine/engine_controller.h"
 #include "audio/engine/hwcontrol/zkv_manager.h"
+#include "audio/engine/io/console_detection.h"
 #include "audio/engine/pages/encoding_options.h"
 #include "audio/engine/pages/settings_audio.h"
 #include "audio/engine/pages/settings_record_ui.h"
@@ -77,6 +78,17 @@ MainController::StepObserver& stepObserver()
     return observer;
 }
 
+// The controller detection first has the controller engine (made on first
+// use) list its MIDI devices again. The audio page detects while the first
+// step builds it: the listing is kept until the window is painted, so the
+// start-up does not wait for a device scan. Kept work goes with `owner`.
+void installControllerRefresh(QObject* owner)
+{
+    dj::audio::ConsoleDetection::setControllerRefresh([owner] {
+        dj::StartupGate::whenOpen(owner, [] { dj::midi::MidiController::instance()->enum_midi_device_names(); });
+    });
+}
+
 const QString kResolutionKey = QStringLiteral("resolution");
 const QString kLatestVersionKey = QStringLiteral("latest_version");
 
@@ -101,6 +113,8 @@ MainController::MainController(dj::common::SplashScreen* splash, QWidget* parent
 MainController::~MainController()
 {
     m_skinDocument.reset();
+    dj::audio::ConsoleDetection::setControllerRefresh({});
+    m_controllerRefresh.reset();
     delete m_updateChecker;
     m_updateChecker = nullptr;
     dj::audio::BassControl::release();
@@ -213,6 +227,8 @@ void MainController::loadSettings()
 {
     showSplashMessage(tr("Loading settings..."));
     dj::audio::ZKVManager::instance()->Init();
+    m_controllerRefresh = std::make_unique<QObject>();
+    installControllerRefresh(m_controllerRefresh.get());
     // The audio page reads the devices and the routes and publishes the
     // output rate before the engine exists.
     settings()->register_settings_panel(SETTINGS_audio, new dj::audio::settings_audio(nullptr));
@@ -553,6 +569,7 @@ void MainController::install_update(QString setup_name)
 {
     m_setupFile = setup_name;
     qDebug() << m_setupFile;
+    // A failed hand-over stays open and says where the file is: quitting would end with nothing installed.
     if (!m_openInstaller(m_setupFile)) {
         showMessage(tr("The update was saved as %1 but could not be opened.").arg(m_setupFile));
         return;

@@ -171,6 +171,9 @@ private:
     std::unique_ptr<dj::settings_hardware_control> m_controllerPage;
     MessageBoxRunner m_runBox;
     InstallerLauncher m_openInstaller;
+    // Holds the controller listing that the start-up keeps until the window
+    // is painted; gone before the controller engine at shut-down.
+    std::unique_ptr<QObject> m_controllerRefresh;
 };
 
 } // namespace dj::main

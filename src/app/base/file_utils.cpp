@@ -183,6 +183,7 @@ QString FileUtils::getArrangerSamplesDir()
 
 QString FileUtils::getRecordDir()
 {
+    // Below the user folder: an installed application folder is read-only, so recordings there would be lost.
     const QString path = dj::get_user_directory() + QLatin1String("/Records");
     QDir().mkpath(path);
     return path;
@@ -191,6 +192,11 @@ QString FileUtils::getRecordDir()
 QString FileUtils::getVSTDir()
 {
     return dj::get_application_directory() + QLatin1String("/VST Plugins");
+}
+
+QString FileUtils::getBassPluginsDir()
+{
+    return dj::get_application_directory() + QLatin1String("/plugins");
 }
 
 bool FileUtils::deleteFile(const QString& path, bool ask)

@@ -31,7 +31,10 @@ public:
     static QString getArrangerSamplesDir();
     // user folder + "/Records", created when missing.
     static QString getRecordDir();
+    // application folder + "/VST Plugins", not created.
     static QString getVSTDir();
+    // application folder + "/plugins", not created.
+    static QString getBassPluginsDir();
 
     // Without asking: removes the file. With asking: after a Yes, moves it to
     // the Trash. False when declined or when it fails.

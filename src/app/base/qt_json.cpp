@@ -157,6 +157,7 @@ void Reader::consume(Token token)
 QVariant Reader::parseDocument()
 {
     QVariant value = parseValue();
+    // Text after the value is an error: a reply cut short or followed by garbage would otherwise pass as good.
     if (m_ok && nextToken() != Token::None)
         return fail(QVariant());
     if (m_ok && m_pos < m_size)
@@ -261,6 +262,7 @@ QVariant Reader::parseArray()
 // included. A key without escapes that was seen before shares its text.
 bool Reader::parseKey(QString& key)
 {
+    // Taking any character as the opening mark would read an unquoted or broken key as some other key.
     if (m_text[m_pos] != u'"') {
         fail(QVariant());
         return false;
@@ -414,7 +416,7 @@ QVariant Reader::parseNumber()
         ++m_pos;
     }
     const QStringView text(m_text + start, m_pos - start);
-    // Malformed text and values out of range are errors, never 0.
+    // Malformed text and values out of range are errors, never 0: a 0 would pass for a value the peer sent.
     if (isDouble) {
         double value = 0;
         return readDouble(text, value) ? QVariant(value) : fail(QVariant());
@@ -459,6 +461,7 @@ void sanitizeString(const QString& text, QByteArray& out)
         case 13: escaped.append(u"\\r"); break;
         case 9: escaped.append(u"\\t"); break;
         default:
+            // Strict peers refuse raw control characters and UTF-8 loses a lone surrogate: both go as \u escapes.
             if (u < 0x20) {
                 appendCodeEscape(escaped, u);
             } else if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {

@@ -31,6 +31,7 @@ bool add_plugin_folder(const QString& applicationDir)
 {
     const QString folder = plugin_folder(applicationDir);
     qDebug() << folder;
+    // Added, never replacing Qt's own paths (the SQL driver and image formats live there): no fallback is needed.
     if (!QFileInfo(folder).isDir())
         return false;
     QCoreApplication::addLibraryPath(folder);

@@ -164,6 +164,7 @@ QString get_string_value_by_value(const control_value& value)
     case VALUE_cut:
     case VALUE_boost:
         text = QLatin1String(UIValues[value.kind].token);
+        // The skin and mapping writers print values back: "reset:2" on an effect knob must not come back as "reset".
         if (value.value != 0.0)
             text += QLatin1Char(':') + keywordNumberText(value.value);
         break;

@@ -146,6 +146,7 @@ float BassControl::sampleCpuLoad()
 // The battery charge, 0..1, read at most every 10 s.
 float BassControl::batteryLevel()
 {
+    // Not on every tick: a battery read may wait on the firmware and hold up the positions and the commands behind it.
     if (!m_batteryClock.isValid() || m_batteryClock.elapsed() >= kBatteryReadMs) {
         m_batteryLevel = float(batteryInfo::getBatteryPercentage() / 100.0);
         m_batteryClock.start();

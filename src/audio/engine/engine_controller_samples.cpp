@@ -173,6 +173,7 @@ void BassControl::playSlot(BassStream* deck, int slot, bool restart, const contr
 
 void BassControl::sequencerAction(UIActionEnum action, int channel, control_value& value)
 {
+    // Channel 30000 and the rows after it (a third deck's sequencer) end quietly; channels of no deck get the line.
     if (channel >= kSequencerChannelEnd && channel < kThirdSequencerEnd)
         return;
     const int deckId = channel / kSequencerChannelStep;

@@ -2,7 +2,8 @@
 // configured before the start, its bindings read from a mapping file; its
 // buttons reach the engine's command entry without passing the GUI thread;
 // the status report when no controller is present; the on-exit lines at the
-// shut-down.
+// shut-down; the controller detection's device listing.
+#include "audio/engine/io/console_detection.h"
 #include "controllers/editor/settings_mapping.h"
 #include "controllers/midi_input_thread.h"
 #include "engine_command_log.h"
@@ -133,6 +134,36 @@ TEST_F(ControllerStartup, WithoutAControllerTheStatusSaysSo)
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].channel, 0);
     EXPECT_EQ(status[0].text, QStringLiteral("MIDI input device not present"));
+}
+
+// Whether the MIDI layer lists a device of the port `name` (it lists the
+// ports of its last initialisation).
+bool listed(const char* name)
+{
+    for (int id = 0; id < midi::Pm_CountDevices(); ++id)
+        if (const midi::PmDeviceInfo* info = midi::Pm_GetDeviceInfo(id); info && std::string(info->name) == name)
+            return true;
+    return false;
+}
+
+// The audio page's controller detection, run by the first start-up step, has
+// the controller engine list its MIDI devices again once the window is
+// painted; a later detection does so at once. The device monitor stays idle
+// (its first look at the ports comes with the engine's start), so only the
+// detection lists a port plugged after the start. Input-only ports are not
+// asked for their identity.
+TEST_F(ControllerStartup, ControllerDetectionListsTheMidiDevicesAgain)
+{
+    dj::midi::MidiController::instance()->setTimings(statusDelay, std::chrono::hours(1));
+    start();
+    fake->addPort("Deck B", true, false);
+    EXPECT_FALSE(listed("Deck B"));
+    EXPECT_TRUE(waitFor([] { return listed("Deck B"); })) << "the start-up's detection kept no listing";
+
+    fake->addPort("Deck C", true, false);
+    EXPECT_FALSE(listed("Deck C"));
+    EXPECT_FALSE(dj::audio::ConsoleDetection::isConsolePresent(dj::audio::ConsoleDetection::kControllerIds));
+    EXPECT_TRUE(listed("Deck C"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Deleting into the Trash, moving and copying files, listing audio files.
 #include "app/base/file_utils.h"
+#include "app/base/folders.h"
 
 #include "support/test_environment.h"
 
@@ -194,6 +195,25 @@ TEST_F(FileUtilsTest, GetFilesInDirKeepsAudioFilesWithFoldersLast)
     EXPECT_EQ(names(FileUtils::getFilesInDir(root, true)),
               (QStringList{"a.wav", "b.MP3", "sub0/w.aiff", "sub1/x.ogg", "sub1/deep/y.m4a"}));
     EXPECT_TRUE(FileUtils::getFilesInDir(dir.filePath(QStringLiteral("nowhere")), true).isEmpty());
+}
+
+TEST(FileUtilsFolders, PluginFoldersAreNamedBelowTheApplicationFolderWithoutBeingCreated)
+{
+    const QString app = dj::get_application_directory();
+    struct Case {
+        QString (*folder)();
+        const char* name;
+    };
+    const Case cases[] = {
+        {&FileUtils::getVSTDir, "/VST Plugins"},
+        {&FileUtils::getBassPluginsDir, "/plugins"},
+    };
+    for (const Case& c : cases) {
+        const QString expected = app + QLatin1String(c.name);
+        const bool existed = QFileInfo::exists(expected);
+        EXPECT_EQ(c.folder(), expected) << c.name;
+        EXPECT_EQ(QFileInfo::exists(expected), existed) << c.name;
+    }
 }
 
 } // namespace

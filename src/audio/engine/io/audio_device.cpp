@@ -212,6 +212,7 @@ bool AudioDevice::probeRecordDevice(int index, int& rate, int& inputChannels)
 bool AudioDevice::init(int rate, const QString& name, const QString& driver, AudioDeviceTypeEnum kind, bool input,
                        bool already)
 {
+    // Routes and lists share this object: taking on another name would make all of them name a card it does not open.
     if (name != m_name || driver != m_driver || kind != m_kind) {
         qDebug() << "Device" << m_name << "cannot be initialised as" << name;
         return false;

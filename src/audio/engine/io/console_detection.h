@@ -21,8 +21,8 @@ public:
     static bool isConsolePresent(const QString& controllerIds);
 
     // Run by isConsolePresent before it looks: the start-up installs the
-    // controller engine's device refresh here once that engine exists. Empty:
-    // nothing is run.
+    // controller engine's device listing here (held back until the main window
+    // is painted) and removes it at the shut-down. Empty: nothing is run.
     static void setControllerRefresh(std::function<void()> refresh);
 };
 

@@ -37,6 +37,15 @@ std::array<float, 2> monoMatrix(int monoType)
     }
 }
 
+// The buffer of outputs opened next: the update period and the current
+// device's minimum buffer (kept as it was when that cannot be read).
+void setBufferOfCurrentDevice()
+{
+    snd::OutputInfo info;
+    if (snd::deviceGetOutputInfo(snd::deviceCurrent(), info))
+        snd::configSet(snd::Config::BufferMs, snd::configGet(snd::Config::UpdatePeriodMs) + info.minBufferMs);
+}
+
 } // namespace
 
 BassMicStream::BassMicStream(AudioElement route, QObject* parent)
@@ -108,6 +117,7 @@ bool BassMicStream::buildChain(int outputRate)
     m_pushStream = snd::streamCreate(outputRate, int(feedChannels()), snd::kDecode | snd::kFloat, &readFeed, this);
     if (!m_pushStream)
         return false;
+    setBufferOfCurrentDevice();
     m_inputMixer = snd::mixerCreate(m_rate, 2, snd::kDecode | snd::kNonStop | snd::kFloat);
     if (!m_inputMixer)
         return false;

@@ -191,6 +191,7 @@ int BassRecordStream::encodeVorbisStart(bool share)
     const QStringList files = m_thread->getRecordedFiles();
     if (files.isEmpty())
         return 0;
+    // The files are on disk: no master mixer is needed (a device change may have closed it), and a refusal is said.
     if (m_thread->isRunning() || m_encodePending || (m_vorbis && m_vorbis->isRunning())) {
         const QString text =
             tr("The recording cannot be compressed now and was kept as WAV files in %1.")

@@ -119,6 +119,7 @@ void settings_audio::cancel_settings()
             restored = position >= 0;
         }
         listenToRate(chosen, false);
+        // The committed routes are stored back: a cleared route count would replace the user's routes with defaults.
         if (restored)
             saveAudioElements(m_committed);
         m_deviceChanged = false;

@@ -451,6 +451,7 @@ bool settings_record_ui::isValidRecordPath(const QString& path) const
     if (dot < 0)
         return true;
     const QString extension = name.mid(dot + 1);
+    // With the mp3 format the page itself names the file ".mp3": refusing it would refuse the page's own name.
     return extension == QStringLiteral("wav") || (m_mp3Radio->isChecked() && extension == QStringLiteral("mp3"));
 }
 
@@ -565,6 +566,7 @@ void settings_record_ui::clickedBrowseButtonEnc()
 // encoder folder; a name that names no file there stores the default encoder.
 void settings_record_ui::lineEditTextChangedEnc(const QString& text)
 {
+    // Not looked up in the working folder first: that is wherever the program was started, so the answer would vary.
     const QString candidate = QDir::isAbsolutePath(text) ? text : m_encoderFolder + QLatin1Char('/') + text;
     m_record.encoder = !text.isEmpty() && QFileInfo(candidate).isFile() ? candidate : default_encoder();
     store()->set_property(SETTINGS_audio, kEncoderKey, m_record.encoder);

@@ -238,6 +238,23 @@ TEST_F(InputStreamTest, ACardThatIsGoneGivesOneErrorAndNoStream)
     EXPECT_EQ(in.inputMixer(), 0u);
 }
 
+// Opening sets the buffer of outputs opened next to the update period and the
+// minimum buffer of the device that hosts the input's streams.
+TEST_F(InputStreamTest, OpeningSetsTheBufferOfOutputsOpenedNext)
+{
+    const auto device = mic(2);
+    const int period = snd::configGet(snd::Config::UpdatePeriodMs);
+    const int buffer = snd::configGet(snd::Config::BufferMs);
+    ASSERT_TRUE(snd::configSet(snd::Config::UpdatePeriodMs, 40));
+    ASSERT_TRUE(snd::configSet(snd::Config::BufferMs, 500));
+    snd::OutputInfo host;
+    ASSERT_TRUE(snd::deviceGetOutputInfo(snd::kNoSoundDevice, host));
+    EXPECT_TRUE(input(AudioElement_DeckA, false, 0, 0, device).open(kOutputRate));
+    EXPECT_EQ(snd::configGet(snd::Config::BufferMs), 40 + host.minBufferMs);
+    snd::configSet(snd::Config::UpdatePeriodMs, period);
+    snd::configSet(snd::Config::BufferMs, buffer);
+}
+
 TEST_F(InputStreamTest, AMasterInputReachesTheMasterAndHeadphoneOutputsOnly)
 {
     const auto device = mic(2);
