@@ -2,6 +2,8 @@
 
 #include "dsp/base/dsp_result.h"
 
+#include <cstddef>
+
 int COnsetMarks::GetNumOfMarks() const
 {
     return m_thresholdActive ? m_selectedCount : CBeatMarks::GetNumOfMarks();
