@@ -72,7 +72,9 @@ struct BassDetectBPMThread::Track {
     DspInstance<CTempoTrack_If> tempo;
     DspInstance<CKeyScan_If> key;
     DspInstance<CLoudnessIf> meter;  // none when the meter refused the track
+    bool simple = false;  // simpleAnalyze's pass
     bool failed = false;
+    bool ended = false;   // read to the end of the stream
     bool progressChecked = false;
     double lastProgressCheck = 0.0;
     int lastPercent = -1;
@@ -152,6 +154,11 @@ void BassDetectBPMThread::stop_thread_recieved()
 
 void BassDetectBPMThread::run()
 {
+    runQueue(&BassDetectBPMThread::analyseTrack);
+}
+
+void BassDetectBPMThread::runQueue(void (BassDetectBPMThread::*analyse)())
+{
     rt::flushDenormals();
     setpriority(PRIO_PROCESS, id_t(gettid()), kAnalysisNice);
     Block block("virtual void dj::audio::BassDetectBPMThread::run()");
@@ -163,7 +170,7 @@ void BassDetectBPMThread::run()
     while (!stopRequested.load()) {
         if (!takeNextTrack())
             break;
-        analyseTrack();
+        (this->*analyse)();
         finishTrack();
     }
     abortTrack.store(1);
@@ -220,8 +227,23 @@ void BassDetectBPMThread::analyseTrack()
     // The decoding stream, the engines and the buffers go with the track.
 }
 
+void BassDetectBPMThread::simpleAnalyze()
+{
+    Track track;
+    track.simple = true;
+    // NaN or infinite samples still become 0: they would spoil the engines' sums for the rest of the track.
+    track.input.setSampleFloor(false);
+    if (!openTrack(track)) {
+        sendError();
+        return;
+    }
+    decodeTrack(track);
+    finishAnalysis(track);
+    sendSimpleOutcome(track);
+}
+
 // Skipped while stopping: nothing these steps find would leave the thread,
-// and stop() waits for them.
+// and stop() waits for them. The simple pass sends no results.
 void BassDetectBPMThread::finishAnalysis(Track& track)
 {
     if (stopping())
@@ -230,9 +252,13 @@ void BassDetectBPMThread::finishAnalysis(Track& track)
     const bool tracked = trackBeats(track);
     if (stopping())
         return;
-    if (tracked)
-        sendTempo(track);
-    sendKey(track);
+    if (tracked) {
+        readTempo(track);
+        if (!track.simple)
+            sendTempo(track);
+    }
+    if (readKey(track) && !track.simple)
+        sendKey(track);
 }
 
 void BassDetectBPMThread::readLoudness(Track& track)
@@ -273,11 +299,15 @@ bool BassDetectBPMThread::createEngines(Track& track)
     }
     track.mode = global_settings.dynamic_tempo.load() ? CTempoTrack_If::kTempoModeDynamic
                                                       : CTempoTrack_If::kTempoModeStraight;
-    track.tempo->SetBeatMusicOpt(true);
-    if (currentBpmHint > 0.0f)
-        track.tempo->SetInitialBPMEstimate(currentBpmHint);
+    if (!track.simple) {
+        track.tempo->SetBeatMusicOpt(true);
+        if (currentBpmHint > 0.0f)
+            track.tempo->SetInitialBPMEstimate(currentBpmHint);
+    }
     if (dspCreateInstance(track.key, track.rate, track.channels, 0.0f, false) != kDspOk || !track.key)
         return false;
+    if (track.simple)
+        return true;  // no loudness meter
     const auto frames = static_cast<unsigned long long>(std::max<std::int64_t>(track.input.lengthFrames(), 0));
     const int meter = dspCreateInstance(track.meter, track.rate, track.channels, frames, dspbeat::kAnalysisBlockFrames);
     if (meter == kDspErrInvalidArgument) {
@@ -302,8 +332,10 @@ bool BassDetectBPMThread::decodeBlock(Track& track)
         return false;
     }
     // The end of the stream: the last block has gone to the engines already.
-    if (frames == 0)
+    if (frames == 0) {
+        track.ended = true;
         return false;
+    }
     float** channels = track.input.channels();
     if (track.meter)
         track.meter->Process(channels, frames);
@@ -316,6 +348,10 @@ bool BassDetectBPMThread::decodeBlock(Track& track)
     if (result != kDspOk) {
         qDebug() << "Error: key analysis error" << result;
         track.failed = true;
+        if (track.simple) {
+            abortTrack.store(1);
+            return false;
+        }
     }
     noteProgress(track);
     return true;
@@ -324,7 +360,8 @@ bool BassDetectBPMThread::decodeBlock(Track& track)
 void BassDetectBPMThread::noteProgress(Track& track)
 {
     const double now = Sys::GetSeconds();
-    if (track.progressChecked && now - track.lastProgressCheck <= kProgressInterval)
+    // The simple pass looks at every block.
+    if (!track.simple && track.progressChecked && now - track.lastProgressCheck <= kProgressInterval)
         return;
     track.progressChecked = true;
     track.lastProgressCheck = now;
@@ -343,7 +380,7 @@ bool BassDetectBPMThread::trackBeats(Track& track)
     return track.tempo->Process(0.0f, 0, false, false) == kDspOk;
 }
 
-void BassDetectBPMThread::sendTempo(Track& track)
+void BassDetectBPMThread::readTempo(Track& track)
 {
     CTempoTrack_If& tempo = *track.tempo;
     qDebug() << "Calc. Overall Tempo (dynamic):" << tempo.GetOverallTempo(CTempoTrack_If::kTempoModeDynamic);
@@ -366,28 +403,37 @@ void BassDetectBPMThread::sendTempo(Track& track)
     // The marks come at half-beat spacing: every second one is a beat.
     for (int i : dspbeat::KeptBeatMarks(marks, results.firstDownbeat))
         results.beats.append(all[i]);
-    if (!stopping())
-        emit bpm_results(AUDIO_bpm_results, currentChannel, QVariant::fromValue(results));
-    if (!stopping())
-        emit beats_results(AUDIO_bpm_results, currentChannel, QVariant::fromValue(results));
 }
 
-void BassDetectBPMThread::sendKey(Track& track)
+void BassDetectBPMThread::sendTempo(Track& track)
+{
+    if (!stopping())
+        emit bpm_results(AUDIO_bpm_results, currentChannel, QVariant::fromValue(track.tempoResults));
+    if (!stopping())
+        emit beats_results(AUDIO_bpm_results, currentChannel, QVariant::fromValue(track.tempoResults));
+}
+
+bool BassDetectBPMThread::readKey(Track& track)
 {
     CKeyScan_If::Results_t_tag result{};
     float pitches[12] = {};
     float probabilities[24] = {};
     if (track.key->GetOverallResults(&result, pitches, probabilities) != kDspOk)
-        return;
+        return false;
     qDebug() << "Final key name" << result.keyName << "Freq in Hz:" << result.frequency;
     AUDIOKeyResults& key = track.keyResults;
     key.key = result.keyIndex;
     key.keyStrength = result.strength;
     key.tuningHz = result.frequency;
     key.force = currentForce;
-    if (!stopping())
-        emit key_results(AUDIO_key_results, currentChannel, QVariant::fromValue(key));
     qDebug().noquote() << keyDebugLine(result, pitches, probabilities);
+    return true;
+}
+
+void BassDetectBPMThread::sendKey(Track& track)
+{
+    if (!stopping())
+        emit key_results(AUDIO_key_results, currentChannel, QVariant::fromValue(track.keyResults));
 }
 
 void BassDetectBPMThread::sendProgress(double percent)
@@ -420,6 +466,20 @@ void BassDetectBPMThread::sendOutcome(const Track& track)
     data.loudness = track.loudness;
     data.length = track.input.seconds();
     sendAnalyzeData(data);
+}
+
+// A finished message with the path alone: the simple pass found nothing to store.
+void BassDetectBPMThread::sendSimpleOutcome(const Track& track)
+{
+    if (!track.ended || track.failed) {
+        sendError();
+        return;
+    }
+    AudioAnalyzeData data;
+    data.state = kStateFinished;
+    data.percent = 100.0f;
+    data.path = currentPath;
+    emit analyze_message(AUDIO_analyze_status, currentChannel, QVariant::fromValue(data));
 }
 
 void BassDetectBPMThread::sendError()

@@ -69,6 +69,17 @@ signals:
 
 protected:
     void run() override;
+    // The run's loop over the queue, with `analyse` as each track's analysis.
+    void runQueue(void (BassDetectBPMThread::*analyse)());
+    // A simpler analysis of the current track, which the run does not use:
+    // the beat tracker and key detector only, without the beat tracker's
+    // options, the sample floor or a loudness meter; progress at every whole
+    // percent; the tempo, beats and key go to the debug output only. The
+    // outcome is a finished message with the path when the track was read to
+    // its end, else the error message (also when the track cannot be opened
+    // or an engine cannot be made, and when a key block fails, which ends the
+    // decoding).
+    void simpleAnalyze();
 
 private:
     struct Track;
@@ -85,10 +96,13 @@ private:
     void finishAnalysis(Track& track);
     void readLoudness(Track& track);
     bool trackBeats(Track& track);
+    void readTempo(Track& track);
+    bool readKey(Track& track);
     void sendTempo(Track& track);
     void sendKey(Track& track);
     void sendProgress(double percent);
     void sendOutcome(const Track& track);
+    void sendSimpleOutcome(const Track& track);
     void sendError();
     void sendAnalyzeData(dj::AudioAnalyzeData data);
     bool stopping() const;

@@ -23,6 +23,8 @@ constexpr int kBlocksBetweenSleeps = 10;
 // The nice value of the scanner's thread: Qt's lowest priority does nothing
 // for the normal scheduling class on Linux.
 constexpr int kScannerNice = 10;
+// The frequency that setColor shades fully (real_freq gives 1 from here on).
+constexpr float kTopColourHz = 4158.51f;
 
 } // namespace
 
@@ -102,6 +104,66 @@ unsigned int BassDetectPeaksThread::InterpolateColor(float x, unsigned int const
     on.ncolors = waveformColors().ncolors;
     std::copy(table, table + on.ncolors, on.colors);
     return on.colorAt(x);
+}
+
+float BassDetectPeaksThread::getFreq(float const* spectrum, unsigned n, int rate)
+{
+    if (n <= 1)
+        return 0.0f;
+    const auto b = unsigned(std::max_element(spectrum, spectrum + n / 2) - spectrum);
+    const float peak = spectrum[b];
+    // A peak in the first bin has no left neighbour to refine it: it is 0 Hz.
+    if (!(peak > 0.5f) || b == 0)
+        return 0.0f;
+    return float(rate) / float(n) * (float(b) + 0.5f * (spectrum[b + 1] - spectrum[b - 1]) / peak);
+}
+
+float BassDetectPeaksThread::real_freq(float hz)
+{
+    return std::clamp(hz / kTopColourHz, 0.0f, 1.0f);
+}
+
+unsigned int BassDetectPeaksThread::setColor(float hz, unsigned n, int rate)
+{
+    // Without bins there are no bands to divide by: the lowest band's colour.
+    if (n == 0)
+        return 0x96960000u;
+    const auto limit = [&](unsigned k) { return float((k * unsigned(rate)) / n); };
+    // The shade s(a): the low byte of (1 - a * c) * 150, c = real_freq(hz).
+    const float c = real_freq(hz);
+    const auto shade = [c](float a) { return unsigned(int((1.0f - a * c) * 255.0f * 0.5882353f)) & 0xFFu; };
+    if (hz < limit(1))
+        return 0x96960000u;
+    if (hz < limit(2))
+        return 0x96960000u | shade(2.0f) << 8;
+    if (hz < limit(4))
+        return 0x96960000u | shade(1.0f) << 8;
+    if (hz < limit(8))
+        return 0x96969600u;
+    if (hz < limit(12))
+        return 0x96009600u | shade(0.5f) << 16;
+    if (hz < limit(24))
+        return 0x96009600u;
+    if (hz < limit(50))
+        return 0x96009600u | shade(0.25f);
+    return 0x96000096u;
+}
+
+unsigned int BassDetectPeaksThread::avg_color(unsigned int const* colours, int index, int radius, int count)
+{
+    unsigned int red = 0;
+    unsigned int green = 0;
+    unsigned int blue = 0;
+    for (int i = std::max(index - radius, 0); i <= std::min(index + radius, count - 1); ++i) {
+        red += (colours[i] >> 16) & 0xFFu;
+        green += (colours[i] >> 8) & 0xFFu;
+        blue += colours[i] & 0xFFu;
+    }
+    const unsigned int alpha = index >= 0 && index < count ? colours[index] & 0xFF000000u : 0u;
+    const int span = 2 * radius + 1;
+    if (span <= 0)
+        return alpha;
+    return alpha | (red / unsigned(span)) << 16 | (green / unsigned(span)) << 8 | blue / unsigned(span);
 }
 
 void BassDetectPeaksThread::run()

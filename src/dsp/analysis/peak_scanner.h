@@ -55,6 +55,21 @@ public:
     // x (clamped to 0..1) on `table` with the current colour count.
     static unsigned int InterpolateColor(float x, unsigned int const* table);
 
+    // Spare colouring helpers (the scan colours by energy, not by frequency).
+    // The frequency of the strongest of the first n/2 magnitudes (the first on
+    // ties), refined by its neighbours: 0 when n <= 1, when that magnitude is
+    // 0.5 or less, or when it is the first bin.
+    static float getFreq(float const* spectrum, unsigned n, int rate);
+    // hz on a 0..1 scale (4158.51 Hz and above give 1).
+    static float real_freq(float hz);
+    // A colour per frequency band, the bands ending at k * rate / n for
+    // k = 1, 2, 4, 8, 12, 24 and 50, shaded by real_freq(hz).
+    static unsigned int setColor(float hz, unsigned n, int rate);
+    // The mean red, green and blue of the colours index - radius to
+    // index + radius (those outside 0..count-1 skipped, the divisor still
+    // 2 * radius + 1), with the alpha of the colour at index.
+    static unsigned int avg_color(unsigned int const* colours, int index, int radius, int count);
+
 public slots:
     // The owner's position moved: the scan continues from there.
     void seek_recieved(double secpos);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -181,4 +182,44 @@ float COnset::onsOnsetProc(const float* function)
     const float rel2 = onsGetRelComp(second);
     m_reliability = (rel1 + kBandTiny) / (rel2 + kBandTiny);
     return m_reliability;
+}
+
+int COnset::onsGetStart(const float* function)
+{
+    m_bestStart = 0;
+    const int interval = onsGetBeatInterval();
+    if (interval <= 0) {
+        return m_bestStart;
+    }
+    const int repeats = (m_frames + interval - 1) / interval;
+    m_startScores.assign(static_cast<size_t>(interval), 0.0f);
+    for (int i = 0; i < interval; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < repeats; ++k) {
+            sum += function[(i + static_cast<int64_t>(k) * interval) % m_frames];
+        }
+        m_startScores[static_cast<size_t>(i)] = sum;
+    }
+    std::vector<int> maxima;
+    onsPeakDet(m_startScores.data(), 0, interval, maxima);
+    const auto score = [this](int phase) { return m_startScores[static_cast<size_t>(phase)]; };
+    for (int p : maxima) {
+        if (p == maxima.front() || score(p) > score(m_bestStart)) {
+            m_bestStart = p;
+        }
+    }
+    return m_bestStart;
+}
+
+int COnset::onsGetIntersec(int length, int hop) const
+{
+    const int64_t interval = static_cast<int64_t>(onsGetBeatInterval()) * hop;
+    if (interval <= 0) {
+        return -1;
+    }
+    const int64_t start = static_cast<int64_t>(m_bestStart) * hop;
+    if (start >= length) {
+        return static_cast<int>(start);
+    }
+    return static_cast<int>(start + (length - start) / interval * interval);
 }

@@ -29,6 +29,16 @@ public:
     static int onsPeakDet(const float* values, int from, int n, std::vector<int>& positions);
     // Beat interval in onset-function frames, -1 when the band found none.
     int onsGetBeatInterval() const { return m_bestLag > 0 ? m_bestLag : -1; }
+    // The phase of the beat interval on which the function (frames values)
+    // is strongest: its values summed per phase i over i, i + T, i + 2T, ...
+    // (T the interval; ceil(frames / T) values, the indices wrapping at the
+    // end), the position of the largest strict local maximum of these sums
+    // after their first descent. 0 when there is no interval or no maximum.
+    int onsGetStart(const float* function);
+    // The loop end in signal frames: from the start (onsGetStart's phase
+    // times the hop), the last whole multiple of the interval (times the
+    // hop) inside `length` frames. -1 when there is no interval.
+    int onsGetIntersec(int length, int hop) const;
     float GetReliability() const { return m_reliability; }
     int GetFirstBin() const { return m_firstBin; }
     int GetLastBin() const { return m_lastBin; }
@@ -51,11 +61,13 @@ private:
     std::vector<float> m_peakValues;
     std::vector<int> m_comb;
     int m_bestLag = -1;
+    int m_bestStart = 0;
     int m_fftLength;
     CdspfFFT_If* m_fft = nullptr;
     std::vector<float> m_history;  // m_spectra x m_width, newest first
     std::vector<float> m_work;     // m_fftLength
     std::vector<float> m_acf;      // m_frames
+    std::vector<float> m_startScores;  // one per phase of the interval
     float m_energy = 0.0f;
     float m_reliability = 0.0f;
 };

@@ -132,11 +132,6 @@ int CBeatMarks::GetMarkBuffer(stBeatInfoEntry*& out)
     return m_capacity;
 }
 
-int CBeatMarks::GetNumOfMarks() const
-{
-    return m_count;
-}
-
 float CBeatMarks::GetTransitionEnergy(int i)
 {
     return i >= 0 && i < m_count ? m_entries[i].energy : -1.0f;
@@ -163,11 +158,6 @@ int CBeatMarks::AddMark(int position, float energy)
 int CBeatMarks::AddMark(int position, float energy, float tempo, float confidence)
 {
     return InsertMark(m_count, position, energy, tempo, confidence);
-}
-
-int CBeatMarks::GetMark(int i)
-{
-    return i >= 0 && i < m_count ? m_entries[i].position : -1;
 }
 
 int CBeatMarks::SetTransitionEnergy(int i, float energy)

@@ -50,13 +50,13 @@ public:
     int FlushMarks(int keep) override;
     int GenerateInitialBuffers(int n) override;
     int GetMarkBuffer(stBeatInfoEntry*& out) override;
-    int GetNumOfMarks() const override;
+    int GetNumOfMarks() const override { return m_count; }
     float GetTransitionEnergy(int i) override;
     int GetLastMark() override;
     int RemoveLastMark() override;
     int AddMark(int position, float energy) override;
     int AddMark(int position, float energy, float tempo, float confidence) override;
-    int GetMark(int i) override;
+    int GetMark(int i) override { return i >= 0 && i < m_count ? m_entries[i].position : -1; }
     int SetTransitionEnergy(int i, float energy) override;
     int SetTransitionThreshold(float threshold) override;
     int PutBuffers(const stBeatInfoEntry* src, int n) override;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -392,14 +394,17 @@ void CBeatTrack::findIndices()
     }
 }
 
+int CBeatTrack::closestOnsetIndex(int from, int at)
+{
+    const int j = m_onsets->GetClosestMarkIdx(from, at);
+    // The walk ran past the last onset (or the list is too short): the last
+    // onset is the closest one.
+    return j >= 0 ? j : m_onsets->GetNumOfMarks() - 1;
+}
+
 int CBeatTrack::closestOnsetPosition(int at)
 {
-    int j = m_onsets->GetClosestMarkIdx(0, at);
-    if (j < 0) {
-        // The walk ran past the last onset (or the list is too short): the
-        // last onset is the closest one.
-        j = m_onsets->GetNumOfMarks() - 1;
-    }
+    const int j = closestOnsetIndex(0, at);
     return j >= 0 ? position(j) : 0;
 }
 
@@ -528,4 +533,36 @@ int CBeatTrack::GetOnsetOffset(int period)
         }
     }
     return best;
+}
+
+int CBeatTrack::ControlData()
+{
+    const int marks = m_beats->GetNumOfMarks();
+    stBeatInfoEntry* beats = nullptr;
+    m_beats->GetMarkBuffer(beats);
+    int movedMark = -1;   // the last mark moved onto an onset
+    int movedOnset = -1;  // and that onset
+    int from = 0;         // the marks are in time order: the walks go on from here
+    for (int i = 0; i + 1 < marks; ++i) {
+        const int j = closestOnsetIndex(from, beats[i].position);
+        if (j < 0) {
+            break;
+        }
+        from = j;
+        const int64_t at = beats[i].position;
+        const int64_t onset = position(j);
+        if (j == movedOnset || 2 * std::llabs(onset - at) >= beats[i + 1].position - at) {
+            continue;
+        }
+        beats[i].position = static_cast<int>(onset);
+        if (movedMark >= 0) {
+            const double step = static_cast<double>(onset - beats[movedMark].position) / (i - movedMark);
+            for (int k = movedMark + 1; k < i; ++k) {
+                beats[k].position = beats[movedMark].position + static_cast<int>(std::lround(step * (k - movedMark)));
+            }
+        }
+        movedMark = i;
+        movedOnset = j;
+    }
+    return kDspOk;
 }

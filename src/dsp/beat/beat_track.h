@@ -48,6 +48,13 @@ public:
     bool Init();
     bool IsInitialised() const { return m_initialised != 0; }
 
+    // Pulls the marks onto the onsets they nearly hit: a mark whose closest
+    // onset lies nearer than half the distance to the next mark, and is not
+    // the onset the previous moved mark took, moves onto it, and the marks
+    // since the previous moved mark are spaced evenly between the two. The
+    // last mark (which has no next one) stays. Nothing calls it.
+    int ControlData();
+
     // The match score of one hypothesis: base^power, never below 5.8774718e-37
     // (also when the exponent would be out of range).
     static float MatchScore(float base, float power);
@@ -82,6 +89,8 @@ private:
     void findIndices();
     int chooseStart(int start, bool snap);
     int closestOnsetPosition(int position);
+    // The onset closest to `position`, walking from onset `from`; -1 without onsets.
+    int closestOnsetIndex(int from, int position);
 
     stBeatGrid m_grids[kGridCount] = {};
     float m_power = 1.0f;

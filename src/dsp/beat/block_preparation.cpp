@@ -13,14 +13,29 @@ float prepareAnalysisSample(float x)
     return std::fabs(x) < kAnalysisSampleFloor ? 0.0f : x;
 }
 
-void prepareAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers)
+namespace {
+
+template <class Sample>
+void split(const float* interleaved, int frames, int channels, float* const* channelBuffers, Sample sample)
 {
     for (int c = 0; c < channels; ++c) {
         float* out = channelBuffers[c];
         for (int i = 0; i < frames; ++i) {
-            out[i] = prepareAnalysisSample(interleaved[static_cast<size_t>(i) * channels + c]);
+            out[i] = sample(interleaved[static_cast<size_t>(i) * channels + c]);
         }
     }
+}
+
+} // namespace
+
+void prepareAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers)
+{
+    split(interleaved, frames, channels, channelBuffers, [](float x) { return prepareAnalysisSample(x); });
+}
+
+void splitAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers)
+{
+    split(interleaved, frames, channels, channelBuffers, [](float x) { return std::isfinite(x) ? x : 0.0f; });
 }
 
 } // namespace dspbeat

@@ -12,6 +12,9 @@ inline constexpr float kAnalysisSampleFloor = 0.000001f;
 // least `frames` floats.
 void prepareAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers);
 
+// The split alone, without the floor: only non-finite values become 0.
+void splitAnalysisBlock(const float* interleaved, int frames, int channels, float* const* channelBuffers);
+
 // The value as prepared.
 float prepareAnalysisSample(float x);
 

@@ -121,6 +121,8 @@ void CDaLoopa::Process(const float* signal)
 {
     m_tempo = 0.0f;
     m_chosen = -1;
+    m_loopStart = 0;
+    m_loopEnd = 0;
     for (int k = 0; k < m_frameCount; ++k) {
         analyseFrame(signal, k);
     }
@@ -135,7 +137,10 @@ void CDaLoopa::Process(const float* signal)
         }
     }
     if (m_chosen >= 0) {
-        const int interval = m_onsets[static_cast<size_t>(m_chosen)]->onsGetBeatInterval();
+        COnset& chosen = *m_onsets[static_cast<size_t>(m_chosen)];
+        m_loopStart = chosen.onsGetStart(m_functions[static_cast<size_t>(m_chosen)].data()) * m_hop;
+        m_loopEnd = chosen.onsGetIntersec(m_length, m_hop);
+        const int interval = chosen.onsGetBeatInterval();
         m_tempo = static_cast<float>(std::ldexp(120.0, m_chosen) * m_sampleRate /
                                      (static_cast<double>(interval) * m_hop));
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Loop-tempo estimator of the version-0 beat tracker: magnitude spectra of
 // Blackman-windowed frames, an onset function per frequency band (COnset),
-// and the beat interval of the most reliable band as a tempo.
+// and the beat interval of the most reliable band as a tempo and a loop.
 #include <memory>
 #include <vector>
 
@@ -24,6 +24,12 @@ public:
     void Process(const float* signal);
     // The tempo folded into 50..180 BPM; 0 when none was found.
     float GetBPM() const;
+    // The loop found on the chosen band, in signal frames: its start (the
+    // beat interval's strongest phase) and its end (the last whole interval
+    // inside the length). Both 0 when no band found an interval. Nothing
+    // reads them.
+    int GetStart() const { return m_loopStart; }
+    int GetIntersec() const { return m_loopEnd; }
 
     int GetBandCount() const { return m_bands; }
     float GetReliability(int band) const { return m_reliability[static_cast<size_t>(band)]; }
@@ -40,6 +46,8 @@ private:
     int m_hop;
     int m_length;
     int m_frameCount;
+    int m_loopStart = 0;
+    int m_loopEnd = 0;
     int m_sampleRate;
     std::vector<std::vector<float>> m_functions;
     std::vector<std::unique_ptr<COnset>> m_onsets;

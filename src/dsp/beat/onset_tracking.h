@@ -2,7 +2,7 @@
 // Onset tracker interface: turns an input signal, block by block, into a list
 // of onsets (frame position and strength) for the beat tracker's stages.
 #include "dsp/base/dsp_result.h"
-#include "dsp/beat/beat_marks.h"
+#include "dsp/beat/onset_marks.h"
 
 #include <cstdint>
 
@@ -39,5 +39,5 @@ protected:
     // Allocates the list's first 8192 entries; false when that fails.
     bool allocateOnsetList();
 
-    CBeatMarks onsetMarks;
+    COnsetMarks onsetMarks;
 };

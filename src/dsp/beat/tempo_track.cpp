@@ -199,6 +199,7 @@ float CTempoTrack::ChooseStartTempo(float loop, float histogram)
     if (!(loop > 0.0f)) {
         return loop;
     }
+    // A histogram without a tempo (0) keeps the loop tempo: replaced by 0, a found tempo would be lost.
     if (histogram > 0.0f && 1.0f - std::fabs(loop - histogram) / loop < 0.94f) {
         loop = histogram;
     }
@@ -230,6 +231,7 @@ int CTempoTrack::CalculateBeatHistogram(int& bins)
         }
     }
     bins = static_cast<int>(std::count_if(histogram.begin(), histogram.end(), [](int c) { return c > 0; }));
+    // An empty histogram has no fullest bin: 0 says no tempo, where its first bin would claim 240 BPM.
     if (bins == 0) {
         return 0;
     }

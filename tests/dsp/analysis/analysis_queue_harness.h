@@ -50,7 +50,13 @@ inline dj::stAnalyzeTracksPriority request(const std::string& path, dj::enAnalyz
 class AnalysisQueueHarness {
 public:
     explicit AnalysisQueueHarness(const QSet<dj::stAnalyzeTracksPriority>& tracks)
-        : thread(std::make_unique<BassDetectBPMThread>(tracks)), receiver(std::make_unique<QObject>())
+        : AnalysisQueueHarness(std::make_unique<BassDetectBPMThread>(tracks))
+    {
+    }
+
+    // A thread made by the test (one that analyses its tracks another way).
+    explicit AnalysisQueueHarness(std::unique_ptr<BassDetectBPMThread> made)
+        : thread(std::move(made)), receiver(std::make_unique<QObject>())
     {
         record(&BassDetectBPMThread::bpm_results, Sent::Bpm);
         record(&BassDetectBPMThread::beats_results, Sent::Beats);

@@ -1,6 +1,6 @@
 // Mark lists: the closest-mark and next-distance walks, growth past the
-// initial capacity, import of entries, and the onset consolidation that
-// finishes the onset tracker.
+// initial capacity, import of entries, the onset list's threshold, and the
+// onset consolidation that finishes the onset tracker.
 #include "dsp/beat/beat_marks.h"
 #include "dsp/beat/onset_tracking.h"
 #include "dsp/beat/onset_tracking_intern.h"
@@ -118,6 +118,50 @@ TEST(BeatMarksTest, PutBuffersCopiesEntries)
     EXPECT_FLOAT_EQ(owned.GetTransitionEnergy(1), 0.25f);
     EXPECT_EQ(owned.PutBuffers(nullptr, 2), 5000003);
     EXPECT_EQ(owned.GetNumOfMarks(), 3);
+}
+
+// The onset tracker's list hides the onsets at or below a threshold from its
+// count and positions, as they stood when the threshold was set; energies
+// and the entry buffer still cover every onset. A plain list ignores it.
+TEST(OnsetMarksTest, ThresholdSelectsTheStrongerOnsets)
+{
+    COnsetTracking* tracker = nullptr;
+    ASSERT_EQ(COnsetTracking::CreateInstance(tracker, 44100.0f, 1), 0);
+    const float energies[] = {0.2f, 0.9f, 0.5f, 0.95f, 0.1f};
+    for (int i = 0; i < 5; ++i) {
+        tracker->AddOnset(100 * (i + 1), energies[i]);
+    }
+    CBeatMarksIf& list = *tracker->GetOnsetMarks();
+    EXPECT_EQ(list.GetNumOfMarks(), 5);
+    EXPECT_EQ(list.GetMark(1), 200);
+
+    ASSERT_EQ(list.SetTransitionThreshold(0.5f), 0);
+    EXPECT_EQ(list.GetNumOfMarks(), 2);  // 0.5 itself is not above
+    EXPECT_EQ(tracker->GetNumOfOnsetMarks(), 2);
+    EXPECT_EQ(list.GetMark(0), 200);
+    EXPECT_EQ(list.GetMark(1), 400);
+    EXPECT_EQ(list.GetMark(2), -1);
+    EXPECT_EQ(list.GetMark(-1), -1);
+    EXPECT_EQ(list.GetDist(0), 200);
+    EXPECT_FLOAT_EQ(list.GetTransitionEnergy(2), 0.5f);
+    EXPECT_EQ(tracker->GetMarkBuffer()[4].position, 500);
+
+    // An onset added later waits for the next threshold.
+    list.AddMark(600, 0.99f);
+    EXPECT_EQ(list.GetNumOfMarks(), 2);
+    ASSERT_EQ(list.SetTransitionThreshold(0.5f), 0);
+    EXPECT_EQ(list.GetNumOfMarks(), 3);
+    EXPECT_EQ(list.GetMark(2), 600);
+    ASSERT_EQ(list.SetTransitionThreshold(-1.0f), 0);
+    EXPECT_EQ(list.GetNumOfMarks(), 6);
+    EXPECT_EQ(list.GetMark(4), 500);
+    COnsetTracking::DestroyInstance(tracker);
+
+    auto plain = listOf({10, 20, 30});
+    plain->SetTransitionEnergy(0, 0.9f);
+    EXPECT_EQ(plain->SetTransitionThreshold(0.95f), 0);
+    EXPECT_EQ(plain->GetNumOfMarks(), 3);
+    EXPECT_EQ(plain->GetMark(2), 30);
 }
 
 struct Onset {

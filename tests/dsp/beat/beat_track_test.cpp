@@ -219,4 +219,43 @@ TEST(BeatTrackTest, ResetFromZeroedGridsOnAnEmptyListStaysInsideTheGrids)
     EXPECT_EQ(l.tracker->GetOnsetOffset(4), 0);
 }
 
+// ControlData pulls marks onto the onsets they nearly hit (nearer than half
+// the way to the next mark, and not the onset the previous moved mark took)
+// and spaces the marks between two moved ones evenly; the last mark stays.
+TEST(BeatTrackTest, ControlDataMovesMarksOntoNearOnsetsAndSpacesTheOnesBetween)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> onsets;
+        std::vector<int> marks;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"near onsets taken, far ones not",
+         {1000, 2050, 5200, 8000},
+         {1100, 2100, 3100, 4100, 5100, 6100, 7100},
+         {1000, 2050, 3100, 4150, 5200, 6100, 7100}},
+        {"an onset taken once; the marks between spaced by thirds",
+         {1000, 3000},
+         {1010, 1090, 2000, 2990, 4000},
+         {1000, 1667, 2333, 3000, 4000}},
+        {"the last mark stays, however near an onset", {1000, 2000}, {1010, 1990}, {1000, 1990}},
+        {"exactly half the way is not near enough", {1000}, {900, 1100}, {900, 1100}},
+        {"no onsets", {}, {100, 200}, {100, 200}},
+        {"no marks", {100}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lists l;
+        for (int p : c.onsets) {
+            l.onsets.AddMark(p, 1.0f);
+        }
+        for (int p : c.marks) {
+            l.beats.AddMark(p, 0.5f, 120.0f, 0.8f);
+        }
+        EXPECT_EQ(l.track().ControlData(), 0);
+        EXPECT_EQ(l.marks(), c.expected);
+    }
+}
+
 } // namespace

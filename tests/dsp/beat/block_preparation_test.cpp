@@ -1,4 +1,5 @@
-// Block preparation of the analysis input: splitting and the sample floor.
+// Block preparation of the analysis input: splitting, with and without the
+// sample floor.
 #include "dsp/beat/block_preparation.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,10 @@ TEST(BlockPreparationTest, SplitsInterleavedFramesIntoChannels)
     dspbeat::prepareAnalysisBlock(interleaved.data(), 3, 2, channels);
     EXPECT_EQ(left, (std::vector<float>{0.1f, -0.3f, 0.0f}));
     EXPECT_EQ(right, (std::vector<float>{-0.2f, 0.4f, 0.0f}));
+    // Without the floor the tiny value stays; the NaN still becomes 0.
+    dspbeat::splitAnalysisBlock(interleaved.data(), 3, 2, channels);
+    EXPECT_EQ(left, (std::vector<float>{0.1f, -0.3f, 0.0f}));
+    EXPECT_EQ(right, (std::vector<float>{-0.2f, 0.4f, -1e-8f}));
 }
 
 } // namespace

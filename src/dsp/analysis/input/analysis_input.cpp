@@ -61,7 +61,11 @@ int AnalysisInput::next()
         }
         got += static_cast<int>(n / frameBytes);
     }
-    dspbeat::prepareAnalysisBlock(m_interleaved.data(), got, m_channels, m_pointers.data());
+    if (m_floor) {
+        dspbeat::prepareAnalysisBlock(m_interleaved.data(), got, m_channels, m_pointers.data());
+    } else {
+        dspbeat::splitAnalysisBlock(m_interleaved.data(), got, m_channels, m_pointers.data());
+    }
     m_framesRead += got;
     return got;
 }

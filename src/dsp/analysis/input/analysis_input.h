@@ -29,6 +29,10 @@ public:
 
     // Opens the file for decoding; false with error() set.
     bool open(const std::string& path);
+    // Off: the blocks keep their tiny values (the floor of
+    // dspbeat::prepareAnalysisBlock is skipped); non-finite values still
+    // become 0. On by default.
+    void setSampleFloor(bool on) { m_floor = on; }
     // Reads the next block: its frame count (at most 4096), 0 at the end or on
     // a read error (error() then says why).
     int next();
@@ -50,6 +54,7 @@ private:
     int64_t m_lengthFrames = -1;
     int64_t m_framesRead = 0;
     bool m_ended = false;
+    bool m_floor = true;
     std::string m_error;
     std::vector<float> m_interleaved;
     std::vector<std::vector<float>> m_buffers;
