@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,28 @@ public:
         thread->start(QThread::LowestPriority);
         thread->wait();
         return takeReceived();
+    }
+
+    // Starts the thread and stops it while it decodes its first track: the
+    // analysis thread waits in its first progress message until the stop is
+    // on its way. Takes the place of `hook`.
+    void stopWhileDecoding()
+    {
+        std::promise<void> decoding;
+        std::promise<void> stopping;
+        std::shared_future<void> stopCalled = stopping.get_future().share();
+        bool first = true;
+        hook = [&](const dj::AudioAnalyzeData& m) {
+            if (m.state == 1 && std::exchange(first, false)) {
+                decoding.set_value();
+                stopCalled.wait();
+            }
+        };
+        thread->start(QThread::LowestPriority);
+        decoding.get_future().wait();
+        stopping.set_value();
+        thread->stop();
+        hook = nullptr;
     }
 
     // Delivers the queued signals to the receiver and hands them over.

@@ -161,22 +161,7 @@ TEST(AnalysisQueueStop, StopWhileDecodingSendsOnlyTheEmptyFinishedMessage)
     const std::string next = shortTrack("next");
     AnalysisQueueHarness h(requests({longTrack.string()}));
     h.thread->UpdateTracksToAnalyze(request(next));
-    // The analysis thread waits in its first progress message until the
-    // stop is on its way.
-    std::promise<void> decoding;
-    std::promise<void> stopping;
-    std::shared_future<void> stopCalled = stopping.get_future().share();
-    bool first = true;
-    h.hook = [&](const dj::AudioAnalyzeData& m) {
-        if (m.state == 1 && std::exchange(first, false)) {
-            decoding.set_value();
-            stopCalled.wait();
-        }
-    };
-    h.thread->start(QThread::LowestPriority);
-    decoding.get_future().wait();
-    stopping.set_value();
-    h.thread->stop();
+    h.stopWhileDecoding();
     EXPECT_TRUE(h.thread->isFinished());
     const std::vector<Received> got = h.takeReceived();
 

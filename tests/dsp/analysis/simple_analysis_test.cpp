@@ -115,20 +115,7 @@ TEST(SimpleAnalysis, StopWhileDecodingEndsWithTheErrorMessage)
 {
     const fs::path longTrack = writeMusicWav("simple-long.wav", 22050, 1, 120.0);
     AnalysisQueueHarness h = simpleHarness({longTrack.string()});
-    std::promise<void> decoding;
-    std::promise<void> stopping;
-    std::shared_future<void> stopCalled = stopping.get_future().share();
-    bool first = true;
-    h.hook = [&](const dj::AudioAnalyzeData& m) {
-        if (m.state == 1 && std::exchange(first, false)) {
-            decoding.set_value();
-            stopCalled.wait();
-        }
-    };
-    h.thread->start(QThread::LowestPriority);
-    decoding.get_future().wait();
-    stopping.set_value();
-    h.thread->stop();
+    h.stopWhileDecoding();
     const std::vector<Received> got = h.takeReceived();
 
     ASSERT_EQ(got.size(), 2u);

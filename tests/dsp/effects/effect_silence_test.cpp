@@ -24,7 +24,7 @@ namespace {
 using orvane::test::EffectCase;
 using orvane::test::effectCases;
 
-constexpr int kBlock = 512;
+constexpr int kSilenceBlock = 512;
 constexpr int kBurstBlocks = 40;    // about half a second of noise
 constexpr int kSilenceBlocks = 862; // ten seconds at 44.1 kHz
 constexpr int kLastSecondBlocks = 87;
@@ -48,25 +48,25 @@ SilenceResult runSilence(const EffectCase& c, bool noise)
     std::thread([&] {
         rt::flushDenormals();
         const orvane::test::StereoProcess process = c.make(noise);
-        std::vector<float> left(kBlock), right(kBlock);
+        std::vector<float> left(kSilenceBlock), right(kSilenceBlock);
         float* channels[2] = {left.data(), right.data()};
         std::uint32_t state = 99u;
         int block = 0;
         for (; block < kBurstBlocks; ++block) {
-            for (int i = 0; i < kBlock; ++i) {
+            for (int i = 0; i < kSilenceBlock; ++i) {
                 state = state * 1664525u + 1013904223u;
                 left[std::size_t(i)] = float(state >> 8) / float(1u << 24) - 0.5f;
                 right[std::size_t(i)] = 0.5f - left[std::size_t(i)] * 0.7f;
             }
-            process(channels, kBlock, block);
+            process(channels, kSilenceBlock, block);
         }
         for (int s = 0; s < kSilenceBlocks; ++s, ++block) {
             std::fill(left.begin(), left.end(), 0.f);
             std::fill(right.begin(), right.end(), 0.f);
-            process(channels, kBlock, block);
+            process(channels, kSilenceBlock, block);
             const bool lastSecond = s >= kSilenceBlocks - kLastSecondBlocks;
             for (float* ch : channels)
-                for (int i = 0; i < kBlock; ++i) {
+                for (int i = 0; i < kSilenceBlock; ++i) {
                     const float v = ch[i];
                     if (std::fpclassify(v) == FP_SUBNORMAL)
                         ++result.subnormal;

@@ -161,10 +161,6 @@ TEST_F(LibraryImport, SecondImportStoresNothingNewAndQueuesOnlyWhatIsNotPending)
     EXPECT_EQ(rows.size(), 3);
 }
 
-// Files that do not decode (a WAV without samples, a text file under an
-// audio suffix) become tracks that are never analysed: no tag read, no
-// analysis request, nothing the analysis stores, and the end of each folder
-// says how many could not be read.
 // The import thread hands records over in lists: a known one among them
 // leaves the new ones before and after it stored.
 TEST_F(LibraryImport, AKnownRecordAmongNewOnesIsSkippedAndEveryNewOneIsStored)
@@ -182,10 +178,14 @@ TEST_F(LibraryImport, AKnownRecordAmongNewOnesIsSkippedAndEveryNewOneIsStored)
     EXPECT_EQ(library()->m_allTracksValue(root + QStringLiteral("first.mp3")), first);
     EXPECT_EQ(library()->m_allTracksValue(root + QStringLiteral("known.mp3")), known);
     EXPECT_EQ(library()->m_allTracksValue(root + QStringLiteral("last.mp3")), last);
-    EXPECT_EQ(savedRows(), (QStringList{root + QStringLiteral("first.mp3|first|"),
-                                        root + QStringLiteral("last.mp3|last|")}));
+    EXPECT_EQ(savedRows(), (QStringList{root + QStringLiteral("first.mp3|first|NULL"),
+                                        root + QStringLiteral("last.mp3|last|NULL")}));
 }
 
+// Files that do not decode (a WAV without samples, a text file under an
+// audio suffix) become tracks that are never analysed: no tag read, no
+// analysis request, nothing the analysis stores, and the end of each folder
+// says how many could not be read.
 TEST_F(LibraryImport, FilesThatDoNotDecodeStayUnanalysedAndTheSummaryCountsThem)
 {
     const QString good = taggedFile(QStringLiteral("good"));

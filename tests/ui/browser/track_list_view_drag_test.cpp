@@ -168,6 +168,18 @@ QStringList saved()
     return savedPaths;
 }
 
+// Opens the rating editor of `row` by a click on its cell and clicks its third star.
+void rateThreeStars(QTableView& table, int row, QPoint cell)
+{
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
+    auto* editor =
+        qobject_cast<dj::dbase::TrackItemEditor*>(table.indexWidget(table.model()->index(row, COLUMN_rating)));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseMove(editor, QPoint(40, 4));
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(40, 4));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(TrackListViewTest, ARatingClickedInTheTableIsSavedOnce)
 {
     const TrackPtr known = knownTrack(QStringLiteral("Known"), {{COLUMN_rating, QStringLiteral("1")}});
@@ -187,13 +199,7 @@ TEST_F(TrackListViewTest, ARatingClickedInTheTableIsSavedOnce)
 
     for (int row : {0, 1}) {
         SCOPED_TRACE(row);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(row, COLUMN_rating));
-        auto* editor = qobject_cast<dj::dbase::TrackItemEditor*>(
-            table->indexWidget(table->model()->index(row, COLUMN_rating)));
-        ASSERT_NE(editor, nullptr);
-        QTest::mouseMove(editor, QPoint(40, 4));
-        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(40, 4));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        rateThreeStars(*table, row, cellCentre(row, COLUMN_rating));
     }
     EXPECT_EQ(known->column(COLUMN_rating), QStringLiteral("3"));
     EXPECT_TRUE(QTest::qWaitFor([] { return library()->savesSettled(); }, 120000));
@@ -225,13 +231,7 @@ TEST_F(TrackListViewTest, HighlightingTheEmptyPathReplacesTheDelegateAndRatingsS
 
     table->setColumnHidden(COLUMN_rating, false);
     table->scrollTo(table->model()->index(0, COLUMN_rating));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cellCentre(0, COLUMN_rating));
-    auto* editor =
-        qobject_cast<dj::dbase::TrackItemEditor*>(table->indexWidget(table->model()->index(0, COLUMN_rating)));
-    ASSERT_NE(editor, nullptr);
-    QTest::mouseMove(editor, QPoint(40, 4));
-    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(40, 4));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rateThreeStars(*table, 0, cellCentre(0, COLUMN_rating));
     EXPECT_EQ(known->column(COLUMN_rating), QStringLiteral("3"));
     EXPECT_TRUE(QTest::qWaitFor([] { return library()->savesSettled(); }, 120000));
     EXPECT_EQ(saved(), QStringList{path(known)});
