@@ -3,6 +3,7 @@
 #include "library/db/playlist_database.h"
 
 #include "library/db/connection_target.h"
+#include "library/db/damaged_database.h"
 #include "library/db/loudness_version.h"
 #include "library/db/sql_query_debug_on_error.h"
 
@@ -158,21 +159,15 @@ QFileInfoList siblingLibraryFiles(const QDir& userFolder)
     return files;
 }
 
-void removeDatabaseFile(const QString& file)
-{
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-}
-
 // The file and its write-ahead log (which holds its latest committed rows);
 // the index file is rebuilt by SQLite.
 bool copyDatabaseFile(const QString& from, const QString& to)
 {
-    removeDatabaseFile(to);
+    deleteDatabaseFiles(to);
     const QString log = QStringLiteral("-wal");
     const bool copied = QFile::copy(from, to) && (!QFile::exists(from + log) || QFile::copy(from + log, to + log));
     if (!copied)
-        removeDatabaseFile(to);
+        deleteDatabaseFiles(to);
     return copied;
 }
 
@@ -198,7 +193,7 @@ bool HPlaylistDatabase::ImportExistingDBFile()
     if (!copyDatabaseFile(files.constFirst().absoluteFilePath(), staged))
         return false;
     CloseDatabase(m_mainDatabaseRoot);
-    removeDatabaseFile(target);
+    deleteDatabaseFiles(target);
     return renameDatabaseFile(staged, target);
 }
 

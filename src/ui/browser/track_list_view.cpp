@@ -59,9 +59,7 @@ TrackListView::TrackListView(QWidget* parent, int channel, bool plainStyle)
       m_headerMenu(std::make_unique<QMenu>()),
       m_dragMark(QUuid::createUuid().toByteArray())
 {
-    m_delegate = new dbase::TrackItemDelegate(this, -1, QColor(Qt::transparent), channel, plainStyle);
-    connect(m_delegate, &dbase::TrackItemDelegate::commitData, this, &TrackListView::commitItemDelegateData);
-    setItemDelegate(m_delegate);
+    useDelegate(new dbase::TrackItemDelegate(this, -1, QColor(Qt::transparent), channel, plainStyle));
 
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -117,13 +115,18 @@ void TrackListView::HighlightPlayingTrack(QString path)
 {
     if (!path.isEmpty())
         return;
-    auto* plain = new dbase::TrackItemDelegate(nullptr, -1, QColor(Qt::transparent), 0, false);
-    // Wired as the first one: without it a star rating edited afterwards would not be saved.
-    connect(plain, &dbase::TrackItemDelegate::commitData, this, &TrackListView::commitItemDelegateData);
-    setItemDelegate(plain);
-    delete m_delegate;
-    m_delegate = plain;
+    useDelegate(new dbase::TrackItemDelegate(nullptr, -1, QColor(Qt::transparent), 0, false));
     viewport()->update();
+}
+
+// Every delegate is wired as the first one: without it a star rating edited
+// through it would not be saved.
+void TrackListView::useDelegate(dbase::TrackItemDelegate* delegate)
+{
+    connect(delegate, &dbase::TrackItemDelegate::commitData, this, &TrackListView::commitItemDelegateData);
+    setItemDelegate(delegate);
+    delete m_delegate;
+    m_delegate = delegate;
 }
 
 void TrackListView::loadColumnState()

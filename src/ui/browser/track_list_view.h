@@ -149,6 +149,8 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    // Puts in `delegate` in place of the current one, which it deletes.
+    void useDelegate(dj::dbase::TrackItemDelegate* delegate);
     void loadColumnState();
     void buildHeaderMenu();
     void storeColumn(int column);
