@@ -44,7 +44,7 @@ TEST(Folders, LoopSamplesAndPartyFoldersAreCreatedButNotThePlaylist)
     EXPECT_FALSE(QFileInfo::exists(party));
 }
 
-TEST(Folders, WhatThePartsWroteBelowTheApplicationFolderGoesBelowTheUserFolder)
+TEST(Folders, RecordingsGoBelowTheUserFolderNotTheApplicationFolder)
 {
     const QString records = FileUtils::getRecordDir();
     EXPECT_EQ(records, dj::get_user_directory() + QStringLiteral("/Records"));

@@ -203,7 +203,7 @@ TEST_F(MappingPageNewAndDuplicate, NewNumbersAfterTheLargestMappingAndNeverOverw
         const char* made;      // null: none, the limit line
     };
     const Case cases[] = {
-        {"the part's table", {QStringLiteral("Mapping 1"), QStringLiteral("Mapping 7"), QStringLiteral("My map")},
+        {"numbered rows beside a named one", {QStringLiteral("Mapping 1"), QStringLiteral("Mapping 7"), QStringLiteral("My map")},
          nullptr, "Mapping 8"},
         {"no numbered rows", {QStringLiteral("Mapping x"), QStringLiteral("Mapping")}, nullptr, "Mapping 1"},
         {"three characters at most", {QStringLiteral("Mapping 123")}, nullptr, "Mapping 13"},

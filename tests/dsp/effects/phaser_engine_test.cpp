@@ -1,4 +1,4 @@
-// The phaser engine: the Part's coefficient values, a one-channel engine
+// The phaser engine: its coefficient values, a one-channel engine
 // with the sweep stopped against the closed form of the all-pass chain in
 // its feedback loop, the shared stage states, identities, refusals and the
 // bypass that keeps the chain running.
