@@ -38,6 +38,7 @@ void AddGenreDialog::SelectColor()
 {
     QColorDialog dialog{QColor(Qt::red)};
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    // A cancelled pick keeps the colour: clearing it would store black under a button still showing the old colour.
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_color = dialog.selectedColor();

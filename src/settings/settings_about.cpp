@@ -119,6 +119,7 @@ void settings_about::check_update()
         ui->updateButton->show();
         return;
     }
+    // "No new updates" only after a finished check: said otherwise, it would call an unknown answer up to date.
     QString text = tr("No new updates available.");
     const int status = m_checker->get_status();
     if (!m_checker->has_server())

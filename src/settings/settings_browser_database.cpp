@@ -63,6 +63,7 @@ void settings_browser::ExportDatabase()
     if (!target.endsWith(kDatabaseSuffix))
         return;
     const bool existed = source != target && QFileInfo::exists(target);
+    // Shown: silent, a failed export would leave the user trusting a copy that was never made.
     if (!copyFile(source, target))
         showExportFailure(target, existed);
 }

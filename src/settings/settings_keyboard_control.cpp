@@ -140,6 +140,15 @@ QList<KeyboardShorcut> builtInShortcuts()
 
 bool settings_keyboard_control::load_keyboard_map(QString path, LoadRefusal* refusal)
 {
+    QList<KeyboardShorcut> read;
+    if (!read_keyboard_map(path, read, refusal))
+        return false;
+    global_settings.keyboard_shortcuts.update([&read](QList<KeyboardShorcut>& list) { list.append(read); });
+    return true;
+}
+
+bool settings_keyboard_control::read_keyboard_map(QString path, QList<KeyboardShorcut>& read, LoadRefusal* refusal)
+{
     if (path.isEmpty())
         path = get_keyboard_map_path(false);
     const auto refuse = [refusal](LoadRefusal why) {
@@ -164,18 +173,19 @@ bool settings_keyboard_control::load_keyboard_map(QString path, LoadRefusal* ref
         qDebug() << "the keyboard shortcut file" << path << "holds more than" << kMaximumMaps << "maps";
         return refuse(LoadRefusal::Unreadable);
     }
-    QList<KeyboardShorcut> read;
+    read.clear();
     for (int i = 0; i < maps.size(); ++i) {
         if (const std::optional<KeyboardShorcut> shortcut = readMap(maps.at(i).toElement()))
             read.append(*shortcut);
     }
-    global_settings.keyboard_shortcuts.update([&read](QList<KeyboardShorcut>& list) { list.append(read); });
     return true;
 }
 
 bool settings_keyboard_control::save_keyboard_map(QString path, QString* error)
 {
     const QList<KeyboardShorcut> shortcuts = global_settings.keyboard_shortcuts.get();
+    if (shortcuts.isEmpty())
+        return true;
     QDomDocument document(kDocumentType);
     QDomElement root = document.createElement(kRootName);
     document.appendChild(root);

@@ -68,11 +68,14 @@ public:
     // parse is skipped with the debug line "could not parse action string" and
     // the text; a name that names no key gives an empty key.
     static bool load_keyboard_map(QString path, LoadRefusal* refusal = nullptr);
+    // Reads a shortcut file as load_keyboard_map does, into `read` (replacing
+    // what it held) instead of the list; `read` is untouched when false.
+    static bool read_keyboard_map(QString path, QList<KeyboardShorcut>& read, LoadRefusal* refusal = nullptr);
 
-    // Writes the whole list (empty path: get_keyboard_map_path(true)); an
-    // empty list writes an empty document. The old file stays whole until the
-    // new one is complete; false when it cannot be written, with the reason
-    // in `error` when given.
+    // Writes the whole list (empty path: get_keyboard_map_path(true)). An
+    // empty list writes nothing and gives true: a file already there keeps
+    // its shortcuts. The old file stays whole until the new one is complete;
+    // false when it cannot be written, with the reason in `error` when given.
     static bool save_keyboard_map(QString path, QString* error = nullptr);
 
     // Puts each built-in shortcut that the list lacks (by equalsKey) at the

@@ -29,12 +29,12 @@ const QString kRemoveStyle =
                    "QPushButton:hover {border-image:url(:/sampler/remove_over_settings.png);}"
                    "QPushButton:pressed {border-image:url(:/sampler/remove_pressed_settings.png);}");
 
-// A circular picture button of the settings pages with its bold light text.
+// A circular picture button of the settings pages with its bold light text;
+// the form gives its minimum height.
 QString roundButton(const QString& picture)
 {
     return QStringLiteral("QPushButton {border-image:url(:/sampler/btn_%1_nornal_settings.png) 10 10 10 10;"
-                          " border: 10px transparent; border-radius: 32px; color:#E6E6E6; font-weight: bold;"
-                          " min-width: 65px; min-height: 65px;}"
+                          " border: 10px transparent; color:#E6E6E6; font-weight: bold;}"
                           "QPushButton:hover {border-image:url(:/sampler/btn_%1_over_settings.png) 10 10 10 10;}")
         .arg(picture);
 }
@@ -109,6 +109,7 @@ bool settings_keyboard_control::apply_settings()
 {
     stopLearning();
     QString error;
+    // A failed write is shown and keeps the window open: reported as done, the shortcuts would be lost at the restart.
     if (!save_keyboard_map(QString(), &error)) {
         runBox(this, QMessageBox::Warning,
                tr("The keyboard shortcuts could not be written to \"%1\": %2")
@@ -178,11 +179,10 @@ void settings_keyboard_control::on__ImportKeyboardMapPushButton_clicked()
                                                       get_user_directory(), kFileFilter);
     if (path.isEmpty())
         return;
-    const QList<KeyboardShorcut> before = global_settings.keyboard_shortcuts.get();
-    global_settings.keyboard_shortcuts.set({});
+    QList<KeyboardShorcut> imported;
     LoadRefusal refusal = LoadRefusal::Unreadable;
-    if (!load_keyboard_map(path, &refusal)) {
-        global_settings.keyboard_shortcuts.set(before);
+    if (!read_keyboard_map(path, imported, &refusal)) {
+        // A refusal is shown: silent, it would leave the user believing the file was imported.
         const QString text =
             refusal == LoadRefusal::OtherKind
                 ? tr("The file \"%1\" is not a keyboard shortcut file; nothing was changed.")
@@ -190,6 +190,7 @@ void settings_keyboard_control::on__ImportKeyboardMapPushButton_clicked()
         runBox(this, QMessageBox::Warning, text.arg(nativePath(path)), QMessageBox::Ok);
         return;
     }
+    global_settings.keyboard_shortcuts.set(imported);
     update_keyboard_table();
 }
 
@@ -216,6 +217,7 @@ void settings_keyboard_control::on__learnKeyboardMapPushButton_clicked()
     settings_manager::instance()->hide_settings_window(false);
 }
 
+// Closing the page ends a running learn: left on, controls stay muted and the next click binds a hidden row.
 void settings_keyboard_control::stopLearning()
 {
     if (_learning)

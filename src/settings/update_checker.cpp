@@ -156,11 +156,14 @@ void updateChecker::finish_check(QNetworkReply* reply)
     m_answer.clear();
     if (answer.outcome == VersionAnswer::Unreadable) {
         fail_check(answer.reason);
+        if (answer.notANumber)
+            emit send_error(QString());
         return;
     }
     m_status = Compared;
     if (answer.outcome == VersionAnswer::UpToDate) {
-        qDebug() << "***Version up to date." << m_version;
+        qDebug() << "***Version up to date."
+                 << QString(m_version).replace(QStringLiteral("build"), QStringLiteral("."));
         return;
     }
     qDebug() << "***New version available" << answer.version;
@@ -187,6 +190,7 @@ bool updateChecker::get_setup()
     m_target.reset();
     m_progressCounter = 0;
     m_status = Compared;
+    // A refusal is reported: silent, the user's Yes would seem to start a download that never comes.
     const auto refuse = [this](const QString& message) {
         m_target.reset();
         qWarning().noquote() << "***" << message;
@@ -449,6 +453,7 @@ void updateChecker::connection_timeout()
     m_timer.stop();
     if (!m_reply)
         return;
+    // A silent check ends as failed: only stopping the timer would leave it "checking" for the rest of the run.
     if (m_status == Checking)
         fail_check(tr("Connection to host timeout!"));
     else
@@ -460,6 +465,7 @@ void updateChecker::cancel_commands()
     m_timer.stop();
     if (!m_reply)
         return;
+    // A stopped transfer ends as failed: keeping its status would show a check or download running that is not.
     if (m_status == Checking)
         fail_check(tr("the check was cancelled"));
     else

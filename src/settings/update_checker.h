@@ -22,7 +22,9 @@
 //
 // Reports: new_version_found when the start-up check finds a newer version
 // (a failed check shows no box: it is logged and remembered in
-// check_failure()), transfer_progress while a transfer runs (thinned), and
+// check_failure(); an offered version that is not a number also sends
+// send_error with an empty text, which returns the about page to idle without
+// a box), transfer_progress while a transfer runs (thinned), and
 // setup_downloaded or send_error when a download ends. A negative total in
 // a progress report means an unknown length.
 #include "online/net/time_limit.h"

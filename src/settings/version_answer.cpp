@@ -75,8 +75,12 @@ VersionAnswer compare(const QString& ownVersion, const QString& offered)
         bool otherOk = false;
         const qlonglong mine = own[i].trimmed().toLongLong(&ownOk, 10);
         const qlonglong theirs = other[i].trimmed().toLongLong(&otherOk, 10);
-        if (!ownOk || !otherOk)
-            return refused(answerText("the offered version \"%1\" is not a version number").arg(offered));
+        if (!ownOk || !otherOk) {
+            VersionAnswer refusal =
+                refused(answerText("the offered version \"%1\" is not a version number").arg(offered));
+            refusal.notANumber = true;
+            return refusal;
+        }
         if (mine != theirs) {
             answer.outcome = mine < theirs ? VersionAnswer::Newer : VersionAnswer::UpToDate;
             return answer;

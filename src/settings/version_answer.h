@@ -22,9 +22,10 @@ inline constexpr qsizetype kMaxFileNameBytes = 255;
 struct VersionAnswer {
     enum Outcome { UpToDate, Newer, Unreadable };
     Outcome outcome = Unreadable;
-    QString version;    // the offered version (word 2)
-    QString setupName;  // the installer's file name, trimmed
-    QString reason;     // why the answer was refused (Unreadable only)
+    QString version;          // the offered version (word 2)
+    QString setupName;        // the installer's file name, trimmed
+    QString reason;           // why the answer was refused (Unreadable only)
+    bool notANumber = false;  // refused because a version part that decides is not a number
 };
 
 // Compares the offered version with `ownVersion` (whose "build" counts as a

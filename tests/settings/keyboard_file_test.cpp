@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeySequence>
 #include <QtXml/QDomDocument>
@@ -202,19 +203,24 @@ TEST_F(KeyboardFile, WritingAndReadingBackKeepsEveryRecord)
     EXPECT_EQ(list(), records);
 }
 
-TEST_F(KeyboardFile, AnEmptyListWritesAnEmptyDocument)
+// An empty list writes nothing: the file keeps its shortcuts, and where
+// there is no file none is made.
+TEST_F(KeyboardFile, AnEmptyListLeavesTheFileAsItWas)
 {
-    setList({shortcut(QKeySequence(Qt::Key_A), dj::ACTION_play, 1, "0")});
+    const QList<dj::KeyboardShorcut> written = {shortcut(QKeySequence(Qt::Key_A), dj::ACTION_play, 1, "0")};
+    setList(written);
     ASSERT_TRUE(Control::save_keyboard_map(path()));
+    const QByteArray before = contents(path());
+    ASSERT_FALSE(before.isEmpty());
     setList({});
-    ASSERT_TRUE(Control::save_keyboard_map(path()));
-    QDomDocument document;
-    ASSERT_TRUE(document.setContent(contents(path())));
-    EXPECT_EQ(document.documentElement().tagName(), QStringLiteral("keyboard"));
-    EXPECT_FALSE(document.documentElement().hasChildNodes());
+    EXPECT_TRUE(Control::save_keyboard_map(path()));
+    EXPECT_EQ(contents(path()), before);
+    ASSERT_TRUE(Control::load_keyboard_map(path()));
+    EXPECT_EQ(list(), written);
 
-    EXPECT_TRUE(Control::load_keyboard_map(path()));
-    EXPECT_TRUE(list().isEmpty());
+    setList({});
+    EXPECT_TRUE(Control::save_keyboard_map(path(QStringLiteral("none.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none.xml"))));
 }
 
 TEST_F(KeyboardFile, RowsOutsideTheListGiveAnEmptyText)

@@ -140,6 +140,27 @@ TEST_F(KeyboardPage, DeleteRemovesTheSelectedRowOnly)
     expectTableShowsList();
 }
 
+// Deleting every row and pressing Ok empties the live shortcuts only: the
+// file stays as it was, and the next start reads its shortcuts again.
+TEST_F(KeyboardPage, AnEmptiedListKeepsTheFileForTheNextStart)
+{
+    writeUserFile(kTwoMaps);
+    openPage();
+    while (table()->rowCount() > 0) {
+        table()->setCurrentCell(0, 0);
+        click("_delKeyboardMapPushButton");
+    }
+    ASSERT_TRUE(list().isEmpty());
+    QSignalSpy notices(&dj::global_settings, &dj::app_settings::settings_changed);
+    press(window->ok_button());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(keyboardNotices(notices), 1);
+    EXPECT_EQ(fileBytes(), kTwoMaps);
+
+    const dj::settings_keyboard_control restarted;
+    EXPECT_EQ(keyTexts(list()), (QStringList{QStringLiteral("Ctrl+P"), QStringLiteral("F9")}));
+}
+
 TEST_F(KeyboardPage, FactorySettingsAskFirst)
 {
     writeUserFile(kTwoMaps);

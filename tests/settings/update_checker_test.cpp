@@ -4,6 +4,7 @@
 // left in Downloads and the about page idle.
 #include "update_road.h"
 
+#include "support/debug_lines.h"
 #include "support/file_size_limit.h"
 
 #include <QtCore/QFile>
@@ -63,7 +64,15 @@ TEST_F(UpdateChecker, AnUpToDateAnswerOffersNothingAndTheCheckButtonSaysSo)
     offerVersion("ORVANE 2.0.99.4563 orvane.deb\n");
     Road road(server);
     QSignalSpy found(&road.checker, &updateChecker::new_version_found);
-    ASSERT_TRUE(road.check());
+    {
+        const orvane::test::DebugLines debug(orvane::test::DebugLines::Threads::ThisOne);
+        ASSERT_TRUE(road.check());
+        // The log names the own version as it was compared, "build" read as ".".
+        const QString compared = QStringLiteral(ORVANE_VERSION_STRING).replace(QStringLiteral("build"), QStringLiteral("."));
+        EXPECT_TRUE(orvane::test::DebugLines::lines().contains(
+            QStringLiteral("***Version up to date. \"%1\"").arg(compared)))
+            << orvane::test::DebugLines::lines().join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_EQ(road.checker.get_status(), updateChecker::Compared);
     EXPECT_EQ(found.count(), 0);
     road.page.check_update();
@@ -72,6 +81,26 @@ TEST_F(UpdateChecker, AnUpToDateAnswerOffersNothingAndTheCheckButtonSaysSo)
     // The program's own version stays as it is, in the checker and on the page.
     EXPECT_EQ(road.checker.version_text(), QStringLiteral(ORVANE_VERSION_STRING));
     EXPECT_EQ(road.form()->labelVersion->text(), QStringLiteral("Version: ") + QStringLiteral(ORVANE_VERSION_STRING));
+}
+
+// An offered version whose deciding part is not a number fails the check and
+// sends an empty error: the page returns to idle (Ok enabled) without a box,
+// and the check button then tells why.
+TEST_F(UpdateChecker, AVersionThatIsNotANumberFailsTheCheckWithAnEmptyError)
+{
+    offerVersion("x 2.0.x orvane.deb\n");
+    Road road(server);
+    QSignalSpy errors(&road.checker, &updateChecker::send_error);
+    ASSERT_TRUE(road.check());
+    EXPECT_EQ(road.checker.get_status(), updateChecker::Failed);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(0).toString().isEmpty());
+    EXPECT_TRUE(road.boxes.isEmpty());
+    EXPECT_EQ(road.okEnabled, QList<bool>{true});
+    EXPECT_TRUE(road.idle());
+    road.page.check_update();
+    ASSERT_EQ(road.boxes.size(), 1);
+    EXPECT_TRUE(road.boxes[0].contains(QStringLiteral("not a version number"))) << road.boxes[0].toStdString();
 }
 
 // A server that sends one byte of the version answer every second never

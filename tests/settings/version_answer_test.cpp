@@ -54,6 +54,28 @@ TEST(VersionAnswer, ComparesTheOfferedVersionWithTheOwnPartByPart)
     }
 }
 
+// Only a refusal for a deciding part that is not a number is marked so: the
+// checker reports that one, and no other refusal.
+TEST(VersionAnswer, OnlyADecidingPartThatIsNotANumberIsMarked)
+{
+    const struct {
+        const char* answer;
+        bool notANumber;
+    } cases[] = {
+        {"x 2.0.x s.deb\n", true},
+        {"x 99999999999999999999999 s.deb\n", true},
+        {"x 3.0.x s.deb\n", false},
+        {"x 2.0.100", false},
+        {"x 2.0.100 ../x\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const VersionAnswer answer = read_version_answer(kOwn, QByteArray(c.answer));
+        EXPECT_EQ(answer.notANumber, c.notANumber);
+    }
+}
+
 TEST(VersionAnswer, ANewerAnswerCarriesTheOfferedVersionAsSent)
 {
     const VersionAnswer answer = read_version_answer(kOwn, "ORVANE 2.0.100.12 orvane-2.0.100.deb\n");
