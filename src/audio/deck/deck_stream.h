@@ -317,7 +317,8 @@ public:
     // The user's tempo for the track; refused at or below 0.
     bool setEditBPM(double bpm);
     // Rebuilds the grid from the first beat moved by `shift` seconds and
-    // distributes it; false when there is nothing to rebuild.
+    // distributes it (at tempo 0 the first beat alone); false when there is
+    // nothing to rebuild or the tempo is negative or not finite.
     bool recomputeBeatsList(double shift);
     // Hands the grid to the track scratcher, the tempo clock and the slots.
     void updateBeatInfo();
