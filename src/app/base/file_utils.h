@@ -50,6 +50,7 @@ public:
     static bool copyFile(const QString& source, const QString& destination);
     // Each path to `folder` + its file name (`folder` ends with a separator);
     // every path is tried; false when any failed.
+    // A path already in `folder` is left alone: removing the destination first would delete the file itself.
     static bool moveFiles(const QStringList& paths, const QString& folder);
     static bool copyFiles(const QStringList& paths, const QString& folder);
 

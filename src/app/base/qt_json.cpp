@@ -342,6 +342,7 @@ bool Reader::parseEscape(QString& out)
         int code = 0;
         for (int i = 0; i < 4; ++i) {
             const int digit = dj::hexDigitValue(m_text[m_pos + i].unicode());
+            // An error, never code 0: a NUL would pass for a character the peer sent.
             if (digit < 0)
                 return false;
             code = code * 16 + digit;
@@ -561,6 +562,7 @@ bool serializeValue(const QVariant& data, QByteArray& out)
         sanitizeString(data.toString(), out);
         return true;
     case QMetaType::Double:
+    // A float goes out as a double: as an integer it would lose its fraction.
     case QMetaType::Float:
         return serializeDouble(data.toDouble(), out);
     case QMetaType::Bool:

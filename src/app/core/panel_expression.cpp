@@ -18,7 +18,7 @@ QString chosenPanels(const QStringList& visible, const QString& expression)
     if (sides.size() != 2)
         return sides.first().trimmed();
     const QString left = sides.at(0).trimmed();
-    const QStringList leftNames = left.split(u';', Qt::SkipEmptyParts);
+    const QStringList leftNames = left.split(u';');
     for (const QString& name : leftNames) {
         if (!visible.contains(name.trimmed()))
             return left;

@@ -30,6 +30,7 @@ QString keywordNumberText(double number)
 
 // Shortest decimal text that reads back as the same float. Never an exponent
 // with a minus sign, since '-' separates the two bounds of a range.
+// Three significant digits would turn a typed bound such as 1234 or 1.0625 into another number on every save.
 QString rangeBoundText(float bound)
 {
     std::array<char, 128> buffer{};

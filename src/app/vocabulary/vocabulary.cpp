@@ -538,6 +538,11 @@ const std::array<const char*, KeyCount> open_key_name = {
     "1m", "8m", "3m", "10m", "5m", "12m", "7m", "2m", "9m", "4m", "11m", "6m",
 };
 
+const std::array<const char*, KeyCount> camelot_key_name = {
+    "11B", "6B", "1B", "8B", "3B", "10B", "5B", "12B", "7B", "2B", "9B", "4B",
+    "8A", "3A", "10A", "5A", "12A", "7A", "2A", "9A", "4A", "11A", "6A", "1A",
+};
+
 const std::array<const char*, KeyCount> matching_keys = {
     "0 5 7 14 16 21",   "1 6 8 15 17 22",   "2 7 9 16 18 23",   "3 8 10 12 17 19",
     "4 9 11 13 18 20",  "0 5 10 14 19 21",  "1 6 11 15 20 22",  "0 2 7 16 21 23",

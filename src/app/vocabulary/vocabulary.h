@@ -369,6 +369,8 @@ int get_channel_id_by_name(const QString& name);
 inline constexpr int KeyCount = 24;
 extern const std::array<const char*, KeyCount> key_name;
 extern const std::array<const char*, KeyCount> open_key_name;
+// The Camelot wheel's codes: "1B".."12B" for major, "1A".."12A" for minor keys.
+extern const std::array<const char*, KeyCount> camelot_key_name;
 // Six ascending key indices separated by single blanks: the keys that mix well.
 extern const std::array<const char*, KeyCount> matching_keys;
 

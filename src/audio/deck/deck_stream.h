@@ -9,9 +9,9 @@
 // listener (receiveBeatFromTrack), its stream procedures and its DSPs.
 //
 // The operations are spread over one source file per aspect
-// (deck_stream_<aspect>.cpp). Some aspects only keep their state so far and
-// answer like a deck with nothing attached (no effect objects, no sample
-// slots, no live waveform); the chain's effects and the slots fill them in.
+// (deck_stream_<aspect>.cpp). The deck holds what each aspect drives: the
+// effect chains of its banks, equaliser and filters, its four sample slots
+// and the live input's waveform.
 //
 // The operations that the engine's monitor, relays, device handling and
 // command routing use are virtual, so a test can script a deck.
@@ -317,7 +317,8 @@ public:
     // The user's tempo for the track; refused at or below 0.
     bool setEditBPM(double bpm);
     // Rebuilds the grid from the first beat moved by `shift` seconds and
-    // distributes it; false when there is nothing to rebuild.
+    // distributes it (at tempo 0 the first beat alone); false when there is
+    // nothing to rebuild or the tempo is negative or not finite.
     bool recomputeBeatsList(double shift);
     // Hands the grid to the track scratcher, the tempo clock and the slots.
     void updateBeatInfo();

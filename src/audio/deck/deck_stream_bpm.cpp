@@ -31,6 +31,7 @@ constexpr double kShortTempoSeconds = 30.0;  // the stretch a short tempo measur
 // A grid without a usable period has only its first beat.
 double beatsSince(double t, double first, double period)
 {
+    // Without a tempo, stepping from the first beat would give an infinite next beat and a NaN previous one.
     if (!(period > 0.0) || !std::isfinite(period))
         return 0.0;
     return std::trunc((t - first) / period);
@@ -131,12 +132,14 @@ bool BassStream::recomputeBeatsList(double shift)
         return false;
     const double start = grid.beats.front().time + shift;
     const double length = trackInfo.mediaInfo.length;
-    const double period = periodOf(grid.bpm);
-    if (!(start >= 0.0 && start < length) || period <= 0.0)
+    // A negative or infinite tempo would write beats without end, one that is not a number beats of no tempo.
+    if (!(start >= 0.0 && start < length) || !(grid.bpm >= 0.0) || !std::isfinite(grid.bpm))
         return false;
+    const double period = periodOf(grid.bpm);
     grid.gridOffset += shift;
-    grid.beats.clear();
-    for (qint64 k = 0;; ++k) {
+    grid.beats = {BeatInfo{start, float(grid.bpm), 0.0f}};
+    // Tempo 0 has no period: the grid is its first beat alone.
+    for (qint64 k = 1; period > 0.0; ++k) {
         const double time = start + double(k) * period;
         if (!(time < length))
             break;

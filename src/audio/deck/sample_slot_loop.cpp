@@ -53,6 +53,7 @@ QVector<double> loopBeats(const dbase::Track& source, double start, double end)
     QVector<double> times;
     const QVector<double> beats = source.beats();
     const double bpm = double(source.getFloatBpm());
+    // Without a tempo the one beat written would be the source's second beat wherever the cut lies, even before it.
     if (beats.isEmpty() || !(bpm > 0.0))
         return times;
     const double period = 60.0 / bpm;
@@ -112,6 +113,7 @@ bool BassSample3::clipFile(const QString& source, const QString& target, double 
     const snd::Handle encoder = snd::encoderStartWav(stream, target.toUtf8().toStdString(), 0);
     const std::int64_t from = snd::channelSeconds2Bytes(stream, start);
     const std::int64_t to = snd::channelSeconds2Bytes(stream, end);
+    // A failed seek would cut from the track's start and report a wrong sample as made.
     bool ok = encoder != 0 && from >= 0 && snd::channelSetPosition(stream, std::uint64_t(from));
     if (ok) {
         std::array<char, kReadBytes> buffer{};
@@ -121,6 +123,7 @@ bool BassSample3::clipFile(const QString& source, const QString& target, double 
     if (encoder)
         ok = snd::encoderStop(encoder, true) && ok;
     snd::streamFree(stream);
+    // A failed cut's half-written file would stay in the samples folder, where the library lists it.
     if (encoder && !ok)
         QFile::remove(target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);

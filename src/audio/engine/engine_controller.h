@@ -463,7 +463,12 @@ private:
         AudioProperty high{0.0, 32766.0, 32766.0};
     };
     std::array<std::array<EffectLimits, kEffectSlots>, kEffectBanks> m_effectLimits;
-    std::array<EffectLimits, kEffectBanks> m_wetnessLimits;
+    // The wetness limits start wide open, and a reset of the lower one (or of
+    // the wetness) gives full wetness, held to the upper limit.
+    struct WetnessLimits : EffectLimits {
+        WetnessLimits() { low.default_value = 32766.0; }
+    };
+    std::array<WetnessLimits, kEffectBanks> m_wetnessLimits;
     std::array<AudioProperty, kEffectBanks> m_macroFxAmount{AudioProperty(0.0, 32766.0, 0.0),
                                                                       AudioProperty(0.0, 32766.0, 0.0)};
     std::array<bool, kEffectBanks> m_macroFxMode{};

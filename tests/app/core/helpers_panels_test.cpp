@@ -61,8 +61,12 @@ struct ExpressionCase {
 const ExpressionCase kExpressionCases[] = {
     {{"P"}, "P ^ Q", {"P", "Q"}},              // left side visible: the right is shown
     {{}, "P ^ Q", {"P"}},                       // left side hidden: it is shown
-    {{"Q"}, " ^ Q", {"Q"}},                     // empty left side: always the right
-    {{}, " ^ Q", {"Q"}},
+    {{"Q"}, " ^ Q", {"Q"}},                     // an empty name is never visible: the empty left side,
+    {{}, " ^ Q", {}},                           // which shows nothing, is the target
+    {{}, "^Q", {}},
+    {{"P"}, "P; ^ Q", {"P"}},                   // an empty name on the left keeps it the target
+    {{"P"}, "P;^Q", {"P"}},
+    {{"P", "Q"}, "P;;Q ^ R", {"P", "Q"}},
     {{"P", "Q"}, " P ; Q ^ R ", {"P", "Q", "R"}},
     {{"P"}, "P;Q ^ R", {"P", "Q"}},             // only part of the left side visible
     {{}, "P ^ Q ^ R", {"P"}},                   // more than one "^": the first part only

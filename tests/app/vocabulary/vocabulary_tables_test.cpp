@@ -246,6 +246,28 @@ TEST(KeyTables, OpenKeyNumbersFollowTheCircleOfFifths)
     }
 }
 
+// The wheel starts at B major (1B) and its relative g# minor (1A); a fifth up
+// is one hour on, and a key shares its hour with its relative key.
+TEST(KeyTables, CamelotCodesFollowTheCircleOfFifths)
+{
+    for (int key = 0; key < dj::KeyCount; ++key) {
+        const bool minor = key >= 12;
+        const int major = minor ? relativeKey(key) : key;
+        const int number = (7 * pitchClassOf(major) + 7) % 12 + 1;
+        const QString expected = QString::number(number) + QLatin1String(minor ? "A" : "B");
+        EXPECT_EQ(QString::fromLatin1(dj::camelot_key_name[key]), expected) << dj::key_name[key];
+    }
+    const std::pair<int, const char*> anchors[] = {
+        {3, "8B"}, {12, "8A"}, {2, "1B"}, {23, "1A"}, {0, "11B"}, {21, "11A"}, {11, "4B"}, {17, "7A"},
+    };
+    for (const auto& [key, code] : anchors)
+        EXPECT_STREQ(dj::camelot_key_name[key], code) << dj::key_name[key];
+    QSet<QString> codes;
+    for (const char* code : dj::camelot_key_name)
+        codes.insert(QString::fromLatin1(code));
+    EXPECT_EQ(codes.size(), dj::KeyCount) << "every key has a code of its own";
+}
+
 TEST(KeyTables, MatchingKeysAreTheKeyItsFifthsAndTheirRelatives)
 {
     for (int key = 0; key < dj::KeyCount; ++key) {

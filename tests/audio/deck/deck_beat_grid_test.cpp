@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -98,10 +100,31 @@ TEST(DeckBeatGrid, AShiftMovesTheGridAndAddsToItsOffsetOnlyWithinTheTrack)
     EXPECT_FALSE(deck.recomputeBeatsList(-1.0));
     EXPECT_FALSE(deck.recomputeBeatsList(1.5));
     EXPECT_EQ(deck.trackInfo.bpmResults.beats.front().time, 0.75);
-    deck.trackInfo.bpmResults.bpm = 0.0;
-    EXPECT_FALSE(deck.recomputeBeatsList(0.0)) << "no period to step by";
     deck.resetBpmOffset();
     EXPECT_EQ(deck.trackInfo.bpmResults.gridOffset, 0.0);
+}
+
+TEST(DeckBeatGrid, AtTempoZeroTheRebuiltGridIsItsFirstBeatAlone)
+{
+    TestDeck deck(1);
+    deck.trackInfo.mediaInfo.path = QStringLiteral("/music/grid.wav");
+    deck.trackInfo.mediaInfo.length = 2.0;
+    setGrid(deck, 0.5, 120.0);
+    for (double refused : {-120.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        deck.trackInfo.bpmResults.bpm = refused;
+        EXPECT_FALSE(deck.recomputeBeatsList(0.0)) << refused;
+        EXPECT_EQ(deck.trackInfo.bpmResults.beats.size(), 1) << "the grid stays as it was";
+    }
+    deck.trackInfo.bpmResults.bpm = 0.0;
+    DeckLog log(deck);
+    EXPECT_TRUE(deck.recomputeBeatsList(0.25));
+    const dj::AUDIOBPMResults& grid = deck.trackInfo.bpmResults;
+    ASSERT_EQ(grid.beats.size(), 1);
+    EXPECT_EQ(grid.beats[0].time, 0.75);
+    EXPECT_EQ(grid.beats[0].tempo, 0.0f);
+    EXPECT_EQ(grid.gridOffset, 0.25);
+    EXPECT_EQ(log.codes(), (std::vector<int>{dj::AUDIO_bpm_results}));
+    EXPECT_EQ(deck.getNextBeat(1.5), 0.75) << "and the beat queries answer with it";
 }
 
 TEST(DeckBeatGrid, TheGridReachesTheTrackScratcherAtItsRateAndItsBeatsTheDeck)

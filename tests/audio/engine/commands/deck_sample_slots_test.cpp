@@ -257,6 +257,13 @@ TEST_F(LoopCuttingTest, BeatTimesFollowTheSourcesAnalysis)
     const QVector<double> beats = library()->m_allTracksValue(late)->beats();
     ASSERT_EQ(beats.size(), 1);
     EXPECT_NEAR(beats[0], 0.1 + 9 * 0.5 - 4.0, 1e-9);
+
+    // An analysed source without a tempo: no beat to place the cut's by.
+    sourceTrack(true)->setColumn(dj::dbase::COLUMN_bpm, QStringLiteral("0"));
+    const QString untimed = cut(2.0, 3.0);
+    ASSERT_TRUE(library()->m_allTracksValue(untimed));
+    EXPECT_TRUE(library()->m_allTracksValue(untimed)->isAnalyzed());
+    EXPECT_TRUE(library()->m_allTracksValue(untimed)->beats().isEmpty());
 }
 
 TEST_F(LoopCuttingTest, AnUnknownSourceLoadsWithoutTagsAndABadStartFails)

@@ -252,6 +252,31 @@ TEST_F(EffectCommandsTest, WetnessLimitsClampBothDecks)
     EXPECT_EQ(wetness(1, 0), bank0);
 }
 
+// The lower wetness limit starts at dry, yet a reset, of the wetness or of
+// that limit, means full wetness as far as the upper limit lets it.
+TEST_F(EffectCommandsTest, AWetnessResetGivesFullWetnessWithinTheUpperLimit)
+{
+    const dj::control_value reset = numbered(0.0, -1, dj::VALUE_reset);
+    command(dj::ACTION_bank_wetness, 1, numbered(0.0));
+    EXPECT_DOUBLE_EQ(wetness(1, 0), 0.0) << "the lower limit starts at dry";
+    command(dj::ACTION_bank_wetness, 1, reset);
+    EXPECT_DOUBLE_EQ(wetness(1, 0), 1.0);
+    EXPECT_DOUBLE_EQ(wetness(2, 0), 1.0);
+
+    command(dj::ACTION_set_wetness_lmits, 1, numbered(20000.0, 0));
+    command(dj::ACTION_bank_wetness, 1, numbered(0.0));
+    command(dj::ACTION_bank_wetness, 1, reset);
+    EXPECT_FLOAT_EQ(wetness(1, 0), 20000.0 / kUiMax);
+    log.take();
+
+    command(dj::ACTION_set_wetness_lmits, 1, reset);
+    EXPECT_EQ(limitsSent(dj::AUDIO_wetness_limits), (std::vector<AUDIOEffectLimitInfo>{{0, true, 20000, 0}}));
+    command(dj::ACTION_bank_wetness, 1, numbered(0.0));
+    EXPECT_FLOAT_EQ(wetness(2, 0), 20000.0 / kUiMax) << "the lower limit now holds the wetness up";
+    command(dj::ACTION_bank_wetness, 2, numbered(0.0));
+    EXPECT_DOUBLE_EQ(wetness(1, 1), 0.0) << "the other bank keeps its own limits";
+}
+
 TEST_F(EffectCommandsTest, ChannelsThatNameNoBank)
 {
     const QVector<int> before = order(1, 0);
