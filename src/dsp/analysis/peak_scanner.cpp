@@ -240,6 +240,11 @@ void BassDetectPeaksThread::scanBlocks(int points)
         double time = 0.0;
         const int point = pointAtPosition(points, time);
         m_batch.times[slot] = time;
+        // The point counts as reached before its read: the read that finds
+        // the end of a track of whole 10 ms blocks reaches the last point.
+        m_lastPoint = point;
+        m_highestPoint = std::max(m_highestPoint, point);
+        m_batch.position = m_highestPoint;
         const std::int64_t got = snd::channelGetData(m_decodeStream.get(), buffer.data(),
                                                      std::uint32_t(m_blockFrames) * frameBytes, snd::kDataFloat);
         // The stream ends with a read that delivers nothing; its end sync has
@@ -301,9 +306,6 @@ void BassDetectPeaksThread::measureBlock(int point, const float* samples, int fr
     m_averages.data()[point] = mean;
     m_colours.data()[point] = waveformPointColor(m_table, energy, mean, frames);
     m_batch.count = slot + 1;
-    m_lastPoint = point;
-    m_highestPoint = std::max(m_highestPoint, point);
-    m_batch.position = m_highestPoint;
 }
 
 void BassDetectPeaksThread::handleEvents()

@@ -135,7 +135,7 @@ private:
     std::vector<float> m_energy;  // per point, kept for re-colouring
     bool m_dataReady = false;
     int m_highestPoint = 0;
-    int m_lastPoint = -1;  // the point of the last block written
+    int m_lastPoint = -1;  // the point of the last block read
     snd::HandleOwner m_scanSync;
     snd::HandleOwner m_endSync;
     WaveformColorTable m_table;  // copied when a pass starts

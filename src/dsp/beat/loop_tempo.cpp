@@ -88,6 +88,13 @@ bool CDaLoopa::build()
     return true;
 }
 
+void CDaLoopa::alApplyHanning(float* signal, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        signal[i] *= static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kLoopPi * i / length));
+    }
+}
+
 CDaLoopa::~CDaLoopa()
 {
     if (m_fft) {

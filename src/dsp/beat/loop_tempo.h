@@ -31,6 +31,11 @@ public:
     int GetStart() const { return m_loopStart; }
     int GetIntersec() const { return m_loopEnd; }
 
+    // In place: signal[i] *= 0.5 - 0.5 cos(2 pi i / length), the periodic Hann
+    // window (0 at the first value, 1 at the middle of an even length). Nothing
+    // in the tracker windows with it.
+    static void alApplyHanning(float* signal, int length);
+
     int GetBandCount() const { return m_bands; }
     float GetReliability(int band) const { return m_reliability[static_cast<size_t>(band)]; }
     int GetChosenBand() const { return m_chosen; }

@@ -3,6 +3,7 @@
 #include "dsp/base/dsp_veclib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kInputReserve = 32768;  // input buffer room beyond one FFT frame
 constexpr int kDefaultUpdateMs = 6000;
+constexpr int kLowestAutoEdgeHz = 250;
+// An octave whose dB spectrum spreads this much over an interval gets no edge.
+constexpr float kMaxOctaveSpread = 12000.0f;
 
 int fftLengthFor(int rate)
 {
@@ -45,7 +49,7 @@ int COnsetTrackingIntern::CreateInstance(COnsetTracking*& out, int sampleRate, i
     if (channels <= 0) {
         return kDspErrChannels;
     }
-    if ((bandCount == 0 && mode == 0) || bandCount < 0 || bandCount > kMaxBands || (bandCount >= 2 && !bandEdgesHz) ||
+    if (bandCount < 0 || bandCount > kMaxBands || (bandCount >= 2 && !bandEdgesHz) ||
         (mode != 0 && mode != 1) || updateMs < 0) {
         return kDspErrInvalidArgument;
     }
@@ -109,11 +113,16 @@ bool COnsetTrackingIntern::setUp(int bandCount, const int* bandEdgesHz)
     for (int j = 1; j < bands; ++j) {
         edges[j] = std::clamp(bandEdgesHz[j - 1] / binWidth, 0, n / 2);
     }
-    m_bands.resize(static_cast<size_t>(bands));
-    for (int b = 0; b < bands; ++b) {
-        Band& band = m_bands[b];
-        band.lo = edges[b];
-        band.hi = edges[b + 1] - 1;
+    m_autoBands = bandCount == 0 && m_mode == 0;
+    if (m_autoBands) {
+        m_lowestAutoEdge = kLowestAutoEdgeHz / binWidth;
+        m_averagedSpectrum.assign(static_cast<size_t>(n / 2), 0.0f);
+        m_dbSpectrum.assign(static_cast<size_t>(n / 2), 0.0f);
+        m_octaveSpread.assign(static_cast<size_t>(std::bit_width(static_cast<unsigned>(n / 2))), 0.0f);
+    }
+    m_bands.resize(static_cast<size_t>(m_autoBands ? kMaxBands : bands));
+    setBandEdges(edges.data(), bands);
+    for (Band& band : m_bands) {
         if (band.hi < band.lo) {
             return false;
         }
@@ -128,6 +137,27 @@ bool COnsetTrackingIntern::setUp(int bandCount, const int* bandEdgesHz)
     m_amplitudes.assign(probes, 0.0f);
     m_positions.assign(probes, 0);
     return true;
+}
+
+// Bands past the count keep their state and the whole spectrum as their range.
+void COnsetTrackingIntern::setBandEdges(const int* edges, int bandCount)
+{
+    m_bandCount = bandCount;
+    for (size_t b = 0; b < m_bands.size(); ++b) {
+        const bool used = static_cast<int>(b) < bandCount;
+        m_bands[b].lo = used ? edges[b] : 0;
+        m_bands[b].hi = used ? edges[b + 1] - 1 : m_fftLength / 2 - 1;
+    }
+}
+
+std::vector<int> COnsetTrackingIntern::GetBandEdges() const
+{
+    std::vector<int> edges;
+    for (int b = 0; b < m_bandCount; ++b) {
+        edges.push_back(m_bands[b].lo);
+    }
+    edges.push_back(m_bands[m_bandCount - 1].hi + 1);
+    return edges;
 }
 
 COnsetTrackingIntern::~COnsetTrackingIntern()
@@ -207,11 +237,16 @@ void COnsetTrackingIntern::analyseFrame(float& weight)
     std::copy_n(m_input.begin(), m_fftLength, m_spectrum0.begin());
     probeAmplitude();
     magnitudeSpectrum();
-    updateStatistics();
+    if (m_autoBands) {
+        updateAutomaticBands();
+    } else {
+        updateStatistics();
+    }
 
     const int centre = m_historyLength / 2;
     float sum = 0.0f;
-    for (Band& band : m_bands) {
+    for (int b = 0; b < m_bandCount; ++b) {
+        Band& band = m_bands[b];
         const float y = band.filter->ProcessOne(onsetStrength(band));
         band.movingAverage += (y - band.history.front()) / static_cast<float>(m_historyLength);
         std::copy(band.history.begin() + 1, band.history.end(), band.history.begin());
@@ -265,7 +300,8 @@ void COnsetTrackingIntern::updateStatistics()
     if (m_framesSinceStats <= m_statsInterval) {
         return;
     }
-    for (Band& band : m_bands) {
+    for (int b = 0; b < m_bandCount; ++b) {
+        Band& band = m_bands[b];
         if (band.acceptedCount != 0.0f) {
             band.acceptedSum /= band.acceptedCount;
             band.acceptedCount = 1.0f;
@@ -276,6 +312,81 @@ void COnsetTrackingIntern::updateStatistics()
         }
     }
     m_framesSinceStats = 0;
+}
+
+// Each interval the bands are searched anew in the spectrum averaged over the
+// last one; every frame adds its share to that average and the spread of its
+// dB spectrum over each octave from bin 0.
+void COnsetTrackingIntern::updateAutomaticBands()
+{
+    if (m_framesSinceStats > m_statsInterval) {
+        ComputeFrequencyBands();
+        std::fill(m_averagedSpectrum.begin(), m_averagedSpectrum.end(), 0.0f);
+        m_framesSinceStats = 0;
+    }
+    // At least one hop, so that a statistics interval shorter than a hop divides by one.
+    const float hops = static_cast<float>(std::max(m_statsInterval / m_hop, 1));
+    const float* magnitude = m_spectrum0.data();
+    const int half = m_fftLength / 2;
+    for (int k = 0; k < half; ++k) {
+        m_averagedSpectrum[k] += magnitude[k] / hops;
+        m_dbSpectrum[k] = magnitude[k] > 0.0f ? 20.0f * std::log10(magnitude[k]) : 0.0f;
+    }
+    for (size_t i = 1; i < m_octaveSpread.size(); ++i) {
+        const int t = 1 << i;
+        const float* db = m_dbSpectrum.data();
+        float mean = 0.0f;
+        for (int k = 0; k < t; ++k) {
+            mean += db[k];
+        }
+        mean /= static_cast<float>(t);
+        float spread = 0.0f;
+        for (int k = 0; k < t; ++k) {
+            spread += (db[k] - mean) * (db[k] - mean);
+        }
+        m_octaveSpread[i] += spread / hops;
+    }
+}
+
+// Walks down from the whole spectrum: the centroid of the averaged spectrum
+// below n becomes an edge when it lies in the lower half of 0..n, above the
+// lowest edge, and the dB spectrum of n's octave is even enough; the walk goes
+// on below the centroid.
+void COnsetTrackingIntern::ComputeFrequencyBands()
+{
+    const int half = m_fftLength / 2;
+    int found[kMaxBands + 1];
+    int count = 0;
+    int n = half;
+    double centroid = 0.0;
+    while (n > m_lowestAutoEdge) {
+        double sum = 0.0;
+        double weighted = 0.0;
+        for (int k = 1; k < n; ++k) {
+            sum += m_averagedSpectrum[k];
+            weighted += static_cast<double>(k) * m_averagedSpectrum[k];
+        }
+        if (sum > 0.0) {
+            centroid = weighted / sum;
+        }
+        const int octave = std::bit_width(static_cast<unsigned>(n)) - 1;
+        if (centroid < n / 2 && centroid >= m_lowestAutoEdge && m_octaveSpread[octave] < kMaxOctaveSpread &&
+            count < kMaxBands - 1) {
+            found[count++] = static_cast<int>(centroid);
+        }
+        // An empty range leaves the centroid where it was: the walk would stay at n for ever.
+        if (static_cast<int>(centroid) >= n) {
+            break;
+        }
+        n = static_cast<int>(centroid);
+    }
+    int edges[kMaxBands + 1];
+    edges[0] = 0;
+    for (int j = 0; j < count; ++j) {
+        edges[j + 1] = found[count - 1 - j];
+    }
+    edges[count + 1] = half;
+    setBandEdges(edges, count + 1);
 }
 
 float COnsetTrackingIntern::onsetStrength(const Band& band) const
@@ -304,7 +415,7 @@ void COnsetTrackingIntern::locateOnset()
     const int depth = m_searchDepth;
     m_onsetPosition = m_positions[depth];
     float bestRise = 0.0f;
-    if (m_bands.size() == 1) {
+    if (m_bandCount == 1) {
         m_peakAmplitude = depth > 0 ? *std::max_element(m_amplitudes.begin(), m_amplitudes.begin() + depth) : 0.0f;
     }
     for (int i = 1; i < depth; ++i) {
@@ -314,7 +425,7 @@ void COnsetTrackingIntern::locateOnset()
             m_onsetPosition = m_positions[i];
         }
     }
-    if (m_bands.size() > 1) {
+    if (m_bandCount > 1) {
         m_peakAmplitude = bestRise;
     }
 }
@@ -334,7 +445,7 @@ float COnsetTrackingIntern::peakPicking(Band& band, float c, float before, float
     const float meanAccepted = band.acceptedCount != 0.0f ? band.acceptedSum / band.acceptedCount : 0.0f;
 
     locateOnset();
-    const bool extra = m_bands.size() > 1 ||
+    const bool extra = m_bandCount > 1 ||
                        (band.lastCentre / (1e-12f + c)) * (m_peakAmplitude / m_lastMarkAmplitude) < 4.0f;
     const bool accepted =
         (c > threshold && rise > meanRejected && extra) || (relative > 0.8f && rise > 0.7f * meanAccepted);
@@ -472,6 +583,9 @@ int COnsetTrackingIntern::Reset()
     }
     std::fill(m_amplitudes.begin(), m_amplitudes.end(), 0.0f);
     std::fill(m_positions.begin(), m_positions.end(), 0);
+    std::fill(m_averagedSpectrum.begin(), m_averagedSpectrum.end(), 0.0f);
+    std::fill(m_dbSpectrum.begin(), m_dbSpectrum.end(), 0.0f);
+    std::fill(m_octaveSpread.begin(), m_octaveSpread.end(), 0.0f);
     m_onsetPosition = 0;
     m_peakAmplitude = 0.0f;
     m_lastMarkAmplitude = 1.0f;

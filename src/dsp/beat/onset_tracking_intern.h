@@ -5,8 +5,9 @@
 //
 // Mode 0 (the beat trackers' mode) appends every picked onset; mode 1 keeps
 // only the stronger of two onsets closer than 50 ms while processing. Bands
-// are one (the whole spectrum) or given by their edges in Hz; the automatic
-// band search is not offered (a request for it is refused).
+// are one (the whole spectrum), given by their edges in Hz, or automatic: one
+// band until the first statistics interval has passed, then edges walked
+// down the spectral centroid of the spectrum averaged over each interval.
 #include "dsp/base/dsp_instance.h"
 #include "dsp/beat/fir_filter.h"
 #include "dsp/beat/onset_tracking.h"
@@ -21,8 +22,8 @@ public:
     static constexpr int kMaxBands = 10;
 
     // 5000004 for a rate below 11025 Hz, 5000005 for channels <= 0, 5000003
-    // for unusable bands (automatic bands, more than 10, missing edges).
-    // updateMs 0 means 6000.
+    // for unusable bands (more than 10, missing edges). bandCount 0 selects
+    // automatic bands in mode 0 and one band otherwise. updateMs 0 means 6000.
     static int CreateInstance(COnsetTracking*& out, int sampleRate, int channels, int mode, int bandCount,
                               const int* bandEdgesHz, int updateMs);
 
@@ -39,6 +40,9 @@ public:
     void FlushBuffer(int frames);
 
     int GetFFTLength() const { return m_fftLength; }
+    bool HasAutomaticBands() const { return m_autoBands; }
+    // The bands in use as bin edges: band b covers bins edge b to edge b+1 - 1.
+    std::vector<int> GetBandEdges() const;
     int GetHopSize() const { return m_hop; }
     // Onsets the last consolidation left untaken (dropped from the list).
     int GetUntakenOnsetCount() const { return m_untaken; }
@@ -70,6 +74,9 @@ private:
     void probeAmplitude();
     void magnitudeSpectrum();
     void updateStatistics();
+    void updateAutomaticBands();
+    void ComputeFrequencyBands();
+    void setBandEdges(const int* edges, int bandCount);
     float onsetStrength(const Band& band) const;
     float peakPicking(Band& band, float c, float before, float after);
     void locateOnset();
@@ -100,7 +107,13 @@ private:
     int m_inputStart = 0;         // track frame of m_input[0]
     int m_frameCounter = 0;
 
-    std::vector<Band> m_bands;
+    std::vector<Band> m_bands;  // all 10 with automatic bands, of which m_bandCount are in use
+    int m_bandCount = 1;
+    bool m_autoBands = false;
+    int m_lowestAutoEdge = 0;             // bins
+    std::vector<float> m_averagedSpectrum; // N/2, automatic bands only
+    std::vector<float> m_dbSpectrum;       // N/2
+    std::vector<float> m_octaveSpread;     // floor(log2(N/2)) + 1
     std::vector<float> m_decay;
     std::vector<float> m_amplitudes;  // D + L/2, oldest first
     std::vector<int> m_positions;

@@ -147,6 +147,7 @@ int CResampleBase::Reset()
     m_iLastOutput = 0;
     m_dTime = reach;
     m_iHold = reach;
+    m_bFirstCall = true;
     m_iEntriesPerZeroCrossing = kEntriesPerZeroCrossing;
     return kDspOk;
 }
@@ -202,6 +203,7 @@ int CResampleBase::Process(const char* in, char* out, float inputRate, float out
     if (count > 0 && !in) {
         return 0;
     }
+    m_bFirstCall = false;
     return processBlock(in, out, outputRate / inputRate, count);
 }
 
@@ -386,6 +388,11 @@ int CResampleBase::GetNumFramesNeededFixedOutput(int outFrames, float inputRate,
         return 0;
     }
     const float r = inputRate / outputRate;
+    // Before the first conversion frames kept pending across a reset are not
+    // counted: the surplus they leave stays pending for the next call.
+    if (m_bFirstCall) {
+        return getNumOfSamplesNeeded(outFrames, inputRate, outputRate);
+    }
     if (holdFor(outputRate / inputRate) > 0) {
         return getNumOfSamplesNeeded(std::max(outFrames - m_iPendingFrames, 0), inputRate, outputRate);
     }

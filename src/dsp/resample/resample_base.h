@@ -129,6 +129,7 @@ private:
     int m_iBuffered = 0;             // B
     int m_iMaxReach;                 // largest R the buffer holds (factor 1/1000)
     int m_iHold;                     // input frames still held back as look-ahead
+    bool m_bFirstCall = true;        // no conversion since creation or the last reset
     int m_iOriginFrame = 0;          // physical frame of the origin in the sample buffer
     int m_iInitialOrigin = 0;
     int m_iBufferFrames = 0;         // physical frames of the sample buffer

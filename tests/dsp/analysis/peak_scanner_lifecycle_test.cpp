@@ -15,40 +15,45 @@ using dj::audio::WaveformColorTable;
 using PeakScannerLifecycleTest = RestoresWaveformColors;
 
 // After a complete scan, the owner's restart repaints every point in the
-// colours set meanwhile, without decoding the file again (it is gone).
+// colours set meanwhile, without decoding the file again (it is gone): also
+// for a track of whole 10 ms blocks, whose last point holds no audio.
 TEST_F(PeakScannerLifecycleTest, RestartAfterCompleteScanRecoloursEveryPointWithoutDecoding)
 {
-    const fs::path file = writeMusicWav("recolour.wav", 44100, 2, 3.5051);
-    const ReferenceWaveform ref = referenceWaveform(file, WaveformColorTable());
-    ScannerHarness h(QString::fromStdString(file.string()), ref.points);
-    h.runToEnd();
-    ASSERT_TRUE(h.scanner->hasData());
-    h.takeSignals();
+    for (const double seconds : {3.5051, 3.5}) {
+        SCOPED_TRACE(seconds);
+        BassDetectPeaksThread::SetWaveformColors(2, WaveformColorTable().colors);
+        const fs::path file = writeMusicWav("recolour.wav", 44100, 2, seconds);
+        const ReferenceWaveform ref = referenceWaveform(file, WaveformColorTable());
+        ScannerHarness h(QString::fromStdString(file.string()), ref.points);
+        h.runToEnd();
+        ASSERT_TRUE(h.scanner->hasData());
+        h.takeSignals();
 
-    h.scanner->stop();
-    EXPECT_TRUE(h.scanner->hasData());
-    WaveformColorTable theme;
-    theme.ncolors = 3;
-    theme.colors[0] = 0xFF102030u;
-    theme.colors[1] = 0xFF8090A0u;
-    theme.colors[2] = 0xFFF0E0D0u;
-    BassDetectPeaksThread::SetWaveformColors(theme.ncolors, theme.colors);
-    fs::remove(file);
-    h.runToEnd();
+        h.scanner->stop();
+        EXPECT_TRUE(h.scanner->hasData());
+        WaveformColorTable theme;
+        theme.ncolors = 3;
+        theme.colors[0] = 0xFF102030u;
+        theme.colors[1] = 0xFF8090A0u;
+        theme.colors[2] = 0xFFF0E0D0u;
+        BassDetectPeaksThread::SetWaveformColors(theme.ncolors, theme.colors);
+        fs::remove(file);
+        h.runToEnd();
 
-    const std::vector<ScanSignal> sent = h.takeSignals();
-    expectWellFormedPass(sent, h);
-    EXPECT_EQ(arrivalOrder(sent).size(), std::size_t(ref.points));
-    int changed = 0;
-    for (int i = 0; i < ref.points; ++i) {
-        // The re-colouring takes every point as a whole block.
-        const unsigned int want =
-            dj::audio::waveformPointColor(theme, ref.energy[std::size_t(i)], ref.averages[std::size_t(i)], ref.blockFrames);
-        ASSERT_EQ(h.colours.data()[i], want) << "point " << i;
-        EXPECT_EQ(h.peaks.data()[2 * i], ref.peaks[std::size_t(2 * i)]);
-        changed += want != ref.colours[std::size_t(i)];
+        const std::vector<ScanSignal> sent = h.takeSignals();
+        expectWellFormedPass(sent, h);
+        EXPECT_EQ(arrivalOrder(sent).size(), std::size_t(ref.points));
+        int changed = 0;
+        for (int i = 0; i < ref.points; ++i) {
+            // The re-colouring takes every point as a whole block.
+            const unsigned int want = dj::audio::waveformPointColor(theme, ref.energy[std::size_t(i)],
+                                                                    ref.averages[std::size_t(i)], ref.blockFrames);
+            ASSERT_EQ(h.colours.data()[i], want) << "point " << i;
+            EXPECT_EQ(h.peaks.data()[2 * i], ref.peaks[std::size_t(2 * i)]);
+            changed += want != ref.colours[std::size_t(i)];
+        }
+        EXPECT_EQ(changed, ref.points);
     }
-    EXPECT_EQ(changed, ref.points);
 }
 
 // A scan stopped after its first batch is incomplete; the owner clears the

@@ -45,7 +45,8 @@ TEST(PeakScannerTest, EdgeCases)
         std::string what;
         std::function<void()> check;
     } cases[] = {
-        {"3.5 s at 44.1 kHz: 351 points in blocks of 441 frames; the last lies past the audio",
+        {"3.5 s at 44.1 kHz: 351 points in blocks of 441 frames; the last lies past the audio and is reached by "
+         "the read that finds the end, so the data are complete",
          [] {
              EXPECT_EQ(BassDetectPeaksThread::pointCount(3.5), 351);
              const fs::path file = writeMusicWav("edge-3.5.wav", 44100, 2, 3.5);
@@ -62,7 +63,9 @@ TEST(PeakScannerTest, EdgeCases)
                  }
              EXPECT_EQ(h.peaks.data()[2 * 350], 0.0f);
              EXPECT_EQ(h.colours.data()[350], 0u);
-             EXPECT_FALSE(h.scanner->hasData());
+             ASSERT_EQ(sent.size(), 3u);
+             EXPECT_EQ(sent[1].value.value<dj::AudioPeak>().position, 350);
+             EXPECT_TRUE(h.scanner->hasData());
          }},
         {"a scan without seeks is one stretch and sets dataReady",
          [] {

@@ -148,8 +148,9 @@ protected:
 inline void PrintTo(const PointRun& r, std::ostream* os) { *os << "[" << r.first << ".." << r.last << "]"; }
 
 // One pass's signals on the harness's channel: the point count first, batches
-// of 1 to 2000 points whose positions are the highest point so far and whose
-// peaks are those the arrays hold, the end last.
+// of 1 to 2000 points whose positions are the highest point reached so far (at
+// least the highest sent: the read that finds the end reaches a point without
+// writing it) and whose peaks are those the arrays hold, the end last.
 inline void expectWellFormedPass(const std::vector<ScanSignal>& sent, const ScannerHarness& h)
 {
     ASSERT_GE(sent.size(), 2u);
@@ -160,6 +161,7 @@ inline void expectWellFormedPass(const std::vector<ScanSignal>& sent, const Scan
     EXPECT_EQ(sent.back().value.typeId(), QMetaType::Int);
     EXPECT_EQ(sent.back().value.toInt(), 0);
     int highest = -1;
+    int position = -1;
     for (std::size_t k = 0; k < sent.size(); ++k) {
         const ScanSignal& s = sent[k];
         EXPECT_EQ(s.channel, ScannerHarness::kChannel);
@@ -178,7 +180,10 @@ inline void expectWellFormedPass(const std::vector<ScanSignal>& sent, const Scan
             EXPECT_EQ(batch.leftPeaks[j], h.peaks.data()[2 * point]) << "point " << point;
             EXPECT_EQ(batch.rightPeaks[j], h.peaks.data()[2 * point + 1]) << "point " << point;
         }
-        EXPECT_EQ(batch.position, highest);
+        EXPECT_GE(batch.position, highest);
+        EXPECT_GE(batch.position, position);
+        EXPECT_LT(batch.position, h.points);
+        position = batch.position;
     }
 }
 

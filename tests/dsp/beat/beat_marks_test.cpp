@@ -212,7 +212,15 @@ TEST(OnsetTrackingCreateTest, RefusesRatesAndChannels)
     EXPECT_EQ(COnsetTrackingIntern::CreateInstance(tracker, 8000, 2, 0, 1, nullptr, 0), 5000004);
     EXPECT_EQ(tracker, nullptr);
     EXPECT_EQ(COnsetTrackingIntern::CreateInstance(tracker, 44100, 0, 0, 1, nullptr, 0), 5000005);
-    EXPECT_EQ(COnsetTrackingIntern::CreateInstance(tracker, 44100, 2, 0, 0, nullptr, 0), 5000003);
+    EXPECT_EQ(COnsetTrackingIntern::CreateInstance(tracker, 44100, 2, 0, 11, nullptr, 0), 5000003);
+    EXPECT_EQ(COnsetTrackingIntern::CreateInstance(tracker, 44100, 2, 0, 3, nullptr, 0), 5000003);
+    // No bands in mode 0 asks for automatic bands; in mode 1 for one band.
+    for (const int mode : {0, 1}) {
+        ASSERT_EQ(COnsetTrackingIntern::CreateInstance(tracker, 44100, 2, mode, 0, nullptr, 0), 0);
+        EXPECT_EQ(static_cast<COnsetTrackingIntern*>(tracker)->HasAutomaticBands(), mode == 0);
+        EXPECT_EQ(static_cast<COnsetTrackingIntern*>(tracker)->GetBandEdges(), (std::vector<int>{0, 1024}));
+        EXPECT_EQ(COnsetTracking::DestroyInstance(tracker), 0);
+    }
     EXPECT_EQ(COnsetTracking::CreateInstance(tracker, 8000.0f, 2), 5000003);
     EXPECT_EQ(COnsetTracking::CreateInstance(tracker, 44100.0f, 0), 5000003);
     EXPECT_EQ(COnsetTracking::DestroyInstance(tracker), 5000003);

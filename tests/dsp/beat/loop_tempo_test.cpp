@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -83,6 +85,40 @@ TEST(LoopTempoTest, LoopOfBurstsFollowsTheirPhase)
         CDaLoopa::DestroyInstance(loopa);
     }
     EXPECT_EQ(((starts[1] - starts[0]) % kPeriod + kPeriod) % kPeriod, kShift) << starts[0] << " -> " << starts[1];
+}
+
+// The periodic Hann window applied in place to a signal of 3s: zero at the
+// first value, symmetric about the middle, 1 at the middle of an even length,
+// and summing to half the length (times 3) from two values on.
+TEST(LoopTempoTest, HannWindowScalesInPlace)
+{
+    for (const int length : {1, 2, 3, 4, 7, 8, 255, 256}) {
+        SCOPED_TRACE(length);
+        std::vector<float> x(static_cast<size_t>(length), 3.0f);
+        CDaLoopa::alApplyHanning(x.data(), length);
+        EXPECT_EQ(x[0], 0.0f);
+        for (int i = 1; i < length; ++i) {
+            EXPECT_NEAR(x[static_cast<size_t>(i)], x[static_cast<size_t>(length - i)], 1e-6f) << i;
+            EXPECT_GT(x[static_cast<size_t>(i)], 0.0f) << i;
+            EXPECT_LE(x[static_cast<size_t>(i)], 3.0f) << i;
+        }
+        if (length % 2 == 0) {
+            EXPECT_FLOAT_EQ(x[static_cast<size_t>(length / 2)], 3.0f);
+        }
+        if (length >= 2) {
+            EXPECT_NEAR(std::accumulate(x.begin(), x.end(), 0.0), 1.5 * length, 1e-4 * length);
+        }
+    }
+    // Each value is scaled by its own weight: 0, 0.5, 1, 0.5 for four values.
+    std::vector<float> mixed = {7.0f, 1.0f, -2.0f, 4.0f};
+    CDaLoopa::alApplyHanning(mixed.data(), 4);
+    EXPECT_EQ(mixed[0], 0.0f);
+    EXPECT_NEAR(mixed[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(mixed[2], -2.0f, 1e-6f);
+    EXPECT_NEAR(mixed[3], 2.0f, 1e-6f);
+    float untouched = 5.0f;
+    CDaLoopa::alApplyHanning(&untouched, 0);
+    EXPECT_EQ(untouched, 5.0f);
 }
 
 } // namespace

@@ -385,6 +385,40 @@ TEST(Resample, FixedOutputDeliversWhatWasAskedAndKeepsTheRest)
     }
 }
 
+// After a reset the first estimate is that of a new converter: frames kept
+// pending are not subtracted, so feeding it gives the pending frames first
+// and keeps as many of the new stream pending; nothing is lost.
+TEST(Resample, FirstEstimateAfterAResetKeepsPendingFramesForLater)
+{
+    const auto before = noise(612, 3);
+    const auto after = noise(312, 4);
+    Converter plain(5), fixed(5);
+    const auto beforeOut = plain.run(before, 44100.f, 44100.f, {12, 600});
+    ResampleReset(plain.handle());
+    const auto afterOut = plain.run(after, 44100.f, 44100.f, {312});
+    ASSERT_EQ(afterOut.size(), 300u);
+    std::vector<float> out(600, -9.f);
+    ResampleFixedOutput(fixed.handle(), before.data(), out.data(), 44100.f, 44100.f, 1, 12, 556);
+    ASSERT_EQ(ResampleFixedOutput(fixed.handle(), before.data() + 12, out.data(), 44100.f, 44100.f, 1, 600, 556), 556);
+    ASSERT_EQ(fixed.object().GetPendingFrames(), 44);
+
+    ASSERT_EQ(ResampleReset(fixed.handle()), kDspOk);
+    EXPECT_EQ(fixed.object().GetPendingFrames(), 44);
+    EXPECT_EQ(GetNumFramesNeededFixedOutput(fixed.handle(), 300, 44100.f, 44100.f), 312);
+    ASSERT_EQ(ResampleFixedOutput(fixed.handle(), after.data(), out.data(), 44100.f, 44100.f, 1, 312, 300), 300);
+    std::vector<float> got(out.begin(), out.begin() + 300);
+    EXPECT_EQ(fixed.object().GetPendingFrames(), 44);
+    ASSERT_EQ(ResampleFixedOutput(fixed.handle(), nullptr, out.data(), 44100.f, 44100.f, 1, 0, 300), 44);
+    got.insert(got.end(), out.begin(), out.begin() + 44);
+
+    std::vector<float> expected(beforeOut.end() - 44, beforeOut.end());
+    expected.insert(expected.end(), afterOut.begin(), afterOut.end());
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], expected[i]) << i;
+    }
+}
+
 TEST(Resample, FixedOutputGrowsItsBufferForLargeRequests)
 {
     const auto in = noise(4000, 12);
