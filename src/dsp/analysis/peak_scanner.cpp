@@ -255,6 +255,8 @@ void BassDetectPeaksThread::scanBlocks(int points)
             break;
         }
         const int frames = got > 0 ? int(got / frameBytes) : 0;
+        // A stop asked for during the read leaves the block unmeasured: cut
+        // short, its point would hold the peak of some of its frames only.
         if (frames > 0 && !m_stopRequested.load())
             measureBlock(point, buffer.data(), frames);
         handleEvents();
