@@ -1,11 +1,13 @@
 // A master recording from the started program: the main window's record
 // switch, sent twice, leaves a WAV file in the recording folder; the dialog
 // that asks what becomes of it compresses it into an Ogg file or, closed
-// with Escape, keeps it.
+// with Escape, keeps it. The output renders on a manual clock, so a
+// recording holds what the test let play, however busy the machine.
 #include "main_controller_test_support.h"
 
 #include "app/base/app_settings.h"
 #include "audio/engine/engine_controller.h"
+#include "audio/engine/io/audio_mixer.h"
 #include "audio/engine/io/recorder_stream.h"
 #include "audio/engine/types/audio_record.h"
 #include "support/scripted_modals.h"
@@ -17,8 +19,6 @@
 
 namespace orvane::test::controller {
 namespace {
-
-using Recording = ControllerTest;
 
 bool recorderRunning()
 {
@@ -40,16 +40,6 @@ bool waitForRecorder(bool running)
     return true;
 }
 
-// Records half a second from the main window's switch.
-void recordHalfASecond(dj::view::resizable_skin_view* window)
-{
-    emit window->send_ui_action(dj::ACTION_record, 0, dj::control_value());
-    ASSERT_TRUE(waitForRecorder(true));
-    QTest::qWait(500);
-    emit window->send_ui_action(dj::ACTION_record, 0, dj::control_value());
-    ASSERT_TRUE(waitForRecorder(false));
-}
-
 bool waitFor(const std::function<bool()>& condition)
 {
     QDeadlineTimer deadline(120000);
@@ -63,6 +53,35 @@ bool waitFor(const std::function<bool()>& condition)
 
 const char* const kDialog = "dj::audio::Encoding_options";
 
+class Recording : public NoSoundOutputTest {
+protected:
+    // Lets half a second of audio play on the master output, once every
+    // frame of it has been rendered (and so taken by the recorder).
+    void playHalfASecond()
+    {
+        dj::audio::BassControl* engine = dj::audio::BassControl::instance();
+        int rate = 0;
+        ASSERT_TRUE(QMetaObject::invokeMethod(
+            engine,
+            [&] {
+                if (const dj::audio::AudioMixer* master = engine->recorder().mixer())
+                    rate = master->rate();
+            },
+            Qt::BlockingQueuedConnection));
+        ASSERT_GT(rate, 0) << "no master output";
+        grantOutput(500, rate);
+    }
+    // Records half a second of audio from the main window's switch.
+    void recordHalfASecond(dj::view::resizable_skin_view* window)
+    {
+        emit window->send_ui_action(dj::ACTION_record, 0, dj::control_value());
+        ASSERT_TRUE(waitForRecorder(true));
+        playHalfASecond();
+        emit window->send_ui_action(dj::ACTION_record, 0, dj::control_value());
+        ASSERT_TRUE(waitForRecorder(false));
+    }
+};
+
 TEST_F(Recording, RecordTwiceFromTheMainWindowLeavesADecodableWav)
 {
     // The end of the recording asks what becomes of it: kept.
@@ -74,11 +93,7 @@ TEST_F(Recording, RecordTwiceFromTheMainWindowLeavesADecodableWav)
     for (const QString& old : folder.entryList({QStringLiteral("*.wav")}, QDir::Files))
         QFile::remove(folder.absoluteFilePath(old));
 
-    emit window->send_ui_action(dj::ACTION_record, 0, dj::control_value());
-    ASSERT_TRUE(waitForRecorder(true));
-    QTest::qWait(500);
-    emit window->send_ui_action(dj::ACTION_record, 0, dj::control_value());
-    ASSERT_TRUE(waitForRecorder(false));
+    recordHalfASecond(window);
     ASSERT_TRUE(waitFor([&] { return dialog.done() == 1; }));
 
     const QStringList files = folder.entryList({QStringLiteral("*_0rec.wav")}, QDir::Files);
@@ -146,7 +161,8 @@ TEST_F(Recording, SaveCompressedReplacesTheWavsByAnOggAndEscapeKeepsThem)
         EXPECT_TRUE(dialog.boxTexts()[0].contains(QDir::toNativeSeparators(dj::global_settings.record.get().directory)))
             << dialog.boxTexts()[0].toStdString();
     }
-    QTest::qWait(300);
+    // The answer is sent, if at all, before the question's call returns,
+    // which the wait for the answered box has seen.
     EXPECT_EQ(encodeStarts, 1) << "nothing is sent for a kept recording";
     EXPECT_EQ(folder.entryList({QStringLiteral("*.wav")}, QDir::Files).size(), 1);
     EXPECT_EQ(folder.entryList({QStringLiteral("*.ogg")}, QDir::Files), oggs);

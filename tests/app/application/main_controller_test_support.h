@@ -199,6 +199,16 @@ protected:
         ControllerTest::TearDown();
         snd::deviceSetClock(snd::kNullOutputDevice, nullptr);
     }
+    // Lets `ms` of audio play on the output at `rate`, in 100 ms grants, each
+    // rendered before the next.
+    void grantOutput(int ms, int rate)
+    {
+        for (int done = 0; done < ms; done += 100) {
+            clock->advance(std::uint64_t(rate) / 10);
+            clock->waitRendered();
+            QCoreApplication::processEvents();
+        }
+    }
 
     std::shared_ptr<snd::ManualClock> clock = std::make_shared<snd::ManualClock>();
     static inline bool hadHardwareSwitch = false;

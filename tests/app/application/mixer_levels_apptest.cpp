@@ -138,14 +138,7 @@ protected:
         ASSERT_GT(rate, 0);
     }
     // Lets `ms` of audio play on the master output, in 100 ms grants.
-    void grant(int ms)
-    {
-        for (int done = 0; done < ms; done += 100) {
-            clock->advance(std::uint64_t(rate) / 10);
-            clock->waitRendered();
-            QCoreApplication::processEvents();
-        }
-    }
+    void grant(int ms) { grantOutput(ms, rate); }
     // The master output over half a second, after 300 ms for the ramps and
     // the limiter to settle.
     e2e::Hearing heard()
@@ -178,7 +171,7 @@ protected:
         command(dj::ACTION_record, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorderRunning(); }, 120000));
         grant(1000);
-        QTest::qWait(100);  // the recorder thread drains its ring every 2 ms
+        // The stop writes what the recorder's ring still holds.
         command(dj::ACTION_record, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !recorderRunning(); }, 120000));
         QStringList files;

@@ -59,10 +59,9 @@ void MasterVolumeDSP(snd::Handle, snd::Handle, float* buffer, std::uint32_t leng
         buffer[i] = buffer[i] * target * AudioMixer::kPlusThreeDb;
 }
 
-void StallSyncProc(snd::Handle, snd::Handle, std::uint32_t data, void* user)
+void StallSyncProc(snd::Handle, snd::Handle, std::uint32_t, void* user)
 {
-    if (data == 0)
-        static_cast<AudioMixer*>(user)->m_stalled.store(true);
+    static_cast<AudioMixer*>(user)->m_stallReports.fetch_add(1, std::memory_order_relaxed);
 }
 
 AudioMixer::AudioMixer(AudioElement route, QObject* parent) : QObject(parent), m_route(std::move(route))
@@ -231,12 +230,12 @@ void AudioMixer::close()
         m_route.device->close();
 }
 
-bool AudioMixer::reportStall()
+int AudioMixer::reportStall()
 {
-    if (!m_stalled.exchange(false))
-        return false;
-    qDebug() << (m_route.device ? m_route.device->name() : QString()) << "stalled...";
-    return true;
+    const int reports = m_stallReports.exchange(0, std::memory_order_relaxed);
+    for (int i = 0; i < reports; ++i)
+        qDebug() << (m_route.device ? m_route.device->name() : QString()) << "stalled...";
+    return reports;
 }
 
 } // namespace dj::audio

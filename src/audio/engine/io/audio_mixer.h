@@ -37,8 +37,8 @@ struct MasterVolumeState {
 // Multiplies the block by the master volume (ramped over up to 100 samples
 // after a change above 0.001) and then by +3 dB. `user` is a MasterVolumeState.
 void MasterVolumeDSP(snd::Handle dsp, snd::Handle channel, float* buffer, std::uint32_t length, void* user);
-// Marks the mixer (user) as stalled; the engine thread writes the debug line
-// through AudioMixer::reportStall.
+// Counts a stall or a resume of the mixer (user); the engine thread writes
+// the debug line for each through AudioMixer::reportStall.
 void StallSyncProc(snd::Handle sync, snd::Handle channel, std::uint32_t data, void* user);
 
 class AudioMixer : public QObject {
@@ -69,9 +69,9 @@ public:
     CAudioEffectChain* limiter() const { return m_limiter.get(); }
     bool ownsStream() const { return m_ownsStream; }
 
-    // Engine thread: writes the stall line once after the render thread
-    // reported a stall. True when there was one.
-    bool reportStall();
+    // Engine thread: writes the stall line once for each stall or resume the
+    // render thread reported since the last call; how many there were.
+    int reportStall();
 
 signals:
     void mixer_property_changed(dj::DJErrorEnum error, int channel, QVariant value);
@@ -94,7 +94,7 @@ private:
     int m_rate = 0;
     snd::Handle m_volumeStage = 0;
     std::unique_ptr<CAudioEffectChain> m_limiter;
-    std::atomic<bool> m_stalled{false};
+    std::atomic<int> m_stallReports{0};
 };
 
 } // namespace dj::audio

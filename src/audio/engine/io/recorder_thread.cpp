@@ -55,11 +55,13 @@ void BassRecordThread::startThread(AudioMixer* mixer, const MasterRecordingSetti
     m_failed = false;
     m_overflow.store(false);
     m_stop.store(false);
+    m_paused.store(false, std::memory_order_release);
     while (m_ring.pop(m_transfer.get(), kTransferFloats) > 0) {}
     {
         QMutexLocker lock(&m_filesMutex);
         m_recordedFiles.clear();
     }
+    // Ended with a message: a recording that ran on without its streams would look live and write nothing.
     if (!makeStreams(mixer))
         fail(tr("Recording Error: the recording could not be written! Recording stopped!"));
     else
@@ -122,8 +124,9 @@ int BassRecordThread::insert_item(const float* samples, std::uint32_t bytes, flo
     const std::size_t floats = bytes / sizeof(float);
     // Only this thread pushes: the space seen now can only grow meanwhile.
     // After a dropped block nothing more is taken: the ring then holds only
-    // the data before the gap, which the loop writes before it stops.
-    if (m_ring.capacity() - m_ring.available() < floats) {
+    // the data before the gap, which the loop writes before it stops. A block
+    // is taken only while the ring keeps room to spare after it.
+    if (m_ring.capacity() - m_ring.available() <= floats) {
         m_accepting.store(false, std::memory_order_release);
         m_overflow.store(true, std::memory_order_release);
         return -3;
@@ -153,15 +156,34 @@ void BassRecordThread::run()
     qDebug() << "BassDSPThread  " << this << "start!";
     while (!m_failed && !m_stop.load()) {
         QThread::msleep(kRoundMs);
-        if (m_paused.load(std::memory_order_acquire))
-            continue;
-        round();
+        roundUnlessStopped();
     }
-    // The last round takes what was mixed up to the stop.
+    // The last round takes what was mixed up to the stop, stopped or not.
+    QMutexLocker lock(&m_roundMutex);
     if (!m_failed)
         round();
     stopEncoder();
     releaseStreams();
+}
+
+void BassRecordThread::roundUnlessStopped()
+{
+    QMutexLocker lock(&m_roundMutex);
+    if (!m_paused.load(std::memory_order_acquire))
+        round();
+}
+
+void BassRecordThread::stop()
+{
+    m_paused.store(true, std::memory_order_release);
+    // A round that began before the flag was set ends first.
+    QMutexLocker lock(&m_roundMutex);
+}
+
+void BassRecordThread::delete_item()
+{
+    QMutexLocker lock(&m_roundMutex);
+    while (m_ring.pop(m_transfer.get(), kTransferFloats) > 0) {}
 }
 
 bool BassRecordThread::round()
@@ -180,6 +202,7 @@ bool BassRecordThread::encoderHealthy()
 {
     if (m_failed)
         return false;
+    // Ended with a message: a recording that ran on past a dropping or dead encoder would look live with audio missing.
     if (m_encoder && snd::encoderGetCount(m_encoder, snd::EncoderCount::Dropped) > 0) {
         fail(tr("Recording Error: recording speed too high! Recording stopped!"));
         return false;
@@ -292,6 +315,7 @@ bool BassRecordThread::startEncoder(const QString& path)
     } else {
         m_encoder = snd::encoderStartWav(m_split, QFile::encodeName(path).toStdString(), snd::kEncodeQueue);
     }
+    // Ended with a message: a recording that ran on without an encoder would look live and write nothing.
     if (!m_encoder) {
         PrintBassError(QStringLiteral("switchToNewFile"), QStringLiteral("BassRecordThread"), 318);
         fail(m_settings.format == 1 ? tr("Recording Error: the encoder stopped! Recording stopped!")

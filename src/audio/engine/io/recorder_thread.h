@@ -7,7 +7,9 @@
 // startThread and stopThread run in the engine thread, insert_item in the
 // mixing thread (lock-free), the loop in the thread itself. The ring is the
 // only state the mixing thread shares; the streams and the encoder belong to
-// the loop while it runs and to the engine thread otherwise.
+// the loop while it runs and to the engine thread otherwise. The loop takes
+// from the ring only inside a round, under the round lock, which stop() and
+// delete_item() take to know that no round is under way.
 #include "audio/engine/types/audio_enum.h"
 #include "audio/engine/types/dj_error.h"
 #include "platform/sound/sound.h"
@@ -61,7 +63,8 @@ public:
 
     // Mixing thread: stores a block of the mixer's interleaved float frames
     // times `volume`, whole or not at all. 0 stored, -1 no data, -3 the ring
-    // is too full (the block is dropped and the loop reports it).
+    // is too full: its free space is not above the block's (the block is
+    // dropped and the loop reports it).
     int insert_item(const float* samples, std::uint32_t bytes, float volume = 1.0f);
 
     // Bytes waiting in the ring (any thread; a snapshot).
@@ -74,8 +77,17 @@ public:
     // The clock the file names are stamped with (null: the local time).
     using Clock = QDateTime (*)();
     static void setClock(Clock clock);
-    // Test hook: while paused, the loop sleeps and leaves the ring alone.
-    void setPaused(bool paused) { m_paused.store(paused, std::memory_order_release); }
+
+    // Engine thread. The loop leaves the ring alone from the return on: what
+    // the mixing thread stores waits there (a ring that fills up ends the
+    // recording as one the encoder cannot keep up with). The stop of the
+    // recording still writes it all.
+    void stop();
+    // Any thread: the loop takes from the ring again.
+    void resume() { m_paused.store(false, std::memory_order_release); }
+    // Engine thread: throws away what the ring holds, never written; waits
+    // for a round under way. The mixing thread goes on storing.
+    void delete_item();
 
 signals:
     void recorder_property_changed(dj::DJErrorEnum property, int channel, QVariant value);
@@ -90,6 +102,8 @@ private:
     // One round of the loop: checks the encoder, then moves the ring's
     // content into it. False when the recording has to end.
     bool round();
+    // One round under the round lock, unless stopped.
+    void roundUnlessStopped();
     bool remove_item(std::size_t bytes);
     bool encoderHealthy();
     bool removePiece(std::size_t floats);
@@ -100,15 +114,18 @@ private:
     void fail(const QString& text);
 
     rt::SpscRing<float> m_ring{kRingBytes / sizeof(float)};
-    // What a round takes from the ring on its way to the encoder; not cleared
-    // (only taken values are passed on), so unused until a recording.
-    static constexpr std::size_t kTransferFloats = kRingBytes / sizeof(float);
+    // What a round takes from the ring on its way to the encoder, twice the
+    // ring; not cleared (only taken values are passed on), so unused until a
+    // recording.
+    static constexpr std::size_t kTransferBytes = 7056000;
+    static constexpr std::size_t kTransferFloats = kTransferBytes / sizeof(float);
     std::unique_ptr<float[]> m_transfer;
     std::vector<char> m_discard;
     std::atomic<bool> m_accepting{false};
     std::atomic<bool> m_overflow{false};
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_stop{false};
+    QMutex m_roundMutex;
     bool m_failed = false;
 
     MasterRecordingSettings m_settings;

@@ -513,10 +513,10 @@ TEST_F(RecorderTest, OverflowReportsOnceStopsAndKeepsTheDataBeforeIt)
 {
     play(distinctFrames(400000, 0.2f));
     ASSERT_TRUE(recorder->encodeStart());
-    recorder->recorderThread().setPaused(true);
+    recorder->recorderThread().stop();
     // The ring holds 3,528,000 bytes: 220,500 frames of the four-channel mix.
     const std::vector<float> out = stereoOf(renderInSteps(260000, 8820), kNullChannels);
-    recorder->recorderThread().setPaused(false);
+    recorder->recorderThread().resume();
     ASSERT_TRUE(waitForThreadEnd());
     renderInSteps(8820);
     recorder->encodeStop();
@@ -529,6 +529,56 @@ TEST_F(RecorderTest, OverflowReportsOnceStopsAndKeepsTheDataBeforeIt)
     EXPECT_LE(got.size(), 2u * 220500u);
     for (std::size_t i = 0; i < got.size(); ++i)
         ASSERT_NEAR(got[i], out[i] / kGain, 1e-6f) << "sample " << i;
+}
+
+// Stopped, the loop leaves the mix in the ring; what delete_item throws away
+// never reaches the file, what stays is written once the loop resumes, and
+// the end of the recording writes what came after a second stop.
+TEST_F(RecorderTest, StoppedLoopKeepsTheMixInTheRingAndDeleteItemDropsIt)
+{
+    play(distinctFrames(60000, 0.2f));
+    ASSERT_TRUE(recorder->encodeStart());
+    BassRecordThread& thread = recorder->recorderThread();
+    thread.stop();
+    renderInSteps(8820);
+    const std::size_t frameBytes = std::size_t(kNullChannels) * sizeof(float);
+    EXPECT_EQ(thread.bufferedBytes(), 8820u * frameBytes) << "every frame of the four-channel mix waits";
+    thread.delete_item();
+    EXPECT_EQ(thread.bufferedBytes(), 0u);
+    const std::vector<float> kept = stereoOf(renderInSteps(4410), kNullChannels);
+    EXPECT_EQ(thread.bufferedBytes(), 4410u * frameBytes);
+    thread.resume();
+    ASSERT_TRUE(waitUntil([&] { return thread.bufferedBytes() == 0; }));
+    thread.stop();
+    const std::vector<float> last = stereoOf(renderInSteps(4410), kNullChannels);
+    ASSERT_TRUE(recorder->encodeStop());
+
+    const QStringList files = recorder->recordedFiles();
+    ASSERT_EQ(files.size(), 1);
+    std::vector<float> expected = kept;
+    expected.insert(expected.end(), last.begin(), last.end());
+    const std::vector<float> got = wavSamples(files[0]);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(got[i], expected[i] / kGain, 1e-6f) << "sample " << i;
+    EXPECT_TRUE(reports.errorTexts().isEmpty());
+}
+
+// A block is stored only while the ring keeps room after it: one that would
+// fill the ring to its last sample is refused.
+TEST(RecorderRing, ABlockIsStoredOnlyWhileTheRingKeepsRoomAfterIt)
+{
+    BassRecordThread thread;
+    constexpr std::uint32_t kRing = std::uint32_t(BassRecordThread::kRingBytes);
+    const std::vector<float> block(kRing / sizeof(float), 0.25f);
+    EXPECT_EQ(thread.insert_item(block.data(), kRing), -3) << "the whole ring";
+    EXPECT_EQ(thread.bufferedBytes(), 0u);
+    EXPECT_EQ(thread.insert_item(block.data(), kRing - 8), 0);
+    EXPECT_EQ(thread.insert_item(block.data(), 8), -3) << "the last two samples";
+    EXPECT_EQ(thread.insert_item(block.data(), 4), 0) << "one sample, with one to spare";
+    EXPECT_EQ(thread.bufferedBytes(), std::size_t(kRing - 4));
+    EXPECT_EQ(thread.insert_item(nullptr, 4), -1);
+    EXPECT_EQ(thread.insert_item(block.data(), 0), -1);
 }
 
 TEST_F(RecorderTest, RemoveRecordedFilesWaitsForTheRecordingToEnd)
@@ -551,7 +601,7 @@ TEST_F(RecorderTest, EncodingDspAllocatesNothing)
 {
     play(distinctFrames(20000));
     ASSERT_TRUE(recorder->encodeStart());
-    recorder->recorderThread().setPaused(true);
+    recorder->recorderThread().stop();
     std::vector<float> block(std::size_t(snd::kMaxBlockFrames) * kNullChannels, 0.1f);
     AllocationCounts counts;
     {
@@ -565,7 +615,7 @@ TEST_F(RecorderTest, EncodingDspAllocatesNothing)
         counts = watch.counts();
     }
     EXPECT_EQ(counts, AllocationCounts{});
-    recorder->recorderThread().setPaused(false);
+    recorder->recorderThread().resume();
     recorder->encodeStop();
 }
 

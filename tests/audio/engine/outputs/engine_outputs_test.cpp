@@ -3,6 +3,8 @@
 // the headphone (cue mix) levels, and a tone from deck 1 through the Master
 // route end to end.
 #include "engine_outputs_fixture.h"
+#include "support/allocation_watch.h"
+#include "support/debug_lines.h"
 
 namespace orvane::test::engine {
 namespace {
@@ -105,18 +107,33 @@ TEST_F(EngineOutputsTest, ACardThatFailsGetsOneRetryWithTheDefaultsAndTheDecksSt
     });
 }
 
-TEST_F(EngineOutputsTest, MonitorTickWritesTheStallOfAMixer)
+// Each report of the render thread, a stall (0) or a resume (1), gets its
+// line at the next tick, however many came between two ticks.
+TEST_F(EngineOutputsTest, MonitorTickWritesALineForEachStallOrResumeOfAMixer)
 {
     cardWithRoutes(2, {{AudioElement_Master, 0}});
     makeEngine();
     openOutputs();
-    AudioMixer* mixer = nullptr;
+    const std::vector<std::vector<std::uint32_t>> sequences{{0}, {1}, {0, 1}, {0, 1, 0}};
     inEngine([&] {
         ASSERT_EQ(engine->outputMixers().size(), 1);
-        mixer = engine->outputMixers()[0];
-        dj::audio::StallSyncProc(0, mixer->stream(), 0, mixer);  // as the render thread reports it
-        engine->onMonitorTimer();
-        EXPECT_FALSE(mixer->reportStall()) << "the tick has written the stall line already";
+        AudioMixer* mixer = engine->outputMixers()[0];
+        for (const std::vector<std::uint32_t>& reports : sequences) {
+            SCOPED_TRACE(::testing::PrintToString(reports));
+            orvane::test::DebugLines debug(orvane::test::DebugLines::Threads::ThisOne);
+            AllocationCounts counts;
+            {
+                AllocationWatch watch;
+                for (std::uint32_t data : reports)
+                    dj::audio::StallSyncProc(0, mixer->stream(), data, mixer);  // as the render thread reports it
+                counts = watch.counts();
+            }
+            EXPECT_EQ(counts, AllocationCounts{}) << "the render thread allocates nothing";
+            engine->onMonitorTimer();
+            EXPECT_EQ(orvane::test::DebugLines::lines().filter(QStringLiteral("stalled...")).size(),
+                      qsizetype(reports.size()));
+            EXPECT_EQ(mixer->reportStall(), 0) << "the tick has written the lines already";
+        }
     });
 }
 
