@@ -3,6 +3,7 @@
 // temporary HOME, saved with grab() (run on a display such as Xvfb).
 //   table        the track table showing All Songs, sorted by Artist
 //   table-menu   the same with the header's column menu open over it
+//   itunes-cut   the iTunes node over a library file cut in a playlist
 //   tree         the source tree: Explorer open over HOME with a folder
 //                reading "(Loading)", Sound Libraries with its artists,
 //                Playlists
@@ -37,6 +38,7 @@
 #include "library/models/listing/dir_thread.h"
 #include "library/models/search_table_model.h"
 
+#include "app/base/file_utils.h"
 #include "app/base/folders.h"
 
 #include <QtCore/QDir>
@@ -186,6 +188,46 @@ QPixmap treeScene()
     return tree->grab();
 }
 
+// The iTunes node over a library file cut in the middle of its second
+// playlist: the first playlist whole, the second with the tracks read
+// before the cut.
+QPixmap itunesCutScene()
+{
+    using namespace dj::dbase;
+    const QString folder = FileUtils::getMusicDir() + QStringLiteral("/iTunes");
+    QDir().mkpath(folder);
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "<key>Tracks</key>\n<dict>\n";
+    for (int id = 1; id <= 4; ++id)
+        xml += QStringLiteral("<key>%1</key><dict><key>Track ID</key><integer>%1</integer>"
+                              "<key>Name</key><string>Song %1</string>"
+                              "<key>Location</key><string>file://localhost/Music/song%1.mp3</string></dict>\n")
+                   .arg(id)
+                   .toUtf8();
+    xml += "</dict>\n<key>Playlists</key>\n<array>\n"
+           "<dict><key>Name</key><string>Warm-up</string><key>Playlist Items</key><array>"
+           "<dict><key>Track ID</key><integer>1</integer></dict></array></dict>\n"
+           "<dict><key>Name</key><string>Peak time</string><key>Playlist Items</key><array>"
+           "<dict><key>Track ID</key><integer>2</integer></dict>"
+           "<dict><key>Track ID</key><integer>3</integer></dict>"
+           "<dict><key>Track ID</key><integer>4";
+    QFile file(folder + QStringLiteral("/iTunes Library.xml"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(xml);
+    file.close();
+    auto tree = orvane::gallery::makeSourceTree(QSize(320, 360));
+    BrowserModel* model = tree->browserModel();
+    tree->show();
+    const QModelIndex itunes = model->index(model->GetRowForNodeName(QStringLiteral("iTunes")), 0);
+    tree->expand(itunes);
+    waitFor([&] { return model->rowCount(itunes) == 2; });
+    const QModelIndex cut = model->index(1, 0, itunes);
+    tree->selectionModel()->setCurrentIndex(cut, QItemSelectionModel::ClearAndSelect);
+    QApplication::processEvents();
+    return tree->grab();
+}
+
 const std::map<std::string, std::function<QPixmap()>>& scenes()
 {
     static const std::map<std::string, std::function<QPixmap()>> table = {
@@ -195,6 +237,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
         {"dialogs", orvane::gallery::dialogsScene},
         {"playlist-view", orvane::gallery::playlistViewScene},
         {"tree", treeScene},
+        {"itunes-cut", itunesCutScene},
         {"browser", orvane::gallery::browserFrameScene},
         {"tree-menu", orvane::gallery::treeMenuScene},
         {"history-menu", orvane::gallery::historyMenuScene},

@@ -16,6 +16,7 @@ namespace {
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 
+// Without a wait, a reader meeting the save thread's write fails at once with "database is locked".
 std::atomic<int> g_busyTimeoutMs{5000};
 
 QString busyOption()
@@ -58,6 +59,7 @@ OpenResult quickCheck(const QSqlDatabase& db)
 OpenResult applySettings(const QSqlDatabase& db, ConnectionTarget::Kind kind, QuickCheck check)
 {
     if (kind == ConnectionTarget::File) {
+        // Writes left unsynced can corrupt the library on a power loss; WAL keeps synced saves quick.
         if (const int code = run(db, QStringLiteral("PRAGMA journal_mode = WAL")))
             return {true, code};
         if (const int code = run(db, QStringLiteral("PRAGMA synchronous = NORMAL")))

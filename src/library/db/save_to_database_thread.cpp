@@ -72,6 +72,7 @@ TrackList SaveToDatabaseThread::takeQueue()
 bool SaveToDatabaseThread::waitForTracks()
 {
     std::unique_lock<std::mutex> locker(m_saveMutex);
+    // Woken by a queued track or a stop: a timed poll would leave a save or the shut-down waiting for its next round.
     m_queueChanged.wait(locker, [this] { return !m_saveQueue.isEmpty() || m_stopRequested; });
     return !m_saveQueue.isEmpty();
 }

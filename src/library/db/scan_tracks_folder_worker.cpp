@@ -120,6 +120,7 @@ void ScanTracksFolderWorker::run()
 bool ScanTracksFolderWorker::takeJob(Job& job)
 {
     std::unique_lock locker(m_jobMutex);
+    // Woken by a job or the exit: a timed poll would hold back each listing and the destructor by up to a round.
     m_jobWaiting.wait(locker, [this] { return m_exit || !m_jobFolderPath.isEmpty() || !m_playlistPath.isEmpty(); });
     if (m_exit)
         return false;

@@ -148,7 +148,7 @@ QString ITunesImporterWorker::elementText()
             break;
         }
     }
-    return text;
+    return QString();  // the element never ended: its text may be cut short
 }
 
 bool ITunesImporterWorker::readTrackElement()
@@ -210,6 +210,7 @@ void ITunesImporterWorker::readPlaylistElement()
     auto playlist = TrackIdListPtr::create();
     while (reader.readNextStartElement()) {
         if (!isKeyElement(reader)) {
+            // Only this element: passing over the one after it too would lose that key, the name or the tracks.
             reader.skipCurrentElement();
             continue;
         }
@@ -223,8 +224,8 @@ void ITunesImporterWorker::readPlaylistElement()
         else
             reader.skipCurrentElement();
     }
-    if (!reader.hasError())
-        emit playlistadded(playlist->name, playlist);
+    // Also a playlist cut by a damaged file: the user keeps the tracks read before the cut.
+    emit playlistadded(playlist->name, playlist);
 }
 
 void ITunesImporterWorker::readPlaylistItems(QVector<int>& ids)
@@ -242,8 +243,11 @@ void ITunesImporterWorker::readPlaylistItems(QVector<int>& ids)
             const QString key = elementText();
             if (!stepToValue())
                 continue;  // the item ended after its key
-            if (key == QLatin1String("Track ID"))
-                ids.append(elementText().toInt());
+            if (key == QLatin1String("Track ID")) {
+                const QString id = elementText();
+                if (!reader.hasError())  // a value cut by a damaged file names no track
+                    ids.append(id.toInt());
+            }
             else
                 reader.skipCurrentElement();
         } else {

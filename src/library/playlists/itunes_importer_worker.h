@@ -53,7 +53,7 @@ private:
     // the enclosing element ends (or the reading does) first.
     bool stepToValue();
     // The text of the element at whose start the reader is, its child
-    // elements skipped.
+    // elements skipped; empty when the element never ends (a cut file).
     QString elementText();
 
     QXmlStreamReader reader;

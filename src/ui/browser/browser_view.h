@@ -209,6 +209,9 @@ public slots:
     void StartAutomix();
     void ContinueAutomix();
     void FadeDurationChanged();
+    // The fade length of the menu with automix mode 0, on this browser's
+    // channel. Nothing reaches it: the library sends the options it keeps.
+    void SendAutomixOptions();
     void RepeatPlaylist();
     void MixSong(dj::UIChannelIdEnum channel);
     void MixSong(QModelIndex index, dj::UIChannelIdEnum channel, bool autoplay);

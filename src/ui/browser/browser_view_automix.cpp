@@ -3,12 +3,15 @@
 
 #include "app/base/app_settings.h"
 #include "library/db/playlist_database.h"
+#include "library/models/types/automix_options.h"
 #include "library/models/search_table_model.h"
 #include "ui/browser/track_list_view.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
+
+#include <optional>
 
 namespace dj::view {
 
@@ -30,6 +33,26 @@ dj::control_value automixBroadcast(const QString& instanceId)
     return value;
 }
 
+// The fade length items; none before the menu is built.
+QList<QAction*> fadeItems(const QActionGroup* group)
+{
+    return group ? group->actions() : QList<QAction*>();
+}
+
+// The seconds of the last checked fade length item, in the order of the
+// lengths; none when no item is checked.
+std::optional<int> lastCheckedFadeSeconds(const QList<QAction*>& items)
+{
+    std::optional<int> seconds;
+    for (const FadeLength& length : kFadeLengths) {
+        for (QAction* item : items) {
+            if (item->isChecked() && item->text() == QLatin1String(length.text))
+                seconds = length.seconds;
+        }
+    }
+    return seconds;
+}
+
 }  // namespace
 
 bool browser_view::automixRunning() const
@@ -43,7 +66,7 @@ void browser_view::ContinueAutomix() { sendLearnable(dj::ACTION_automix_continue
 
 void browser_view::FadeDurationChanged()
 {
-    const QList<QAction*> items = m_fadeGroup ? m_fadeGroup->actions() : QList<QAction*>();
+    const QList<QAction*> items = fadeItems(m_fadeGroup);
     for (QAction* item : items) {
         if (item->isChecked()) {
             dj::control_value value = automixBroadcast(m_instanceId);
@@ -52,13 +75,16 @@ void browser_view::FadeDurationChanged()
             break;
         }
     }
-    for (const FadeLength& length : kFadeLengths) {
-        for (QAction* item : items) {
-            if (item->isChecked() && item->text() == QLatin1String(length.text))
-                dj::dbase::HPlaylistDatabase::getInstance()->SetFadeDuration(length.seconds);
-        }
-    }
+    if (const std::optional<int> seconds = lastCheckedFadeSeconds(items))
+        dj::dbase::HPlaylistDatabase::getInstance()->SetFadeDuration(*seconds);
     dj::dbase::HPlaylistDatabase::getInstance()->SendAutomixOptions();
+}
+
+void browser_view::SendAutomixOptions()
+{
+    dj::control_value value;
+    value.extra = QVariant::fromValue(dj::AutomixOptions{0, lastCheckedFadeSeconds(fadeItems(m_fadeGroup)).value_or(4)});
+    sendLearnable(dj::ACTION_automix_config, m_channel, value);
 }
 
 void browser_view::RepeatPlaylist()

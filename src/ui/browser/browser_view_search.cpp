@@ -80,6 +80,7 @@ void browser_view::searchTextChanged(const QString& text)
     if (text.isEmpty()) {
         SearchTrack();
     } else {
+        // A search of a large library with its repaint takes several frames: one per keystroke would make typing stall.
         m_searchPause.start();
         m_table->prepareSearch();
     }

@@ -77,6 +77,7 @@ void ExplorerTreeView::ExportHistoryM3U()
     if (error.isEmpty())
         return;
     qDebug() << "Unable to export history to file" << path << error;
+    // Without the box the user would take the export for done and look for a file that is not there.
     askInBox(this, true, tr("ORVANE"),
              tr("The history could not be saved to %1: %2").arg(QDir::toNativeSeparators(path), error),
              QMessageBox::Ok);

@@ -15,11 +15,8 @@ TrackColumnState parseTrackColumnState(const QString& value, int column, bool sh
     if (fields.isEmpty())
         return state;
     state.visible = fields.at(0).toInt() != 0;
-    if (fields.size() >= 2) {
-        bool ok = false;
-        const int position = fields.at(1).toInt(&ok);
-        state.position = ok ? position : -1;  // never a valid position
-    }
+    if (fields.size() >= 2)
+        state.position = fields.at(1).toInt();  // 0 when not a number; a second 0 falls back to column order
     if (fields.size() == 3) {
         const int width = fields.at(2).toInt();
         if (width > 0)

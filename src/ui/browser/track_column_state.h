@@ -22,7 +22,8 @@ inline constexpr int kDefaultTrackColumnWidth = 100;
 
 // One stored value of column `column`, split at blanks: the first field
 // shows the column when it is a non-zero integer; the second is the
-// position (else the column's own number); the width is the third field of
+// position (0 when it is not a number; without it the column's own
+// number); the width is the third field of
 // a three-field value when it is a positive integer, else the default. An
 // empty or missing value takes `shownByDefault`, the own number and the
 // default width.

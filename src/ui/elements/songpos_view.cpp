@@ -156,6 +156,7 @@ void songpos_view::startTimersAndSignals()
     m_blinkTimer.setSingleShot(true);
     connect(&m_blinkTimer, &QTimer::timeout, this, &songpos_view::song_end_duration_timedout);
     const int alert = global_settings.general.get().song_end_alert;
+    // A negative time would never warn: like one above the settings page's 120, it gives the default 30.
     m_alertSeconds = alert >= 0 && alert <= 120 ? alert : 30;
     m_ringStep = m_type == kCircular ? 60.0 : 0.0;
     connect(audio::BassControl::instance(), &audio::BassControl::send_audio_position_changed, this,

@@ -57,12 +57,70 @@ TEST(ItunesReaderStop, AStopDuringATrackHandsOverNothingMore)
 
 // The tracks and playlists read from a cut library are those of the whole
 // library that ended before the cut: the same fields, more as the cut moves on.
+// The playlist the cut falls in comes last with the tracks read before the
+// cut, and its name when that was read whole.
 void expectItunesPrefixOf(const ItunesHanded& cut, const ItunesHanded& whole, qsizetype length)
 {
     ASSERT_LE(cut.tracks.size(), whole.tracks.size()) << "cut at " << length;
     ASSERT_LE(cut.playlists.size(), whole.playlists.size()) << "cut at " << length;
     EXPECT_EQ(cut.tracks, whole.tracks.mid(0, cut.tracks.size())) << "cut at " << length;
-    EXPECT_EQ(cut.playlists, whole.playlists.mid(0, cut.playlists.size())) << "cut at " << length;
+    if (cut.playlists.isEmpty())
+        return;
+    const qsizetype last = cut.playlists.size() - 1;
+    EXPECT_EQ(cut.playlists.mid(0, last), whole.playlists.mid(0, last)) << "cut at " << length;
+    const auto& [name, ids] = cut.playlists[last];
+    const auto& [wholeName, wholeIds] = whole.playlists[last];
+    EXPECT_TRUE(name == wholeName || name.isEmpty()) << "cut at " << length;
+    EXPECT_EQ(ids, wholeIds.mid(0, ids.size())) << "cut at " << length;
+}
+
+// A playlist cut by the end of a damaged file: handed over with the tracks
+// read whole before the cut, never with a cut name or a cut id.
+TEST(ItunesReaderCut, APlaylistCutShortKeepsTheTracksReadWhole)
+{
+    LibraryXml xml;
+    xml.addPlaylist({stringEntry(QStringLiteral("Name"), QStringLiteral("Warm-up"))},
+                    {{integerEntry(QStringLiteral("Track ID"), 11)},
+                     {integerEntry(QStringLiteral("Track ID"), 12)},
+                     {integerEntry(QStringLiteral("Track ID"), 1234)}});
+    const QByteArray whole = xml.bytes();
+    struct Case {
+        const char* cutAfter;  // the file ends after the first of these texts
+        const char* within;    // and this many of its characters
+        QString name;
+        QVector<int> ids;
+    };
+    const Case cases[] = {
+        {"<integer>12</integer>", "<integer>12</integer>", QStringLiteral("Warm-up"), {11, 12}},
+        {"<integer>1234", "<integer>12", QStringLiteral("Warm-up"), {11, 12}},
+        {"<string>Warm-up", "<string>Warm", QString(), {}},
+        {"<key>Playlist Items</key>", "<key>Playlist Items</key>", QStringLiteral("Warm-up"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.within);
+        const qsizetype at = whole.indexOf(c.cutAfter);
+        ASSERT_GE(at, 0);
+        const ItunesHanded handed = readItunesInPlace(whole.left(at + qsizetype(qstrlen(c.within))));
+        ASSERT_EQ(handed.playlists.size(), 1);
+        EXPECT_EQ(handed.playlists[0].first, c.name);
+        EXPECT_EQ(handed.playlists[0].second, c.ids);
+    }
+}
+
+// An element where a key belongs is passed over alone: the key after it
+// still counts.
+TEST(ItunesReaderCut, AStrayElementInAPlaylistLosesNoKey)
+{
+    LibraryXml xml;
+    xml.addPlaylist({stringEntry(QStringLiteral("Name"), QStringLiteral("Warm-up"))},
+                    {{integerEntry(QStringLiteral("Track ID"), 11)}});
+    QByteArray bytes = xml.bytes();
+    bytes.replace("<key>Name</key>", "<string>stray</string><key>Name</key>");
+    bytes.replace("<key>Playlist Items</key>", "<date>2024-05-01T08:00:00Z</date><key>Playlist Items</key>");
+    const ItunesHanded handed = readItunesInPlace(bytes);
+    ASSERT_EQ(handed.playlists.size(), 1);
+    EXPECT_EQ(handed.playlists[0].first, QStringLiteral("Warm-up"));
+    EXPECT_EQ(handed.playlists[0].second, QVector<int>{11});
 }
 
 TEST_F(ItunesMusicFolder, ACutLibraryEndsWithSuccessAndKeepsWhatCameBefore)

@@ -103,6 +103,40 @@ TEST_F(BrowserAutomixTest, AFadeLengthSetsTheLibrarysFadeAndTellsTheOtherBrowser
     }
 }
 
+// The browser's own options: mode 0 and the last checked fade length, 4 s
+// when none is checked, on the browser's channel; the library's fade stays.
+TEST_F(BrowserAutomixTest, TheBrowsersOwnOptionsCarryTheLastCheckedFadeLength)
+{
+    browser_view* browser = makeBrowser(QStringLiteral("2"));
+    QAction* first = mustHave(browser, QStringLiteral("0s"));
+    ASSERT_NE(first, nullptr);
+    QActionGroup* group = first->actionGroup();
+    ASSERT_NE(group, nullptr);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    struct Case {
+        std::vector<const char*> checked;
+        int seconds;
+    };
+    const Case cases[] = {{{"16s"}, 16}, {{"0s"}, 0}, {{}, 4}, {{"8s", "2s"}, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        for (QAction* item : group->actions())
+            item->setChecked(false);
+        for (const char* text : c.checked)
+            mustHave(browser, QLatin1String(text))->setChecked(true);
+        const int libraryFade = library()->automix().fadeDuration();
+        window->sent.clear();
+
+        browser->SendAutomixOptions();
+        const auto sent = sentOf(dj::ACTION_automix_config);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].channel, 2);
+        EXPECT_EQ(sent[0].value.extra.value<dj::AutomixOptions>(), (dj::AutomixOptions{0, c.seconds}));
+        EXPECT_EQ(library()->automix().fadeDuration(), libraryFade);
+        EXPECT_TRUE(sentOf(dj::ACTION_browser_updateview).empty());
+    }
+}
+
 TEST_F(BrowserAutomixTest, RepeatBroadcastsItsStateInTheParserFlag)
 {
     browser_view* browser = makeBrowser();

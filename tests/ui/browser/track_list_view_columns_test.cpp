@@ -70,6 +70,10 @@ TEST_F(TrackListViewTest, StoredColumnValuesGiveVisibilityPositionAndWidth)
         {"not a number", {{5, "abc"}}, false, 5, 100, identity()},
         {"position past the columns", {{5, "1 99 80"}}, true, 5, 80, identity()},
         {"negative position", {{5, "1 -3"}, {0, "1 5"}}, true, 5, 100, identity()},
+        // A position that is not a number reads as 0: beside column 0 the
+        // order falls back; in place of column 0 it holds.
+        {"position not a number", {{5, "1 x 80"}}, true, 5, 80, identity()},
+        {"position not a number, 0 free", {{5, "1 x 80"}, {0, "1 5"}}, true, 0, 80, swapped(0, 5)},
         {"two columns at one position", {{5, "1 3 90"}}, true, 5, 90, identity()},
         {"four fields", {{5, "1 2 80 7"}, {2, "1 5"}}, true, 2, 100, swapped(2, 5)},
         {"negative width", {{5, "0 5 -40"}}, false, 5, 100, identity()},

@@ -79,6 +79,7 @@ void DirThread::run()
         VolumeFolderLister volumes;
         {
             std::unique_lock<std::mutex> locker(m_mutex);
+            // Woken by a request or a stop: a timed poll would leave a folder unlisted, and stop() blocked, until its next round.
             m_wake.wait(locker, [this] { return m_stop || !m_queue.isEmpty(); });
             if (m_stop)
                 return;
