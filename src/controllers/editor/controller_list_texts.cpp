@@ -66,6 +66,7 @@ QString encodeConfigured(const QList<console_id>& configured)
 
 void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into)
 {
+    // Decoding before splitting would cut a path or device name holding ";", "|" or "%" into wrong pairs.
     for (const QString& pair : stored.split(u'|')) {
         const QStringList fields = pair.split(u';');
         if (fields.size() < 2)
@@ -79,6 +80,7 @@ void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into
 QString encodeMappingFiles(const SlowMap<console_id, ConsoleMapping>& mappings)
 {
     QStringList pairs;
+    // Each field is encoded so that a ";", "|" or "%" in a path or device name reads back as it was.
     for (const auto& element : mappings.elements()) {
         pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(element.value.id.toString())) + u';' +
                      QString::fromLatin1(QUrl::toPercentEncoding(element.value.filePath)));
