@@ -21,6 +21,14 @@ constexpr std::array<const char*, 7> kBuiltInPatterns = {
     "F0 7E ?? 06 02 7D 00 00 46 00 04 00 ?? 00 00 00 F7",
 };
 
+// A field of a stored pair: percent-decoded from its UTF-8 bytes, so that a
+// field written without encoding (non-ASCII characters included) reads back
+// as it is.
+QString decodePairField(const QString& field)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field.toUtf8()));
+}
+
 }  // namespace
 
 QList<console_id> builtInControllers()
@@ -72,8 +80,8 @@ void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into
         if (fields.size() < 2)
             continue;
         console_id id;
-        id.loadFromString(decodeStored(fields[0]));
-        into[id] = decodeStored(fields[1]);
+        id.loadFromString(decodePairField(fields[0]));
+        into[id] = decodePairField(fields[1]);
     }
 }
 
