@@ -37,6 +37,8 @@ QString editorStyleSheet()
            controller_editor_style::dialogButtons() +
            QStringLiteral(
                "QPushButton {width: 120; height: 23;}"
+               // At 120 the bold "Create output only" loses its first and last letters.
+               "QPushButton#_createOutputPushButton {width: 150;}"
                "QTableWidget {border: 2px solid #333333; background: #000000; color: white; font-weight: bold;"
                " alternate-background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #302C2D,"
                " stop:1 #101010);}"
