@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kLevelH = 3;
-constexpr int kLevelL = 0;
 constexpr int kSmallestVersion = 0;
 
 // The n x n matrix (bit k of `modules`, most significant bit of each byte
@@ -42,13 +41,15 @@ bool QRWidget::GenerateQRImage(QString text)
 {
     unsigned char modules[dj::qr::kOutputBytes] = {};
     const QByteArray bytes = dj::qrCodeBytes(text);
-    int n = -1;
-    // No symbol holds more bytes than version 40's data codewords at level L.
-    for (int level = kLevelH; n <= 0 && level >= kLevelL && bytes.size() <= dj::qr::kMaxDataCodeWords; --level)
-        n = dj::qr::EncodeData(level, kSmallestVersion, bytes.constData(), 0, modules);
+    // A text longer than the data of the largest symbol is not handed to the encoder.
+    const int n = bytes.size() <= dj::qr::kMaxDataCodeWords
+                      ? dj::qr::EncodeData(kLevelH, kSmallestVersion, bytes.constData(), 0, modules)
+                      : -1;
     qDebug() << "QR code symbol size:" << n;
+    // Without a repaint a widget already shown would go on showing the code of the previous text.
     update();
     if (n <= 0) {
+        // Keeping the previous picture would have it shown, printed and saved as the code of this text.
         m_symbol = QImage();
         m_image = QImage();
         m_failure = bytes.isEmpty() ? tr("There is no link to draw as a QR code.")
@@ -57,7 +58,7 @@ bool QRWidget::GenerateQRImage(QString text)
         return false;
     }
     m_failure.clear();
-    // At least one pixel a module: a larger symbol grows the widget.
+    // At least one pixel a module, growing the widget: below it the previous text's code would stay in place.
     const int module = std::max(1, std::min(width(), height()) / n);
     m_symbol = symbolOf(modules, n);
     m_image = dj::codePicture(m_symbol, module, 0);

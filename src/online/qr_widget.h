@@ -1,16 +1,16 @@
 #pragma once
 // A small widget that shows a text as a QR code: GenerateQRImage encodes the
-// text at the strongest error-correction level that holds it (H, else Q, M,
-// L), keeps the symbol (one pixel a module, for pictures of other sizes: the
-// saved and the printed code) and a picture of it in whole pixels per module,
-// as large as the widget's smaller side allows at that moment but at least
-// one pixel per module: a symbol with more modules than the widget has pixels
-// grows the widget's minimum size to the picture. paintEvent draws the
-// picture centred on white. The picture has no light margin of its own (the
-// widget's white surrounds it).
+// text at the strongest error-correction level (H), keeps the symbol (one
+// pixel a module, for pictures of other sizes: the saved and the printed
+// code) and a picture of it in whole pixels per module, as large as the
+// widget's smaller side allows at that moment but at least one pixel per
+// module: a symbol with more modules than the widget has pixels grows the
+// widget's minimum size to the picture. paintEvent draws the picture centred
+// on white. The picture has no light margin of its own (the widget's white
+// surrounds it).
 //
 // A text no QR code holds (empty, or more than a version 40 symbol takes at
-// level L: about 2,900 bytes) leaves no picture: failure() says why, and
+// level H: 1,273 bytes of mixed text) leaves no picture: failure() says why, and
 // paintEvent writes that in the widget instead.
 #include <QtCore/QString>
 #include <QtGui/QImage>

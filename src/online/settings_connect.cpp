@@ -94,7 +94,7 @@ void settings_connect::open_settings()
 {
     const QString stored = store()->get_property(SETTINGS_connect, kTokenKey);
     if (stored.isEmpty()) {
-        m_record.token = QString();
+        m_record.token = QStringLiteral("");
         return;
     }
     const QString token = unscramble(stored);
@@ -301,7 +301,7 @@ void settings_connect::Update()
     const bool connected = isConnected();
     showState(connected);
     m_record.connected = connected;
-    m_record.token = connected ? m_profile->getToken() : QString();
+    m_record.token = connected ? m_profile->getToken() : QStringLiteral("");
     if (!serviceSetUp()) {
         m_ui->_connectPushButton->setEnabled(false);
         m_ui->_userNameLabel->setText(tr("SoundCloud is not set up in this build."));

@@ -6,6 +6,7 @@
 // are learned as in mapping mode, and the Action options of the learned row
 // are shown. Run it offscreen or under Xvfb.
 #include "app/base/app_settings.h"
+#include "app/core/dark_theme.h"
 #include "controllers/editor/midi_mapping_widget.h"
 #include "controllers/mapping/mapping_action.h"
 #include "controllers/mapping/mapping_file.h"
@@ -20,6 +21,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    dj::apply_dark_theme();  // the program's look, as the program's start-up sets it
     const bool learn = argc == 7 && QByteArray(argv[3]) == "--learn";
     if (argc != 3 && !learn) {
         std::fprintf(stderr, "usage: %s <mapping.xml> <out.png> [--learn <SSDDVV> <action> <channel>]\n", argv[0]);

@@ -4,8 +4,8 @@
 //   xvfb-run -a -s "-screen 0 1280x900x24" orvane_online_gallery party-success party.png).
 //   party-success   the party dialog's success view after an upload: the
 //                   party's link, party code, master code and QR code
-//   party-long-link, party-too-long   the same with a link of 1,520 bytes
-//                   (a larger QR code) and of 3,020 bytes (no code can hold
+//   party-long-link, party-too-long   the same with a link of 1,032 bytes
+//                   (a larger QR code) and of 3,032 bytes (no code can hold
 //                   it: the dialog says so in the code's place)
 //   login           the SoundCloud login window over the connect page of
 //                   tools/online/loopback_services.py (started on a free port)
@@ -240,7 +240,7 @@ const std::map<std::string, std::function<QPixmap()>>& scenes()
     static const std::map<std::string, std::function<QPixmap()>> table = {
         {"party-success", [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/Xy7Qz2")); }},
         {"party-long-link",
-         [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/?") + QString(1500, QLatin1Char('a'))); }},
+         [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/?") + QString(1000, QLatin1Char('a'))); }},
         {"party-too-long",
          [] { return partySuccess(QStringLiteral("https://party.orvane.example/p/?") + QString(3000, QLatin1Char('a'))); }},
         {"login", [] { return loginWindow(true); }},

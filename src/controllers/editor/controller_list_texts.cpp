@@ -21,6 +21,14 @@ constexpr std::array<const char*, 7> kBuiltInPatterns = {
     "F0 7E ?? 06 02 7D 00 00 46 00 04 00 ?? 00 00 00 F7",
 };
 
+// A field of a stored pair: percent-decoded from its UTF-8 bytes, so that a
+// field written without encoding (non-ASCII characters included) reads back
+// as it is.
+QString decodePairField(const QString& field)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field.toUtf8()));
+}
+
 }  // namespace
 
 QList<console_id> builtInControllers()
@@ -66,19 +74,21 @@ QString encodeConfigured(const QList<console_id>& configured)
 
 void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into)
 {
+    // Decoding before splitting would cut a path or device name holding ";", "|" or "%" into wrong pairs.
     for (const QString& pair : stored.split(u'|')) {
         const QStringList fields = pair.split(u';');
         if (fields.size() < 2)
             continue;
         console_id id;
-        id.loadFromString(decodeStored(fields[0]));
-        into[id] = decodeStored(fields[1]);
+        id.loadFromString(decodePairField(fields[0]));
+        into[id] = decodePairField(fields[1]);
     }
 }
 
 QString encodeMappingFiles(const SlowMap<console_id, ConsoleMapping>& mappings)
 {
     QStringList pairs;
+    // Each field is encoded so that a ";", "|" or "%" in a path or device name reads back as it was.
     for (const auto& element : mappings.elements()) {
         pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(element.value.id.toString())) + u';' +
                      QString::fromLatin1(QUrl::toPercentEncoding(element.value.filePath)));

@@ -34,8 +34,9 @@ void mergeConfigured(const QString& decoded, QList<console_id>& into);
 QString encodeConfigured(const QList<console_id>& configured);
 
 // Merges the pairs of a stored "midi-device-map-pairs" text into `into`: the
-// text is split into pairs and fields first, then each field is decoded; a
-// pair without ";" is skipped, one whose identity does not parse is kept
+// text is split into pairs and fields first, then each field is decoded
+// from its UTF-8 bytes (a field written plain reads as it is); a pair
+// without ";" is skipped, one whose identity does not parse is kept
 // under the default identity; a later pair for an equal identity wins.
 void mergeMappingFiles(const QString& stored, SlowMap<console_id, QString>& into);
 // The stored text of the mapping files in use: per entry, in the map's

@@ -33,11 +33,11 @@ QString editorStyleSheet()
                " stop:1 #43463d);}"
                "QSlider::handle:horizontal {background: #82E8FF; width: 10px; margin: -8px 0;}"
                "QScrollArea QPushButton {background: #000000; border: 0px;}"
-               "QAbstractButton {font-weight: bold; text-align: center; color: #E6E6E6;}"
-               "QWidget#_outputListScrollAreaWidgetContents {background: #000000;}") +
+               "QAbstractButton {font-weight: bold; text-align: center; color: #E6E6E6;}") +
            controller_editor_style::dialogButtons() +
            QStringLiteral(
                "QPushButton {width: 120; height: 23;}"
+               // At 120 the bold "Create output only" loses its first and last letters.
                "QPushButton#_createOutputPushButton {width: 150;}"
                "QTableWidget {border: 2px solid #333333; background: #000000; color: white; font-weight: bold;"
                " alternate-background-color: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #302C2D,"
@@ -329,6 +329,7 @@ void midi_mapping_widget::receivedCreateOutputOnlyCommand()
     if (!mapping)
         return;
     ConsoleControl control;
+    // An empty name would be shared by every such control, and the file would keep one set of LED outputs for all.
     for (int number = 1; control.name.isEmpty(); ++number) {
         const QString name = QStringLiteral("Output %1").arg(number);
         if (!mapping->controls.contains(name))

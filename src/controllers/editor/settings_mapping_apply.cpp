@@ -172,6 +172,7 @@ void settings_mapping::receivedMappingEditFinished(bool complete)
     const QString path = data->mappingInfo.filePath;
     data.reset();
     _mapping_data = nullptr;
+    // Saying nothing would let the user take the edits for kept when the file still holds the old mapping.
     if (!written)
         tell(tr("The mapping was not written to \"%1\".").arg(QDir::toNativeSeparators(path)));
 }

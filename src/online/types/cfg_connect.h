@@ -7,8 +7,8 @@
 namespace dj {
 
 struct cfg_connect {
-    QString token;
-    QString user_id;
+    QString token = QStringLiteral("");
+    QString user_id = QStringLiteral("");
     QString user_name;
     QString avatar_url;
     bool connected = false;

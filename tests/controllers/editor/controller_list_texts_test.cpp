@@ -1,11 +1,13 @@
 // The stored controller lists: the built-in models, "midi-devices" read and
-// written, and "midi-device-map-pairs" read.
+// written, and "midi-device-map-pairs" read and written.
 #include "controllers/editor/controller_list_texts.h"
 #include "controllers/editor/fuzz/controller_lists_fuzz_body.h"
 #include "controllers/fake_controller_devices.h"
 #include "support/fuzz_corpus.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -108,6 +110,44 @@ TEST(ControllerListTexts, StoredMappingFilePairs)
     EXPECT_TRUE(files.elements().at(2).key.names.isEmpty());
     EXPECT_EQ(files.elements().at(2).value, QStringLiteral("/bad.xml"));
     EXPECT_EQ(files.value(named(QStringLiteral("C"))), QStringLiteral("/c%41.xml")) << "read back decoded once";
+}
+
+// Written per field, a separator or a percent sign in a path or a device
+// name reads back as it was; a text written with plain fields still reads.
+TEST(ControllerListTexts, StoredMappingFilePairsKeepSeparatorsAndPercentSigns)
+{
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"Plain", QStringLiteral("/home/dj/midi/plain.xml")},
+        {"Semi;colon", QStringLiteral("/home/dj/a;b.xml")},
+        {"Bar|pipe", QStringLiteral("/home/dj/a|b|c.xml")},
+        {"100% Pad", QStringLiteral("/home/dj/%41%3B%7C.xml")},
+        {"Caf\u00e9 Deck", QStringLiteral("/home/dj/caf\u00e9 club.xml")},
+    };
+    dj::SlowMap<dj::console_id, dj::ConsoleMapping> mappings;
+    for (const auto& c : cases) {
+        dj::ConsoleMapping mapping;
+        mapping.id = named(QString::fromUtf8(c.name));
+        mapping.filePath = c.path;
+        mappings[mapping.id] = mapping;
+    }
+    dj::SlowMap<dj::console_id, QString> files;
+    mergeMappingFiles(encodeMappingFiles(mappings), files);
+    ASSERT_EQ(files.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(files.elements().at(i).key.names, QStringList{QString::fromUtf8(cases[i].name)});
+        EXPECT_EQ(files.elements().at(i).value, cases[i].path);
+    }
+
+    dj::SlowMap<dj::console_id, QString> plain;
+    mergeMappingFiles(QStringLiteral("Deck A&0&0&&0;/home/dj/midi/deck a.xml|Pad@Deck B&0&0&&0;/x/caf\u00e9.xml"),
+                      plain);
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain.value(named(QStringLiteral("Deck A"))), QStringLiteral("/home/dj/midi/deck a.xml"));
+    EXPECT_EQ(plain.value(named(QStringLiteral("Deck B"))), QStringLiteral("/x/caf\u00e9.xml"));
 }
 
 void ignoreMessages(QtMsgType, const QMessageLogContext&, const QString&) {}

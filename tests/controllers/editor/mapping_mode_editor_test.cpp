@@ -310,7 +310,13 @@ TEST_F(MappingEditorTest, SimpleAndAdvancedModes)
     toggle->click();
     EXPECT_EQ(toggle->text(), QStringLiteral("Simple"));
     EXPECT_TRUE(ui()->_advancedGroupBox->isVisible());
-    EXPECT_TRUE(ui()->_createOutputPushButton->isVisible());
+    QPushButton* outputOnly = ui()->_createOutputPushButton;
+    EXPECT_TRUE(outputOnly->isVisible());
+    // Once laid out, the button is wider than its bold text.
+    const int textWidth = outputOnly->fontMetrics().horizontalAdvance(outputOnly->text());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outputOnly->width() == outputOnly->sizeHint().width(); }, 10000));
+    EXPECT_GT(outputOnly->width(), textWidth) << "the whole text fits";
+    EXPECT_TRUE(outputOnly->font().bold());
     toggle->click();
     EXPECT_EQ(toggle->text(), QStringLiteral("Advanced"));
     EXPECT_FALSE(ui()->_advancedGroupBox->isVisible());

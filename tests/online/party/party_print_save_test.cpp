@@ -281,7 +281,7 @@ QString linkOfLength(int length)
     return QString::fromLatin1(link.left(length));
 }
 
-// The tester's sizes, from the smallest symbol to version 40 at level L: the
+// The tester's sizes, from the smallest symbol to version 40 at level H: the
 // saved picture, at 4 pixels a module or the larger module shown, and the
 // printed page, at half a millimetre a module or more, both read back to the
 // link; the saved modules are the ones the widget shows.
@@ -291,7 +291,7 @@ TEST_F(PartyPrint, LinksUpToTheLargestSymbolScanFromTheSavedPictureAndThePrinted
         GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
     constexpr int kDpi = 150;
     constexpr double kLeastModuleDots = 0.5 / 25.4 * kDpi;
-    for (const int bytes : {20, 200, 1520, 2950}) {
+    for (const int bytes : {20, 200, 1000, 1270}) {
         SCOPED_TRACE(bytes);
         const QString link = linkOfLength(bytes);
         ASSERT_EQ(dj::qrCodeBytes(link).size(), bytes);
@@ -301,7 +301,7 @@ TEST_F(PartyPrint, LinksUpToTheLargestSymbolScanFromTheSavedPictureAndThePrinted
         const QImage symbol = widget->symbol();
         ASSERT_FALSE(symbol.isNull());
         const int n = symbol.width();
-        if (bytes == 2950) {
+        if (bytes == 1270) {
             EXPECT_EQ(n, 177);
         }
 
@@ -346,7 +346,7 @@ TEST_F(PartyPrint, ACodeTooLargeForThePageIsScaledDownToFitIt)
 {
     if (!party_test::zbar() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "zbarimg (zbar-tools) or pdftoppm (poppler-utils) is not installed";
-    const QString link = linkOfLength(2950);
+    const QString link = linkOfLength(1270);
     dialog = std::make_unique<dj::party_upload_widget>(false, nullptr);
     dialog->handleUploadSuccess(link, QStringLiteral("4711"), QStringLiteral("m4st3r"));
     ASSERT_EQ(dialog->findChild<QRWidget*>(QStringLiteral("_QRWidget"))->symbol().width(), 177);

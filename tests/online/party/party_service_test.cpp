@@ -430,7 +430,7 @@ TEST_F(PartyServiceTest, ShowModeShowsTheNameAsPlainTextAndRefusesOneOfAnotherTy
 // nothing to print or save.
 TEST_F(PartyServiceTest, ALongLinkIsDrawnLargerAndOneTooLongSaysSo)
 {
-    const QByteArray longLink = "https://p.example/x?" + QByteArray(1500, 'a');
+    const QByteArray longLink = "https://p.example/x?" + QByteArray(1000, 'a');
     answerJson(playlistPath() + QStringLiteral("upload"), "{\"short_url\": \"" + longLink + "\", \"code\": \"7\"}");
     {
         int result = 0;

@@ -18,7 +18,7 @@ const QByteArray kText21 = "abcdefg";                                     // ver
 const QByteArray kText33 = "https://party.example/p/AbC1234";           // version 4 at level H
 const QByteArray kText153 = QByteArray(925, 'a');                         // version 34 at level H
 const QByteArray kText177 = QByteArray(1273, 'a');                        // version 40 at level H
-const QByteArray kTextL = QByteArray(2900, 'a');                          // level L alone holds it
+const QByteArray kPastH = QByteArray(1274, 'a');                          // lower levels alone hold it
 const QByteArray kTooLong = QByteArray(2954, 'a');                        // no symbol holds it
 
 int symbolSize(const QByteArray& text) { return qr_test::encode(3, 0, text).size; }
@@ -88,6 +88,13 @@ TEST(QrWidgetGeometry, NothingBeforeTheFirstPictureAndAFailureSaysWhyInThePictur
     EXPECT_FALSE(party_test::whiteOutside(written, QRect()));
     EXPECT_FALSE(widget.GenerateQRImage(QString()));
     EXPECT_EQ(widget.failure(), QStringLiteral("There is no link to draw as a QR code."));
+    // Only level H is used: a text that a lower level alone holds is refused.
+    ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(kText33)));
+    ASSERT_GT(qr_test::encode(0, 0, kPastH).size, 0);
+    ASSERT_EQ(symbolSize(kPastH), -1);
+    EXPECT_FALSE(widget.GenerateQRImage(QString::fromLatin1(kPastH)));
+    EXPECT_TRUE(widget.getImage().isNull());
+    EXPECT_EQ(widget.failure(), QStringLiteral("The link is too long to be drawn as a QR code."));
 
     // A later picture replaces the whole picture, smaller or larger.
     ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(kText21)));
@@ -100,27 +107,19 @@ TEST(QrWidgetGeometry, NothingBeforeTheFirstPictureAndAFailureSaysWhyInThePictur
     EXPECT_EQ(shown.copy(QRect(QPoint(27, 77), QSize(147, 147))), widget.getImage());
 }
 
-// The largest symbols: version 40 at level H, and past it the lower levels,
-// one pixel a module, the widget grown to hold them; each is the encoder's
-// symbol of the text at the level used.
+// The largest symbol, version 40 at level H: one pixel a module, the widget
+// grown to hold it; it is the encoder's symbol of the text.
 TEST(QrWidgetGeometry, ALongTextIsDrawnAtTheSizeItNeeds)
 {
-    const struct {
-        QByteArray text;
-        int level;
-    } cases[] = {{kText177, 3}, {kTextL, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.size());
-        QRWidget widget;
-        widget.resize(150, 150);
-        ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(c.text)));
-        const qr_test::Encoded expected = qr_test::encode(c.level, 0, c.text);
-        ASSERT_EQ(expected.size, 177);
-        EXPECT_EQ(widget.getImage().size(), QSize(177, 177));
-        EXPECT_EQ(widget.minimumSize(), QSize(177, 177));
-        EXPECT_EQ(widget.size(), QSize(177, 177));
-        EXPECT_EQ(party_test::modulesOf(widget.getImage(), 1), expected.modulesText());
-    }
+    QRWidget widget;
+    widget.resize(150, 150);
+    ASSERT_TRUE(widget.GenerateQRImage(QString::fromLatin1(kText177)));
+    const qr_test::Encoded expected = qr_test::encode(3, 0, kText177);
+    ASSERT_EQ(expected.size, 177);
+    EXPECT_EQ(widget.getImage().size(), QSize(177, 177));
+    EXPECT_EQ(widget.minimumSize(), QSize(177, 177));
+    EXPECT_EQ(widget.size(), QSize(177, 177));
+    EXPECT_EQ(party_test::modulesOf(widget.getImage(), 1), expected.modulesText());
 }
 
 TEST(QrWidgetSymbol, AsciiTextIsTheEncodersSymbolOfItsBytes)
